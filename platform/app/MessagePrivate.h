@@ -1,0 +1,55 @@
+#ifndef _MESSAGE_PRIVATE_H
+#define _MESSAGE_PRIVATE_H
+
+#include <Message.h>
+
+namespace BPrivate {
+
+// Delivery state of a message, for the platform's transport (loopers,
+// messengers, ports, the screen's drops). All of it travels in the flattened
+// form, so a message that crossed processes keeps it.
+class MessagePrivate {
+public:
+	explicit MessagePrivate(BMessage* message) : fMessage(message) {}
+	explicit MessagePrivate(const BMessage* message)
+		: fMessage(const_cast<BMessage*>(message)) {}
+
+	// The handler the message is addressed to inside its looper
+	// (B_PREFERRED_TOKEN or B_NULL_TOKEN when none was named).
+	int32 TargetToken() const;
+	void SetTargetToken(int32 token);
+
+	// Where replies go.
+	BMessenger ReplyTo() const;
+	void SetReplyTo(const BMessenger& replyTo);
+
+	// The sender waits synchronously for a reply at ReplyTo().
+	bool IsSourceWaiting() const;
+	void SetSourceWaiting(bool waiting);
+	// A reply has been sent (or the message was deleted unanswered after
+	// B_NO_REPLY went out): no second automatic B_NO_REPLY.
+	bool IsReplyDone() const;
+	void SetReplyDone(bool done);
+
+	bool IsReply() const;
+	void SetReply(bool reply);
+	bool WasDelivered() const;
+	void SetWasDelivered(bool delivered);
+	bool IsSourceRemote() const;
+	void SetSourceRemote(bool remote);
+
+	bool WasDropped() const;
+	void SetDropped(bool dropped, BPoint dropPoint, BPoint offset);
+	BPoint DropPoint() const;
+	BPoint DropOffset() const;
+
+	// Resets every delivery flag (a copy that is to be sent afresh).
+	void ClearDelivery();
+
+private:
+	BMessage* fMessage;
+};
+
+} // namespace BPrivate
+
+#endif
