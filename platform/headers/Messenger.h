@@ -7,20 +7,26 @@ class BHandler;
 class BLooper;
 class BMessage;
 
+// Handler tokens with a meaning of their own.
+#define B_NULL_TOKEN (-1)
+#define B_PREFERRED_TOKEN (-2)
+
 // The address of a handler: the team (process) it lives in, the port of its
 // looper within that team, and the handler's token. The handler token
 // B_PREFERRED_TOKEN stands for the looper's preferred handler.
 class BMessenger {
 public:
-	BMessenger();
+	BMessenger() : fTeam(-1), fPort(-1), fHandlerToken(B_NULL_TOKEN) {}
 	BMessenger(const char* signature, team_id team = -1, status_t* result = NULL);
 	BMessenger(const BHandler* handler, const BLooper* looper = NULL,
 		status_t* result = NULL);
-	BMessenger(const BMessenger& other);
-	~BMessenger();
+	BMessenger(const BMessenger& other) = default;
+	~BMessenger() = default;
 
-	BMessenger& operator=(const BMessenger& other);
-	bool operator==(const BMessenger& other) const;
+	BMessenger& operator=(const BMessenger& other) = default;
+	bool operator==(const BMessenger& other) const
+		{ return fTeam == other.fTeam && fPort == other.fPort
+			&& fHandlerToken == other.fHandlerToken; }
 	bool operator!=(const BMessenger& other) const { return !(*this == other); }
 	bool operator<(const BMessenger& other) const;
 
@@ -50,7 +56,8 @@ public:
 	team_id Team() const { return fTeam; }
 
 	// The raw address; for the platform's own transport and flattening.
-	void SetTo(team_id team, port_id port, int32 handlerToken);
+	void SetTo(team_id team, port_id port, int32 handlerToken)
+		{ fTeam = team; fPort = port; fHandlerToken = handlerToken; }
 	port_id Port() const { return fPort; }
 	int32 HandlerToken() const { return fHandlerToken; }
 
@@ -59,9 +66,5 @@ private:
 	port_id fPort;
 	int32 fHandlerToken;
 };
-
-// Handler tokens with a meaning of their own.
-#define B_NULL_TOKEN (-1)
-#define B_PREFERRED_TOKEN (-2)
 
 #endif
