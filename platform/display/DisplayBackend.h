@@ -1,0 +1,130 @@
+#ifndef _DISPLAY_BACKEND_H
+#define _DISPLAY_BACKEND_H
+
+// The interface between the screen (Desktop) and the device that shows its
+// windows. The screen owns the windows' stacking, the pointer, the focus and
+// drag-and-drop; a backend only mirrors windows on its device, shows their
+// pixels and feeds the device's input back to the screen.
+
+#include <Point.h>
+#include <Rect.h>
+#include <SupportDefs.h>
+
+#include <memory>
+#include <string>
+
+class BMessage;
+
+namespace BPrivate {
+
+// A window's pixels: 32 bits a pixel, bytes B, G, R, A in memory (B_RGB32),
+// rows bytesPerRow apart. Valid only during the call that hands it over.
+struct PixelBuffer {
+	const uint8* bits;
+	int32 width;
+	int32 height;
+	int32 bytesPerRow;
+};
+
+// What a backend is told about a window. frame is in screen coordinates
+// (edges inclusive: width() + 1 pixels across). type, look, feel and flags
+// are the BWindow's values (window_type etc., Window.h).
+struct DisplayWindowSettings {
+	BRect frame;
+	std::string title;
+	int32 type;
+	int32 look;
+	int32 feel;
+	uint32 flags;
+};
+
+// Input from the device. Pointer positions are screen coordinates.
+// buttons is the set held after the event (B_PRIMARY_MOUSE_BUTTON ...),
+// modifiers the kits' modifier bits (InterfaceDefs.h).
+struct DisplayInputEvent {
+	enum Kind {
+		POINTER_MOVED,
+		BUTTON_DOWN,        // buttons: held after the press
+		BUTTON_UP,          // buttons: held after the release
+		KEY_DOWN,           // to the focus window
+		KEY_UP,
+		CLOSE_REQUESTED,    // the user asked to close windowId
+		WINDOW_MOVED,       // by the user or the window manager: frame
+		WINDOW_RESIZED,     // frame
+		WINDOW_ACTIVATED,   // windowId became the focus window
+		EXPOSED,            // windowId must be presented again whole
+		EXTERNAL_DRAG_MOVED,   // a drag from another program hovers: message
+		EXTERNAL_DRAG_EXITED,
+		EXTERNAL_DROP          // dropped at where: message
+	};
+
+	Kind kind;
+	int32 windowId = -1;
+	BPoint where;
+	BRect frame;
+	uint32 buttons = 0;
+	uint32 modifiers = 0;
+	bigtime_t when = 0;       // 0: the screen takes system_time()
+	// KEY_DOWN / KEY_UP: the UTF-8 bytes the key produces (B_ESCAPE,
+	// B_ENTER, characters) and its raw key code.
+	std::string bytes;
+	int32 key = 0;
+	// EXTERNAL_DRAG_MOVED / EXTERNAL_DROP: the message as the platform
+	// delivers it (B_SIMPLE_DATA with "refs" for files).
+	std::shared_ptr<BMessage> message;
+};
+
+// The screen, as a backend sees it. Thread-safe; Post never blocks on a
+// window.
+class DisplayInput {
+public:
+	virtual ~DisplayInput() {}
+	virtual void Post(const DisplayInputEvent& event) = 0;
+};
+
+// A display device. Every call may come from any thread (window threads,
+// the screen's thread) and must not call back into a window synchronously.
+class DisplayBackend {
+public:
+	virtual ~DisplayBackend() {}
+
+	// Called once, before any other call. An error makes the screen fail.
+	virtual status_t Init(DisplayInput* input) = 0;
+	virtual const char* Name() const = 0;
+	// The screen's size in pixels, as a frame at (0, 0).
+	virtual BRect ScreenFrame() const = 0;
+
+	virtual void WindowCreated(int32 id, const DisplayWindowSettings& settings) = 0;
+	virtual void WindowDestroyed(int32 id) = 0;
+	virtual void WindowMoved(int32 id, BPoint leftTop) = 0;
+	virtual void WindowResized(int32 id, float width, float height) = 0;
+	virtual void WindowRetitled(int32 id, const char* title) = 0;
+	virtual void WindowShown(int32 id) = 0;
+	virtual void WindowHidden(int32 id) = 0;
+	virtual void WindowActivated(int32 id) {}
+
+	// The damaged rectangles (window coordinates, inclusive, integers) of
+	// the window's pixels are ready to show. Called on the window's thread.
+	virtual void Present(int32 id, const BRect* rects, int32 count,
+		const PixelBuffer& pixels) = 0;
+
+	// A drag that the screen holds left every window of this process while
+	// the button is held: the backend may carry it to another program. true
+	// when it takes the drag over (the screen then stops routing it); its
+	// outcome comes back as input or as replies to the message.
+	virtual bool DragLeftWindows(const BMessage& message, BPoint where) { return false; }
+};
+
+typedef DisplayBackend* (*display_backend_factory)();
+
+// Makes a backend known by name ("headless", "x11"). Call it from a static
+// initialiser; the screen picks one when it is first needed.
+void register_display_backend(const char* name, display_backend_factory factory);
+
+// The choice made at start: TUCKBOX_DISPLAY names the backend when set;
+// otherwise "x11" when DISPLAY is set. Empty when there is no display.
+std::string chosen_display_backend();
+
+} // namespace BPrivate
+
+#endif
