@@ -1,0 +1,89 @@
+#ifndef _FONT_H
+#define _FONT_H
+
+#include <SupportDefs.h>
+
+#define B_FONT_FAMILY_LENGTH 63
+#define B_FONT_STYLE_LENGTH 63
+typedef char font_family[B_FONT_FAMILY_LENGTH + 1];
+typedef char font_style[B_FONT_STYLE_LENGTH + 1];
+
+// Face flags.
+enum {
+	B_ITALIC_FACE = 0x0001,
+	B_UNDERSCORE_FACE = 0x0002,
+	B_NEGATIVE_FACE = 0x0004,
+	B_OUTLINED_FACE = 0x0008,
+	B_STRIKEOUT_FACE = 0x0010,
+	B_BOLD_FACE = 0x0020,
+	B_REGULAR_FACE = 0x0040,
+};
+
+enum font_direction { B_FONT_LEFT_TO_RIGHT = 0, B_FONT_RIGHT_TO_LEFT = 1 };
+
+struct font_height {
+	float ascent;
+	float descent;
+	float leading;
+};
+
+// A font: a face (family and style) at a size in pixels. Widths and
+// heights are whole pixels: each glyph advances by its hinted advance
+// rounded to a whole pixel, and no kerning is applied, so the width of a
+// concatenation is the sum of the widths, and StringWidth is exactly how far
+// DrawString advances. Safe to use on any thread, also before a view is
+// attached to a window.
+class BFont {
+public:
+								// A copy of *be_plain_font.
+								BFont();
+								BFont(const BFont& font);
+								BFont(const BFont* font);
+			BFont&				operator=(const BFont& font);
+
+			// B_OK when the system has that family (and style, when not
+			// NULL); otherwise B_NAME_NOT_FOUND and the font is unchanged.
+			status_t			SetFamilyAndStyle(const font_family family,
+									const font_style style);
+			void				GetFamilyAndStyle(font_family* family,
+									font_style* style) const;
+			// Sizes are clamped to 1..1000 pixels.
+			void				SetSize(float size);
+			float				Size() const { return fSize; }
+			void				SetFace(uint16 face);
+			uint16				Face() const { return fFace; }
+			void				SetFlags(uint32 flags) { fFlags = flags; }
+			uint32				Flags() const { return fFlags; }
+			font_direction		Direction() const { return B_FONT_LEFT_TO_RIGHT; }
+
+			// UTF-8 text; length in bytes, stopping early at a NUL. A NULL
+			// text is 0 wide.
+			float				StringWidth(const char* string) const;
+			float				StringWidth(const char* string, int32 length) const;
+			void				GetStringWidths(const char* stringArray[],
+									const int32 lengthArray[], int32 numStrings,
+									float widthArray[]) const;
+			void				GetHeight(font_height* height) const;
+
+			bool				operator==(const BFont& font) const;
+			bool				operator!=(const BFont& font) const
+									{ return !(*this == font); }
+			void				PrintToStream() const;
+
+			// The platform's face number (inside the platform only).
+			int32				FaceID() const { return fFaceID; }
+
+private:
+			int32				fFaceID;
+			float				fSize;
+			uint16				fFace;
+			uint32				fFlags;
+
+	friend class BFontPrivate;
+};
+
+extern const BFont* be_plain_font;
+extern const BFont* be_bold_font;
+extern const BFont* be_fixed_font;
+
+#endif

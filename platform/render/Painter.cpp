@@ -1,0 +1,489 @@
+#include "render/Painter.h"
+
+#include <InterfaceDefs.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "render/FontEngine.h"
+
+// The colour map comes from the platform's colour map; a weak reference keeps
+// the rasteriser usable (with explicit palettes) in a build without it.
+extern const color_map* system_colors() __attribute__((weak));
+
+
+namespace {
+
+const uint32 kWhite = 0xffffffff;
+
+// Rounds v / 255 exactly, for v in 0..65025.
+inline uint32
+div255(uint32 v)
+{
+	v += 128;
+	return (v + (v >> 8)) >> 8;
+}
+
+
+// src over dst with coverage a (0..255); the result is opaque.
+inline uint32
+blend(uint32 dst, uint32 src, uint32 a)
+{
+	if (a >= 255)
+		return src | 0xff000000;
+	if (a == 0)
+		return dst | 0xff000000;
+	uint32 na = 255 - a;
+	uint32 r = div255(((src >> 16) & 0xff) * a + ((dst >> 16) & 0xff) * na);
+	uint32 g = div255(((src >> 8) & 0xff) * a + ((dst >> 8) & 0xff) * na);
+	uint32 b = div255((src & 0xff) * a + (dst & 0xff) * na);
+	return 0xff000000 | (r << 16) | (g << 8) | b;
+}
+
+
+template<typename Op>
+inline uint32
+per_channel(uint32 dst, uint32 src, Op op)
+{
+	uint32 r = op((dst >> 16) & 0xff, (src >> 16) & 0xff);
+	uint32 g = op((dst >> 8) & 0xff, (src >> 8) & 0xff);
+	uint32 b = op(dst & 0xff, src & 0xff);
+	return 0xff000000 | (r << 16) | (g << 8) | b;
+}
+
+
+// One source pixel (colour src, alpha alpha) put on dst by a drawing mode.
+// high and low are the painter's colours, for B_OP_ERASE and B_OP_SELECT.
+inline uint32
+combine(drawing_mode mode, uint32 dst, uint32 src, uint32 alpha, uint32 high,
+	uint32 low)
+{
+	switch (mode) {
+		case B_OP_COPY:
+		case B_OP_OVER:
+			return src | 0xff000000;
+		case B_OP_ERASE:
+			return low | 0xff000000;
+		case B_OP_INVERT:
+			return (~dst & 0x00ffffff) | 0xff000000;
+		case B_OP_ALPHA:
+			return blend(dst, src, alpha);
+		case B_OP_ADD:
+			return per_channel(dst, src,
+				[](uint32 d, uint32 s) { return std::min<uint32>(d + s, 255); });
+		case B_OP_SUBTRACT:
+			return per_channel(dst, src,
+				[](uint32 d, uint32 s) { return d > s ? d - s : 0; });
+		case B_OP_BLEND:
+			return per_channel(dst, src,
+				[](uint32 d, uint32 s) { return (d + s) / 2; });
+		case B_OP_MIN:
+			return per_channel(dst, src,
+				[](uint32 d, uint32 s) { return std::min(d, s); });
+		case B_OP_MAX:
+			return per_channel(dst, src,
+				[](uint32 d, uint32 s) { return std::max(d, s); });
+		case B_OP_SELECT:
+			if ((dst & 0x00ffffff) == (high & 0x00ffffff))
+				return low | 0xff000000;
+			if ((dst & 0x00ffffff) == (low & 0x00ffffff))
+				return high | 0xff000000;
+			return dst;
+	}
+	return src | 0xff000000;
+}
+
+
+inline bool
+pattern_bit(const pattern& p, int32 x, int32 y)
+{
+	return (p.data[y & 7] & (0x80 >> (x & 7))) != 0;
+}
+
+
+bool
+is_solid(const pattern& p, uint8 value)
+{
+	for (uint8 byte : p.data) {
+		if (byte != value)
+			return false;
+	}
+	return true;
+}
+
+
+int32
+pixel_of(float v)
+{
+	double p = std::floor((double)v + 0.5);
+	if (std::isnan(p))
+		return 0;
+	return (int32)std::clamp(p, -1e9, 1e9);
+}
+
+}	// namespace
+
+
+Painter::Painter()
+	:
+	Painter(NULL)
+{
+}
+
+
+Painter::Painter(FrameBuffer* target)
+	:
+	fTarget(NULL),
+	fOrigin(0, 0),
+	fHigh(make_color(0, 0, 0)),
+	fLow(make_color(255, 255, 255)),
+	fMode(B_OP_COPY),
+	fPenSize(1)
+{
+	SetTarget(target);
+}
+
+
+void
+Painter::SetTarget(FrameBuffer* target)
+{
+	fTarget = target;
+	ClipToFrameBuffer();
+}
+
+
+void
+Painter::ClipToFrameBuffer()
+{
+	fClip.MakeEmpty();
+	if (fTarget != NULL && fTarget->IsValid())
+		fClip.Set(IntRect{0, 0, fTarget->Width() - 1, fTarget->Height() - 1});
+}
+
+
+void
+Painter::SetClipping(const ClipRegion& region)
+{
+	ClipRegion clip(region);
+	if (fTarget != NULL && fTarget->IsValid())
+		clip.IntersectWith(IntRect{0, 0, fTarget->Width() - 1, fTarget->Height() - 1});
+	else
+		clip.MakeEmpty();
+	fClip = clip;
+}
+
+
+void
+Painter::_ApplyPattern(uint32* pixel, int32 x, int32 y, const pattern& p) const
+{
+	bool high = pattern_bit(p, x, y);
+	rgb_color color = high ? fHigh : fLow;
+	uint32 src = FrameBuffer::PackColor(color);
+	switch (fMode) {
+		case B_OP_COPY:
+			break;
+		case B_OP_OVER:
+		case B_OP_INVERT:
+			// The low colour's bits are transparent.
+			if (!high)
+				return;
+			break;
+		case B_OP_ERASE:
+			if (!high)
+				return;
+			src = FrameBuffer::PackColor(fLow);
+			break;
+		case B_OP_SELECT:
+			if (!high)
+				return;
+			break;
+		default:
+			break;
+	}
+	*pixel = combine(fMode, *pixel, src, color.alpha,
+		FrameBuffer::PackColor(fHigh), FrameBuffer::PackColor(fLow));
+}
+
+
+// Fills a rectangle already inside the clipping.
+void
+Painter::_FillPixels(const IntRect& rect, const pattern& p)
+{
+	uint32 solid = 0;
+	bool fast = false;
+	if (fMode == B_OP_COPY || fMode == B_OP_OVER) {
+		if (is_solid(p, 0xff)) {
+			solid = FrameBuffer::PackOpaque(fHigh);
+			fast = true;
+		} else if (fMode == B_OP_COPY && is_solid(p, 0)) {
+			solid = FrameBuffer::PackOpaque(fLow);
+			fast = true;
+		} else if (fMode == B_OP_OVER && is_solid(p, 0))
+			return;
+	}
+	for (int32 y = rect.top; y <= rect.bottom; y++) {
+		uint32* row = fTarget->Row(y);
+		if (fast) {
+			std::fill(row + rect.left, row + rect.right + 1, solid);
+			continue;
+		}
+		for (int32 x = rect.left; x <= rect.right; x++)
+			_ApplyPattern(row + x, x, y, p);
+	}
+}
+
+
+// Fills a rectangle of framebuffer pixels wherever the clipping allows.
+void
+Painter::_FillClipped(IntRect rect, const pattern& p)
+{
+	if (!rect.IsValid())
+		return;
+	for (const IntRect& clip : fClip.Rects()) {
+		IntRect part = intersect_rects(rect, clip);
+		if (part.IsValid())
+			_FillPixels(part, p);
+	}
+}
+
+
+void
+Painter::FillRect(BRect rect, const pattern& p)
+{
+	if (fTarget == NULL || !rect.IsValid())
+		return;
+	rect.OffsetBy(fOrigin);
+	_FillClipped(pixel_rect(rect), p);
+}
+
+
+void
+Painter::StrokeRect(BRect rect, const pattern& p)
+{
+	if (fTarget == NULL || !rect.IsValid())
+		return;
+	rect.OffsetBy(fOrigin);
+	IntRect r = pixel_rect(rect);
+	if (r.Width() <= 2 || r.Height() <= 2) {
+		// No inside left: the outline is the whole rectangle.
+		_FillClipped(r, p);
+		return;
+	}
+	// Each pixel once, so that inverting and blending modes work.
+	_FillClipped(IntRect{r.left, r.top, r.right, r.top}, p);
+	_FillClipped(IntRect{r.left, r.bottom, r.right, r.bottom}, p);
+	_FillClipped(IntRect{r.left, r.top + 1, r.left, r.bottom - 1}, p);
+	_FillClipped(IntRect{r.right, r.top + 1, r.right, r.bottom - 1}, p);
+}
+
+
+void
+Painter::StrokeLine(BPoint from, BPoint to, const pattern& p)
+{
+	if (fTarget == NULL)
+		return;
+	int32 x0 = pixel_of(from.x + fOrigin.x);
+	int32 y0 = pixel_of(from.y + fOrigin.y);
+	int32 x1 = pixel_of(to.x + fOrigin.x);
+	int32 y1 = pixel_of(to.y + fOrigin.y);
+	if (x0 == x1 || y0 == y1) {
+		_FillClipped(IntRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+			std::max(y0, y1)}, p);
+		return;
+	}
+
+	IntRect frame = fClip.Frame();
+	if (!frame.IsValid())
+		return;
+	// Bresenham, both end points drawn, the same pixels whichever end
+	// it starts from.
+	if (std::abs(x1 - x0) < std::abs(y1 - y0) ? y0 > y1 : x0 > x1) {
+		std::swap(x0, x1);
+		std::swap(y0, y1);
+	}
+	int64 dx = std::abs((int64)x1 - x0);
+	int64 dy = -std::abs((int64)y1 - y0);
+	int32 sx = x0 < x1 ? 1 : -1;
+	int32 sy = y0 < y1 ? 1 : -1;
+	int64 error = dx + dy;
+	int32 x = x0;
+	int32 y = y0;
+	while (true) {
+		if (frame.Contains(x, y) && fClip.Contains(x, y))
+			_ApplyPattern(fTarget->Row(y) + x, x, y, p);
+		if (x == x1 && y == y1)
+			break;
+		int64 twice = 2 * error;
+		if (twice >= dy) {
+			error += dy;
+			x += sx;
+		}
+		if (twice <= dx) {
+			error += dx;
+			y += sy;
+		}
+	}
+}
+
+
+void
+Painter::InvertRect(BRect rect)
+{
+	drawing_mode mode = fMode;
+	fMode = B_OP_INVERT;
+	FillRect(rect, B_SOLID_HIGH);
+	fMode = mode;
+}
+
+
+void
+Painter::DrawBitmap(const BitmapSource& bitmap, BPoint where)
+{
+	BRect source(0, 0, bitmap.width - 1, bitmap.height - 1);
+	DrawBitmap(bitmap, source,
+		source.OffsetByCopy(where.x, where.y));
+}
+
+
+void
+Painter::DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest)
+{
+	if (fTarget == NULL || bitmap.bits == NULL || bitmap.width <= 0
+		|| bitmap.height <= 0 || !source.IsValid() || !dest.IsValid())
+		return;
+	const rgb_color* palette = bitmap.palette;
+	if (bitmap.space == B_CMAP8 && palette == NULL) {
+		const color_map* map = system_colors != NULL ? system_colors() : NULL;
+		if (map == NULL)
+			return;
+		palette = map->color_list;
+	}
+	int32 minimumRow;
+	switch (bitmap.space) {
+		case B_CMAP8:
+			minimumRow = bitmap.width;
+			break;
+		case B_RGB32:
+		case B_RGBA32:
+			minimumRow = bitmap.width * 4;
+			break;
+		default:
+			return;
+	}
+	if (bitmap.bytesPerRow < minimumRow)
+		return;
+
+	// The palette as pixels, once per call.
+	uint32 colors[256];
+	if (palette != NULL) {
+		for (int32 i = 0; i < 256; i++)
+			colors[i] = FrameBuffer::PackOpaque(palette[i]);
+	}
+
+	dest.OffsetBy(fOrigin);
+	IntRect to = pixel_rect(dest);
+	IntRect from = pixel_rect(source);
+	uint32 high = FrameBuffer::PackColor(fHigh);
+	uint32 low = FrameBuffer::PackColor(fLow);
+	const uint8* bits = (const uint8*)bitmap.bits;
+
+	for (const IntRect& clip : fClip.Rects()) {
+		IntRect part = intersect_rects(to, clip);
+		if (!part.IsValid())
+			continue;
+		for (int32 y = part.top; y <= part.bottom; y++) {
+			int32 sy = from.top
+				+ (int32)((int64)(y - to.top) * from.Height() / to.Height());
+			if (sy < 0 || sy >= bitmap.height)
+				continue;
+			const uint8* sourceRow = bits + (size_t)sy * bitmap.bytesPerRow;
+			uint32* row = fTarget->Row(y);
+			for (int32 x = part.left; x <= part.right; x++) {
+				int32 sx = from.left
+					+ (int32)((int64)(x - to.left) * from.Width() / to.Width());
+				if (sx < 0 || sx >= bitmap.width)
+					continue;
+				uint32 src;
+				uint32 alpha = 255;
+				bool transparent;
+				if (bitmap.space == B_CMAP8) {
+					uint8 index = sourceRow[sx];
+					transparent = index == B_TRANSPARENT_MAGIC_CMAP8;
+					src = transparent ? kWhite : colors[index];
+				} else {
+					src = ((const uint32*)sourceRow)[sx];
+					if (bitmap.space == B_RGBA32) {
+						alpha = src >> 24;
+						transparent = alpha == 0;
+					} else {
+						transparent = (src & 0x00ffffff)
+							== (FrameBuffer::PackColor(B_TRANSPARENT_32_BIT) & 0x00ffffff);
+					}
+				}
+				if (fMode == B_OP_COPY) {
+					row[x] = src | 0xff000000;
+					continue;
+				}
+				if (transparent)
+					continue;
+				if (bitmap.space == B_RGBA32 && fMode == B_OP_OVER)
+					row[x] = blend(row[x], src, alpha);
+				else
+					row[x] = combine(fMode, row[x], src, alpha, high, low);
+			}
+		}
+	}
+}
+
+
+float
+Painter::DrawString(const char* text, int32 length, BPoint baseline)
+{
+	if (text == NULL || length == 0)
+		return 0;
+	std::vector<const Glyph*> glyphs;
+	FontEngine::Default().GetGlyphs(fFont.FaceID(), fFont.Size(), text,
+		length < 0 ? -1 : length, &glyphs);
+
+	int32 penX = pixel_of(baseline.x + fOrigin.x);
+	int32 baseY = pixel_of(baseline.y + fOrigin.y);
+	int32 advance = 0;
+	bool canDraw = fTarget != NULL && !fClip.IsEmpty();
+	uint32 color = FrameBuffer::PackColor(fMode == B_OP_ERASE ? fLow : fHigh);
+	uint32 alpha = fMode == B_OP_ALPHA ? fHigh.alpha : 255;
+
+	for (const Glyph* glyph : glyphs) {
+		if (glyph == NULL)
+			continue;
+		int32 left = penX + advance + glyph->left;
+		int32 top = baseY - glyph->top;
+		advance += glyph->advance;
+		if (!canDraw || glyph->width == 0)
+			continue;
+		IntRect box{left, top, left + glyph->width - 1, top + glyph->height - 1};
+		for (const IntRect& clip : fClip.Rects()) {
+			IntRect part = intersect_rects(box, clip);
+			if (!part.IsValid())
+				continue;
+			for (int32 y = part.top; y <= part.bottom; y++) {
+				const uint8* coverage = glyph->coverage.data()
+					+ (size_t)(y - top) * glyph->width;
+				uint32* row = fTarget->Row(y);
+				for (int32 x = part.left; x <= part.right; x++) {
+					uint32 c = coverage[x - left];
+					if (c == 0)
+						continue;
+					if (fMode == B_OP_INVERT) {
+						if (c >= 128)
+							row[x] = (~row[x] & 0x00ffffff) | 0xff000000;
+						continue;
+					}
+					row[x] = blend(row[x], color, alpha == 255 ? c : div255(c * alpha));
+				}
+			}
+		}
+	}
+	return (float)advance;
+}
