@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/Painter.h"
+
+namespace {
+
+const rgb_color kBlack = {0, 0, 0, 255};
+const rgb_color kWhite = {255, 255, 255, 255};
+const rgb_color kRed = {255, 0, 0, 255};
+const rgb_color kBlue = {0, 0, 255, 255};
+
+// One character per pixel, a line per row: '#' black, '.' white, 'r' red,
+// 'b' blue, '?' anything else.
+std::string
+picture(const FrameBuffer& fb)
+{
+	std::string out;
+	for (int32 y = 0; y < fb.Height(); y++) {
+		for (int32 x = 0; x < fb.Width(); x++) {
+			rgb_color c = fb.ColorAt(x, y);
+			c.alpha = 255;
+			out += c == kBlack ? '#' : c == kWhite ? '.' : c == kRed ? 'r'
+				: c == kBlue ? 'b' : '?';
+		}
+		out += '\n';
+	}
+	return out;
+}
+
+std::string
+rows(std::initializer_list<const char*> lines)
+{
+	std::string out;
+	for (const char* line : lines)
+		out += std::string(line) + '\n';
+	return out;
+}
+
+}	// namespace
+
+
+TEST(Painter, StrokeRectTouchesExactlyItsIntegerEdges)
+{
+	FrameBuffer fb(12, 12);
+	Painter painter(&fb);
+	painter.SetHighColor(kBlack);
+	painter.StrokeRect(BRect(0, 0, 9, 9));
+	EXPECT_EQ(picture(fb), rows({
+		"##########..",
+		"#........#..",
+		"#........#..",
+		"#........#..",
+		"#........#..",
+		"#........#..",
+		"#........#..",
+		"#........#..",
+		"#........#..",
+		"##########..",
+		"............",
+		"............"}));
+
+	// Degenerate rectangles are lines or a single point; invalid ones nothing.
+	FrameBuffer small(4, 3);
+	Painter p2(&small);
+	p2.SetHighColor(kBlack);
+	p2.StrokeRect(BRect(1, 0, 1, 2));
+	p2.StrokeRect(BRect(3, 1, 3, 1));
+	p2.StrokeRect(BRect(2, 2, 1, 2));
+	EXPECT_EQ(picture(small), rows({".#..", ".#.#", ".#.."}));
+}
+
+
+TEST(Painter, StrokeLineDrawsBothEndsAndTheSamePixelsEitherWay)
+{
+	struct Case {
+		BPoint from, to;
+		std::string expected;
+	} cases[] = {
+		{BPoint(1, 1), BPoint(6, 1), rows({"........", ".######.", "........", "........"})},
+		{BPoint(2, 3), BPoint(2, 0), rows({"..#.....", "..#.....", "..#.....", "..#....."})},
+		{BPoint(0, 0), BPoint(3, 3), rows({"#.......", ".#......", "..#.....", "...#...."})},
+		{BPoint(0, 0), BPoint(7, 3), rows({"##......", "..##....", "....##..", "......##"})},
+		{BPoint(5, 2), BPoint(5, 2), rows({"........", "........", ".....#..", "........"})},
+		// Off the framebuffer partly: only the visible part, no crash.
+		{BPoint(-4, 1), BPoint(100, 1), rows({"........", "########", "........", "........"})},
+	};
+	for (const Case& c : cases) {
+		for (int reversed = 0; reversed < 2; reversed++) {
+			FrameBuffer fb(8, 4);
+			Painter painter(&fb);
+			painter.SetHighColor(kBlack);
+			if (reversed)
+				painter.StrokeLine(c.to, c.from);
+			else
+				painter.StrokeLine(c.from, c.to);
+			EXPECT_EQ(picture(fb), c.expected) << c.from.x << "," << c.from.y
+				<< " to " << c.to.x << "," << c.to.y << (reversed ? " reversed" : "");
+		}
+	}
+}
+
+
+TEST(Painter, FillRectWithOriginRoundingAndPatterns)
+{
+	FrameBuffer fb(6, 4);
+	Painter painter(&fb);
+	painter.SetHighColor(kBlack);
+	painter.SetLowColor(kRed);
+	painter.SetOrigin(BPoint(2, 1));
+	// View (0, 0)-(1.4, 1.5) lands on framebuffer (2, 1)-(3, 3).
+	painter.FillRect(BRect(0, 0, 1.4f, 1.5f));
+	painter.FillRect(BRect(-2, -1, -2, -1), B_SOLID_LOW);
+	EXPECT_EQ(picture(fb), rows({"r.....", "..##..", "..##..", "..##.."}));
+
+	// A checkerboard in the framebuffer's grid; in B_OP_OVER the low colour's
+	// bits are left alone.
+	FrameBuffer mixed(4, 2);
+	Painter p2(&mixed);
+	p2.SetHighColor(kBlack);
+	p2.SetLowColor(kRed);
+	p2.FillRect(BRect(0, 0, 3, 1), B_MIXED_COLORS);
+	EXPECT_EQ(picture(mixed), rows({"#r#r", "r#r#"}));
+	p2.SetHighColor(kBlue);
+	p2.SetDrawingMode(B_OP_OVER);
+	p2.FillRect(BRect(0, 0, 3, 1), B_MIXED_COLORS);
+	EXPECT_EQ(picture(mixed), rows({"brbr", "rbrb"}));
+	p2.FillRect(BRect(0, 0, 3, 1), B_SOLID_LOW);
+	EXPECT_EQ(picture(mixed), rows({"brbr", "rbrb"}));
+}
+
+
+TEST(Painter, DrawingModesOnSolidFills)
+{
+	struct Case {
+		drawing_mode mode;
+		rgb_color high;
+		rgb_color destination;
+		rgb_color expected;
+	} cases[] = {
+		// The alpha byte does not count in copy mode.
+		{B_OP_COPY, {255, 0, 0, 0}, {10, 20, 30, 255}, {255, 0, 0, 255}},
+		{B_OP_OVER, {0, 0, 0, 0}, {10, 20, 30, 255}, {0, 0, 0, 255}},
+		{B_OP_ERASE, {0, 0, 0, 255}, {10, 20, 30, 255}, {1, 2, 3, 255}},
+		{B_OP_INVERT, {0, 0, 0, 255}, {10, 20, 30, 255}, {245, 235, 225, 255}},
+		{B_OP_ALPHA, {255, 255, 255, 128}, {0, 0, 0, 255}, {128, 128, 128, 255}},
+		{B_OP_ALPHA, {255, 0, 0, 0}, {0, 50, 0, 255}, {0, 50, 0, 255}},
+		{B_OP_ADD, {200, 10, 0, 255}, {100, 20, 30, 255}, {255, 30, 30, 255}},
+		{B_OP_SUBTRACT, {200, 10, 0, 255}, {100, 20, 30, 255}, {0, 10, 30, 255}},
+		{B_OP_MIN, {200, 10, 0, 255}, {100, 20, 30, 255}, {100, 10, 0, 255}},
+		{B_OP_MAX, {200, 10, 0, 255}, {100, 20, 30, 255}, {200, 20, 30, 255}},
+	};
+	for (const Case& c : cases) {
+		FrameBuffer fb(2, 2);
+		fb.Clear(c.destination);
+		Painter painter(&fb);
+		painter.SetHighColor(c.high);
+		painter.SetLowColor(make_color(1, 2, 3));
+		painter.SetDrawingMode(c.mode);
+		painter.FillRect(BRect(0, 0, 0, 0));
+		rgb_color got = fb.ColorAt(0, 0);
+		EXPECT_EQ(got, c.expected) << "mode " << c.mode << ": got " << (int)got.red
+			<< "," << (int)got.green << "," << (int)got.blue << "," << (int)got.alpha;
+		EXPECT_EQ(fb.ColorAt(1, 1), c.destination) << "mode " << c.mode;
+	}
+}
+
+
+TEST(Painter, ClippingToARegionWithAHole)
+{
+	FrameBuffer fb(6, 5);
+	Painter painter(&fb);
+	painter.SetHighColor(kBlack);
+	ClipRegion clip(IntRect{1, 0, 4, 4});
+	clip.Exclude(IntRect{2, 1, 3, 3});
+	// Reaches outside the framebuffer too: clipped to it as well.
+	clip.Include(IntRect{5, 4, 50, 50});
+	painter.SetClipping(clip);
+	painter.FillRect(BRect(-10, -10, 100, 100));
+	EXPECT_EQ(picture(fb), rows({
+		".####.",
+		".#..#.",
+		".#..#.",
+		".#..#.",
+		".#####"}));
+
+	// Lines, bitmaps and text obey the same clipping; a diagonal here.
+	FrameBuffer fb2(4, 4);
+	Painter p2(&fb2);
+	p2.SetHighColor(kBlack);
+	p2.SetClipping(ClipRegion(IntRect{0, 0, 1, 3}));
+	p2.StrokeLine(BPoint(0, 0), BPoint(3, 3));
+	EXPECT_EQ(picture(fb2), rows({"#...", ".#..", "....", "...."}));
+
+	// An empty clipping draws nothing.
+	p2.SetClipping(ClipRegion());
+	p2.FillRect(fb2.Bounds());
+	EXPECT_EQ(picture(fb2), rows({"#...", ".#..", "....", "...."}));
+}
+
+
+class PainterBitmap : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		for (int32 i = 0; i < 256; i++)
+			fPalette[i] = make_color(i, i, i);
+		fPalette[1] = kRed;
+		fPalette[2] = kBlue;
+		fPalette[3] = kBlack;
+		// 3 x 2, rows padded to 4 bytes as B_CMAP8 bitmaps are.
+		const uint8 pixels[] = {1, 255, 2, 0xee, 3, 3, 255, 0xee};
+		fBits.assign(pixels, pixels + sizeof(pixels));
+		fSource.bits = fBits.data();
+		fSource.bytesPerRow = 4;
+		fSource.space = B_CMAP8;
+		fSource.width = 3;
+		fSource.height = 2;
+		fSource.palette = fPalette;
+	}
+
+	rgb_color fPalette[256];
+	std::vector<uint8> fBits;
+	BitmapSource fSource;
+};
+
+
+TEST_F(PainterBitmap, OverSkipsTheTransparentIndexCopyDrawsItWhite)
+{
+	FrameBuffer fb(5, 3);
+	fb.Clear(kBlue);
+	Painter painter(&fb);
+	painter.SetDrawingMode(B_OP_OVER);
+	painter.DrawBitmap(fSource, BPoint(1, 1));
+	EXPECT_EQ(picture(fb), rows({"bbbbb", "brbbb", "b##bb"}));
+
+	fb.Clear(kBlue);
+	painter.SetDrawingMode(B_OP_COPY);
+	painter.DrawBitmap(fSource, BPoint(1, 1));
+	EXPECT_EQ(picture(fb), rows({"bbbbb", "br.bb", "b##.b"}));
+}
+
+
+TEST_F(PainterBitmap, ScaledClippedAndPartlyOutside)
+{
+	FrameBuffer fb(6, 4);
+	Painter painter(&fb);
+	painter.SetDrawingMode(B_OP_OVER);
+	painter.DrawBitmap(fSource, BRect(0, 0, 2, 1), BRect(0, 0, 5, 3));
+	EXPECT_EQ(picture(fb), rows({"rr..bb", "rr..bb", "####..", "####.."}));
+
+	FrameBuffer fb2(3, 2);
+	Painter p2(&fb2);
+	p2.SetDrawingMode(B_OP_OVER);
+	p2.SetOrigin(BPoint(-1, 1));
+	p2.DrawBitmap(fSource, BPoint(0, 0));
+	EXPECT_EQ(picture(fb2), rows({"...", ".b."}));
+
+	// Nonsense sizes draw nothing rather than read past the bits.
+	BitmapSource bad = fSource;
+	bad.bytesPerRow = 2;
+	FrameBuffer fb3(3, 2);
+	Painter p3(&fb3);
+	p3.DrawBitmap(bad, BPoint(0, 0));
+	bad = fSource;
+	bad.space = B_RGB16;
+	p3.DrawBitmap(bad, BPoint(0, 0));
+	EXPECT_EQ(picture(fb3), rows({"...", "..."}));
+}
+
+
+TEST(Painter, Rgba32BitmapsBlendInOverAndCopyInCopy)
+{
+	const uint32 pixels[] = {0xffff0000, 0x00000000, 0x800000ff};
+	BitmapSource source;
+	source.bits = pixels;
+	source.bytesPerRow = sizeof(pixels);
+	source.space = B_RGBA32;
+	source.width = 3;
+	source.height = 1;
+
+	FrameBuffer fb(3, 1);
+	Painter painter(&fb);
+	painter.SetDrawingMode(B_OP_OVER);
+	painter.DrawBitmap(source, BPoint(0, 0));
+	EXPECT_EQ(fb.ColorAt(0, 0), kRed);
+	EXPECT_EQ(fb.ColorAt(1, 0), kWhite);
+	EXPECT_EQ(fb.ColorAt(2, 0), make_color(127, 127, 255));
+
+	painter.SetDrawingMode(B_OP_COPY);
+	painter.DrawBitmap(source, BPoint(0, 0));
+	EXPECT_EQ(fb.ColorAt(1, 0), kBlack);
+	EXPECT_EQ(fb.ColorAt(2, 0), kBlue);
+}
