@@ -3,6 +3,8 @@
 
 #include <Message.h>
 
+#include <string>
+
 namespace BPrivate {
 
 // Delivery state of a message, for the platform's transport (loopers,
@@ -24,6 +26,10 @@ public:
 	void SetReplyTo(const BMessenger& replyTo);
 
 	// The sender waits synchronously for a reply at ReplyTo().
+	// SetSourceWaiting(true) on the delivered object (and Unflatten of a
+	// message whose sender waits) makes that object owe the answer: deleted
+	// unanswered, it sends B_NO_REPLY through SendReply. Copies made with the
+	// copy constructor or assignment carry the flag but owe nothing.
 	bool IsSourceWaiting() const;
 	void SetSourceWaiting(bool waiting);
 	// A reply has been sent (or the message was deleted unanswered after
@@ -45,6 +51,11 @@ public:
 
 	// Resets every delivery flag (a copy that is to be sent afresh).
 	void ClearDelivery();
+
+	// The flattened form in one pass (FlattenedSize and Flatten each build
+	// it). The length is out->size(); support/MessageFormat.h has
+	// announced_size for reading it back from a stream.
+	status_t Flatten(std::string* out) const;
 
 private:
 	BMessage* fMessage;

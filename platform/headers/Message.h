@@ -10,6 +10,7 @@
 #include <GraphicsDefs.h>
 
 #include <memory>
+#include <string>
 
 class BHandler;
 struct entry_ref;
@@ -232,6 +233,14 @@ public:
 
 private:
 	friend class BPrivate::MessagePrivate;
+
+	void _SettleReply();
+	status_t _AddValue(const char* name, type_code type, std::string&& value,
+		bool fixedSize = true);
+	status_t _FindValue(const char* name, type_code type, int32 index,
+		const std::string** value) const;
+	status_t _ReplaceValue(const char* name, type_code type, int32 index,
+		std::string&& value);
 
 	struct Data;
 	std::unique_ptr<Data> fData;

@@ -1,0 +1,392 @@
+// Reading and writing the flattened form (support/MessageFormat.h).
+#include "MessageData.h"
+
+#include <Entry.h>
+#include <StorageDefs.h>
+
+#include "storage/RefPaths.h"
+#include "support/MessageFormat.h"
+
+#include <cstring>
+
+using namespace BPrivate::MessageFormat;
+
+namespace BPrivate {
+
+namespace {
+
+// A cursor over untrusted bytes: every read checks what is left first.
+class Reader {
+public:
+	Reader(const char* data, size_t size) : fData(data), fSize(size), fPos(0) {}
+
+	size_t Left() const { return fSize - fPos; }
+	size_t Position() const { return fPos; }
+
+	template<typename T>
+	bool Read(T* value)
+	{
+		if (Left() < sizeof(T))
+			return false;
+		memcpy(value, fData + fPos, sizeof(T));
+		fPos += sizeof(T);
+		return true;
+	}
+
+	bool Bytes(size_t count, const char** bytes)
+	{
+		if (Left() < count)
+			return false;
+		*bytes = fData + fPos;
+		fPos += count;
+		return true;
+	}
+
+private:
+	const char* fData;
+	size_t fSize;
+	size_t fPos;
+};
+
+template<typename T>
+void
+Put(std::string* out, T value)
+{
+	out->append((const char*)&value, sizeof(T));
+}
+
+void
+PutLength(std::string* out, size_t length)
+{
+	Put<uint32>(out, (uint32)length);
+}
+
+bool
+HasByte(const char* data, size_t size, char byte)
+{
+	return memchr(data, byte, size) != NULL;
+}
+
+status_t
+ValidateRef(const char* data, size_t size)
+{
+	Reader reader(data, size);
+	int64 device, directory;
+	uint8 hasName;
+	uint32 nameLength, pathLength;
+	const char* name;
+	const char* path;
+	if (!reader.Read(&device) || !reader.Read(&directory)
+		|| !reader.Read(&hasName) || hasName > 1
+		|| !reader.Read(&nameLength) || !reader.Bytes(nameLength, &name)
+		|| !reader.Read(&pathLength) || !reader.Bytes(pathLength, &path)
+		|| reader.Left() != 0)
+		return B_BAD_DATA;
+	if (!hasName && nameLength != 0)
+		return B_BAD_DATA;
+	// A leaf name that holds a separator would let a ref from elsewhere name
+	// an entry outside its folder.
+	if (nameLength >= B_FILE_NAME_LENGTH || HasByte(name, nameLength, '\0')
+		|| HasByte(name, nameLength, '/'))
+		return B_BAD_DATA;
+	if (pathLength > 0 && (path[0] != '/' || HasByte(path, pathLength, '\0')))
+		return B_BAD_DATA;
+	return B_OK;
+}
+
+// Replaces the path in an encoded ref with the folder's current path, if
+// the registry knows it; otherwise keeps what the value carries.
+std::string
+RefWithCurrentPath(const std::string& value)
+{
+	entry_ref ref;
+	std::string carried;
+	if (!decode_ref(value, &ref, &carried))
+		return value;
+	BString path;
+	if (get_ref_directory_path(ref.device, ref.directory, &path) != B_OK)
+		return value;
+	return encode_ref(ref, path.String());
+}
+
+void
+RegisterRefPath(const std::string& value)
+{
+	entry_ref ref;
+	std::string path;
+	if (decode_ref(value, &ref, &path) && !path.empty())
+		register_ref_directory(ref.device, ref.directory, path.c_str());
+}
+
+} // namespace
+
+
+size_t
+fixed_type_size(type_code type)
+{
+	switch (type) {
+		case B_BOOL_TYPE:
+		case B_INT8_TYPE:
+		case B_UINT8_TYPE:
+			return 1;
+		case B_INT16_TYPE:
+		case B_UINT16_TYPE:
+			return 2;
+		case B_INT32_TYPE:
+		case B_UINT32_TYPE:
+		case B_FLOAT_TYPE:
+		case B_RGB_COLOR_TYPE:
+			return 4;
+		case B_INT64_TYPE:
+		case B_UINT64_TYPE:
+		case B_DOUBLE_TYPE:
+		case B_POINT_TYPE:
+		case B_POINTER_TYPE:
+			return 8;
+		case B_MESSENGER_TYPE:
+			return 12;
+		case B_RECT_TYPE:
+		case B_NODE_REF_TYPE:
+			return 16;
+		default:
+			return 0;
+	}
+}
+
+
+status_t
+validate_message_value(type_code type, const char* data, size_t size,
+	int32 depth)
+{
+	if (type == B_ANY_TYPE)
+		return B_BAD_TYPE;
+	size_t fixedSize = fixed_type_size(type);
+	if (fixedSize != 0) {
+		if (size != fixedSize)
+			return B_BAD_DATA;
+		if (type == B_BOOL_TYPE && (uint8)data[0] > 1)
+			return B_BAD_DATA;
+		return B_OK;
+	}
+	switch (type) {
+		case B_STRING_TYPE:
+			return size > 0 && data[size - 1] == '\0' ? B_OK : B_BAD_DATA;
+		case B_REF_TYPE:
+			return ValidateRef(data, size);
+		case B_MESSAGE_TYPE:
+		{
+			size_t used;
+			status_t status = read_flattened_message(data, size, depth + 1,
+				NULL, NULL, &used);
+			if (status != B_OK)
+				return status;
+			return used == size ? B_OK : B_BAD_DATA;
+		}
+		default:
+			return B_OK;
+	}
+}
+
+
+std::string
+encode_ref(const entry_ref& ref, const char* path)
+{
+	std::string out;
+	Put<int64>(&out, ref.device);
+	Put<int64>(&out, ref.directory);
+	Put<uint8>(&out, ref.name != NULL ? 1 : 0);
+	size_t nameLength = ref.name != NULL ? strlen(ref.name) : 0;
+	PutLength(&out, nameLength);
+	out.append(ref.name != NULL ? ref.name : "", nameLength);
+	size_t pathLength = path != NULL ? strlen(path) : 0;
+	PutLength(&out, pathLength);
+	out.append(path != NULL ? path : "", pathLength);
+	return out;
+}
+
+
+bool
+decode_ref(const std::string& value, entry_ref* ref, std::string* path)
+{
+	Reader reader(value.data(), value.size());
+	int64 device, directory;
+	uint8 hasName;
+	uint32 nameLength, pathLength;
+	const char* name;
+	const char* pathBytes;
+	if (!reader.Read(&device) || !reader.Read(&directory)
+		|| !reader.Read(&hasName) || !reader.Read(&nameLength)
+		|| !reader.Bytes(nameLength, &name) || !reader.Read(&pathLength)
+		|| !reader.Bytes(pathLength, &pathBytes))
+		return false;
+	ref->device = (dev_t)device;
+	ref->directory = (ino_t)directory;
+	if (hasName)
+		ref->set_name(std::string(name, nameLength).c_str());
+	else
+		ref->set_name(NULL);
+	if (path != NULL)
+		path->assign(pathBytes, pathLength);
+	return true;
+}
+
+
+// Reads one field and, when data is given, appends it there.
+static status_t
+read_field(Reader& reader, int32 depth, MessageData* data)
+{
+	type_code type;
+	uint8 flags, reserved;
+	uint16 nameLength;
+	uint32 count;
+	const char* name;
+	if (!reader.Read(&type) || !reader.Read(&flags) || !reader.Read(&reserved)
+		|| !reader.Read(&nameLength) || !reader.Read(&count)
+		|| !reader.Bytes(nameLength, &name))
+		return B_BAD_DATA;
+	if ((flags & ~kKnownFieldFlags) != 0 || reserved != 0 || type == B_ANY_TYPE
+		|| HasByte(name, nameLength, '\0'))
+		return B_BAD_DATA;
+	// Every value takes at least its length word: a count beyond that
+	// cannot be real, so it never drives an allocation.
+	if (count == 0 || count > reader.Left() / sizeof(uint32))
+		return B_BAD_DATA;
+
+	bool fixedSize = (flags & kFieldFixedSize) != 0;
+	if (fixed_type_size(type) != 0 && !fixedSize)
+		return B_BAD_DATA;
+
+	MessageData::Field* field = NULL;
+	if (data != NULL) {
+		std::string fieldName(name, nameLength);
+		if (data->Find(fieldName.c_str()) != NULL)
+			return B_BAD_DATA;
+		field = &data->Append(fieldName.c_str(), type, fixedSize);
+		field->values.reserve(count);
+	}
+
+	uint32 firstSize = 0;
+	for (uint32 i = 0; i < count; i++) {
+		uint32 size;
+		const char* bytes;
+		if (!reader.Read(&size) || !reader.Bytes(size, &bytes))
+			return B_BAD_DATA;
+		if (i == 0)
+			firstSize = size;
+		else if (fixedSize && size != firstSize)
+			return B_BAD_DATA;
+		status_t status = validate_message_value(type, bytes, size, depth);
+		if (status != B_OK)
+			return status;
+		if (field != NULL) {
+			field->values.emplace_back(bytes, size);
+			if (type == B_REF_TYPE)
+				RegisterRefPath(field->values.back());
+		}
+	}
+	return B_OK;
+}
+
+
+status_t
+read_flattened_message(const char* buffer, size_t size, int32 depth,
+	MessageData* data, uint32* what, size_t* used)
+{
+	if (buffer == NULL || depth >= kMaxMessageDepth)
+		return B_BAD_DATA;
+	size_t total;
+	status_t status = announced_size(buffer, size, &total);
+	if (status != B_OK)
+		return B_BAD_DATA;
+	if (total > size)
+		return B_BAD_DATA;
+
+	Reader reader(buffer, total);
+	const char* skipped;
+	uint16 reserved;
+	uint32 totalWord, whatValue, flags, fieldCount;
+	int32 target, team, port, token;
+	float dropX, dropY, offsetX, offsetY;
+	reader.Bytes(6, &skipped);
+	if (!reader.Read(&reserved) || !reader.Read(&totalWord)
+		|| !reader.Read(&whatValue) || !reader.Read(&flags)
+		|| !reader.Read(&target) || !reader.Read(&team) || !reader.Read(&port)
+		|| !reader.Read(&token) || !reader.Read(&dropX) || !reader.Read(&dropY)
+		|| !reader.Read(&offsetX) || !reader.Read(&offsetY)
+		|| !reader.Read(&fieldCount))
+		return B_BAD_DATA;
+	if (reserved != 0 || (flags & ~kKnownFlags) != 0)
+		return B_BAD_DATA;
+	if (fieldCount > reader.Left() / kFieldHeaderSize)
+		return B_BAD_DATA;
+
+	if (data != NULL) {
+		data->Clear();
+		data->flags = flags;
+		data->targetToken = target;
+		data->replyTo.SetTo(team, port, token);
+		data->dropPoint = BPoint(dropX, dropY);
+		data->dropOffset = BPoint(offsetX, offsetY);
+	}
+	for (uint32 i = 0; i < fieldCount; i++) {
+		status = read_field(reader, depth, data);
+		if (status != B_OK)
+			return status;
+	}
+	if (reader.Left() != 0)
+		return B_BAD_DATA;
+	if (what != NULL)
+		*what = whatValue;
+	if (used != NULL)
+		*used = total;
+	return B_OK;
+}
+
+
+status_t
+write_flattened_message(const MessageData& data, uint32 what, std::string* out)
+{
+	out->clear();
+	out->append(kMagic, 4);
+	Put<uint8>(out, kVersion);
+	Put<uint8>(out, kByteOrder);
+	Put<uint16>(out, 0);
+	Put<uint32>(out, 0);	// the total, filled in at the end
+	Put<uint32>(out, what);
+	Put<uint32>(out, data.flags & kKnownFlags);
+	Put<int32>(out, data.targetToken);
+	Put<int32>(out, data.replyTo.Team());
+	Put<int32>(out, data.replyTo.Port());
+	Put<int32>(out, data.replyTo.HandlerToken());
+	Put<float>(out, data.dropPoint.x);
+	Put<float>(out, data.dropPoint.y);
+	Put<float>(out, data.dropOffset.x);
+	Put<float>(out, data.dropOffset.y);
+	PutLength(out, data.fields.size());
+
+	for (const MessageData::Field& field : data.fields) {
+		Put<uint32>(out, field.type);
+		Put<uint8>(out, field.fixedSize ? kFieldFixedSize : 0);
+		Put<uint8>(out, 0);
+		Put<uint16>(out, (uint16)field.name.size());
+		PutLength(out, field.values.size());
+		out->append(field.name);
+		for (const std::string& value : field.values) {
+			if (field.type == B_REF_TYPE) {
+				std::string current = RefWithCurrentPath(value);
+				PutLength(out, current.size());
+				out->append(current);
+			} else {
+				PutLength(out, value.size());
+				out->append(value);
+			}
+		}
+		if (out->size() > kMaxFlattenedSize)
+			return B_NO_MEMORY;
+	}
+	uint32 total = (uint32)out->size();
+	memcpy(&(*out)[8], &total, 4);
+	return B_OK;
+}
+
+} // namespace BPrivate
