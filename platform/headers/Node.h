@@ -19,6 +19,72 @@ struct node_ref {
 	ino_t node;
 };
 
-// BNode follows here (storage kit).
+class BDirectory;
+class BEntry;
+class BString;
+struct entry_ref;
+
+#include <Statable.h>
+#include <fs_attr.h>
+
+// A node of the file system (a link is followed to what it names), with its
+// attributes. Attributes are the node's extended attributes in the "user."
+// namespace, their bytes stored as they are; the type code of each is kept
+// beside it. Reading does not check the type code: the bytes are given
+// whatever type they were written with.
+class BNode : public BStatable {
+public:
+	BNode();
+	BNode(const entry_ref* ref);
+	BNode(const BEntry* entry);
+	BNode(const char* path);
+	BNode(const BDirectory* dir, const char* path);
+	BNode(const BNode& node);
+	virtual ~BNode();
+
+	status_t InitCheck() const;
+	virtual status_t GetStat(struct stat* st) const;
+
+	status_t SetTo(const entry_ref* ref);
+	status_t SetTo(const BEntry* entry);
+	status_t SetTo(const char* path);
+	status_t SetTo(const BDirectory* dir, const char* path);
+	void Unset();
+
+	// The count of bytes written or read, or a negative status. Writing at
+	// offset 0 replaces the whole value; at a larger offset the value is
+	// kept around the bytes written (and grown with zeros when needed).
+	ssize_t WriteAttr(const char* name, type_code type, off_t offset,
+		const void* buffer, size_t length);
+	ssize_t ReadAttr(const char* name, type_code type, off_t offset,
+		void* buffer, size_t length) const;
+	status_t RemoveAttr(const char* name);
+	status_t RenameAttr(const char* oldName, const char* newName);
+	status_t GetAttrInfo(const char* name, attr_info* info) const;
+	// buffer holds at least B_ATTR_NAME_LENGTH bytes; B_ENTRY_NOT_FOUND
+	// after the last name.
+	status_t GetNextAttrName(char* buffer);
+	status_t RewindAttrs();
+	status_t WriteAttrString(const char* name, const BString* data);
+	status_t ReadAttrString(const char* name, BString* result) const;
+
+	bool operator==(const BNode& node) const;
+	bool operator!=(const BNode& node) const { return !(*this == node); }
+	BNode& operator=(const BNode& node);
+
+protected:
+	// Takes over fd (an O_PATH descriptor of the node).
+	status_t _SetToFd(int fd);
+	int _Fd() const { return fFd; }
+	// Leaves the node unset with status as its InitCheck.
+	status_t _Fail(status_t status);
+
+private:
+	struct AttrList;
+
+	int fFd;
+	status_t fCStatus;
+	AttrList* fAttrs;
+};
 
 #endif

@@ -1,0 +1,345 @@
+#include <Directory.h>
+
+#include <Path.h>
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FolderRegistry.h"
+#include "StorageUtils.h"
+
+using namespace BPrivate;
+
+static DIR*
+open_stream(int folderFd)
+{
+	int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0)
+		return NULL;
+	DIR* stream = fdopendir(fd);
+	if (stream == NULL)
+		close(fd);
+	return stream;
+}
+
+static bool
+is_dot_or_dot_dot(const char* name)
+{
+	return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
+}
+
+BDirectory::BDirectory()
+	:
+	fStream(NULL),
+	fDevice(-1),
+	fNode(-1)
+{
+}
+
+BDirectory::BDirectory(const BDirectory& dir)
+	:
+	BDirectory()
+{
+	*this = dir;
+}
+
+BDirectory::BDirectory(const entry_ref* ref) : BDirectory() { SetTo(ref); }
+BDirectory::BDirectory(const node_ref* nref) : BDirectory() { SetTo(nref); }
+BDirectory::BDirectory(const BEntry* entry) : BDirectory() { SetTo(entry); }
+BDirectory::BDirectory(const char* path) : BDirectory() { SetTo(path); }
+
+BDirectory::BDirectory(const BDirectory* dir, const char* path)
+	:
+	BDirectory()
+{
+	SetTo(dir, path);
+}
+
+BDirectory::~BDirectory()
+{
+	Unset();
+}
+
+// Checks that the node just set is a folder and makes it known to the
+// registry, so refs into it resolve.
+status_t
+BDirectory::_Finish()
+{
+	status_t status = InitCheck();
+	if (status != B_OK)
+		return status;
+	node_ref ref;
+	status = FolderRegistry::Default().Register(_Fd(), &ref);
+	if (status != B_OK) {
+		Unset();
+		return _Fail(status);
+	}
+	fDevice = ref.device;
+	fNode = ref.node;
+	return B_OK;
+}
+
+status_t
+BDirectory::SetTo(const entry_ref* ref)
+{
+	Unset();
+	BNode::SetTo(ref);
+	return _Finish();
+}
+
+status_t
+BDirectory::SetTo(const node_ref* nref)
+{
+	Unset();
+	if (nref == NULL)
+		return _Fail(B_BAD_VALUE);
+	FileDescriptor folder;
+	status_t status = FolderRegistry::Default().Open(nref->device, nref->node,
+		&folder);
+	if (status != B_OK)
+		return _Fail(status);
+	_SetToFd(folder.Release());
+	return _Finish();
+}
+
+status_t
+BDirectory::SetTo(const BEntry* entry)
+{
+	Unset();
+	BNode::SetTo(entry);
+	return _Finish();
+}
+
+status_t
+BDirectory::SetTo(const char* path)
+{
+	Unset();
+	BNode::SetTo(path);
+	return _Finish();
+}
+
+status_t
+BDirectory::SetTo(const BDirectory* dir, const char* path)
+{
+	Unset();
+	BNode::SetTo(dir, path);
+	return _Finish();
+}
+
+void
+BDirectory::Unset()
+{
+	if (fStream != NULL)
+		closedir((DIR*)fStream);
+	fStream = NULL;
+	fDevice = -1;
+	fNode = -1;
+	BNode::Unset();
+}
+
+status_t
+BDirectory::_Path(char* buffer, size_t size) const
+{
+	if (InitCheck() != B_OK)
+		return InitCheck();
+	std::string path;
+	status_t status = path_for_fd(_Fd(), &path);
+	if (status != B_OK)
+		return status;
+	if (path.size() >= size)
+		return B_NAME_TOO_LONG;
+	memcpy(buffer, path.c_str(), path.size() + 1);
+	return B_OK;
+}
+
+status_t
+BDirectory::GetEntry(BEntry* entry) const
+{
+	if (entry == NULL)
+		return B_BAD_VALUE;
+	char path[B_PATH_NAME_LENGTH];
+	status_t status = _Path(path, sizeof(path));
+	if (status != B_OK) {
+		entry->Unset();
+		return status;
+	}
+	return entry->SetTo(path);
+}
+
+bool
+BDirectory::IsRootDirectory() const
+{
+	struct stat own, root;
+	return GetStat(&own) == B_OK && stat("/", &root) == 0
+		&& own.st_dev == root.st_dev && own.st_ino == root.st_ino;
+}
+
+status_t
+BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) const
+{
+	if (path == NULL || entry == NULL)
+		return B_BAD_VALUE;
+	status_t status = entry->SetTo(this, path, traverse);
+	if (status != B_OK)
+		return status;
+	if (!entry->Exists()) {
+		entry->Unset();
+		return B_ENTRY_NOT_FOUND;
+	}
+	return B_OK;
+}
+
+static bool
+matches_flavor(const struct stat& st, int32 nodeFlags)
+{
+	if (S_ISREG(st.st_mode))
+		return (nodeFlags & B_FILE_NODE) != 0;
+	if (S_ISDIR(st.st_mode))
+		return (nodeFlags & B_DIRECTORY_NODE) != 0;
+	if (S_ISLNK(st.st_mode))
+		return (nodeFlags & B_SYMLINK_NODE) != 0;
+	return nodeFlags == B_ANY_NODE;
+}
+
+bool
+BDirectory::Contains(const char* path, int32 nodeFlags) const
+{
+	if (path == NULL)
+		return false;
+	BEntry entry(this, path);
+	return Contains(&entry, nodeFlags);
+}
+
+bool
+BDirectory::Contains(const BEntry* entry, int32 nodeFlags) const
+{
+	if (entry == NULL || entry->InitCheck() != B_OK || InitCheck() != B_OK)
+		return false;
+	struct stat st;
+	if (entry->GetStat(&st) != B_OK || !matches_flavor(st, nodeFlags))
+		return false;
+
+	char own[B_PATH_NAME_LENGTH];
+	BPath entryPath;
+	if (_Path(own, sizeof(own)) != B_OK || entry->GetPath(&entryPath) != B_OK)
+		return false;
+	std::string folder = own;
+	if (folder.back() != '/')
+		folder.push_back('/');
+	return strncmp(entryPath.Path(), folder.c_str(), folder.size()) == 0;
+}
+
+status_t
+BDirectory::_NextName(const char** name)
+{
+	if (InitCheck() != B_OK)
+		return InitCheck();
+	if (fStream == NULL) {
+		fStream = open_stream(_Fd());
+		if (fStream == NULL)
+			return status_from_errno();
+	}
+	while (true) {
+		errno = 0;
+		struct dirent* dirent = readdir((DIR*)fStream);
+		if (dirent == NULL)
+			return errno != 0 ? status_from_errno() : B_ENTRY_NOT_FOUND;
+		if (!is_dot_or_dot_dot(dirent->d_name)) {
+			*name = dirent->d_name;
+			return B_OK;
+		}
+	}
+}
+
+status_t
+BDirectory::GetNextRef(entry_ref* ref)
+{
+	if (ref == NULL)
+		return B_BAD_VALUE;
+	const char* name;
+	status_t status = _NextName(&name);
+	if (status != B_OK)
+		return status;
+	// Keeps the folder known even if the registry let it go meanwhile.
+	FolderRegistry::Default().Register(_Fd());
+	ref->device = fDevice;
+	ref->directory = fNode;
+	return ref->set_name(name);
+}
+
+status_t
+BDirectory::GetNextEntry(BEntry* entry, bool traverse)
+{
+	if (entry == NULL)
+		return B_BAD_VALUE;
+	const char* name;
+	status_t status = _NextName(&name);
+	if (status != B_OK) {
+		entry->Unset();
+		return status;
+	}
+	int fd = fcntl(_Fd(), F_DUPFD_CLOEXEC, 0);
+	if (fd < 0)
+		return status_from_errno();
+	return entry->_SetTo(fd, name, traverse);
+}
+
+status_t
+BDirectory::Rewind()
+{
+	if (InitCheck() != B_OK)
+		return InitCheck();
+	if (fStream != NULL)
+		rewinddir((DIR*)fStream);
+	return B_OK;
+}
+
+int32
+BDirectory::CountEntries() const
+{
+	if (InitCheck() != B_OK)
+		return InitCheck();
+	DIR* stream = open_stream(_Fd());
+	if (stream == NULL)
+		return status_from_errno();
+	int32 count = 0;
+	while (struct dirent* dirent = readdir(stream)) {
+		if (!is_dot_or_dot_dot(dirent->d_name))
+			count++;
+	}
+	closedir(stream);
+	return count;
+}
+
+status_t
+BDirectory::CreateDirectory(const char* path, BDirectory* dir)
+{
+	if (InitCheck() != B_OK)
+		return InitCheck();
+	if (path == NULL || path[0] == '\0')
+		return B_BAD_VALUE;
+	int folderFd = path[0] == '/' ? AT_FDCWD : _Fd();
+	if (mkdirat(folderFd, path, 0777) != 0)
+		return status_from_errno();
+	if (dir == NULL)
+		return B_OK;
+	return dir->SetTo(this, path);
+}
+
+BDirectory&
+BDirectory::operator=(const BDirectory& dir)
+{
+	if (this == &dir)
+		return *this;
+	Unset();
+	BNode::operator=(dir);
+	if (InitCheck() == B_OK) {
+		fDevice = dir.fDevice;
+		fNode = dir.fNode;
+	}
+	return *this;
+}

@@ -1,0 +1,505 @@
+#include <Entry.h>
+
+#include <Directory.h>
+#include <Path.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "FolderRegistry.h"
+#include "StorageUtils.h"
+
+using namespace BPrivate;
+
+bool
+operator<(const entry_ref& a, const entry_ref& b)
+{
+	if (a.device != b.device)
+		return a.device < b.device;
+	if (a.directory != b.directory)
+		return a.directory < b.directory;
+	if (a.name == NULL || b.name == NULL)
+		return a.name == NULL && b.name != NULL;
+	return strcmp(a.name, b.name) < 0;
+}
+
+// The folder an entry path lies in, opened, and the entry's leaf name. With
+// traverse, a link at the end is first followed to what it names. A path
+// naming a folder through "." or ".." (or "/") gives that folder's own
+// entry in its parent ("/" gives the root folder and ".").
+static status_t
+locate_entry(const char* path, bool traverse, FileDescriptor* folder,
+	std::string* leaf)
+{
+	std::string absolute;
+	status_t status = make_absolute(path, &absolute);
+	if (status != B_OK)
+		return status;
+	if (absolute.size() >= B_PATH_NAME_LENGTH)
+		return B_NAME_TOO_LONG;
+
+	if (traverse) {
+		struct stat st;
+		if (lstat(absolute.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+			char real[PATH_MAX];
+			if (realpath(absolute.c_str(), real) == NULL)
+				return status_from_errno();
+			absolute = real;
+		}
+	}
+
+	std::string folderPath;
+	split_path(absolute, &folderPath, leaf);
+	if (leaf->empty() || *leaf == "." || *leaf == "..") {
+		std::string real;
+		status = normalize_path(absolute.c_str(), &real);
+		if (status != B_OK)
+			return status;
+		split_path(real, &folderPath, leaf);
+		if (leaf->empty())
+			leaf->assign(".");
+	}
+	if (leaf->size() >= B_FILE_NAME_LENGTH)
+		return B_NAME_TOO_LONG;
+	return open_folder_path(folderPath.c_str(), folder);
+}
+
+// Joins a folder path and a name as an entry path.
+static std::string
+join_path(const std::string& folder, const char* name)
+{
+	if (strcmp(name, ".") == 0)
+		return folder;
+	std::string path = folder;
+	if (path.empty() || path.back() != '/')
+		path.push_back('/');
+	path.append(name);
+	return path;
+}
+
+status_t
+get_ref_for_path(const char* path, entry_ref* ref)
+{
+	if (path == NULL || ref == NULL)
+		return B_BAD_VALUE;
+	FileDescriptor folder;
+	std::string leaf;
+	status_t status = locate_entry(path, false, &folder, &leaf);
+	if (status != B_OK)
+		return status;
+	node_ref folderRef;
+	status = FolderRegistry::Default().Register(folder.Get(), &folderRef);
+	if (status != B_OK)
+		return status;
+	ref->device = folderRef.device;
+	ref->directory = folderRef.node;
+	return ref->set_name(leaf.c_str());
+}
+
+// #pragma mark - BEntry
+
+BEntry::BEntry()
+	:
+	fDirFd(-1),
+	fName(NULL),
+	fCStatus(B_NO_INIT)
+{
+}
+
+BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse)
+	:
+	BEntry()
+{
+	SetTo(dir, path, traverse);
+}
+
+BEntry::BEntry(const entry_ref* ref, bool traverse)
+	:
+	BEntry()
+{
+	SetTo(ref, traverse);
+}
+
+BEntry::BEntry(const char* path, bool traverse)
+	:
+	BEntry()
+{
+	SetTo(path, traverse);
+}
+
+BEntry::BEntry(const BEntry& entry)
+	:
+	BEntry()
+{
+	*this = entry;
+}
+
+BEntry::~BEntry()
+{
+	Unset();
+}
+
+status_t
+BEntry::InitCheck() const
+{
+	return fCStatus;
+}
+
+bool
+BEntry::Exists() const
+{
+	struct stat st;
+	return GetStat(&st) == B_OK;
+}
+
+status_t
+BEntry::GetStat(struct stat* st) const
+{
+	if (fCStatus != B_OK)
+		return fCStatus;
+	if (st == NULL)
+		return B_BAD_VALUE;
+	if (fstatat(fDirFd, fName, st, AT_SYMLINK_NOFOLLOW) != 0)
+		return status_from_errno();
+	return B_OK;
+}
+
+status_t
+BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse)
+{
+	Unset();
+	if (dir == NULL || dir->InitCheck() != B_OK)
+		return fCStatus = B_BAD_VALUE;
+	if (path == NULL || path[0] == '\0') {
+		char folder[B_PATH_NAME_LENGTH];
+		status_t status = dir->_Path(folder, sizeof(folder));
+		if (status != B_OK)
+			return fCStatus = status;
+		return SetTo(folder, traverse);
+	}
+	if (path[0] == '/')
+		return SetTo(path, traverse);
+
+	if (is_leaf_name(path) && strcmp(path, ".") != 0) {
+		if (strlen(path) >= B_FILE_NAME_LENGTH)
+			return fCStatus = B_NAME_TOO_LONG;
+		int fd = fcntl(dir->_Fd(), F_DUPFD_CLOEXEC, 0);
+		if (fd < 0)
+			return fCStatus = status_from_errno();
+		return _SetTo(fd, path, traverse);
+	}
+
+	char folder[B_PATH_NAME_LENGTH];
+	status_t status = dir->_Path(folder, sizeof(folder));
+	if (status != B_OK)
+		return fCStatus = status;
+	return SetTo(join_path(folder, path).c_str(), traverse);
+}
+
+status_t
+BEntry::SetTo(const entry_ref* ref, bool traverse)
+{
+	Unset();
+	if (ref == NULL || ref->name == NULL
+		|| (!is_leaf_name(ref->name) && strcmp(ref->name, ".") != 0))
+		return fCStatus = B_BAD_VALUE;
+	if (strlen(ref->name) >= B_FILE_NAME_LENGTH)
+		return fCStatus = B_NAME_TOO_LONG;
+
+	FileDescriptor folder;
+	status_t status = FolderRegistry::Default().Open(ref->device,
+		ref->directory, &folder);
+	if (status != B_OK)
+		return fCStatus = status;
+	return _SetTo(folder.Release(), ref->name, traverse);
+}
+
+status_t
+BEntry::SetTo(const char* path, bool traverse)
+{
+	Unset();
+	if (path == NULL)
+		return fCStatus = B_BAD_VALUE;
+	FileDescriptor folder;
+	std::string leaf;
+	status_t status = locate_entry(path, traverse, &folder, &leaf);
+	if (status != B_OK)
+		return fCStatus = status;
+	return _SetTo(folder.Release(), leaf.c_str(), false);
+}
+
+status_t
+BEntry::_SetTo(int folderFd, const char* leaf, bool traverse)
+{
+	Unset();
+	fDirFd = folderFd;
+	fName = strdup(leaf);
+	if (fName == NULL) {
+		Unset();
+		return fCStatus = B_NO_MEMORY;
+	}
+	fCStatus = B_OK;
+
+	if (!traverse || !IsSymLink())
+		return B_OK;
+	char folder[B_PATH_NAME_LENGTH];
+	status_t status = _FolderPath(folder, sizeof(folder));
+	if (status != B_OK) {
+		Unset();
+		return fCStatus = status;
+	}
+	return SetTo(join_path(folder, leaf).c_str(), true);
+}
+
+void
+BEntry::Unset()
+{
+	if (fDirFd >= 0)
+		close(fDirFd);
+	fDirFd = -1;
+	free(fName);
+	fName = NULL;
+	fCStatus = B_NO_INIT;
+}
+
+status_t
+BEntry::GetRef(entry_ref* ref) const
+{
+	if (fCStatus != B_OK)
+		return fCStatus;
+	if (ref == NULL)
+		return B_BAD_VALUE;
+	// Registering here keeps the ref resolvable even when the registry let
+	// the folder go since this entry was set.
+	node_ref folder;
+	status_t status = FolderRegistry::Default().Register(fDirFd, &folder);
+	if (status != B_OK)
+		return status;
+	ref->device = folder.device;
+	ref->directory = folder.node;
+	return ref->set_name(fName);
+}
+
+status_t
+BEntry::_FolderPath(char* buffer, size_t size) const
+{
+	std::string path;
+	status_t status = path_for_fd(fDirFd, &path);
+	if (status != B_OK)
+		return status;
+	if (path.size() >= size)
+		return B_NAME_TOO_LONG;
+	memcpy(buffer, path.c_str(), path.size() + 1);
+	return B_OK;
+}
+
+status_t
+BEntry::GetPath(BPath* path) const
+{
+	if (fCStatus != B_OK)
+		return fCStatus;
+	if (path == NULL)
+		return B_BAD_VALUE;
+	char folder[B_PATH_NAME_LENGTH];
+	status_t status = _FolderPath(folder, sizeof(folder));
+	if (status != B_OK) {
+		path->Unset();
+		return status;
+	}
+	return path->SetTo(join_path(folder, fName).c_str());
+}
+
+status_t
+BEntry::GetParent(BEntry* entry) const
+{
+	if (entry == NULL)
+		return B_BAD_VALUE;
+	BPath path;
+	status_t status = GetPath(&path);
+	if (status != B_OK)
+		return status;
+	BPath parent;
+	status = path.GetParent(&parent);
+	if (status != B_OK)
+		return status;
+	return entry->SetTo(parent.Path());
+}
+
+status_t
+BEntry::GetParent(BDirectory* dir) const
+{
+	if (dir == NULL)
+		return B_BAD_VALUE;
+	BPath path;
+	status_t status = GetPath(&path);
+	if (status != B_OK)
+		return status;
+	BPath parent;
+	status = path.GetParent(&parent);
+	if (status != B_OK)
+		return status;
+	return dir->SetTo(parent.Path());
+}
+
+status_t
+BEntry::GetName(char* buffer) const
+{
+	if (fCStatus != B_OK)
+		return fCStatus;
+	if (buffer == NULL)
+		return B_BAD_VALUE;
+	snprintf(buffer, B_FILE_NAME_LENGTH, "%s", fName);
+	return B_OK;
+}
+
+status_t
+BEntry::Rename(const char* path, bool clobber)
+{
+	if (fCStatus != B_OK)
+		return fCStatus;
+	if (path == NULL || path[0] == '\0')
+		return B_BAD_VALUE;
+
+	std::string target = path;
+	if (path[0] != '/') {
+		char folder[B_PATH_NAME_LENGTH];
+		status_t status = _FolderPath(folder, sizeof(folder));
+		if (status != B_OK)
+			return status;
+		target = join_path(folder, path);
+	}
+	FileDescriptor folder;
+	std::string leaf;
+	status_t status = locate_entry(target.c_str(), false, &folder, &leaf);
+	if (status != B_OK)
+		return status;
+	return _MoveTo(folder.Release(), leaf.c_str(), clobber);
+}
+
+status_t
+BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber)
+{
+	if (fCStatus != B_OK)
+		return fCStatus;
+	if (dir == NULL || dir->InitCheck() != B_OK)
+		return B_BAD_VALUE;
+	if (path != NULL && path[0] == '/')
+		return Rename(path, clobber);
+
+	if (path == NULL || (is_leaf_name(path) && strcmp(path, ".") != 0)) {
+		const char* leaf = path != NULL ? path : fName;
+		if (strlen(leaf) >= B_FILE_NAME_LENGTH)
+			return B_NAME_TOO_LONG;
+		int fd = fcntl(dir->_Fd(), F_DUPFD_CLOEXEC, 0);
+		if (fd < 0)
+			return status_from_errno();
+		std::string name = leaf;
+		return _MoveTo(fd, name.c_str(), clobber);
+	}
+
+	char folder[B_PATH_NAME_LENGTH];
+	status_t status = dir->_Path(folder, sizeof(folder));
+	if (status != B_OK)
+		return status;
+	return Rename(join_path(folder, path).c_str(), clobber);
+}
+
+// Renames without replacing where renameat2 cannot (a file system without
+// RENAME_NOREPLACE): a hard link claims the new name atomically for files;
+// folders, which cannot be linked, are checked and then renamed.
+static int
+rename_no_replace_fallback(int fromFd, const char* fromName, int toFd,
+	const char* toName)
+{
+	struct stat st;
+	if (fstatat(toFd, toName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+		errno = EEXIST;
+		return -1;
+	}
+	if (fstatat(fromFd, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+		return -1;
+	if (!S_ISDIR(st.st_mode)) {
+		if (linkat(fromFd, fromName, toFd, toName, 0) == 0)
+			return unlinkat(fromFd, fromName, 0);
+		if (errno == EEXIST)
+			return -1;
+	}
+	return renameat(fromFd, fromName, toFd, toName);
+}
+
+status_t
+BEntry::_MoveTo(int folderFd, const char* leaf, bool clobber)
+{
+	FileDescriptor folder(folderFd);
+	struct stat from, to;
+	if (fstat(fDirFd, &from) != 0 || fstat(folder.Get(), &to) != 0)
+		return status_from_errno();
+	if (from.st_dev != to.st_dev)
+		return B_CROSS_DEVICE_LINK;
+	if (strcmp(fName, ".") == 0 || strcmp(leaf, ".") == 0)
+		return B_BAD_VALUE;
+
+	int result = renameat2(fDirFd, fName, folder.Get(), leaf,
+		clobber ? 0 : RENAME_NOREPLACE);
+	if (result != 0 && !clobber && (errno == EINVAL || errno == ENOSYS
+			|| errno == ENOTSUP)) {
+		result = rename_no_replace_fallback(fDirFd, fName, folder.Get(), leaf);
+	}
+	if (result != 0)
+		return status_from_errno();
+
+	char* name = strdup(leaf);
+	if (name == NULL)
+		return B_NO_MEMORY;
+	close(fDirFd);
+	fDirFd = folder.Release();
+	free(fName);
+	fName = name;
+	return B_OK;
+}
+
+status_t
+BEntry::Remove()
+{
+	struct stat st;
+	status_t status = GetStat(&st);
+	if (status != B_OK)
+		return status;
+	if (unlinkat(fDirFd, fName, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+		return status_from_errno();
+	return B_OK;
+}
+
+bool
+BEntry::operator==(const BEntry& item) const
+{
+	if (fCStatus != B_OK || item.fCStatus != B_OK)
+		return fCStatus != B_OK && item.fCStatus != B_OK;
+	struct stat a, b;
+	if (fstat(fDirFd, &a) != 0 || fstat(item.fDirFd, &b) != 0)
+		return false;
+	return a.st_dev == b.st_dev && a.st_ino == b.st_ino
+		&& strcmp(fName, item.fName) == 0;
+}
+
+BEntry&
+BEntry::operator=(const BEntry& item)
+{
+	if (this == &item)
+		return *this;
+	Unset();
+	if (item.fCStatus != B_OK)
+		return *this;
+	int fd = fcntl(item.fDirFd, F_DUPFD_CLOEXEC, 0);
+	if (fd < 0) {
+		fCStatus = status_from_errno();
+		return *this;
+	}
+	_SetTo(fd, item.fName, false);
+	return *this;
+}

@@ -1,0 +1,481 @@
+#include <Node.h>
+
+#include <Directory.h>
+#include <Entry.h>
+#include <String.h>
+#include <TypeConstants.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "FolderRegistry.h"
+#include "StorageUtils.h"
+
+using namespace BPrivate;
+
+// Attribute "X" is the extended attribute "user.X", its bytes as written.
+// Its type code lives beside it in "user.tuckbox.t.X" as four bytes, most
+// significant first (so 'BBMP' reads "BBMP" in other tools). Value without
+// a type (written by another program) reads as B_RAW_TYPE. The companions
+// are hidden from the attribute listing, and names in their namespace are
+// refused, as are names too long to leave room for a companion within the
+// 255 bytes an extended attribute's name may have.
+static const char* kUserPrefix = "user.";
+static const char* kOwnNamespace = "tuckbox.";
+static const char* kTypePrefix = "user.tuckbox.t.";
+static const size_t kMaxAttrNameLength = 255 - 15;
+
+struct BNode::AttrList {
+	std::vector<std::string> names;
+	size_t next = 0;
+};
+
+static status_t
+check_attr_name(const char* name)
+{
+	if (name == NULL || name[0] == '\0')
+		return B_BAD_VALUE;
+	if (strlen(name) > kMaxAttrNameLength)
+		return B_NAME_TOO_LONG;
+	if (strncmp(name, kOwnNamespace, strlen(kOwnNamespace)) == 0)
+		return B_NOT_ALLOWED;
+	return B_OK;
+}
+
+static std::string value_name(const char* name) { return kUserPrefix + std::string(name); }
+static std::string type_name(const char* name) { return kTypePrefix + std::string(name); }
+
+// The whole value of an extended attribute; the size may change between the
+// two calls when another program writes it, so the read is retried.
+static status_t
+read_xattr(const std::string& path, const std::string& name, std::vector<char>* value)
+{
+	for (int attempt = 0; attempt < 8; attempt++) {
+		ssize_t size = getxattr(path.c_str(), name.c_str(), NULL, 0);
+		if (size < 0)
+			return status_from_errno();
+		value->resize(size);
+		if (size == 0)
+			return B_OK;
+		ssize_t read = getxattr(path.c_str(), name.c_str(), value->data(), size);
+		if (read >= 0) {
+			value->resize(read);
+			return B_OK;
+		}
+		if (errno != ERANGE)
+			return status_from_errno();
+	}
+	return B_BUSY;
+}
+
+static bool
+read_type(const std::string& path, const char* name, type_code* type)
+{
+	uint8 bytes[4];
+	ssize_t size = getxattr(path.c_str(), type_name(name).c_str(), bytes, sizeof(bytes));
+	if (size != (ssize_t)sizeof(bytes))
+		return false;
+	*type = ((type_code)bytes[0] << 24) | ((type_code)bytes[1] << 16)
+		| ((type_code)bytes[2] << 8) | bytes[3];
+	return true;
+}
+
+static int
+write_type(const std::string& path, const char* name, type_code type)
+{
+	uint8 bytes[4] = { (uint8)(type >> 24), (uint8)(type >> 16),
+		(uint8)(type >> 8), (uint8)type };
+	return setxattr(path.c_str(), type_name(name).c_str(), bytes, sizeof(bytes), 0);
+}
+
+// #pragma mark - BNode
+
+BNode::BNode()
+	:
+	fFd(-1),
+	fCStatus(B_NO_INIT),
+	fAttrs(NULL)
+{
+}
+
+BNode::BNode(const entry_ref* ref) : BNode() { SetTo(ref); }
+BNode::BNode(const BEntry* entry) : BNode() { SetTo(entry); }
+BNode::BNode(const char* path) : BNode() { SetTo(path); }
+BNode::BNode(const BDirectory* dir, const char* path) : BNode() { SetTo(dir, path); }
+
+BNode::BNode(const BNode& node)
+	:
+	BNode()
+{
+	*this = node;
+}
+
+BNode::~BNode()
+{
+	Unset();
+}
+
+status_t
+BNode::InitCheck() const
+{
+	return fCStatus;
+}
+
+status_t
+BNode::GetStat(struct stat* st) const
+{
+	if (fCStatus != B_OK)
+		return fCStatus;
+	if (st == NULL)
+		return B_BAD_VALUE;
+	if (fstat(fFd, st) != 0)
+		return status_from_errno();
+	return B_OK;
+}
+
+status_t
+BNode::_SetToFd(int fd)
+{
+	Unset();
+	if (fd < 0)
+		return fCStatus = status_from_errno();
+	fFd = fd;
+	return fCStatus = B_OK;
+}
+
+status_t
+BNode::SetTo(const entry_ref* ref)
+{
+	Unset();
+	if (ref == NULL || ref->name == NULL
+		|| (!is_leaf_name(ref->name) && strcmp(ref->name, ".") != 0))
+		return fCStatus = B_BAD_VALUE;
+	FileDescriptor folder;
+	status_t status = FolderRegistry::Default().Open(ref->device,
+		ref->directory, &folder);
+	if (status != B_OK)
+		return fCStatus = status;
+	return _SetToFd(openat(folder.Get(), ref->name, O_PATH | O_CLOEXEC));
+}
+
+status_t
+BNode::SetTo(const BEntry* entry)
+{
+	Unset();
+	if (entry == NULL)
+		return fCStatus = B_BAD_VALUE;
+	if (entry->InitCheck() != B_OK)
+		return fCStatus = entry->InitCheck();
+	return _SetToFd(openat(entry->fDirFd, entry->fName, O_PATH | O_CLOEXEC));
+}
+
+status_t
+BNode::SetTo(const char* path)
+{
+	Unset();
+	if (path == NULL || path[0] == '\0')
+		return fCStatus = B_BAD_VALUE;
+	return _SetToFd(open(path, O_PATH | O_CLOEXEC));
+}
+
+status_t
+BNode::SetTo(const BDirectory* dir, const char* path)
+{
+	Unset();
+	if (path == NULL || path[0] == '\0')
+		return fCStatus = B_BAD_VALUE;
+	if (path[0] == '/')
+		return SetTo(path);
+	if (dir == NULL || dir->InitCheck() != B_OK)
+		return fCStatus = B_BAD_VALUE;
+	return _SetToFd(openat(dir->fFd, path, O_PATH | O_CLOEXEC));
+}
+
+status_t
+BNode::_Fail(status_t status)
+{
+	Unset();
+	return fCStatus = status;
+}
+
+void
+BNode::Unset()
+{
+	if (fFd >= 0)
+		close(fFd);
+	fFd = -1;
+	fCStatus = B_NO_INIT;
+	delete fAttrs;
+	fAttrs = NULL;
+}
+
+// Linux keeps no user attributes on symbolic links; a node that is a link
+// itself says so plainly instead of failing with a permission error.
+static status_t
+check_attr_node(int fd, status_t initStatus)
+{
+	if (initStatus != B_OK)
+		return initStatus;
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		return status_from_errno();
+	if (S_ISLNK(st.st_mode))
+		return B_NOT_SUPPORTED;
+	return B_OK;
+}
+
+ssize_t
+BNode::WriteAttr(const char* name, type_code type, off_t offset,
+	const void* buffer, size_t length)
+{
+	status_t status = check_attr_node(fFd, fCStatus);
+	if (status == B_OK)
+		status = check_attr_name(name);
+	if (status != B_OK)
+		return status;
+	if (offset < 0 || (buffer == NULL && length > 0))
+		return B_BAD_VALUE;
+
+	std::string path = proc_path_for_fd(fFd);
+	std::string valueName = value_name(name);
+
+	std::vector<char> value;
+	if (offset > 0) {
+		status = read_xattr(path, valueName, &value);
+		if (status != B_OK && status != B_ENTRY_NOT_FOUND)
+			return status;
+		if (value.size() < (size_t)offset + length)
+			value.resize((size_t)offset + length, 0);
+		memcpy(value.data() + offset, buffer, length);
+	} else
+		value.assign((const char*)buffer, (const char*)buffer + length);
+
+	// The type goes first so that a value never stands with a wrong type;
+	// if the value then cannot be written, the old type is put back.
+	type_code oldType;
+	bool hadType = read_type(path, name, &oldType);
+	bool typeChanged = !hadType || oldType != type;
+	if (typeChanged && write_type(path, name, type) != 0)
+		return status_from_errno();
+
+	if (setxattr(path.c_str(), valueName.c_str(), value.data(), value.size(), 0) != 0) {
+		status = status_from_errno();
+		if (typeChanged) {
+			if (hadType)
+				write_type(path, name, oldType);
+			else
+				removexattr(path.c_str(), type_name(name).c_str());
+		}
+		return status;
+	}
+	return length;
+}
+
+ssize_t
+BNode::ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
+	size_t length) const
+{
+	status_t status = check_attr_node(fFd, fCStatus);
+	if (status == B_OK)
+		status = check_attr_name(name);
+	if (status != B_OK)
+		return status;
+	if (offset < 0 || (buffer == NULL && length > 0))
+		return B_BAD_VALUE;
+
+	std::string path = proc_path_for_fd(fFd);
+	std::string valueName = value_name(name);
+
+	// Most reads take the whole value into a buffer large enough for it.
+	if (offset == 0 && length > 0) {
+		ssize_t read = getxattr(path.c_str(), valueName.c_str(), buffer, length);
+		if (read >= 0)
+			return read;
+		if (errno != ERANGE)
+			return status_from_errno();
+	}
+
+	std::vector<char> value;
+	status = read_xattr(path, valueName, &value);
+	if (status != B_OK)
+		return status;
+	if ((size_t)offset >= value.size())
+		return 0;
+	size_t count = min_c(length, value.size() - (size_t)offset);
+	memcpy(buffer, value.data() + offset, count);
+	return count;
+}
+
+status_t
+BNode::RemoveAttr(const char* name)
+{
+	status_t status = check_attr_node(fFd, fCStatus);
+	if (status == B_OK)
+		status = check_attr_name(name);
+	if (status != B_OK)
+		return status;
+	std::string path = proc_path_for_fd(fFd);
+	if (removexattr(path.c_str(), value_name(name).c_str()) != 0)
+		return status_from_errno();
+	removexattr(path.c_str(), type_name(name).c_str());
+	return B_OK;
+}
+
+status_t
+BNode::RenameAttr(const char* oldName, const char* newName)
+{
+	status_t status = check_attr_node(fFd, fCStatus);
+	if (status == B_OK)
+		status = check_attr_name(oldName);
+	if (status == B_OK)
+		status = check_attr_name(newName);
+	if (status != B_OK)
+		return status;
+	if (strcmp(oldName, newName) == 0)
+		return B_OK;
+
+	std::string path = proc_path_for_fd(fFd);
+	std::vector<char> value;
+	status = read_xattr(path, value_name(oldName), &value);
+	if (status != B_OK)
+		return status;
+	type_code type;
+	if (!read_type(path, oldName, &type))
+		type = B_RAW_TYPE;
+	ssize_t written = WriteAttr(newName, type, 0, value.data(), value.size());
+	if (written < 0)
+		return (status_t)written;
+	return RemoveAttr(oldName);
+}
+
+status_t
+BNode::GetAttrInfo(const char* name, attr_info* info) const
+{
+	status_t status = check_attr_node(fFd, fCStatus);
+	if (status == B_OK)
+		status = check_attr_name(name);
+	if (status != B_OK)
+		return status;
+	if (info == NULL)
+		return B_BAD_VALUE;
+	std::string path = proc_path_for_fd(fFd);
+	ssize_t size = getxattr(path.c_str(), value_name(name).c_str(), NULL, 0);
+	if (size < 0)
+		return status_from_errno();
+	if (!read_type(path, name, &info->type))
+		info->type = B_RAW_TYPE;
+	info->size = size;
+	return B_OK;
+}
+
+status_t
+BNode::GetNextAttrName(char* buffer)
+{
+	if (buffer == NULL)
+		return B_BAD_VALUE;
+	status_t status = check_attr_node(fFd, fCStatus);
+	if (status != B_OK)
+		return status;
+
+	if (fAttrs == NULL) {
+		std::string path = proc_path_for_fd(fFd);
+		std::vector<char> list;
+		for (int attempt = 0; ; attempt++) {
+			ssize_t size = listxattr(path.c_str(), NULL, 0);
+			if (size < 0)
+				return status_from_errno();
+			list.resize(size);
+			ssize_t read = size > 0 ? listxattr(path.c_str(), list.data(), size) : 0;
+			if (read >= 0) {
+				list.resize(read);
+				break;
+			}
+			if (errno != ERANGE || attempt == 8)
+				return status_from_errno();
+		}
+		fAttrs = new AttrList;
+		size_t prefixLength = strlen(kUserPrefix);
+		for (size_t start = 0; start < list.size(); ) {
+			std::string name(list.data() + start);
+			start += name.size() + 1;
+			if (name.compare(0, prefixLength, kUserPrefix) != 0)
+				continue;
+			name.erase(0, prefixLength);
+			if (name.compare(0, strlen(kOwnNamespace), kOwnNamespace) == 0
+				|| name.empty() || name.size() >= B_ATTR_NAME_LENGTH)
+				continue;
+			fAttrs->names.push_back(name);
+		}
+	}
+
+	if (fAttrs->next >= fAttrs->names.size())
+		return B_ENTRY_NOT_FOUND;
+	const std::string& name = fAttrs->names[fAttrs->next++];
+	memcpy(buffer, name.c_str(), name.size() + 1);
+	return B_OK;
+}
+
+status_t
+BNode::RewindAttrs()
+{
+	if (fCStatus != B_OK)
+		return fCStatus;
+	delete fAttrs;
+	fAttrs = NULL;
+	return B_OK;
+}
+
+status_t
+BNode::WriteAttrString(const char* name, const BString* data)
+{
+	if (data == NULL)
+		return B_BAD_VALUE;
+	ssize_t written = WriteAttr(name, B_STRING_TYPE, 0, data->String(),
+		data->Length() + 1);
+	return written < 0 ? (status_t)written : B_OK;
+}
+
+status_t
+BNode::ReadAttrString(const char* name, BString* result) const
+{
+	if (result == NULL)
+		return B_BAD_VALUE;
+	status_t status = check_attr_node(fFd, fCStatus);
+	if (status == B_OK)
+		status = check_attr_name(name);
+	if (status != B_OK)
+		return status;
+	std::vector<char> value;
+	status = read_xattr(proc_path_for_fd(fFd), value_name(name), &value);
+	if (status != B_OK)
+		return status;
+	size_t length = value.empty() ? 0 : strnlen(value.data(), value.size());
+	result->SetTo(value.data(), (int32)length);
+	return B_OK;
+}
+
+bool
+BNode::operator==(const BNode& node) const
+{
+	if (fCStatus != B_OK || node.fCStatus != B_OK)
+		return fCStatus != B_OK && node.fCStatus != B_OK;
+	node_ref a, b;
+	return GetNodeRef(&a) == B_OK && node.GetNodeRef(&b) == B_OK && a == b;
+}
+
+BNode&
+BNode::operator=(const BNode& node)
+{
+	if (this == &node)
+		return *this;
+	Unset();
+	if (node.fCStatus != B_OK)
+		return *this;
+	_SetToFd(fcntl(node.fFd, F_DUPFD_CLOEXEC, 0));
+	return *this;
+}

@@ -1,0 +1,220 @@
+#include "StorageUtils.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace BPrivate {
+
+status_t
+status_from_errno(int error)
+{
+	switch (error) {
+		case 0:
+			return B_OK;
+		case ENOENT:
+		case ENODATA:
+			return B_ENTRY_NOT_FOUND;
+		case EEXIST:
+			return B_FILE_EXISTS;
+		case ENOTDIR:
+			return B_NOT_A_DIRECTORY;
+		case EISDIR:
+			return B_IS_A_DIRECTORY;
+		case EXDEV:
+			return B_CROSS_DEVICE_LINK;
+		case EACCES:
+		case EPERM:
+			return B_PERMISSION_DENIED;
+		case ENOTEMPTY:
+			return B_DIRECTORY_NOT_EMPTY;
+		case ENAMETOOLONG:
+			return B_NAME_TOO_LONG;
+		case ENOSPC:
+		case EDQUOT:
+			return B_DEVICE_FULL;
+		case EROFS:
+			return B_READ_ONLY_DEVICE;
+		case ELOOP:
+			return B_LINK_LIMIT;
+		case EMFILE:
+		case ENFILE:
+			return B_NO_MORE_FDS;
+		case ENOMEM:
+			return B_NO_MEMORY;
+		case EINVAL:
+			return B_BAD_VALUE;
+		case EIO:
+			return B_IO_ERROR;
+		case EBUSY:
+			return B_BUSY;
+		case ENOTSUP:
+			return B_NOT_SUPPORTED;
+		case E2BIG:
+		case ERANGE:
+			// A value larger than the file system keeps (or than asked for):
+			// kept as the POSIX codes so callers can tell them apart.
+			return B_FROM_POSIX_ERROR(error);
+		default:
+			return B_FROM_POSIX_ERROR(error);
+	}
+}
+
+FileDescriptor&
+FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+	if (this != &other)
+		Reset(other.Release());
+	return *this;
+}
+
+void
+FileDescriptor::Reset(int fd)
+{
+	if (fFd >= 0)
+		close(fFd);
+	fFd = fd;
+}
+
+FileDescriptor
+FileDescriptor::Duplicate() const
+{
+	if (fFd < 0)
+		return FileDescriptor();
+	return FileDescriptor(fcntl(fFd, F_DUPFD_CLOEXEC, 0));
+}
+
+std::string
+proc_path_for_fd(int fd)
+{
+	return "/proc/self/fd/" + std::to_string(fd);
+}
+
+status_t
+path_for_fd(int fd, std::string* path)
+{
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		return status_from_errno();
+	if (st.st_nlink == 0)
+		return B_ENTRY_NOT_FOUND;
+
+	char buffer[PATH_MAX + 1];
+	ssize_t length = readlink(proc_path_for_fd(fd).c_str(), buffer, PATH_MAX);
+	if (length < 0)
+		return status_from_errno();
+	if (length >= PATH_MAX)
+		return B_NAME_TOO_LONG;
+	buffer[length] = '\0';
+	// Anything but an absolute path (a pipe, a removed folder's marker) is
+	// no path at all.
+	if (buffer[0] != '/')
+		return B_ENTRY_NOT_FOUND;
+	path->assign(buffer, length);
+	return B_OK;
+}
+
+status_t
+make_absolute(const char* path, std::string* absolute)
+{
+	if (path == NULL || path[0] == '\0')
+		return B_BAD_VALUE;
+	if (path[0] == '/') {
+		absolute->assign(path);
+		return B_OK;
+	}
+	char cwd[PATH_MAX];
+	if (getcwd(cwd, sizeof(cwd)) == NULL)
+		return status_from_errno();
+	absolute->assign(cwd);
+	if (absolute->back() != '/')
+		absolute->push_back('/');
+	absolute->append(path);
+	return B_OK;
+}
+
+void
+split_path(const std::string& path, std::string* folder, std::string* leaf)
+{
+	size_t end = path.find_last_not_of('/');
+	if (end == std::string::npos) {
+		folder->assign("/");
+		leaf->clear();
+		return;
+	}
+	size_t slash = path.rfind('/', end);
+	if (slash == std::string::npos) {
+		folder->assign(".");
+		leaf->assign(path, 0, end + 1);
+		return;
+	}
+	leaf->assign(path, slash + 1, end - slash);
+	size_t folderEnd = path.find_last_not_of('/', slash);
+	if (folderEnd == std::string::npos)
+		folder->assign("/");
+	else
+		folder->assign(path, 0, folderEnd + 1);
+}
+
+static status_t
+real_folder(const std::string& path, std::string* real)
+{
+	char buffer[PATH_MAX];
+	if (realpath(path.c_str(), buffer) == NULL)
+		return status_from_errno();
+	struct stat st;
+	if (stat(buffer, &st) != 0)
+		return status_from_errno();
+	if (!S_ISDIR(st.st_mode))
+		return B_NOT_A_DIRECTORY;
+	real->assign(buffer);
+	return B_OK;
+}
+
+status_t
+normalize_path(const char* path, std::string* normalized)
+{
+	std::string absolute;
+	status_t status = make_absolute(path, &absolute);
+	if (status != B_OK)
+		return status;
+	if (absolute.size() >= B_PATH_NAME_LENGTH)
+		return B_NAME_TOO_LONG;
+
+	std::string folder, leaf;
+	split_path(absolute, &folder, &leaf);
+	if (leaf.empty() || leaf == "." || leaf == "..")
+		return real_folder(absolute, normalized);
+
+	std::string realFolder;
+	status = real_folder(folder, &realFolder);
+	if (status != B_OK)
+		return status;
+	if (realFolder != "/")
+		realFolder.push_back('/');
+	*normalized = realFolder + leaf;
+	return B_OK;
+}
+
+bool
+is_leaf_name(const char* name)
+{
+	return name != NULL && name[0] != '\0' && strchr(name, '/') == NULL
+		&& strcmp(name, "..") != 0;
+}
+
+status_t
+open_folder_path(const char* path, FileDescriptor* folder)
+{
+	int fd = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0)
+		return status_from_errno();
+	folder->Reset(fd);
+	return B_OK;
+}
+
+} // namespace BPrivate

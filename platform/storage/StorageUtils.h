@@ -1,0 +1,70 @@
+#ifndef _STORAGE_UTILS_H
+#define _STORAGE_UTILS_H
+
+#include <StorageDefs.h>
+#include <SupportDefs.h>
+
+#include <string>
+#include <sys/stat.h>
+
+namespace BPrivate {
+
+// The one translation from the host's errno values to the kits' statuses.
+status_t status_from_errno(int error);
+
+// The status for the current errno.
+inline status_t status_from_errno() { return status_from_errno(errno); }
+
+// A descriptor owned by one object; closed on destruction.
+class FileDescriptor {
+public:
+	FileDescriptor() : fFd(-1) {}
+	explicit FileDescriptor(int fd) : fFd(fd) {}
+	FileDescriptor(FileDescriptor&& other) noexcept : fFd(other.Release()) {}
+	FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+	FileDescriptor(const FileDescriptor&) = delete;
+	FileDescriptor& operator=(const FileDescriptor&) = delete;
+	~FileDescriptor() { Reset(); }
+
+	int Get() const { return fFd; }
+	bool IsValid() const { return fFd >= 0; }
+	int Release() { int fd = fFd; fFd = -1; return fd; }
+	void Reset(int fd = -1);
+
+	// A second descriptor on the same open file (close-on-exec).
+	FileDescriptor Duplicate() const;
+
+private:
+	int fFd;
+};
+
+// The current path of what fd refers to, read from /proc/self/fd.
+// B_ENTRY_NOT_FOUND when the object has been removed.
+status_t path_for_fd(int fd, std::string* path);
+
+// "/proc/self/fd/N": a name that reaches fd's object through path-based
+// calls (extended attributes, inotify), also for O_PATH descriptors.
+std::string proc_path_for_fd(int fd);
+
+// Makes path absolute against the current folder; no other change.
+status_t make_absolute(const char* path, std::string* absolute);
+
+// Splits an absolute path into its folder and its last component, with
+// trailing slashes dropped. "/" gives folder "/" and leaf "".
+void split_path(const std::string& path, std::string* folder, std::string* leaf);
+
+// An absolute path with every folder component resolved through the file
+// system (links, ".", "..") while the leaf itself is kept as it stands, so a
+// link at the end is not followed. The folder part must exist; the leaf need
+// not.
+status_t normalize_path(const char* path, std::string* normalized);
+
+// True when name is one entry of a folder: not empty, no slash, not "..".
+bool is_leaf_name(const char* name);
+
+// Opens the folder at path as an O_PATH descriptor (links followed).
+status_t open_folder_path(const char* path, FileDescriptor* folder);
+
+} // namespace BPrivate
+
+#endif

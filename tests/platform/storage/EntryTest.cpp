@@ -1,0 +1,274 @@
+#include <Directory.h>
+#include <Entry.h>
+#include <Path.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TempFolder.h"
+#include "storage/FolderRegistry.h"
+#include "storage/RefPaths.h"
+
+namespace {
+
+node_ref
+node_of(const std::string& path)
+{
+	struct stat st;
+	if (lstat(path.c_str(), &st) != 0)
+		return node_ref();
+	return node_ref(st.st_dev, st.st_ino);
+}
+
+std::string
+path_of(const entry_ref& ref)
+{
+	BPath path(&ref);
+	return path.Path() != NULL ? path.Path() : "<none>";
+}
+
+class EntryTest : public testing::Test {
+protected:
+	void SetUp() override { ASSERT_TRUE(fFolder.IsValid()); }
+	TempFolder fFolder;
+};
+
+TEST_F(EntryTest, RefForPathNamesFolderAndLeafAndResolvesBack)
+{
+	ASSERT_TRUE(fFolder.MakeFolder("sub"));
+	ASSERT_TRUE(fFolder.MakeFile("sub/file"));
+
+	entry_ref ref;
+	ASSERT_EQ(B_OK, get_ref_for_path((fFolder / "sub/file").c_str(), &ref));
+	node_ref folder = node_of(fFolder / "sub");
+	EXPECT_EQ(folder.device, ref.device);
+	EXPECT_EQ(folder.node, ref.directory);
+	EXPECT_STREQ("file", ref.name);
+	EXPECT_EQ(fFolder / "sub/file", path_of(ref));
+
+	// The leaf need not exist; its folder must.
+	ASSERT_EQ(B_OK, get_ref_for_path((fFolder / "sub/new").c_str(), &ref));
+	EXPECT_STREQ("new", ref.name);
+	EXPECT_EQ(B_ENTRY_NOT_FOUND,
+		get_ref_for_path((fFolder / "missing/new").c_str(), &ref));
+	EXPECT_EQ(B_NOT_A_DIRECTORY,
+		get_ref_for_path((fFolder / "sub/file/x").c_str(), &ref));
+	EXPECT_EQ(B_BAD_VALUE, get_ref_for_path("", &ref));
+	EXPECT_EQ(B_BAD_VALUE, get_ref_for_path(NULL, &ref));
+
+	// "." and ".." name the folder itself, as an entry of its parent.
+	ASSERT_EQ(B_OK, get_ref_for_path((fFolder / "sub/.").c_str(), &ref));
+	EXPECT_EQ(fFolder / "sub", path_of(ref));
+	EXPECT_EQ(B_NOT_A_DIRECTORY,
+		get_ref_for_path((fFolder / "sub/file/..").c_str(), &ref));
+}
+
+TEST_F(EntryTest, RefStaysRightWhenParentFoldersAreRenamed)
+{
+	ASSERT_TRUE(fFolder.MakeFolder("outer"));
+	ASSERT_TRUE(fFolder.MakeFolder("outer/inner"));
+	ASSERT_TRUE(fFolder.MakeFile("outer/inner/file", "content"));
+
+	entry_ref ref;
+	ASSERT_EQ(B_OK, get_ref_for_path((fFolder / "outer/inner/file").c_str(), &ref));
+	ASSERT_EQ(0, rename((fFolder / "outer").c_str(), (fFolder / "moved").c_str()));
+	ASSERT_EQ(0, rename((fFolder / "moved/inner").c_str(),
+		(fFolder / "moved/renamed").c_str()));
+
+	EXPECT_EQ(fFolder / "moved/renamed/file", path_of(ref));
+	BEntry entry(&ref);
+	EXPECT_TRUE(entry.Exists());
+	BPath path;
+	ASSERT_EQ(B_OK, entry.GetPath(&path));
+	EXPECT_STREQ((fFolder / "moved/renamed/file").c_str(), path.Path());
+
+	BString folderPath;
+	ASSERT_EQ(B_OK, BPrivate::get_ref_directory_path(ref.device, ref.directory,
+		&folderPath));
+	EXPECT_STREQ((fFolder / "moved/renamed").c_str(), folderPath.String());
+}
+
+TEST_F(EntryTest, RefIntoRemovedOrUnknownFolderDoesNotResolve)
+{
+	ASSERT_TRUE(fFolder.MakeFolder("gone"));
+	entry_ref ref;
+	ASSERT_EQ(B_OK, get_ref_for_path((fFolder / "gone/file").c_str(), &ref));
+	ASSERT_EQ(0, rmdir((fFolder / "gone").c_str()));
+	// A new folder of the same name is another node: the ref must not
+	// silently point into it.
+	ASSERT_TRUE(fFolder.MakeFolder("gone"));
+	ASSERT_TRUE(fFolder.MakeFile("gone/file"));
+
+	BPath path(&ref);
+	EXPECT_NE(B_OK, path.InitCheck());
+	EXPECT_EQ(NULL, path.Path());
+	BEntry entry(&ref);
+	EXPECT_NE(B_OK, entry.InitCheck());
+
+	entry_ref unknown(ref.device, 0x7fffffff0LL, "file");
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, BEntry(&unknown).InitCheck());
+	BString folderPath;
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, BPrivate::get_ref_directory_path(unknown.device,
+		unknown.directory, &folderPath));
+
+	// A name that is not a leaf cannot lead out of its folder.
+	entry_ref escape(ref.device, node_of(fFolder / "gone").node, "../gone");
+	EXPECT_EQ(B_BAD_VALUE, BEntry(&escape).InitCheck());
+}
+
+TEST_F(EntryTest, RegisterRefDirectoryChecksThatThePathNamesTheNode)
+{
+	ASSERT_TRUE(fFolder.MakeFolder("a"));
+	ASSERT_TRUE(fFolder.MakeFolder("b"));
+	node_ref a = node_of(fFolder / "a");
+	EXPECT_EQ(B_OK, BPrivate::register_ref_directory(a.device, a.node,
+		(fFolder / "a").c_str()));
+	EXPECT_NE(B_OK, BPrivate::register_ref_directory(a.device, a.node + 1000000,
+		(fFolder / "b").c_str()));
+	EXPECT_NE(B_OK, BPrivate::register_ref_directory(a.device, a.node, "relative"));
+	BString path;
+	ASSERT_EQ(B_OK, BPrivate::get_ref_directory_path(a.device, a.node, &path));
+	EXPECT_STREQ((fFolder / "a").c_str(), path.String());
+}
+
+TEST_F(EntryTest, RegistryStaysBoundedAndKeepsWhatWasUsedLast)
+{
+	BPrivate::FolderRegistry& registry = BPrivate::FolderRegistry::Default();
+	const int count = (int)BPrivate::FolderRegistry::kMaxFolders + 50;
+	entry_ref last;
+	for (int i = 0; i < count; i++) {
+		std::string name = "f" + std::to_string(i);
+		ASSERT_TRUE(fFolder.MakeFolder(name));
+		ASSERT_EQ(B_OK, get_ref_for_path((fFolder / name + "/x").c_str(), &last));
+	}
+	EXPECT_LE(registry.CountFolders(), BPrivate::FolderRegistry::kMaxFolders);
+	EXPECT_EQ(fFolder / ("f" + std::to_string(count - 1)) + "/x", path_of(last));
+}
+
+TEST_F(EntryTest, EntryAnswersNameNodeKindAndParent)
+{
+	ASSERT_TRUE(fFolder.MakeFolder("dir"));
+	ASSERT_TRUE(fFolder.MakeFile("dir/file", "x"));
+	ASSERT_EQ(0, symlink("file", (fFolder / "dir/link").c_str()));
+	ASSERT_EQ(0, symlink("nowhere", (fFolder / "dir/dangling").c_str()));
+
+	BEntry file((fFolder / "dir/file").c_str());
+	ASSERT_EQ(B_OK, file.InitCheck());
+	char name[B_FILE_NAME_LENGTH];
+	ASSERT_EQ(B_OK, file.GetName(name));
+	EXPECT_STREQ("file", name);
+	EXPECT_TRUE(file.IsFile());
+	node_ref node;
+	ASSERT_EQ(B_OK, file.GetNodeRef(&node));
+	EXPECT_EQ(node_of(fFolder / "dir/file"), node);
+
+	BEntry parent;
+	ASSERT_EQ(B_OK, file.GetParent(&parent));
+	BPath parentPath(&parent);
+	EXPECT_STREQ((fFolder / "dir").c_str(), parentPath.Path());
+	EXPECT_TRUE(parent.IsDirectory());
+
+	// A link is the entry itself unless asked to follow it.
+	BEntry link((fFolder / "dir/link").c_str());
+	EXPECT_TRUE(link.IsSymLink());
+	BEntry followed((fFolder / "dir/link").c_str(), true);
+	ASSERT_EQ(B_OK, followed.InitCheck());
+	EXPECT_EQ(file, followed);
+	EXPECT_NE(B_OK, BEntry((fFolder / "dir/dangling").c_str(), true).InitCheck());
+
+	entry_ref linkRef;
+	ASSERT_EQ(B_OK, link.GetRef(&linkRef));
+	BEntry linkByRef(&linkRef, false);
+	EXPECT_TRUE(linkByRef.IsSymLink());
+	BEntry targetByRef(&linkRef, true);
+	EXPECT_EQ(file, targetByRef);
+
+	// An entry that does not exist is still an entry.
+	BEntry abstract((fFolder / "dir/none").c_str());
+	EXPECT_EQ(B_OK, abstract.InitCheck());
+	EXPECT_FALSE(abstract.Exists());
+
+	BEntry root("/");
+	BPath rootPath(&root);
+	EXPECT_STREQ("/", rootPath.Path());
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, root.GetParent(&parent));
+
+	EXPECT_EQ(B_OK, file.Remove());
+	EXPECT_FALSE(fFolder.Exists("dir/file"));
+	EXPECT_FALSE(file.Exists());
+}
+
+TEST_F(EntryTest, MoveToNeverReplacesAndFollowsTheEntry)
+{
+	ASSERT_TRUE(fFolder.MakeFolder("from"));
+	ASSERT_TRUE(fFolder.MakeFolder("to"));
+	ASSERT_TRUE(fFolder.MakeFile("from/taken", "mine"));
+	ASSERT_TRUE(fFolder.MakeFile("to/taken", "theirs"));
+	ASSERT_TRUE(fFolder.MakeFile("from/free", "free"));
+	ASSERT_TRUE(fFolder.MakeFolder("from/folder"));
+
+	BDirectory to((fFolder / "to").c_str());
+	ASSERT_EQ(B_OK, to.InitCheck());
+
+	BEntry taken((fFolder / "from/taken").c_str());
+	EXPECT_EQ(B_FILE_EXISTS, taken.MoveTo(&to, NULL, false));
+	EXPECT_EQ("mine", fFolder.Read("from/taken"));
+	EXPECT_EQ("theirs", fFolder.Read("to/taken"));
+
+	BEntry free((fFolder / "from/free").c_str());
+	ASSERT_EQ(B_OK, free.MoveTo(&to, NULL, false));
+	EXPECT_FALSE(fFolder.Exists("from/free"));
+	EXPECT_EQ("free", fFolder.Read("to/free"));
+	BPath moved(&free);
+	EXPECT_STREQ((fFolder / "to/free").c_str(), moved.Path());
+
+	BEntry folder((fFolder / "from/folder").c_str());
+	ASSERT_EQ(B_OK, folder.MoveTo(&to, "renamed"));
+	EXPECT_TRUE(fFolder.Exists("to/renamed"));
+
+	BEntry missing((fFolder / "from/none").c_str());
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, missing.MoveTo(&to));
+	BDirectory invalid;
+	EXPECT_EQ(B_BAD_VALUE, taken.MoveTo(&invalid));
+}
+
+TEST_F(EntryTest, RenameReplacesOnlyWhenAsked)
+{
+	ASSERT_TRUE(fFolder.MakeFolder("sub"));
+	ASSERT_TRUE(fFolder.MakeFile("a", "a"));
+	ASSERT_TRUE(fFolder.MakeFile("sub/b", "b"));
+
+	BEntry entry((fFolder / "a").c_str());
+	EXPECT_EQ(B_FILE_EXISTS, entry.Rename((fFolder / "sub/b").c_str(), false));
+	EXPECT_EQ("b", fFolder.Read("sub/b"));
+	ASSERT_EQ(B_OK, entry.Rename((fFolder / "sub/b").c_str(), true));
+	EXPECT_EQ("a", fFolder.Read("sub/b"));
+	EXPECT_FALSE(fFolder.Exists("a"));
+
+	// A relative path is taken from the entry's own folder.
+	ASSERT_EQ(B_OK, entry.Rename("c"));
+	EXPECT_EQ("a", fFolder.Read("sub/c"));
+	char name[B_FILE_NAME_LENGTH];
+	entry.GetName(name);
+	EXPECT_STREQ("c", name);
+}
+
+TEST_F(EntryTest, MoveToAnotherDeviceIsRefused)
+{
+	TempFolder other("/dev/shm");
+	if (!other.IsValid() || node_of(other.Path()).device == node_of(fFolder.Path()).device)
+		GTEST_SKIP() << "no second file system at /dev/shm";
+	ASSERT_TRUE(fFolder.MakeFile("file", "x"));
+	BDirectory there(other.Path().c_str());
+	BEntry entry((fFolder / "file").c_str());
+	EXPECT_EQ(B_CROSS_DEVICE_LINK, entry.MoveTo(&there));
+	EXPECT_TRUE(fFolder.Exists("file"));
+	EXPECT_EQ(B_CROSS_DEVICE_LINK, entry.Rename((other / "file").c_str(), true));
+	EXPECT_FALSE(other.Exists("file"));
+}
+
+} // namespace
