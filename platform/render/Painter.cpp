@@ -9,10 +9,6 @@
 
 #include "render/FontEngine.h"
 
-// The colour map comes from the platform's colour map; a weak reference keeps
-// the rasteriser usable (with explicit palettes) in a build without it.
-extern const color_map* system_colors() __attribute__((weak));
-
 
 namespace {
 
@@ -355,7 +351,7 @@ Painter::DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest)
 		return;
 	const rgb_color* palette = bitmap.palette;
 	if (bitmap.space == B_CMAP8 && palette == NULL) {
-		const color_map* map = system_colors != NULL ? system_colors() : NULL;
+		const color_map* map = system_colors();
 		if (map == NULL)
 			return;
 		palette = map->color_list;

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <Bitmap.h>
+#include <Errors.h>
+
 #include "render/Painter.h"
 
 namespace {
@@ -293,4 +296,30 @@ TEST(Painter, Rgba32BitmapsBlendInOverAndCopyInCopy)
 	painter.DrawBitmap(source, BPoint(0, 0));
 	EXPECT_EQ(fb.ColorAt(1, 0), kBlack);
 	EXPECT_EQ(fb.ColorAt(2, 0), kBlue);
+}
+
+
+TEST(Painter, BBitmapThroughTheSystemColourMap)
+{
+	// 16 x 16 as a mini icon: a black pixel, the rest transparent but one
+	// row of white.
+	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
+	ASSERT_EQ(icon.InitCheck(), B_OK);
+	std::vector<uint8> bits(256, B_TRANSPARENT_MAGIC_CMAP8);
+	bits[0] = 0;
+	for (int32 x = 0; x < 16; x++)
+		bits[16 * 2 + x] = 215;
+	icon.SetBits(bits.data(), bits.size(), 0, B_CMAP8);
+
+	FrameBuffer fb(18, 18);
+	fb.Clear(kBlue);
+	Painter painter(&fb);
+	painter.SetDrawingMode(B_OP_OVER);
+	painter.SetOrigin(BPoint(1, 1));
+	painter.DrawBitmap(BitmapSource::Of(&icon), BPoint(0, 0));
+	EXPECT_EQ(fb.ColorAt(1, 1), kBlack);
+	EXPECT_EQ(fb.ColorAt(2, 1), kBlue);
+	EXPECT_EQ(fb.ColorAt(5, 3), kWhite);
+	EXPECT_EQ(fb.ColorAt(16, 16), kBlue);
+	EXPECT_EQ(fb.ColorAt(17, 3), kBlue);
 }
