@@ -1,0 +1,284 @@
+#include "AddOnRegistry.h"
+
+#include <StorageDefs.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace BPrivate {
+
+namespace {
+
+// Libraries found here belong to the system, not to an application.
+const char* const kSystemFolders[] = {
+	"/lib/", "/lib32/", "/lib64/", "/libx32/",
+	"/usr/lib/", "/usr/lib32/", "/usr/lib64/", "/usr/libx32/",
+	"/usr/local/lib/", "/usr/local/lib64/",
+};
+
+
+std::string
+RealPath(const char* path)
+{
+	char resolved[PATH_MAX];
+	if (realpath(path, resolved) == NULL)
+		return std::string();
+	return resolved;
+}
+
+
+bool
+IsSystemLibrary(const std::string& path)
+{
+	for (const char* folder : kSystemFolders) {
+		if (path.compare(0, strlen(folder), folder) == 0)
+			return true;
+	}
+	return false;
+}
+
+
+std::string
+PlatformLibraryPath()
+{
+	Dl_info info;
+	if (dladdr((void*)&register_app_images, &info) == 0 || info.dli_fname == NULL)
+		return std::string();
+	return RealPath(info.dli_fname);
+}
+
+
+std::string
+DataFolder()
+{
+	const char* xdg = getenv("XDG_DATA_HOME");
+	if (xdg != NULL && xdg[0] == '/')
+		return xdg;
+	const char* home = getenv("HOME");
+	if (home == NULL || home[0] != '/') {
+		struct passwd* entry = getpwuid(getuid());
+		if (entry == NULL || entry->pw_dir == NULL)
+			return std::string();
+		home = entry->pw_dir;
+	}
+	return std::string(home) + "/.local/share";
+}
+
+
+std::string
+EscapedSignature(const char* signature)
+{
+	std::string out;
+	for (size_t i = 0; signature[i] != '\0'; i++) {
+		unsigned char c = (unsigned char)signature[i];
+		bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+			|| (c >= '0' && c <= '9') || c == '_' || c == '-'
+			|| (c == '.' && i > 0);
+		if (plain) {
+			out += (char)c;
+		} else {
+			char escaped[4];
+			snprintf(escaped, sizeof(escaped), "%%%02X", c);
+			out += escaped;
+		}
+	}
+	return out;
+}
+
+
+status_t
+MakeFolders(const std::string& path)
+{
+	for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+		std::string part = path.substr(0, slash);
+		if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+			return B_FROM_POSIX_ERROR(errno);
+		if (slash == std::string::npos)
+			return B_OK;
+	}
+}
+
+
+int
+CollectImage(struct dl_phdr_info* info, size_t, void* data)
+{
+	// The program itself has no name here; it is no loadable image.
+	if (info->dlpi_name == NULL || info->dlpi_name[0] != '/')
+		return 0;
+	auto* paths = (std::vector<std::string>*)data;
+	std::string path = RealPath(info->dlpi_name);
+	if (!path.empty())
+		paths->push_back(path);
+	return 0;
+}
+
+
+status_t
+WriteAtomically(const std::string& path, const std::string& content)
+{
+	std::string temporary = path + ".XXXXXX";
+	int fd = mkstemp(&temporary[0]);
+	if (fd < 0)
+		return B_FROM_POSIX_ERROR(errno);
+	const char* bytes = content.data();
+	size_t left = content.size();
+	while (left > 0) {
+		ssize_t written = write(fd, bytes, left);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0) {
+			status_t status = B_FROM_POSIX_ERROR(errno != 0 ? errno : EIO);
+			close(fd);
+			unlink(temporary.c_str());
+			return status;
+		}
+		bytes += written;
+		left -= written;
+	}
+	if (fsync(fd) != 0 || close(fd) != 0) {
+		status_t status = B_FROM_POSIX_ERROR(errno);
+		unlink(temporary.c_str());
+		return status;
+	}
+	if (rename(temporary.c_str(), path.c_str()) != 0) {
+		status_t status = B_FROM_POSIX_ERROR(errno);
+		unlink(temporary.c_str());
+		return status;
+	}
+	return B_OK;
+}
+
+
+// Images this process knows by id; ids are never reused.
+struct ImageTable {
+	std::mutex lock;
+	std::map<std::string, image_id> ids;
+	image_id next = 1;
+
+	image_id IdFor(const std::string& path)
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		auto found = ids.find(path);
+		if (found != ids.end())
+			return found->second;
+		image_id id = next++;
+		ids[path] = id;
+		return id;
+	}
+};
+
+
+ImageTable&
+Images()
+{
+	static ImageTable table;
+	return table;
+}
+
+} // namespace
+
+
+status_t
+app_images_record_path(const char* signature, std::string* path)
+{
+	if (signature == NULL || signature[0] == '\0' || path == NULL)
+		return B_BAD_VALUE;
+	std::string name = EscapedSignature(signature);
+	if (name.size() >= B_FILE_NAME_LENGTH)
+		return B_NAME_TOO_LONG;
+	std::string folder = DataFolder();
+	if (folder.empty())
+		return B_ENTRY_NOT_FOUND;
+	*path = folder + "/tuckbox/add-ons/" + name;
+	return B_OK;
+}
+
+
+status_t
+register_app_images(const char* signature)
+{
+	std::string recordPath;
+	status_t status = app_images_record_path(signature, &recordPath);
+	if (status != B_OK)
+		return status;
+
+	std::vector<std::string> loaded;
+	dl_iterate_phdr(CollectImage, &loaded);
+	std::string platform = PlatformLibraryPath();
+	std::string content;
+	for (const std::string& path : loaded) {
+		if (path == platform || IsSystemLibrary(path)
+			|| path.find('\n') != std::string::npos)
+			continue;
+		content += path + "\n";
+	}
+
+	status = MakeFolders(recordPath.substr(0, recordPath.rfind('/')));
+	if (status != B_OK)
+		return status;
+	return WriteAtomically(recordPath, content);
+}
+
+
+status_t
+get_app_images(const char* signature, std::vector<std::string>* paths)
+{
+	if (paths == NULL)
+		return B_BAD_VALUE;
+	std::string recordPath;
+	status_t status = app_images_record_path(signature, &recordPath);
+	if (status != B_OK)
+		return status;
+	std::ifstream file(recordPath);
+	if (!file)
+		return B_ENTRY_NOT_FOUND;
+	paths->clear();
+	std::string line;
+	while (std::getline(file, line)) {
+		if (!line.empty() && line[0] == '/')
+			paths->push_back(line);
+	}
+	return B_OK;
+}
+
+
+image_id
+load_image(const char* path, void** handle)
+{
+	if (path == NULL || handle == NULL)
+		return B_BAD_VALUE;
+	// Never closed: objects made from the image may live as long as the
+	// process.
+	void* image = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+	if (image == NULL)
+		return B_MISSING_LIBRARY;
+	*handle = image;
+	std::string real = RealPath(path);
+	return Images().IdFor(real.empty() ? std::string(path) : real);
+}
+
+
+image_id
+loaded_image_id(const char* path)
+{
+	if (path == NULL)
+		return B_BAD_VALUE;
+	std::string real = RealPath(path);
+	return Images().IdFor(real.empty() ? std::string(path) : real);
+}
+
+} // namespace BPrivate

@@ -1,0 +1,266 @@
+#include <Archivable.h>
+
+#include <Message.h>
+
+#include "AddOnRegistry.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+const char* const kClassField = "class";
+const char* const kAddOnField = "add_on";
+
+
+std::string
+DemangledName(const std::type_info& type)
+{
+	int status = 0;
+	char* name = abi::__cxa_demangle(type.name(), NULL, NULL, &status);
+	if (status != 0 || name == NULL)
+		return type.name();
+	std::string result = name;
+	free(name);
+	return result;
+}
+
+
+// The symbol of "static BArchivable* <className>::Instantiate(BMessage*)",
+// with className possibly qualified by namespaces ("A::B"). Empty for names
+// that are no plain (non-template) class name.
+std::string
+InstantiateSymbol(const char* className)
+{
+	std::string symbol = "_ZN";
+	const char* part = className;
+	while (true) {
+		const char* end = strstr(part, "::");
+		size_t length = end != NULL ? (size_t)(end - part) : strlen(part);
+		if (length == 0)
+			return std::string();
+		for (size_t i = 0; i < length; i++) {
+			char c = part[i];
+			bool valid = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+				|| c == '_' || (i > 0 && c >= '0' && c <= '9');
+			if (!valid)
+				return std::string();
+		}
+		symbol += std::to_string(length);
+		symbol.append(part, length);
+		if (end == NULL)
+			break;
+		part = end + 2;
+	}
+	return symbol + "11InstantiateEP8BMessage";
+}
+
+
+int
+CollectName(struct dl_phdr_info* info, size_t, void* data)
+{
+	auto* names = (std::vector<std::string>*)data;
+	names->push_back(info->dlpi_name != NULL ? info->dlpi_name : "");
+	return 0;
+}
+
+
+// Searches every loaded object, also those opened with RTLD_LOCAL that
+// RTLD_DEFAULT does not see; RTLD_NOLOAD hands out handles only for
+// objects already there.
+void*
+SearchLoadedImages(const char* symbol)
+{
+	std::vector<std::string> names;
+	dl_iterate_phdr(CollectName, &names);
+	for (const std::string& name : names) {
+		void* handle = dlopen(name.empty() ? NULL : name.c_str(),
+			RTLD_NOW | RTLD_NOLOAD);
+		if (handle == NULL)
+			continue;
+		void* function = dlsym(handle, symbol);
+		dlclose(handle);
+		if (function != NULL)
+			return function;
+	}
+	return NULL;
+}
+
+
+instantiation_func
+FindInLoadedImages(const char* className, image_id* id)
+{
+	std::string symbol = InstantiateSymbol(className);
+	if (symbol.empty())
+		return NULL;
+	void* function = dlsym(RTLD_DEFAULT, symbol.c_str());
+	if (function == NULL)
+		function = SearchLoadedImages(symbol.c_str());
+	if (function == NULL)
+		return NULL;
+	if (id != NULL) {
+		Dl_info info;
+		if (dladdr(function, &info) != 0 && info.dli_fname != NULL)
+			*id = BPrivate::loaded_image_id(info.dli_fname);
+		else
+			*id = B_BAD_IMAGE_ID;
+	}
+	return (instantiation_func)function;
+}
+
+
+instantiation_func
+FindInAddOns(const char* className, const char* signature, image_id* id)
+{
+	std::string symbol = InstantiateSymbol(className);
+	std::vector<std::string> paths;
+	if (symbol.empty() || signature == NULL
+		|| BPrivate::get_app_images(signature, &paths) != B_OK)
+		return NULL;
+	for (const std::string& path : paths) {
+		void* handle;
+		image_id image = BPrivate::load_image(path.c_str(), &handle);
+		if (image < 0)
+			continue;
+		void* function = dlsym(handle, symbol.c_str());
+		if (function != NULL) {
+			if (id != NULL)
+				*id = image;
+			return (instantiation_func)function;
+		}
+	}
+	return NULL;
+}
+
+
+instantiation_func
+FindFunction(const char* className, const char* signature, image_id* id)
+{
+	if (className == NULL)
+		return NULL;
+	instantiation_func function = FindInLoadedImages(className, id);
+	if (function == NULL)
+		function = FindInAddOns(className, signature, id);
+	return function;
+}
+
+} // namespace
+
+
+BArchivable::BArchivable()
+{
+}
+
+
+BArchivable::BArchivable(BMessage*)
+{
+}
+
+
+BArchivable::~BArchivable()
+{
+}
+
+
+// Only the most derived class is recorded: subclasses' Archive call their
+// base's, which ends here once.
+status_t
+BArchivable::Archive(BMessage* into, bool) const
+{
+	if (into == NULL)
+		return B_BAD_VALUE;
+	return into->AddString(kClassField, DemangledName(typeid(*this)).c_str());
+}
+
+
+BArchivable*
+BArchivable::Instantiate(BMessage*)
+{
+	// An object of this class alone carries nothing to re-create.
+	errno = B_BAD_VALUE;
+	return NULL;
+}
+
+
+bool
+validate_instantiation(BMessage* from, const char* className)
+{
+	if (from != NULL && className != NULL) {
+		const char* name;
+		for (int32 i = 0; from->FindString(kClassField, i, &name) == B_OK; i++) {
+			if (strcmp(name, className) == 0)
+				return true;
+		}
+	}
+	errno = B_MISMATCHED_VALUES;
+	return false;
+}
+
+
+instantiation_func
+find_instantiation_func(const char* className, const char* signature)
+{
+	return FindFunction(className, signature, NULL);
+}
+
+
+instantiation_func
+find_instantiation_func(const char* className)
+{
+	return FindFunction(className, NULL, NULL);
+}
+
+
+instantiation_func
+find_instantiation_func(BMessage* archive)
+{
+	if (archive == NULL)
+		return NULL;
+	return FindFunction(archive->FindString(kClassField),
+		archive->FindString(kAddOnField), NULL);
+}
+
+
+// The class is the first value of "class", which Archive writes for the
+// object's most derived type; the image is one already loaded, else one of
+// those recorded for the "add_on" signature. Sets errno on failure.
+BArchivable*
+instantiate_object(BMessage* from, image_id* id)
+{
+	if (id != NULL)
+		*id = B_BAD_IMAGE_ID;
+	if (from == NULL) {
+		errno = B_BAD_VALUE;
+		return NULL;
+	}
+	const char* className = from->FindString(kClassField);
+	if (className == NULL) {
+		errno = B_BAD_VALUE;
+		return NULL;
+	}
+	image_id image = B_BAD_IMAGE_ID;
+	instantiation_func function = FindFunction(className,
+		from->FindString(kAddOnField), &image);
+	if (function == NULL) {
+		errno = B_BAD_VALUE;
+		return NULL;
+	}
+	if (id != NULL)
+		*id = image;
+	return function(from);
+}
+
+
+BArchivable*
+instantiate_object(BMessage* from)
+{
+	return instantiate_object(from, NULL);
+}

@@ -1,0 +1,244 @@
+#include <Archivable.h>
+#include <Message.h>
+#include <OS.h>
+
+#include "app/AddOnRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+class LocalThing : public BArchivable {
+};
+
+namespace inner {
+class Thing : public BArchivable {
+};
+}
+
+std::string
+ReadFile(const std::string& path)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::stringstream content;
+	content << file.rdbuf();
+	return content.str();
+}
+
+// Each test gets its own data folder, so that records never meet.
+class ArchiveTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/tuckbox-archive-XXXXXX";
+		ASSERT_NE(nullptr, mkdtemp(pattern));
+		fFolder = pattern;
+		setenv("XDG_DATA_HOME", fFolder.c_str(), 1);
+	}
+
+	void TearDown() override
+	{
+		std::string command = "rm -rf '" + fFolder + "'";
+		(void)system(command.c_str());
+	}
+
+	// Runs the recorder; its exit status, or -1 when it did not end in time.
+	int Record(const char* signature, const std::string& archiveFile)
+	{
+		const char* binDir = getenv("TUCKBOX_BIN_DIR");
+		std::string program = std::string(binDir != NULL ? binDir : ".")
+			+ "/archive_recorder";
+		std::vector<char*> argv = {(char*)program.c_str(), (char*)signature,
+			(char*)archiveFile.c_str(), (char*)"payload", NULL};
+		pid_t child;
+		if (posix_spawn(&child, program.c_str(), NULL, NULL, argv.data(),
+				environ) != 0)
+			return -1;
+		bigtime_t deadline = system_time() + 30000000;
+		int status;
+		while (waitpid(child, &status, WNOHANG) == 0) {
+			if (system_time() > deadline) {
+				kill(child, SIGKILL);
+				waitpid(child, &status, 0);
+				return -1;
+			}
+			snooze(10000);
+		}
+		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	}
+
+	std::string fFolder;
+};
+
+} // namespace
+
+TEST_F(ArchiveTest, ArchiveRecordsTheDynamicClassName)
+{
+	LocalThing local;
+	inner::Thing qualified;
+	const BArchivable* objects[] = {&local, &qualified};
+	const char* names[] = {"(anonymous namespace)::LocalThing",
+		"(anonymous namespace)::inner::Thing"};
+	for (int i = 0; i < 2; i++) {
+		BMessage archive;
+		ASSERT_EQ(B_OK, objects[i]->Archive(&archive));
+		EXPECT_STREQ(names[i], archive.FindString("class"));
+		int32 count = 0;
+		archive.GetInfo("class", NULL, &count);
+		EXPECT_EQ(1, count);
+	}
+	EXPECT_EQ(B_BAD_VALUE, local.Archive(NULL));
+}
+
+TEST_F(ArchiveTest, ValidateInstantiationLooksAtEveryClassName)
+{
+	BMessage archive;
+	archive.AddString("class", "Derived");
+	archive.AddString("class", "Base");
+	BMessage wrongType;
+	wrongType.AddInt32("class", 1);
+	struct {
+		BMessage* archive;
+		const char* name;
+		bool valid;
+	} cases[] = {
+		{&archive, "Derived", true},
+		{&archive, "Base", true},
+		{&archive, "Other", false},
+		{&archive, "derived", false},
+		{&archive, NULL, false},
+		{&wrongType, "1", false},
+		{NULL, "Derived", false},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.name != NULL ? test.name : "(null)");
+		EXPECT_EQ(test.valid, validate_instantiation(test.archive, test.name));
+	}
+}
+
+TEST_F(ArchiveTest, InstantiatesFromTheAddOnRecordedForTheSignature)
+{
+	const char* signature = "application/x-vnd.test-archive";
+	std::string archiveFile = fFolder + "/archive";
+	ASSERT_EQ(0, Record(signature, archiveFile));
+
+	// The record names the add-on image and not the platform library.
+	std::vector<std::string> images;
+	ASSERT_EQ(B_OK, BPrivate::get_app_images(signature, &images));
+	bool addOnFound = false;
+	for (const std::string& image : images) {
+		EXPECT_EQ(std::string::npos, image.find("libplatform"));
+		if (image.find("libarchive_test_addon.so") != std::string::npos)
+			addOnFound = true;
+	}
+	EXPECT_TRUE(addOnFound);
+
+	std::string flat = ReadFile(archiveFile);
+	BMessage archive;
+	ASSERT_EQ(B_OK, archive.Unflatten(flat.data(), flat.size()));
+	EXPECT_STREQ("TestArchivable", archive.FindString("class"));
+
+	// Not loaded here, so only the signature can lead to it.
+	EXPECT_EQ(nullptr, find_instantiation_func("TestArchivable"));
+	image_id id = -1;
+	BArchivable* object = instantiate_object(&archive, &id);
+	ASSERT_NE(nullptr, object);
+	EXPECT_GT(id, 0);
+
+	BMessage again;
+	ASSERT_EQ(B_OK, object->Archive(&again));
+	EXPECT_STREQ("TestArchivable", again.FindString("class"));
+	EXPECT_STREQ("payload", again.FindString("text"));
+	delete object;
+
+	// Now the image is loaded: found without a signature, also a class in
+	// a namespace.
+	EXPECT_NE(nullptr, find_instantiation_func("TestArchivable"));
+	BMessage innerArchive;
+	innerArchive.AddString("class", "ArchiveTest::Inner");
+	BArchivable* inner = instantiate_object(&innerArchive);
+	EXPECT_NE(nullptr, inner);
+	delete inner;
+
+	// Instantiate refuses an archive of another class.
+	instantiation_func function = find_instantiation_func(&archive);
+	ASSERT_NE(nullptr, function);
+	BMessage other;
+	other.AddString("class", "Other");
+	EXPECT_EQ(nullptr, function(&other));
+}
+
+TEST_F(ArchiveTest, UnknownClassesAndSignaturesGiveNull)
+{
+	struct {
+		const char* className;
+		const char* signature;
+	} cases[] = {
+		{"NoSuchClass", NULL},
+		{"NoSuchClass", "application/x-vnd.nobody"},
+		{"Bad Name", NULL},
+		{"Template<int>", NULL},
+		{"::Leading", NULL},
+		{NULL, NULL},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.className != NULL ? test.className : "(null)");
+		BMessage archive;
+		if (test.className != NULL)
+			archive.AddString("class", test.className);
+		if (test.signature != NULL)
+			archive.AddString("add_on", test.signature);
+		errno = 0;
+		image_id id = 1;
+		EXPECT_EQ(nullptr, instantiate_object(&archive, &id));
+		EXPECT_NE(0, errno);
+		EXPECT_LT(id, 0);
+	}
+	EXPECT_EQ(nullptr, instantiate_object(NULL));
+}
+
+TEST_F(ArchiveTest, SignaturesCannotNameAnotherPath)
+{
+	std::string folder = fFolder + "/tuckbox/add-ons/";
+	const char* signatures[] = {"../../escape", ".", "..", "a/b", "%2F",
+		"application/x-vnd.quenby.Tuckbox"};
+	std::vector<std::string> seen;
+	for (const char* signature : signatures) {
+		SCOPED_TRACE(signature);
+		std::string path;
+		ASSERT_EQ(B_OK, BPrivate::app_images_record_path(signature, &path));
+		ASSERT_EQ(0u, path.find(folder));
+		std::string name = path.substr(folder.size());
+		EXPECT_EQ(std::string::npos, name.find('/'));
+		EXPECT_NE('.', name[0]);
+		for (const std::string& other : seen)
+			EXPECT_NE(other, name);
+		seen.push_back(name);
+		EXPECT_EQ(B_OK, BPrivate::register_app_images(signature));
+		EXPECT_EQ(0, access(path.c_str(), R_OK));
+	}
+	// Nothing was written beside the data folder.
+	EXPECT_NE(0, access((fFolder + "/escape").c_str(), F_OK));
+	EXPECT_NE(0, access((fFolder + "/tuckbox/escape").c_str(), F_OK));
+	std::string path;
+	EXPECT_EQ(B_BAD_VALUE, BPrivate::app_images_record_path("", &path));
+	EXPECT_EQ(B_NAME_TOO_LONG, BPrivate::app_images_record_path(
+		std::string(200, '/').c_str(), &path));
+	std::vector<std::string> images;
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, BPrivate::get_app_images("never/registered",
+		&images));
+}
