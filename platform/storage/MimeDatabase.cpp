@@ -1,0 +1,521 @@
+#include "storage/MimeDatabase.h"
+
+#include "storage/MimeIconImage.h"
+#include "storage/MimeIconTheme.h"
+#include "storage/MimeStore.h"
+
+#include <MimeType.h>
+#include <StorageDefs.h>
+
+#include <gio/gio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+namespace BPrivate {
+namespace MimeDatabase {
+
+namespace {
+
+const char* const kDesktopSignaturePrefix = "application/x-vnd.desktop-";
+
+std::string
+Lower(const char* text)
+{
+	std::string lower(text != NULL ? text : "");
+	for (char& c : lower) {
+		if (c >= 'A' && c <= 'Z')
+			c = c - 'A' + 'a';
+	}
+	return lower;
+}
+
+const char*
+RecordForSize(int32 size)
+{
+	switch (size) {
+		case 16:
+			return "mini_icon";
+		case 32:
+			return "large_icon";
+		default:
+			return NULL;
+	}
+}
+
+// The shared MIME database's icon files: "type:icon-name" lines, and
+// "alias canonical" lines. The first folder that names a type wins.
+class SharedMimeInfo {
+public:
+	SharedMimeInfo();
+
+	std::string Unalias(const std::string& type) const;
+	std::string Icon(const std::string& type) const;
+	std::string GenericIcon(const std::string& type) const;
+
+private:
+	static void _ReadPairs(const std::string& path, char separator,
+		std::unordered_map<std::string, std::string>* pairs);
+
+	std::unordered_map<std::string, std::string> fAliases;
+	std::unordered_map<std::string, std::string> fIcons;
+	std::unordered_map<std::string, std::string> fGenericIcons;
+};
+
+
+SharedMimeInfo::SharedMimeInfo()
+{
+	std::vector<std::string> folders;
+	const char* dataHome = getenv("XDG_DATA_HOME");
+	const char* home = getenv("HOME");
+	if (dataHome != NULL && dataHome[0] == '/')
+		folders.push_back(std::string(dataHome) + "/mime");
+	else if (home != NULL && home[0] == '/')
+		folders.push_back(std::string(home) + "/.local/share/mime");
+	const char* dataDirs = getenv("XDG_DATA_DIRS");
+	std::string dirs = dataDirs != NULL && dataDirs[0] != '\0'
+		? dataDirs : "/usr/local/share:/usr/share";
+	size_t start = 0;
+	while (start <= dirs.size()) {
+		size_t end = dirs.find(':', start);
+		if (end == std::string::npos)
+			end = dirs.size();
+		std::string dir = dirs.substr(start, end - start);
+		if (!dir.empty() && dir[0] == '/')
+			folders.push_back(dir + "/mime");
+		start = end + 1;
+	}
+	for (const std::string& folder : folders) {
+		_ReadPairs(folder + "/aliases", ' ', &fAliases);
+		_ReadPairs(folder + "/icons", ':', &fIcons);
+		_ReadPairs(folder + "/generic-icons", ':', &fGenericIcons);
+	}
+}
+
+
+void
+SharedMimeInfo::_ReadPairs(const std::string& path, char separator,
+	std::unordered_map<std::string, std::string>* pairs)
+{
+	std::ifstream file(path);
+	std::string line;
+	size_t lines = 0;
+	while (file && std::getline(file, line) && ++lines < 200000) {
+		size_t split = line.find(separator);
+		if (split == std::string::npos || split == 0 || split + 1 >= line.size())
+			continue;
+		std::string key = Lower(line.substr(0, split).c_str());
+		std::string value = line.substr(split + 1);
+		if (!value.empty() && value.back() == '\r')
+			value.pop_back();
+		pairs->emplace(key, value);
+	}
+}
+
+
+std::string
+SharedMimeInfo::Unalias(const std::string& type) const
+{
+	auto found = fAliases.find(type);
+	return found != fAliases.end() ? Lower(found->second.c_str()) : type;
+}
+
+
+std::string
+SharedMimeInfo::Icon(const std::string& type) const
+{
+	auto found = fIcons.find(type);
+	return found != fIcons.end() ? found->second : std::string();
+}
+
+
+std::string
+SharedMimeInfo::GenericIcon(const std::string& type) const
+{
+	auto found = fGenericIcons.find(type);
+	return found != fGenericIcons.end() ? found->second : std::string();
+}
+
+
+// The environment that decides where the desktop's data is read from.
+std::string
+EnvironmentKey()
+{
+	std::string key;
+	for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS",
+			"TUCKBOX_ICON_THEMES"}) {
+		const char* value = getenv(name);
+		key += value != NULL ? value : "";
+		key += '\n';
+	}
+	return key;
+}
+
+// Read once, and again when the environment names other folders.
+std::shared_ptr<const SharedMimeInfo>
+SharedInfo()
+{
+	static std::mutex sLock;
+	static std::shared_ptr<const SharedMimeInfo> sInfo;
+	static std::string sKey;
+	std::string key = EnvironmentKey();
+	std::lock_guard<std::mutex> lock(sLock);
+	if (sInfo == NULL || key != sKey) {
+		sInfo = std::make_shared<SharedMimeInfo>();
+		sKey = key;
+	}
+	return sInfo;
+}
+
+
+// The in-memory copy of what lookups found.
+class Cache {
+public:
+	// Drops the store's part when the store changed since the last call,
+	// and the desktop's part when the environment names other folders.
+	void Validate(const std::string& root, const std::string& generation,
+		const std::string& environment);
+
+	std::optional<std::optional<std::vector<uint8>>> StoreRecord(
+		const std::string& key);
+	void SetStoreRecord(const std::string& key,
+		const std::optional<std::vector<uint8>>& data);
+
+	std::optional<std::optional<std::vector<uint8>>> DesktopIcon(
+		const std::string& key);
+	void SetDesktopIcon(const std::string& key,
+		const std::optional<std::vector<uint8>>& pixels);
+
+	std::optional<std::optional<std::string>> DesktopApp(const std::string& type);
+	void SetDesktopApp(const std::string& type,
+		const std::optional<std::string>& signature);
+
+private:
+	std::mutex fLock;
+	std::string fRoot;
+	std::string fGeneration;
+	std::string fEnvironment;
+	std::unordered_map<std::string, std::optional<std::vector<uint8>>> fStore;
+	std::unordered_map<std::string, std::optional<std::vector<uint8>>> fIcons;
+	std::unordered_map<std::string, std::optional<std::string>> fApps;
+};
+
+
+void
+Cache::Validate(const std::string& root, const std::string& generation,
+	const std::string& environment)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (environment != fEnvironment) {
+		fEnvironment = environment;
+		fIcons.clear();
+		fApps.clear();
+	}
+	if (root == fRoot && generation == fGeneration)
+		return;
+	fRoot = root;
+	fGeneration = generation;
+	fStore.clear();
+}
+
+
+std::optional<std::optional<std::vector<uint8>>>
+Cache::StoreRecord(const std::string& key)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fStore.find(key);
+	if (found == fStore.end())
+		return std::nullopt;
+	return found->second;
+}
+
+
+void
+Cache::SetStoreRecord(const std::string& key,
+	const std::optional<std::vector<uint8>>& data)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fStore[key] = data;
+}
+
+
+std::optional<std::optional<std::vector<uint8>>>
+Cache::DesktopIcon(const std::string& key)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fIcons.find(key);
+	if (found == fIcons.end())
+		return std::nullopt;
+	return found->second;
+}
+
+
+void
+Cache::SetDesktopIcon(const std::string& key,
+	const std::optional<std::vector<uint8>>& pixels)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fIcons[key] = pixels;
+}
+
+
+std::optional<std::optional<std::string>>
+Cache::DesktopApp(const std::string& type)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto found = fApps.find(type);
+	if (found == fApps.end())
+		return std::nullopt;
+	return found->second;
+}
+
+
+void
+Cache::SetDesktopApp(const std::string& type,
+	const std::optional<std::string>& signature)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fApps[type] = signature;
+}
+
+
+Cache&
+TheCache()
+{
+	static Cache sCache;
+	return sCache;
+}
+
+
+// A record of the platform's store, through the cache. The root is read
+// from the environment each time, so that a changed XDG_DATA_HOME is seen.
+std::optional<std::vector<uint8>>
+ReadStoreRecord(const std::string& type, const char* record)
+{
+	std::string root = MimeStore::RootPath();
+	Cache& cache = TheCache();
+	cache.Validate(root, MimeStore::Generation(root), EnvironmentKey());
+
+	std::string key = type + "\n" + record;
+	auto cached = cache.StoreRecord(key);
+	if (cached)
+		return *cached;
+
+	std::vector<uint8> data;
+	std::optional<std::vector<uint8>> result;
+	if (MimeStore::ReadRecord(root, type.c_str(), record, &data) == B_OK)
+		result = data;
+	cache.SetStoreRecord(key, result);
+	return result;
+}
+
+
+std::optional<std::vector<uint8>>
+FindDesktopIcon(const std::string& type, int32 size)
+{
+	std::vector<std::string> names = IconNames(type.c_str());
+	if (names.empty())
+		return std::nullopt;
+	std::string path = find_theme_icon(names, size);
+	if (path.empty())
+		return std::nullopt;
+	std::vector<uint8> pixels;
+	if (read_png_icon(path.c_str(), size, &pixels) != B_OK)
+		return std::nullopt;
+	return pixels;
+}
+
+
+std::optional<std::string>
+FindDesktopApp(const std::string& type)
+{
+	std::string desktopType = DesktopType(type.c_str());
+	GAppInfo* info = g_app_info_get_default_for_type(desktopType.c_str(), FALSE);
+	if (info == NULL)
+		return std::nullopt;
+	const char* id = g_app_info_get_id(info);
+	std::string signature = id != NULL ? SignatureForDesktopId(id) : std::string();
+	g_object_unref(info);
+	if (signature.empty())
+		return std::nullopt;
+	return signature;
+}
+
+} // namespace
+
+
+std::string
+DesktopType(const char* type)
+{
+	std::string lower = Lower(type);
+	if (lower == Lower(B_DIRECTORY_MIME_TYPE))
+		return "inode/directory";
+	if (lower == Lower(B_SYMLINK_MIME_TYPE))
+		return "inode/symlink";
+	if (lower == Lower(B_APP_MIME_TYPE))
+		return "application/x-executable";
+	return lower;
+}
+
+
+std::vector<std::string>
+IconNames(const char* type)
+{
+	std::vector<std::string> names;
+	auto add = [&names](const std::string& name) {
+		if (name.empty())
+			return;
+		for (const std::string& known : names) {
+			if (known == name)
+				return;
+		}
+		names.push_back(name);
+	};
+
+	std::shared_ptr<const SharedMimeInfo> info = SharedInfo();
+	std::string desktopType = info->Unalias(DesktopType(type));
+	size_t slash = desktopType.find('/');
+	if (slash == std::string::npos) {
+		add(desktopType + "-x-generic");
+		return names;
+	}
+	std::string media = desktopType.substr(0, slash);
+	std::string specific = info->Icon(desktopType);
+	if (specific.empty()) {
+		specific = desktopType;
+		specific[slash] = '-';
+	}
+	add(specific);
+	add(info->GenericIcon(desktopType));
+	add(media + "-x-generic");
+	return names;
+}
+
+
+status_t
+GetIcon(const char* type, int32 size, std::vector<uint8>* pixels)
+{
+	const char* record = RecordForSize(size);
+	if (type == NULL || record == NULL || pixels == NULL)
+		return B_BAD_VALUE;
+	std::string lower = Lower(type);
+
+	auto stored = ReadStoreRecord(lower, record);
+	if (stored && stored->size() == (size_t)size * size) {
+		*pixels = *stored;
+		return B_OK;
+	}
+
+	Cache& cache = TheCache();
+	std::string key = lower + "\n" + record;
+	auto cached = cache.DesktopIcon(key);
+	if (!cached) {
+		cached = FindDesktopIcon(lower, size);
+		cache.SetDesktopIcon(key, *cached);
+	}
+	if (!*cached)
+		return B_ENTRY_NOT_FOUND;
+	*pixels = **cached;
+	return B_OK;
+}
+
+
+status_t
+SetIcon(const char* type, int32 size, const std::vector<uint8>* pixels)
+{
+	const char* record = RecordForSize(size);
+	if (type == NULL || record == NULL)
+		return B_BAD_VALUE;
+	if (pixels != NULL && pixels->size() != (size_t)size * size)
+		return B_BAD_VALUE;
+	return MimeStore::WriteRecord(MimeStore::RootPath(), Lower(type).c_str(),
+		record, pixels);
+}
+
+
+status_t
+GetPreferredApp(const char* type, std::string* signature)
+{
+	if (type == NULL || signature == NULL)
+		return B_BAD_VALUE;
+	std::string lower = Lower(type);
+
+	auto stored = ReadStoreRecord(lower, "preferred_app");
+	if (stored && !stored->empty()) {
+		std::string text(stored->begin(), stored->end());
+		if (BMimeType::IsValid(text.c_str())) {
+			*signature = text;
+			return B_OK;
+		}
+	}
+
+	Cache& cache = TheCache();
+	auto cached = cache.DesktopApp(lower);
+	if (!cached) {
+		cached = FindDesktopApp(lower);
+		cache.SetDesktopApp(lower, *cached);
+	}
+	if (!*cached)
+		return B_ENTRY_NOT_FOUND;
+	*signature = **cached;
+	return B_OK;
+}
+
+
+status_t
+SetPreferredApp(const char* type, const char* signature)
+{
+	if (type == NULL)
+		return B_BAD_VALUE;
+	if (signature == NULL) {
+		return MimeStore::WriteRecord(MimeStore::RootPath(), Lower(type).c_str(),
+			"preferred_app", NULL);
+	}
+	if (!BMimeType::IsValid(signature))
+		return B_BAD_VALUE;
+	std::vector<uint8> data(signature, signature + strlen(signature));
+	return MimeStore::WriteRecord(MimeStore::RootPath(), Lower(type).c_str(),
+		"preferred_app", &data);
+}
+
+
+std::string
+SignatureForDesktopId(const char* desktopId)
+{
+	std::string id(desktopId != NULL ? desktopId : "");
+	const std::string suffix = ".desktop";
+	if (id.size() > suffix.size()
+		&& id.compare(id.size() - suffix.size(), suffix.size(), suffix) == 0)
+		id.resize(id.size() - suffix.size());
+	if (id.empty())
+		return std::string();
+	std::string signature = kDesktopSignaturePrefix + id;
+	if (!BMimeType::IsValid(signature.c_str()))
+		return std::string();
+	return signature;
+}
+
+
+bool
+DesktopIdForSignature(const char* signature, std::string* desktopId)
+{
+	if (signature == NULL)
+		return false;
+	size_t prefixLength = strlen(kDesktopSignaturePrefix);
+	if (strncasecmp(signature, kDesktopSignaturePrefix, prefixLength) != 0)
+		return false;
+	std::string id = signature + prefixLength;
+	if (id.empty() || id.find('/') != std::string::npos)
+		return false;
+	*desktopId = id + ".desktop";
+	return true;
+}
+
+} // namespace MimeDatabase
+} // namespace BPrivate

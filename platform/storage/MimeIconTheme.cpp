@@ -1,0 +1,362 @@
+#include "storage/MimeIconTheme.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace BPrivate {
+
+namespace {
+
+const char* const kDefaultThemes = "Adwaita";
+const int kMaxInheritDepth = 16;
+
+enum DirectoryType { kFixed, kScalable, kThreshold };
+
+struct ThemeDirectory {
+	std::string name;
+	int32 size = 0;
+	int32 scale = 1;
+	int32 minSize = 0;
+	int32 maxSize = 0;
+	int32 threshold = 2;
+	DirectoryType type = kThreshold;
+};
+
+struct Theme {
+	std::string name;
+	std::vector<std::string> inherits;
+	std::vector<ThemeDirectory> directories;
+	// The folders of this theme, one per base folder that has it.
+	std::vector<std::string> roots;
+};
+
+std::vector<std::string>
+Split(const std::string& text, char separator)
+{
+	std::vector<std::string> parts;
+	size_t start = 0;
+	while (start <= text.size()) {
+		size_t end = text.find(separator, start);
+		if (end == std::string::npos)
+			end = text.size();
+		std::string part = text.substr(start, end - start);
+		size_t first = part.find_first_not_of(" \t");
+		size_t last = part.find_last_not_of(" \t\r");
+		if (first != std::string::npos)
+			parts.push_back(part.substr(first, last - first + 1));
+		start = end + 1;
+	}
+	return parts;
+}
+
+std::string
+Trim(const std::string& text)
+{
+	size_t first = text.find_first_not_of(" \t");
+	if (first == std::string::npos)
+		return std::string();
+	size_t last = text.find_last_not_of(" \t");
+	return text.substr(first, last - first + 1);
+}
+
+bool
+IsDirectory(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int32
+ToInt(const std::string& text, int32 fallback)
+{
+	char* end = NULL;
+	long value = strtol(text.c_str(), &end, 10);
+	if (end == text.c_str() || value < 0 || value > 100000)
+		return fallback;
+	return (int32)value;
+}
+
+// A theme name must stay one folder name.
+bool
+IsSafeName(const std::string& name)
+{
+	return !name.empty() && name != "." && name != ".."
+		&& name.find('/') == std::string::npos;
+}
+
+// The parts of index.theme that lookups need: [Icon Theme] and one section
+// per directory.
+void
+ReadIndex(const std::string& path, Theme* theme)
+{
+	std::ifstream file(path);
+	if (!file)
+		return;
+	std::map<std::string, std::map<std::string, std::string>> sections;
+	std::string section;
+	std::string line;
+	size_t lines = 0;
+	while (std::getline(file, line) && ++lines < 100000) {
+		if (!line.empty() && line.back() == '\r')
+			line.pop_back();
+		if (line.empty() || line[0] == '#')
+			continue;
+		if (line[0] == '[') {
+			size_t close = line.find(']');
+			section = close == std::string::npos ? std::string() : line.substr(1, close - 1);
+			continue;
+		}
+		size_t equals = line.find('=');
+		if (equals == std::string::npos)
+			continue;
+		std::string key = Trim(line.substr(0, equals));
+		sections[section][key] = line.substr(equals + 1);
+	}
+
+	auto& head = sections["Icon Theme"];
+	theme->inherits = Split(head["Inherits"], ',');
+	for (const std::string& name : Split(head["Directories"], ',')) {
+		auto found = sections.find(name);
+		if (found == sections.end())
+			continue;
+		auto& keys = found->second;
+		ThemeDirectory directory;
+		directory.name = name;
+		directory.size = ToInt(keys["Size"], 0);
+		directory.scale = keys.count("Scale") ? ToInt(keys["Scale"], 1) : 1;
+		directory.minSize = keys.count("MinSize") ? ToInt(keys["MinSize"], 0) : directory.size;
+		directory.maxSize = keys.count("MaxSize") ? ToInt(keys["MaxSize"], 0) : directory.size;
+		directory.threshold = keys.count("Threshold") ? ToInt(keys["Threshold"], 2) : 2;
+		const std::string& type = keys["Type"];
+		directory.type = type == "Fixed" ? kFixed
+			: type == "Scalable" ? kScalable : kThreshold;
+		if (directory.size > 0 && directory.name.find("..") == std::string::npos)
+			theme->directories.push_back(directory);
+	}
+}
+
+bool
+MatchesSize(const ThemeDirectory& directory, int32 size)
+{
+	if (directory.type == kFixed)
+		return directory.size == size;
+	return directory.size >= size - directory.threshold
+		&& directory.size <= size + directory.threshold;
+}
+
+int32
+SizeDistance(const ThemeDirectory& directory, int32 size)
+{
+	if (directory.type == kFixed)
+		return std::abs(directory.size - size);
+	if (size < directory.size - directory.threshold)
+		return directory.size - directory.threshold - size;
+	if (size > directory.size + directory.threshold)
+		return size - directory.size - directory.threshold;
+	return 0;
+}
+
+class ThemeSet {
+public:
+	explicit ThemeSet(const std::string& key);
+
+	const std::string& Key() const { return fKey; }
+	std::string Find(const std::vector<std::string>& names, int32 size);
+
+private:
+	void _AddTheme(const std::string& name, int depth);
+	const std::unordered_set<std::string>& _Listing(const std::string& folder);
+	std::string _FindInTheme(const Theme& theme,
+		const std::vector<std::string>& names, int32 size);
+	std::string _FindInFolder(const std::string& folder, const std::string& name);
+
+	std::string fKey;
+	std::vector<std::string> fBases;
+	std::vector<std::unique_ptr<Theme>> fChain;
+	std::set<std::string> fSeen;
+	std::unordered_map<std::string, std::unordered_set<std::string>> fListings;
+};
+
+
+ThemeSet::ThemeSet(const std::string& key)
+	:
+	fKey(key)
+{
+	const char* home = getenv("HOME");
+	if (home != NULL && home[0] == '/')
+		fBases.push_back(std::string(home) + "/.icons");
+	const char* dataHome = getenv("XDG_DATA_HOME");
+	if (dataHome != NULL && dataHome[0] == '/')
+		fBases.push_back(std::string(dataHome) + "/icons");
+	else if (home != NULL && home[0] == '/')
+		fBases.push_back(std::string(home) + "/.local/share/icons");
+	const char* dataDirs = getenv("XDG_DATA_DIRS");
+	std::string dirs = dataDirs != NULL && dataDirs[0] != '\0'
+		? dataDirs : "/usr/local/share:/usr/share";
+	for (const std::string& dir : Split(dirs, ':')) {
+		if (!dir.empty() && dir[0] == '/')
+			fBases.push_back(dir + "/icons");
+	}
+
+	const char* themes = getenv("TUCKBOX_ICON_THEMES");
+	std::string list = themes != NULL && themes[0] != '\0' ? themes : kDefaultThemes;
+	for (const std::string& name : Split(list, ':'))
+		_AddTheme(name, 0);
+	_AddTheme("hicolor", kMaxInheritDepth);
+}
+
+
+void
+ThemeSet::_AddTheme(const std::string& name, int depth)
+{
+	if (depth > kMaxInheritDepth + 1 || !IsSafeName(name) || fSeen.count(name) > 0)
+		return;
+	if (name == "hicolor" && depth <= kMaxInheritDepth)
+		return;
+	fSeen.insert(name);
+
+	auto theme = std::make_unique<Theme>();
+	theme->name = name;
+	bool indexRead = false;
+	for (const std::string& base : fBases) {
+		std::string root = base + "/" + name;
+		if (!IsDirectory(root))
+			continue;
+		theme->roots.push_back(root);
+		if (!indexRead && access((root + "/index.theme").c_str(), R_OK) == 0) {
+			ReadIndex(root + "/index.theme", theme.get());
+			indexRead = true;
+		}
+	}
+	if (!indexRead)
+		return;
+	std::vector<std::string> parents = theme->inherits;
+	fChain.push_back(std::move(theme));
+	for (const std::string& parent : parents)
+		_AddTheme(parent, depth + 1);
+}
+
+
+const std::unordered_set<std::string>&
+ThemeSet::_Listing(const std::string& folder)
+{
+	auto found = fListings.find(folder);
+	if (found != fListings.end())
+		return found->second;
+	std::unordered_set<std::string>& names = fListings[folder];
+	DIR* dir = opendir(folder.c_str());
+	if (dir == NULL)
+		return names;
+	while (dirent* entry = readdir(dir)) {
+		size_t length = strlen(entry->d_name);
+		if (length > 4 && strcmp(entry->d_name + length - 4, ".png") == 0)
+			names.insert(std::string(entry->d_name, length - 4));
+	}
+	closedir(dir);
+	return names;
+}
+
+
+std::string
+ThemeSet::_FindInFolder(const std::string& folder, const std::string& name)
+{
+	if (_Listing(folder).count(name) == 0)
+		return std::string();
+	return folder + "/" + name + ".png";
+}
+
+
+std::string
+ThemeSet::_FindInTheme(const Theme& theme, const std::vector<std::string>& names,
+	int32 size)
+{
+	std::vector<const ThemeDirectory*> exact;
+	std::vector<const ThemeDirectory*> others;
+	for (const ThemeDirectory& directory : theme.directories) {
+		if (directory.scale != 1 || directory.type == kScalable)
+			continue;
+		(MatchesSize(directory, size) ? exact : others).push_back(&directory);
+	}
+	std::stable_sort(others.begin(), others.end(),
+		[size](const ThemeDirectory* a, const ThemeDirectory* b) {
+			return SizeDistance(*a, size) < SizeDistance(*b, size);
+		});
+
+	for (const std::string& name : names) {
+		for (const auto* pass : {&exact, &others}) {
+			for (const ThemeDirectory* directory : *pass) {
+				for (const std::string& root : theme.roots) {
+					std::string path = _FindInFolder(root + "/" + directory->name, name);
+					if (!path.empty())
+						return path;
+				}
+			}
+		}
+	}
+	return std::string();
+}
+
+
+std::string
+ThemeSet::Find(const std::vector<std::string>& names, int32 size)
+{
+	for (const std::string& name : names) {
+		if (!IsSafeName(name))
+			return std::string();
+	}
+	for (const auto& theme : fChain) {
+		std::string path = _FindInTheme(*theme, names, size);
+		if (!path.empty())
+			return path;
+	}
+	for (const std::string& name : names) {
+		std::string path = _FindInFolder("/usr/share/pixmaps", name);
+		if (!path.empty())
+			return path;
+	}
+	return std::string();
+}
+
+
+std::string
+EnvironmentKey()
+{
+	std::string key;
+	for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS",
+			"TUCKBOX_ICON_THEMES"}) {
+		const char* value = getenv(name);
+		key += value != NULL ? value : "";
+		key += '\n';
+	}
+	return key;
+}
+
+} // namespace
+
+
+std::string
+find_theme_icon(const std::vector<std::string>& names, int32 size)
+{
+	static std::mutex sLock;
+	static std::unique_ptr<ThemeSet> sThemes;
+
+	std::lock_guard<std::mutex> lock(sLock);
+	std::string key = EnvironmentKey();
+	if (sThemes == NULL || sThemes->Key() != key)
+		sThemes = std::make_unique<ThemeSet>(key);
+	return sThemes->Find(names, size);
+}
+
+} // namespace BPrivate

@@ -1,0 +1,171 @@
+#include "storage/MimeSniffer.h"
+
+#include <MimeType.h>
+
+#include <gio/gio.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace BPrivate {
+
+namespace {
+
+const size_t kSniffLength = 4096;
+
+std::string
+ProcPath(int fd)
+{
+	char path[64];
+	snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
+	return path;
+}
+
+// A type attribute's value: text, possibly zero-terminated.
+bool
+ReadTypeAttribute(const std::string& path, const char* attribute,
+	std::string* type)
+{
+	char buffer[B_MIME_TYPE_LENGTH + 1];
+	ssize_t length = getxattr(path.c_str(), attribute, buffer, sizeof(buffer) - 1);
+	if (length <= 0)
+		return false;
+	buffer[length] = '\0';
+	std::string value(buffer, strnlen(buffer, length));
+	while (!value.empty() && (value.back() == '\n' || value.back() == ' '))
+		value.pop_back();
+	if (!BMimeType::IsValid(value.c_str()))
+		return false;
+	*type = value;
+	return true;
+}
+
+ssize_t
+ReadStart(const std::string& path, char* buffer, size_t length)
+{
+	int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0)
+		return -1;
+	size_t done = 0;
+	while (done < length) {
+		ssize_t count = read(fd, buffer + done, length - done);
+		if (count < 0 && errno == EINTR)
+			continue;
+		if (count <= 0)
+			break;
+		done += count;
+	}
+	close(fd);
+	return done;
+}
+
+std::string
+LeafOf(const std::string& path)
+{
+	size_t slash = path.find_last_of('/');
+	return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string
+GuessFromContent(const char* name, const char* data, size_t length)
+{
+	char* contentType = g_content_type_guess(name, (const guchar*)data, length,
+		NULL);
+	char* mime = contentType != NULL ? g_content_type_get_mime_type(contentType) : NULL;
+	std::string type = mime != NULL && BMimeType::IsValid(mime)
+		? mime : B_FILE_MIME_TYPE;
+	g_free(mime);
+	g_free(contentType);
+	return type;
+}
+
+const char*
+SpecialFileType(mode_t mode)
+{
+	if (S_ISFIFO(mode))
+		return "inode/fifo";
+	if (S_ISSOCK(mode))
+		return "inode/socket";
+	if (S_ISCHR(mode))
+		return "inode/chardevice";
+	if (S_ISBLK(mode))
+		return "inode/blockdevice";
+	return NULL;
+}
+
+} // namespace
+
+
+status_t
+sniff_node_type(int fd, const char* name, std::string* type)
+{
+	if (fd < 0 || type == NULL)
+		return B_BAD_VALUE;
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		return B_FROM_POSIX_ERROR(errno);
+
+	// A link's path under /proc would lead to its target; links carry no
+	// user attributes on Linux anyway.
+	if (S_ISLNK(st.st_mode)) {
+		*type = B_SYMLINK_MIME_TYPE;
+		return B_OK;
+	}
+	std::string path = ProcPath(fd);
+	if (ReadTypeAttribute(path, "user.BEOS:TYPE", type)
+		|| ReadTypeAttribute(path, "user.mime_type", type))
+		return B_OK;
+
+	if (S_ISDIR(st.st_mode)) {
+		*type = B_DIRECTORY_MIME_TYPE;
+		return B_OK;
+	}
+	if (const char* special = SpecialFileType(st.st_mode)) {
+		*type = special;
+		return B_OK;
+	}
+
+	char data[kSniffLength];
+	ssize_t length = ReadStart(path, data, sizeof(data));
+	if (length < 0)
+		length = 0;
+	if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0
+		&& ((length >= 4 && memcmp(data, "\x7f" "ELF", 4) == 0)
+			|| (length >= 2 && memcmp(data, "#!", 2) == 0))) {
+		*type = B_APP_MIME_TYPE;
+		return B_OK;
+	}
+
+	std::string leaf;
+	if (name != NULL)
+		leaf = name;
+	else {
+		char target[4096];
+		ssize_t count = readlink(path.c_str(), target, sizeof(target) - 1);
+		if (count > 0)
+			leaf = LeafOf(std::string(target, count));
+	}
+	*type = GuessFromContent(leaf.empty() ? NULL : leaf.c_str(), data, length);
+	return B_OK;
+}
+
+
+status_t
+sniff_path_type(const char* path, std::string* type)
+{
+	if (path == NULL || type == NULL)
+		return B_BAD_VALUE;
+	int fd = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+	if (fd < 0)
+		return errno == ENOENT ? B_ENTRY_NOT_FOUND : B_FROM_POSIX_ERROR(errno);
+	status_t status = sniff_node_type(fd, LeafOf(path).c_str(), type);
+	close(fd);
+	return status;
+}
+
+} // namespace BPrivate

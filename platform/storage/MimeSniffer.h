@@ -1,0 +1,29 @@
+#ifndef _MIME_SNIFFER_H
+#define _MIME_SNIFFER_H
+
+#include <SupportDefs.h>
+
+#include <string>
+
+namespace BPrivate {
+
+// The MIME type of the node open at fd (any descriptor of it, O_PATH too;
+// for a symbolic link, one of the link itself), in this order:
+//   1. its "BEOS:TYPE" attribute (extended attribute "user.BEOS:TYPE"),
+//   2. the desktop's "user.mime_type" attribute,
+//   3. a guess: B_DIRECTORY_MIME_TYPE for folders, B_SYMLINK_MIME_TYPE for
+//      links, B_APP_MIME_TYPE for a regular file with an execute bit whose
+//      content starts with the ELF magic or "#!", the freedesktop inode/ types
+//      for devices, pipes and sockets (never opened), and for any other file
+//      the shared MIME database's guess (GIO) from its name and its first
+//      4 KiB.
+// An attribute that holds no valid type string is passed over. name is the
+// leaf name used for the guess; NULL takes it from the descriptor.
+status_t sniff_node_type(int fd, const char* name, std::string* type);
+
+// The same for a path; a symbolic link at path is typed as a link.
+status_t sniff_path_type(const char* path, std::string* type);
+
+} // namespace BPrivate
+
+#endif

@@ -1,0 +1,228 @@
+#include "storage/MimeStore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace BPrivate {
+namespace MimeStore {
+
+namespace {
+
+// Records bigger than this are not ours: refuse rather than read them.
+const size_t kMaxRecordSize = 64 * 1024;
+
+status_t
+FromErrno(int error)
+{
+	switch (error) {
+		case ENOENT:
+			return B_ENTRY_NOT_FOUND;
+		case EACCES:
+		case EPERM:
+			return B_PERMISSION_DENIED;
+		case ENOSPC:
+			return B_DEVICE_FULL;
+		case ENOMEM:
+			return B_NO_MEMORY;
+		default:
+			return B_FROM_POSIX_ERROR(error);
+	}
+}
+
+status_t
+MakeFolders(const std::string& path)
+{
+	std::string partial;
+	size_t start = 0;
+	while (start <= path.size()) {
+		size_t slash = path.find('/', start);
+		if (slash == std::string::npos)
+			slash = path.size();
+		partial = path.substr(0, slash);
+		start = slash + 1;
+		if (partial.empty())
+			continue;
+		if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+			return FromErrno(errno);
+	}
+	return B_OK;
+}
+
+status_t
+ReadWholeFile(const std::string& path, std::vector<uint8>* data)
+{
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+	if (fd < 0)
+		return FromErrno(errno);
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+		|| (size_t)st.st_size > kMaxRecordSize) {
+		close(fd);
+		return B_BAD_DATA;
+	}
+	data->resize(st.st_size);
+	size_t done = 0;
+	while (done < data->size()) {
+		ssize_t count = read(fd, data->data() + done, data->size() - done);
+		if (count < 0 && errno == EINTR)
+			continue;
+		if (count <= 0)
+			break;
+		done += count;
+	}
+	close(fd);
+	data->resize(done);
+	return B_OK;
+}
+
+// Replaces the file at path with data, atomically for readers.
+status_t
+ReplaceFile(const std::string& path, const void* data, size_t length)
+{
+	std::string temporary = path + ".XXXXXX";
+	int fd = mkostemp(temporary.data(), O_CLOEXEC);
+	if (fd < 0)
+		return FromErrno(errno);
+	const uint8* bytes = (const uint8*)data;
+	size_t done = 0;
+	while (done < length) {
+		ssize_t count = write(fd, bytes + done, length - done);
+		if (count < 0 && errno == EINTR)
+			continue;
+		if (count <= 0) {
+			status_t status = FromErrno(count < 0 ? errno : EIO);
+			close(fd);
+			unlink(temporary.c_str());
+			return status;
+		}
+		done += count;
+	}
+	if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+		status_t status = FromErrno(errno);
+		unlink(temporary.c_str());
+		return status;
+	}
+	return B_OK;
+}
+
+status_t
+BumpGeneration(const std::string& root)
+{
+	std::random_device random;
+	char token[40];
+	snprintf(token, sizeof(token), "%08x%08x%08x", random(), random(), random());
+	return ReplaceFile(root + "/generation", token, strlen(token));
+}
+
+bool
+IsPlainByte(char c, bool first)
+{
+	if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+		return true;
+	if (c == '.')
+		return !first;
+	return c == '-' || c == '+' || c == '_';
+}
+
+bool
+IsValidRecordName(const char* record)
+{
+	return record != NULL && record[0] != '\0' && strchr(record, '/') == NULL
+		&& record[0] != '.';
+}
+
+} // namespace
+
+
+std::string
+RootPath()
+{
+	const char* dataHome = getenv("XDG_DATA_HOME");
+	std::string base;
+	if (dataHome != NULL && dataHome[0] == '/')
+		base = dataHome;
+	else {
+		const char* home = getenv("HOME");
+		if (home == NULL || home[0] != '/')
+			return std::string();
+		base = std::string(home) + "/.local/share";
+	}
+	return base + "/tuckbox/mime";
+}
+
+
+std::string
+EscapeType(const char* type)
+{
+	std::string name;
+	for (size_t i = 0; type[i] != '\0'; i++) {
+		char c = type[i];
+		if (c >= 'A' && c <= 'Z')
+			c = c - 'A' + 'a';
+		if (IsPlainByte(c, i == 0)) {
+			name += c;
+			continue;
+		}
+		char escaped[4];
+		snprintf(escaped, sizeof(escaped), "%%%02x", (unsigned char)c);
+		name += escaped;
+	}
+	return name;
+}
+
+
+std::string
+Generation(const std::string& root)
+{
+	std::vector<uint8> data;
+	if (root.empty() || ReadWholeFile(root + "/generation", &data) != B_OK)
+		return std::string();
+	return std::string(data.begin(), data.end());
+}
+
+
+status_t
+ReadRecord(const std::string& root, const char* type, const char* record,
+	std::vector<uint8>* data)
+{
+	if (root.empty())
+		return B_ENTRY_NOT_FOUND;
+	if (type == NULL || type[0] == '\0' || !IsValidRecordName(record))
+		return B_BAD_VALUE;
+	return ReadWholeFile(root + "/types/" + EscapeType(type) + "/" + record, data);
+}
+
+
+status_t
+WriteRecord(const std::string& root, const char* type, const char* record,
+	const std::vector<uint8>* data)
+{
+	if (root.empty())
+		return B_ENTRY_NOT_FOUND;
+	if (type == NULL || type[0] == '\0' || !IsValidRecordName(record))
+		return B_BAD_VALUE;
+	std::string folder = root + "/types/" + EscapeType(type);
+	std::string path = folder + "/" + record;
+	status_t status;
+	if (data == NULL) {
+		if (unlink(path.c_str()) != 0 && errno != ENOENT)
+			return FromErrno(errno);
+		status = B_OK;
+	} else {
+		status = MakeFolders(folder);
+		if (status == B_OK)
+			status = ReplaceFile(path, data->data(), data->size());
+	}
+	if (status != B_OK)
+		return status;
+	return BumpGeneration(root);
+}
+
+} // namespace MimeStore
+} // namespace BPrivate

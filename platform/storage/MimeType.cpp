@@ -1,0 +1,309 @@
+#include <MimeType.h>
+
+#include <Bitmap.h>
+
+#include "storage/MimeDatabase.h"
+
+#include <gio/gio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+// The bytes RFC 2045 keeps out of a type token, besides controls and space.
+bool
+IsTokenByte(char c)
+{
+	if (c <= ' ' || c >= 0x7f)
+		return false;
+	return strchr("()<>@,;:\\\"[]?=/", c) == NULL;
+}
+
+void
+CopyString(const std::string& text, char* buffer)
+{
+	size_t length = text.size() < B_MIME_TYPE_LENGTH - 1
+		? text.size() : B_MIME_TYPE_LENGTH - 1;
+	memcpy(buffer, text.data(), length);
+	buffer[length] = '\0';
+}
+
+bool
+IsIconSize(const BBitmap* icon, icon_size which)
+{
+	return icon != NULL && icon->InitCheck() == B_OK
+		&& icon->Bounds() == BRect(0, 0, which - 1, which - 1);
+}
+
+status_t
+SetFromGioType(const char* contentType, BMimeType* type)
+{
+	if (contentType == NULL)
+		return B_ERROR;
+	char* mime = g_content_type_get_mime_type(contentType);
+	status_t status = mime != NULL ? type->SetTo(mime) : B_ERROR;
+	g_free(mime);
+	return status;
+}
+
+} // namespace
+
+
+BMimeType::BMimeType()
+	:
+	fType(NULL),
+	fInitStatus(B_NO_INIT)
+{
+}
+
+
+BMimeType::BMimeType(const char* mimeType)
+	:
+	fType(NULL),
+	fInitStatus(B_NO_INIT)
+{
+	SetTo(mimeType);
+}
+
+
+BMimeType::~BMimeType()
+{
+	Unset();
+}
+
+
+status_t
+BMimeType::SetTo(const char* mimeType)
+{
+	Unset();
+	if (!IsValid(mimeType)) {
+		fInitStatus = B_BAD_VALUE;
+		return fInitStatus;
+	}
+	fType = strdup(mimeType);
+	fInitStatus = fType != NULL ? B_OK : B_NO_MEMORY;
+	return fInitStatus;
+}
+
+
+void
+BMimeType::Unset()
+{
+	free(fType);
+	fType = NULL;
+	fInitStatus = B_NO_INIT;
+}
+
+
+status_t
+BMimeType::InitCheck() const
+{
+	return fInitStatus;
+}
+
+
+const char*
+BMimeType::Type() const
+{
+	return fType;
+}
+
+
+bool
+BMimeType::IsValid() const
+{
+	return fInitStatus == B_OK;
+}
+
+
+bool
+BMimeType::IsSupertypeOnly() const
+{
+	return fType != NULL && strchr(fType, '/') == NULL;
+}
+
+
+status_t
+BMimeType::GetSupertype(BMimeType* supertype) const
+{
+	if (supertype == NULL)
+		return B_BAD_VALUE;
+	supertype->Unset();
+	if (fInitStatus != B_OK)
+		return B_NO_INIT;
+	const char* slash = strchr(fType, '/');
+	if (slash == NULL)
+		return B_BAD_VALUE;
+	std::string super(fType, slash - fType);
+	return supertype->SetTo(super.c_str());
+}
+
+
+bool
+BMimeType::Contains(const BMimeType* type) const
+{
+	if (type == NULL || !IsValid() || !type->IsValid())
+		return false;
+	if (*this == *type)
+		return true;
+	if (!IsSupertypeOnly())
+		return false;
+	BMimeType super;
+	return type->GetSupertype(&super) == B_OK && *this == super;
+}
+
+
+bool
+BMimeType::operator==(const BMimeType& type) const
+{
+	if (fType == NULL || type.fType == NULL)
+		return fType == type.fType;
+	return strcasecmp(fType, type.fType) == 0;
+}
+
+
+bool
+BMimeType::operator==(const char* type) const
+{
+	if (fType == NULL || type == NULL)
+		return fType == NULL && type == NULL;
+	return strcasecmp(fType, type) == 0;
+}
+
+
+status_t
+BMimeType::GetIcon(BBitmap* icon, icon_size which) const
+{
+	if (fInitStatus != B_OK)
+		return B_NO_INIT;
+	if (!IsIconSize(icon, which))
+		return B_BAD_VALUE;
+	std::vector<uint8> pixels;
+	status_t status = BPrivate::MimeDatabase::GetIcon(fType, which, &pixels);
+	if (status != B_OK)
+		return status;
+	return icon->ImportBits(pixels.data(), (int32)pixels.size(), which, 0,
+		B_CMAP8);
+}
+
+
+status_t
+BMimeType::SetIcon(const BBitmap* icon, icon_size which)
+{
+	if (fInitStatus != B_OK)
+		return B_NO_INIT;
+	if (which != B_MINI_ICON && which != B_LARGE_ICON)
+		return B_BAD_VALUE;
+	if (icon == NULL)
+		return BPrivate::MimeDatabase::SetIcon(fType, which, NULL);
+	if (!IsIconSize(icon, which))
+		return B_BAD_VALUE;
+
+	// Keep the icon in the colour map, with rows of exactly its width.
+	BBitmap indexed(BRect(0, 0, which - 1, which - 1), B_CMAP8);
+	status_t status = indexed.ImportBits(icon);
+	if (status != B_OK)
+		return status;
+	std::vector<uint8> pixels((size_t)which * which);
+	const uint8* bits = (const uint8*)indexed.Bits();
+	for (int32 y = 0; y < which; y++)
+		memcpy(pixels.data() + y * which, bits + y * indexed.BytesPerRow(), which);
+	return BPrivate::MimeDatabase::SetIcon(fType, which, &pixels);
+}
+
+
+status_t
+BMimeType::GetPreferredApp(char* signature, app_verb verb) const
+{
+	if (fInitStatus != B_OK)
+		return B_NO_INIT;
+	if (signature == NULL || verb != B_OPEN)
+		return B_BAD_VALUE;
+	std::string found;
+	status_t status = BPrivate::MimeDatabase::GetPreferredApp(fType, &found);
+	if (status != B_OK)
+		return status;
+	CopyString(found, signature);
+	return B_OK;
+}
+
+
+status_t
+BMimeType::SetPreferredApp(const char* signature, app_verb verb)
+{
+	if (fInitStatus != B_OK)
+		return B_NO_INIT;
+	if (verb != B_OPEN)
+		return B_BAD_VALUE;
+	return BPrivate::MimeDatabase::SetPreferredApp(fType, signature);
+}
+
+
+status_t
+BMimeType::GetShortDescription(char* description) const
+{
+	if (fInitStatus != B_OK)
+		return B_NO_INIT;
+	if (description == NULL)
+		return B_BAD_VALUE;
+	std::string desktopType = BPrivate::MimeDatabase::DesktopType(fType);
+	char* contentType = g_content_type_from_mime_type(desktopType.c_str());
+	char* text = contentType != NULL
+		? g_content_type_get_description(contentType) : NULL;
+	g_free(contentType);
+	if (text == NULL)
+		return B_ENTRY_NOT_FOUND;
+	CopyString(text, description);
+	g_free(text);
+	return B_OK;
+}
+
+
+bool
+BMimeType::IsValid(const char* mimeType)
+{
+	if (mimeType == NULL)
+		return false;
+	size_t length = strlen(mimeType);
+	if (length == 0 || length >= B_MIME_TYPE_LENGTH)
+		return false;
+	const char* slash = strchr(mimeType, '/');
+	if (slash != NULL) {
+		if (slash == mimeType || slash[1] == '\0' || strchr(slash + 1, '/') != NULL)
+			return false;
+	}
+	for (const char* c = mimeType; *c != '\0'; c++) {
+		if (c != slash && !IsTokenByte(*c))
+			return false;
+	}
+	return true;
+}
+
+
+status_t
+BMimeType::GuessMimeType(const char* filename, BMimeType* type)
+{
+	if (filename == NULL || type == NULL)
+		return B_BAD_VALUE;
+	char* contentType = g_content_type_guess(filename, NULL, 0, NULL);
+	status_t status = SetFromGioType(contentType, type);
+	g_free(contentType);
+	return status;
+}
+
+
+status_t
+BMimeType::GuessMimeType(const void* buffer, int32 length, BMimeType* type)
+{
+	if (buffer == NULL || length < 0 || type == NULL)
+		return B_BAD_VALUE;
+	char* contentType = g_content_type_guess(NULL, (const guchar*)buffer,
+		length, NULL);
+	status_t status = SetFromGioType(contentType, type);
+	g_free(contentType);
+	return status;
+}

@@ -1,0 +1,87 @@
+#ifndef _MIME_TEST_SUPPORT_H
+#define _MIME_TEST_SUPPORT_H
+
+#include <GraphicsDefs.h>
+
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace mimetest {
+
+// A fresh folder on the real disk (where user attributes work), removed at
+// the end.
+class TempFolder {
+public:
+	TempFolder()
+	{
+		std::string pattern = "/var/tmp/tuckbox-mime-XXXXXX";
+		char* made = mkdtemp(pattern.data());
+		if (made != NULL)
+			fPath = made;
+	}
+	~TempFolder()
+	{
+		if (!fPath.empty()) {
+			std::error_code ignored;
+			std::filesystem::remove_all(fPath, ignored);
+		}
+	}
+	const std::string& Path() const { return fPath; }
+	std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
+
+private:
+	std::string fPath;
+};
+
+inline void
+WriteFile(const std::string& path, const std::string& content)
+{
+	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+	std::ofstream(path, std::ios::binary) << content;
+}
+
+// A size x size PNG of one colour, with its top left pixel transparent.
+inline bool
+WritePng(const std::string& path, int size, rgb_color color)
+{
+	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+	std::vector<uint8_t> rgba((size_t)size * size * 4);
+	for (int i = 0; i < size * size; i++) {
+		rgba[i * 4] = color.red;
+		rgba[i * 4 + 1] = color.green;
+		rgba[i * 4 + 2] = color.blue;
+		rgba[i * 4 + 3] = i == 0 ? 0 : 255;
+	}
+	png_image image;
+	memset(&image, 0, sizeof(image));
+	image.version = PNG_IMAGE_VERSION;
+	image.width = size;
+	image.height = size;
+	image.format = PNG_FORMAT_RGBA;
+	return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, NULL) != 0;
+}
+
+// Points the type database at a store of the test's own, and optionally at
+// a theme folder of its own ahead of the installed data.
+inline void
+UseTestEnvironment(const TempFolder& folder, const char* themes)
+{
+	setenv("XDG_DATA_HOME", (folder / "home").c_str(), 1);
+	std::string dirs = (folder / "share") + ":/usr/share";
+	setenv("XDG_DATA_DIRS", dirs.c_str(), 1);
+	if (themes != NULL)
+		setenv("TUCKBOX_ICON_THEMES", themes, 1);
+	else
+		unsetenv("TUCKBOX_ICON_THEMES");
+}
+
+} // namespace mimetest
+
+#endif

@@ -1,0 +1,212 @@
+#include <Bitmap.h>
+#include <MimeType.h>
+
+#include "MimeTestSupport.h"
+#include "storage/MimeStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace {
+
+using mimetest::TempFolder;
+
+struct ValidityCase {
+	const char* type;
+	bool valid;
+	bool supertypeOnly;
+};
+
+class MimeTypeValidityTest : public testing::TestWithParam<ValidityCase> {};
+
+TEST_P(MimeTypeValidityTest, AcceptsOnlyTypeStrings)
+{
+	const ValidityCase& c = GetParam();
+	EXPECT_EQ(BMimeType::IsValid(c.type), c.valid);
+	BMimeType type(c.type);
+	EXPECT_EQ(type.InitCheck() == B_OK, c.valid);
+	if (!c.valid) {
+		EXPECT_EQ(type.Type(), nullptr);
+		return;
+	}
+	EXPECT_STREQ(type.Type(), c.type);
+	EXPECT_EQ(type.IsSupertypeOnly(), c.supertypeOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, MimeTypeValidityTest, testing::Values(
+	ValidityCase{"text/plain", true, false},
+	ValidityCase{"application/x-vnd.Be-directory", true, false},
+	ValidityCase{"text", true, true},
+	ValidityCase{"image/svg+xml", true, false},
+	ValidityCase{"", false, false},
+	ValidityCase{"/plain", false, false},
+	ValidityCase{"text/", false, false},
+	ValidityCase{"text/plain/more", false, false},
+	ValidityCase{"text/pl ain", false, false},
+	ValidityCase{"text/pl\"ain", false, false},
+	ValidityCase{"text/a;b", false, false},
+	ValidityCase{"text/\x01", false, false}));
+
+TEST(MimeTypeTest, NullAndOverlongTypesAreInvalid)
+{
+	EXPECT_FALSE(BMimeType::IsValid(nullptr));
+	std::string longType = "text/" + std::string(B_MIME_TYPE_LENGTH, 'a');
+	EXPECT_FALSE(BMimeType::IsValid(longType.c_str()));
+	EXPECT_EQ(BMimeType().InitCheck(), B_NO_INIT);
+}
+
+TEST(MimeTypeTest, SupertypeAndComparison)
+{
+	BMimeType type("Text/Plain");
+	BMimeType super;
+	ASSERT_EQ(type.GetSupertype(&super), B_OK);
+	EXPECT_STREQ(super.Type(), "Text");
+	EXPECT_TRUE(super == "text");
+	EXPECT_TRUE(type == "text/plain");
+	EXPECT_TRUE(super.Contains(&type));
+	EXPECT_FALSE(type.Contains(&super));
+
+	// A supertype has none of its own: the result is left uninitialised.
+	BMimeType none("text");
+	EXPECT_EQ(super.GetSupertype(&none), B_BAD_VALUE);
+	EXPECT_EQ(none.InitCheck(), B_NO_INIT);
+	EXPECT_EQ(BMimeType().GetSupertype(&none), B_NO_INIT);
+}
+
+// Type strings become folder names: none may lead out of its own folder.
+TEST(MimeStoreTest, TypeNamesStayInsideTheStore)
+{
+	using BPrivate::MimeStore::EscapeType;
+	EXPECT_EQ(EscapeType("text/plain"), "text%2fplain");
+	EXPECT_EQ(EscapeType("Text/HTML"), "text%2fhtml");
+	EXPECT_EQ(EscapeType(".."), "%2e.");
+	EXPECT_EQ(EscapeType("a/.."), "a%2f..");
+	EXPECT_EQ(EscapeType("a%2fb"), "a%252fb");
+
+	TempFolder folder;
+	mimetest::UseTestEnvironment(folder, NULL);
+	BMimeType dots("..");
+	ASSERT_EQ(dots.InitCheck(), B_OK);
+	ASSERT_EQ(dots.SetPreferredApp("application/x-vnd.test-dots"), B_OK);
+	std::string types = folder / "home/tuckbox/mime/types";
+	for (const auto& entry : std::filesystem::directory_iterator(types))
+		EXPECT_EQ(entry.path().parent_path().string(), types);
+	EXPECT_TRUE(std::filesystem::exists(types + "/%2e./preferred_app"));
+	EXPECT_FALSE(std::filesystem::exists(folder / "home/tuckbox/preferred_app"));
+}
+
+class MimeStoreFixture : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_FALSE(fFolder.Path().empty());
+		mimetest::UseTestEnvironment(fFolder, "TuckNone");
+	}
+
+	TempFolder fFolder;
+};
+
+BBitmap*
+MakeIcon(int32 size, uint8 index)
+{
+	BBitmap* icon = new BBitmap(BRect(0, 0, size - 1, size - 1), B_CMAP8);
+	std::vector<uint8> pixels((size_t)size * size, index);
+	icon->SetBits(pixels.data(), pixels.size(), 0, B_CMAP8);
+	return icon;
+}
+
+uint8
+PixelAt(const BBitmap& icon, int x, int y)
+{
+	return ((const uint8*)icon.Bits())[y * icon.BytesPerRow() + x];
+}
+
+TEST_F(MimeStoreFixture, IconRoundTripAndRemoval)
+{
+	BMimeType type("application/x-tuckbox-roundtrip");
+	std::unique_ptr<BBitmap> mini(MakeIcon(16, 37));
+	std::unique_ptr<BBitmap> large(MakeIcon(32, 99));
+	ASSERT_EQ(type.SetIcon(mini.get(), B_MINI_ICON), B_OK);
+	ASSERT_EQ(type.SetIcon(large.get(), B_LARGE_ICON), B_OK);
+
+	BBitmap readMini(BRect(0, 0, 15, 15), B_CMAP8);
+	ASSERT_EQ(BMimeType("Application/X-Tuckbox-Roundtrip").GetIcon(&readMini,
+		B_MINI_ICON), B_OK);
+	EXPECT_EQ(memcmp(readMini.Bits(), mini->Bits(), 256), 0);
+	BBitmap readLarge(BRect(0, 0, 31, 31), B_CMAP8);
+	ASSERT_EQ(type.GetIcon(&readLarge, B_LARGE_ICON), B_OK);
+	EXPECT_EQ(PixelAt(readLarge, 31, 31), 99);
+
+	// A bitmap of the wrong size is refused and left alone.
+	BBitmap wrong(BRect(0, 0, 15, 15), B_CMAP8);
+	EXPECT_EQ(type.GetIcon(&wrong, B_LARGE_ICON), B_BAD_VALUE);
+	EXPECT_EQ(PixelAt(wrong, 0, 0), 0);
+	EXPECT_EQ(type.SetIcon(&wrong, B_LARGE_ICON), B_BAD_VALUE);
+
+	ASSERT_EQ(type.SetIcon(NULL, B_MINI_ICON), B_OK);
+	BBitmap untouched(BRect(0, 0, 15, 15), B_CMAP8);
+	memset(untouched.Bits(), 0x42, untouched.BitsLength());
+	EXPECT_EQ(type.GetIcon(&untouched, B_MINI_ICON), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(PixelAt(untouched, 5, 5), 0x42);
+}
+
+TEST_F(MimeStoreFixture, IconIntoRgbaBitmapIsConverted)
+{
+	BMimeType type("image/x-tuckbox-rgba");
+	std::unique_ptr<BBitmap> mini(MakeIcon(16, B_TRANSPARENT_MAGIC_CMAP8));
+	ASSERT_EQ(type.SetIcon(mini.get(), B_MINI_ICON), B_OK);
+	BBitmap rgba(BRect(0, 0, 15, 15), B_RGBA32);
+	memset(rgba.Bits(), 0xff, rgba.BitsLength());
+	ASSERT_EQ(type.GetIcon(&rgba, B_MINI_ICON), B_OK);
+	EXPECT_EQ(((const uint8*)rgba.Bits())[3], 0);
+}
+
+// Another process changes the store; the cached icon of this process must
+// not hide the change.
+TEST_F(MimeStoreFixture, CacheNoticesChangesFromOtherProcesses)
+{
+	BMimeType type("text/x-tuckbox-changing");
+	std::unique_ptr<BBitmap> first(MakeIcon(16, 10));
+	ASSERT_EQ(type.SetIcon(first.get(), B_MINI_ICON), B_OK);
+	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
+	ASSERT_EQ(type.GetIcon(&icon, B_MINI_ICON), B_OK);
+	ASSERT_EQ(PixelAt(icon, 0, 0), 10);
+
+	for (uint8 index : {20, 30}) {
+		pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			std::unique_ptr<BBitmap> next(MakeIcon(16, index));
+			_exit(BMimeType("text/x-tuckbox-changing").SetIcon(next.get(),
+				B_MINI_ICON) == B_OK ? 0 : 1);
+		}
+		int status = 0;
+		ASSERT_EQ(waitpid(child, &status, 0), child);
+		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+		ASSERT_EQ(type.GetIcon(&icon, B_MINI_ICON), B_OK);
+		EXPECT_EQ(PixelAt(icon, 0, 0), index);
+	}
+}
+
+TEST_F(MimeStoreFixture, PreferredAppRoundTrip)
+{
+	BMimeType type("text/x-tuckbox-preferred");
+	char signature[B_MIME_TYPE_LENGTH];
+	EXPECT_EQ(type.GetPreferredApp(signature), B_ENTRY_NOT_FOUND);
+
+	ASSERT_EQ(type.SetPreferredApp("application/x-vnd.test-editor"), B_OK);
+	ASSERT_EQ(type.GetPreferredApp(signature, B_OPEN), B_OK);
+	EXPECT_STREQ(signature, "application/x-vnd.test-editor");
+
+	EXPECT_EQ(type.SetPreferredApp("not a signature"), B_BAD_VALUE);
+	ASSERT_EQ(type.GetPreferredApp(signature), B_OK);
+	EXPECT_STREQ(signature, "application/x-vnd.test-editor");
+
+	ASSERT_EQ(type.SetPreferredApp(NULL), B_OK);
+	EXPECT_EQ(type.GetPreferredApp(signature), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(BMimeType().GetPreferredApp(signature), B_NO_INIT);
+}
+
+} // namespace
