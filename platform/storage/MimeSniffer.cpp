@@ -35,14 +35,7 @@ ReadTypeAttribute(const std::string& path, const char* attribute,
 	ssize_t length = getxattr(path.c_str(), attribute, buffer, sizeof(buffer) - 1);
 	if (length <= 0)
 		return false;
-	buffer[length] = '\0';
-	std::string value(buffer, strnlen(buffer, length));
-	while (!value.empty() && (value.back() == '\n' || value.back() == ' '))
-		value.pop_back();
-	if (!BMimeType::IsValid(value.c_str()))
-		return false;
-	*type = value;
-	return true;
+	return type_from_attribute(buffer, length, type);
 }
 
 ssize_t
@@ -101,6 +94,19 @@ SpecialFileType(mode_t mode)
 } // namespace
 
 
+bool
+type_from_attribute(const char* value, size_t length, std::string* type)
+{
+	std::string text(value, strnlen(value, length));
+	while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+		text.pop_back();
+	if (!BMimeType::IsValid(text.c_str()))
+		return false;
+	*type = text;
+	return true;
+}
+
+
 status_t
 sniff_node_type(int fd, const char* name, std::string* type)
 {
@@ -112,15 +118,29 @@ sniff_node_type(int fd, const char* name, std::string* type)
 
 	// A link's path under /proc would lead to its target; links carry no
 	// user attributes on Linux anyway.
+	if (!S_ISLNK(st.st_mode)) {
+		std::string path = ProcPath(fd);
+		if (ReadTypeAttribute(path, "user.BEOS:TYPE", type)
+			|| ReadTypeAttribute(path, "user.mime_type", type))
+			return B_OK;
+	}
+	return guess_node_type(fd, name, type);
+}
+
+
+status_t
+guess_node_type(int fd, const char* name, std::string* type)
+{
+	if (fd < 0 || type == NULL)
+		return B_BAD_VALUE;
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		return B_FROM_POSIX_ERROR(errno);
 	if (S_ISLNK(st.st_mode)) {
 		*type = B_SYMLINK_MIME_TYPE;
 		return B_OK;
 	}
 	std::string path = ProcPath(fd);
-	if (ReadTypeAttribute(path, "user.BEOS:TYPE", type)
-		|| ReadTypeAttribute(path, "user.mime_type", type))
-		return B_OK;
-
 	if (S_ISDIR(st.st_mode)) {
 		*type = B_DIRECTORY_MIME_TYPE;
 		return B_OK;
@@ -147,7 +167,7 @@ sniff_node_type(int fd, const char* name, std::string* type)
 	else {
 		char target[4096];
 		ssize_t count = readlink(path.c_str(), target, sizeof(target) - 1);
-		if (count > 0)
+		if (count > 0 && target[0] == '/')
 			leaf = LeafOf(std::string(target, count));
 	}
 	*type = GuessFromContent(leaf.empty() ? NULL : leaf.c_str(), data, length);

@@ -21,6 +21,13 @@ namespace BPrivate {
 // leaf name used for the guess; NULL takes it from the descriptor.
 status_t sniff_node_type(int fd, const char* name, std::string* type);
 
+// Step 3 alone: the type guessed from the node's kind, name and content.
+status_t guess_node_type(int fd, const char* name, std::string* type);
+
+// The type a type attribute's bytes hold (text, possibly zero-terminated,
+// of a valid type); false when they hold none.
+bool type_from_attribute(const char* value, size_t length, std::string* type);
+
 // The same for a path; a symbolic link at path is typed as a link.
 status_t sniff_path_type(const char* path, std::string* type);
 
