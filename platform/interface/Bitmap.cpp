@@ -345,6 +345,22 @@ BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow,
 		+ (offset % fBytesPerRow) / targetPixelSize;
 	int64 total = (int64)fWidth * fHeight;
 	const uint8* source = (const uint8*)data;
+
+	// Whole rows of the same colour space: copy row by row.
+	if (colorSpace == fColorSpace && first == 0) {
+		int32 rowBytes = fWidth * targetPixelSize;
+		for (int32 y = 0; y < fHeight; y++) {
+			int64 start = (int64)y * sourceRow;
+			if (start >= length)
+				break;
+			int64 count = length - start < rowBytes ? length - start : rowBytes;
+			count -= count % targetPixelSize;
+			memcpy(fBits + (int64)y * fBytesPerRow, source + start, count);
+			if (count < rowBytes)
+				break;
+		}
+		return B_OK;
+	}
 	for (int64 i = 0; first + i < total; i++) {
 		int64 sourceOffset = (i / fWidth) * sourceRow
 			+ (i % fWidth) * sourcePixelSize;
