@@ -1,0 +1,49 @@
+#ifndef _X11_ATOMS_H
+#define _X11_ATOMS_H
+
+#include <SupportDefs.h>
+
+#include <xcb/xcb.h>
+
+namespace BPrivate {
+
+// The atoms the backend speaks, interned once per connection.
+struct X11Atoms {
+	xcb_atom_t wmProtocols;
+	xcb_atom_t wmDeleteWindow;
+	xcb_atom_t wmState;
+	xcb_atom_t utf8String;
+	xcb_atom_t netWmName;
+	xcb_atom_t netWmPid;
+	xcb_atom_t netWmWindowType;
+	xcb_atom_t netWmWindowTypeNormal;
+	xcb_atom_t netWmWindowTypeDialog;
+	xcb_atom_t netWmState;
+	xcb_atom_t netWmStateModal;
+	xcb_atom_t motifWmHints;
+
+	xcb_atom_t xdndAware;
+	xcb_atom_t xdndEnter;
+	xcb_atom_t xdndPosition;
+	xcb_atom_t xdndStatus;
+	xcb_atom_t xdndLeave;
+	xcb_atom_t xdndDrop;
+	xcb_atom_t xdndFinished;
+	xcb_atom_t xdndSelection;
+	xcb_atom_t xdndTypeList;
+	xcb_atom_t xdndActionCopy;
+	xcb_atom_t xdndActionMove;
+	xcb_atom_t xdndActionLink;
+	xcb_atom_t xdndActionAsk;
+	xcb_atom_t xdndActionPrivate;
+	xcb_atom_t textUriList;
+	xcb_atom_t incr;
+	// The property our selection conversions land in.
+	xcb_atom_t dropData;
+
+	status_t Intern(xcb_connection_t* connection);
+};
+
+} // namespace BPrivate
+
+#endif

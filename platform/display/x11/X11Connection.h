@@ -1,0 +1,70 @@
+#ifndef _X11_CONNECTION_H
+#define _X11_CONNECTION_H
+
+#include "display/x11/X11Atoms.h"
+
+#include <String.h>
+#include <SupportDefs.h>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+namespace BPrivate {
+
+// One connection to an X server with what the backend needs to know about
+// it. xcb is thread-safe, so window threads present through it while the
+// event thread reads.
+class X11Connection {
+public:
+	// Opens displayName (NULL: $DISPLAY).
+	static status_t Open(const char* displayName,
+		std::unique_ptr<X11Connection>* connection);
+	~X11Connection();
+
+	xcb_connection_t* Connection() const { return fConnection; }
+	xcb_screen_t* Screen() const { return fScreen; }
+	xcb_window_t Root() const { return fScreen->root; }
+	const X11Atoms& Atoms() const { return fAtoms; }
+
+	// MIT-SHM is usable (extension present and the server can attach).
+	bool HasShm() const { return fHasShm; }
+	// The largest request the server takes, in bytes.
+	uint32 MaxRequestBytes() const { return fMaxRequestBytes; }
+
+	// Pixel layout of the root visual, for converting B_RGB32 pixels.
+	uint8 Depth() const { return fScreen->root_depth; }
+	uint8 BitsPerPixel() const { return fBitsPerPixel; }
+	uint32 RedMask() const { return fRedMask; }
+	uint32 GreenMask() const { return fGreenMask; }
+	uint32 BlueMask() const { return fBlueMask; }
+	// B_RGB32 pixels can be sent as they are.
+	bool IsNativeRGB32() const;
+
+	const char* HostName() const { return fHostName.String(); }
+
+	void Flush();
+	// A round trip: every request sent so far has been handled.
+	void Sync();
+
+private:
+	X11Connection();
+	status_t Init(const char* displayName);
+	status_t FindVisual();
+	void CheckShm();
+
+	xcb_connection_t* fConnection;
+	xcb_screen_t* fScreen;
+	X11Atoms fAtoms;
+	bool fHasShm;
+	uint32 fMaxRequestBytes;
+	uint8 fBitsPerPixel;
+	uint32 fRedMask;
+	uint32 fGreenMask;
+	uint32 fBlueMask;
+	BString fHostName;
+};
+
+} // namespace BPrivate
+
+#endif

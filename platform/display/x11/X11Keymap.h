@@ -1,0 +1,46 @@
+#ifndef _X11_KEYMAP_H
+#define _X11_KEYMAP_H
+
+#include <SupportDefs.h>
+
+#include <xcb/xcb.h>
+
+#include <mutex>
+#include <vector>
+
+namespace BPrivate {
+
+// Turns X key, button and modifier state into the kits' terms, with the
+// server's core keyboard mapping.
+class X11Keymap {
+public:
+	X11Keymap();
+
+	// (Re)reads the mapping; again after a MappingNotify.
+	status_t Load(xcb_connection_t* connection);
+
+	// The keysym of keycode with the modifier state (shift level only).
+	xcb_keysym_t Keysym(xcb_keycode_t keycode, uint16 state) const;
+
+	// The bytes KeyDown gets for keysym (a UTF-8 character or one of the
+	// kits' key codes such as B_ESCAPE), NUL-terminated. False when the key
+	// gives no bytes (a lone modifier).
+	static bool KeyBytes(xcb_keysym_t keysym, char bytes[5]);
+
+	// B_SHIFT_KEY, B_CONTROL_KEY, ... from an X state mask.
+	static uint32 Modifiers(uint16 state);
+	// B_PRIMARY_MOUSE_BUTTON, ... held in an X state mask.
+	static uint32 Buttons(uint16 state);
+	// The kits' button of an X button number (0 for wheel buttons).
+	static uint32 Button(xcb_button_t button);
+
+private:
+	mutable std::mutex fLock;
+	xcb_keycode_t fMinKeycode;
+	uint8 fKeysymsPerKeycode;
+	std::vector<xcb_keysym_t> fKeysyms;
+};
+
+} // namespace BPrivate
+
+#endif

@@ -1,0 +1,67 @@
+#ifndef _X11_PRESENTER_H
+#define _X11_PRESENTER_H
+
+#include <Rect.h>
+#include <SupportDefs.h>
+
+#include <xcb/xcb.h>
+#include <xcb/shm.h>
+
+#include <mutex>
+#include <vector>
+
+namespace BPrivate {
+
+class X11Connection;
+
+// Shows a window's 32-bit frame buffer in its X window. It keeps a copy of
+// what it last presented (in shared memory where the server has MIT-SHM), so
+// that the event thread can answer Expose without touching the window's own
+// buffer, which belongs to the window's thread.
+class X11Presenter {
+public:
+	X11Presenter(X11Connection& connection, xcb_window_t window);
+	~X11Presenter();
+
+	// Copies the given rectangles (window coordinates, inclusive) of a
+	// B_RGB32 buffer of width x height pixels into the copy and shows them.
+	// Any thread.
+	void Present(const void* bits, int32 bytesPerRow, int32 width,
+		int32 height, const BRect* rects, int32 count);
+	// Shows the copy again in the given area (an Expose).
+	void Repaint(int32 x, int32 y, int32 width, int32 height);
+
+	bool UsesShm() const { return fSegment != 0; }
+
+private:
+	struct Area {
+		int32 x, y, width, height;
+	};
+
+	bool Clip(const BRect& rect, Area* area) const;
+	status_t Resize(int32 width, int32 height);
+	status_t AttachShm(size_t bytes);
+	void ReleaseStore();
+	void CopyIn(const uint8* bits, int32 bytesPerRow, const Area& area);
+	void Put(const Area& area);
+	void PutPlain(const Area& area);
+
+	X11Connection& fConnection;
+	xcb_window_t fWindow;
+	xcb_gcontext_t fContext;
+	std::mutex fLock;
+
+	// The presented pixels in the server's format, fWidth x fHeight.
+	uint32* fPixels;
+	int32 fWidth;
+	int32 fHeight;
+	std::vector<uint32> fHeapStore;
+	xcb_shm_seg_t fSegment;
+	void* fShmAddress;
+	bool fShmFailed;
+	std::vector<uint32> fRowBuffer;
+};
+
+} // namespace BPrivate
+
+#endif

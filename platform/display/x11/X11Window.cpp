@@ -1,0 +1,280 @@
+#include "display/x11/X11Window.h"
+
+#include "display/x11/X11Connection.h"
+
+#include <Errors.h>
+
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <string>
+
+#include <errno.h>
+#include <stdlib.h>
+#include <math.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace BPrivate {
+
+namespace {
+
+const uint32 kXdndVersion = 5;
+
+// _MOTIF_WM_HINTS, as window managers read it.
+struct MotifHints {
+	uint32 flags;
+	uint32 functions;
+	uint32 decorations;
+	int32 inputMode;
+	uint32 status;
+};
+
+enum {
+	kMotifHintsFunctions = 1 << 0,
+	kMotifFunctionResize = 1 << 1,
+	kMotifFunctionMove = 1 << 2,
+	kMotifFunctionMinimize = 1 << 3,
+	kMotifFunctionMaximize = 1 << 4,
+	kMotifFunctionClose = 1 << 5,
+};
+
+
+int32
+frame_width(BRect frame)
+{
+	return std::max<int32>(1, (int32)roundf(frame.Width()) + 1);
+}
+
+
+int32
+frame_height(BRect frame)
+{
+	return std::max<int32>(1, (int32)roundf(frame.Height()) + 1);
+}
+
+
+bool
+is_ascii(const char* text)
+{
+	for (; *text != '\0'; text++) {
+		if ((unsigned char)*text >= 0x80)
+			return false;
+	}
+	return true;
+}
+
+} // namespace
+
+
+X11Window::X11Window(X11Connection& connection)
+	:
+	fConnection(connection),
+	fWindow(XCB_WINDOW_NONE),
+	fShown(false)
+{
+}
+
+
+X11Window::~X11Window()
+{
+	fPresenter.reset();
+	if (fWindow != XCB_WINDOW_NONE) {
+		xcb_destroy_window(fConnection.Connection(), fWindow);
+		fConnection.Flush();
+	}
+}
+
+
+status_t
+X11Window::Create(BRect frame, const char* title, const X11WindowLook& look)
+{
+	xcb_connection_t* connection = fConnection.Connection();
+	fFrame = frame;
+	fLook = look;
+	fWindow = xcb_generate_id(connection);
+
+	uint32 mask = XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK;
+	uint32 values[] = {
+		XCB_BACK_PIXMAP_NONE,
+		XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS
+			| XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION
+			| XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW
+			| XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE
+			| XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE
+	};
+	xcb_generic_error_t* error = xcb_request_check(connection,
+		xcb_create_window_checked(connection, XCB_COPY_FROM_PARENT, fWindow,
+			fConnection.Root(), (int16)roundf(frame.left),
+			(int16)roundf(frame.top), frame_width(frame), frame_height(frame),
+			0, XCB_WINDOW_CLASS_INPUT_OUTPUT, fConnection.Screen()->root_visual,
+			mask, values));
+	if (error != NULL) {
+		free(error);
+		fWindow = XCB_WINDOW_NONE;
+		return B_ERROR;
+	}
+
+	const X11Atoms& atoms = fConnection.Atoms();
+	SetTitle(title);
+	SetSizeHints();
+	SetMotifHints();
+	SetWindowType();
+
+	xcb_atom_t protocols[] = { atoms.wmDeleteWindow };
+	xcb_icccm_set_wm_protocols(connection, fWindow, atoms.wmProtocols, 1,
+		protocols);
+
+	xcb_icccm_wm_hints_t hints;
+	memset(&hints, 0, sizeof(hints));
+	xcb_icccm_wm_hints_set_input(&hints, 1);
+	xcb_icccm_wm_hints_set_normal(&hints);
+	xcb_icccm_set_wm_hints(connection, fWindow, &hints);
+
+	const char* name = program_invocation_short_name;
+	std::string windowClass = std::string(name) + '\0' + "Tuckbox" + '\0';
+	xcb_icccm_set_wm_class(connection, fWindow, windowClass.size(),
+		windowClass.data());
+	uint32 pid = getpid();
+	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
+		atoms.netWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
+	const char* host = fConnection.HostName();
+	xcb_icccm_set_wm_client_machine(connection, fWindow, XCB_ATOM_STRING, 8,
+		strlen(host), host);
+
+	// Every window takes drops from file managers.
+	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
+		atoms.xdndAware, XCB_ATOM_ATOM, 32, 1, &kXdndVersion);
+
+	fPresenter.reset(new X11Presenter(fConnection, fWindow));
+	fConnection.Flush();
+	return B_OK;
+}
+
+
+void
+X11Window::SetTitle(const char* title)
+{
+	if (title == NULL)
+		title = "";
+	xcb_connection_t* connection = fConnection.Connection();
+	const X11Atoms& atoms = fConnection.Atoms();
+	xcb_atom_t type = is_ascii(title)
+		? (xcb_atom_t)XCB_ATOM_STRING : atoms.utf8String;
+	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
+		XCB_ATOM_WM_NAME, type, 8, strlen(title), title);
+	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
+		atoms.netWmName, atoms.utf8String, 8, strlen(title), title);
+	fConnection.Flush();
+}
+
+
+void
+X11Window::SetFrame(BRect frame)
+{
+	fFrame = frame;
+	uint32 values[] = {
+		(uint32)(int32)roundf(frame.left), (uint32)(int32)roundf(frame.top),
+		(uint32)frame_width(frame), (uint32)frame_height(frame)
+	};
+	xcb_configure_window(fConnection.Connection(), fWindow,
+		XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+			| XCB_CONFIG_WINDOW_HEIGHT, values);
+	SetSizeHints();
+	fConnection.Flush();
+}
+
+
+void
+X11Window::Show()
+{
+	if (fShown)
+		return;
+	fShown = true;
+	// The hints again, so that the window manager places it at its frame.
+	SetSizeHints();
+	xcb_map_window(fConnection.Connection(), fWindow);
+	fConnection.Flush();
+}
+
+
+void
+X11Window::Hide()
+{
+	if (!fShown)
+		return;
+	fShown = false;
+	xcb_connection_t* connection = fConnection.Connection();
+	xcb_unmap_window(connection, fWindow);
+	// ICCCM: a synthetic UnmapNotify tells the window manager to withdraw it.
+	xcb_unmap_notify_event_t event;
+	memset(&event, 0, sizeof(event));
+	event.response_type = XCB_UNMAP_NOTIFY;
+	event.event = fConnection.Root();
+	event.window = fWindow;
+	xcb_send_event(connection, 0, fConnection.Root(),
+		XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
+			| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, (const char*)&event);
+	fConnection.Flush();
+}
+
+
+void
+X11Window::SetSizeHints()
+{
+	xcb_size_hints_t hints;
+	memset(&hints, 0, sizeof(hints));
+	int32 width = frame_width(fFrame);
+	int32 height = frame_height(fFrame);
+	xcb_icccm_size_hints_set_position(&hints, 1, (int32)roundf(fFrame.left),
+		(int32)roundf(fFrame.top));
+	xcb_icccm_size_hints_set_size(&hints, 1, width, height);
+	if (!fLook.resizable) {
+		xcb_icccm_size_hints_set_min_size(&hints, width, height);
+		xcb_icccm_size_hints_set_max_size(&hints, width, height);
+	}
+	xcb_icccm_size_hints_set_win_gravity(&hints, XCB_GRAVITY_STATIC);
+	xcb_icccm_set_wm_normal_hints(fConnection.Connection(), fWindow, &hints);
+}
+
+
+void
+X11Window::SetMotifHints()
+{
+	MotifHints hints = {};
+	hints.flags = kMotifHintsFunctions;
+	if (fLook.movable)
+		hints.functions |= kMotifFunctionMove;
+	if (fLook.resizable)
+		hints.functions |= kMotifFunctionResize;
+	if (fLook.zoomable && fLook.resizable)
+		hints.functions |= kMotifFunctionMaximize;
+	if (fLook.minimizable)
+		hints.functions |= kMotifFunctionMinimize;
+	if (fLook.closable)
+		hints.functions |= kMotifFunctionClose;
+	xcb_atom_t atom = fConnection.Atoms().motifWmHints;
+	xcb_change_property(fConnection.Connection(), XCB_PROP_MODE_REPLACE,
+		fWindow, atom, atom, 32, 5, &hints);
+}
+
+
+void
+X11Window::SetWindowType()
+{
+	xcb_connection_t* connection = fConnection.Connection();
+	const X11Atoms& atoms = fConnection.Atoms();
+	xcb_atom_t type = fLook.modal
+		? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
+	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
+		atoms.netWmWindowType, XCB_ATOM_ATOM, 32, 1, &type);
+	if (!fLook.modal)
+		return;
+	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
+		atoms.netWmState, XCB_ATOM_ATOM, 32, 1, &atoms.netWmStateModal);
+	xcb_window_t transientFor = fLook.transientFor != XCB_WINDOW_NONE
+		? fLook.transientFor : fConnection.Root();
+	xcb_icccm_set_wm_transient_for(connection, fWindow, transientFor);
+}
+
+} // namespace BPrivate

@@ -1,0 +1,66 @@
+#ifndef _X11_WINDOW_H
+#define _X11_WINDOW_H
+
+#include "display/x11/X11Presenter.h"
+
+#include <Rect.h>
+#include <String.h>
+#include <SupportDefs.h>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+namespace BPrivate {
+
+class X11Connection;
+
+// What the window manager is told about a window.
+struct X11WindowLook {
+	bool resizable = true;
+	bool zoomable = true;
+	bool closable = true;
+	bool minimizable = true;
+	bool movable = true;
+	// A modal window (an alert): a dialog, transient for transientFor.
+	bool modal = false;
+	xcb_window_t transientFor = XCB_WINDOW_NONE;
+};
+
+// One top-level X window standing for one BWindow: its frame is the
+// BWindow's frame in screen coordinates (the content area).
+class X11Window {
+public:
+	X11Window(X11Connection& connection);
+	~X11Window();
+
+	status_t Create(BRect frame, const char* title, const X11WindowLook& look);
+	xcb_window_t ID() const { return fWindow; }
+
+	void SetTitle(const char* title);
+	void SetFrame(BRect frame);
+	void Show();
+	void Hide();
+	bool IsShown() const { return fShown; }
+	BRect Frame() const { return fFrame; }
+	// The frame as the server reports it after a ConfigureNotify.
+	void FrameChanged(BRect frame) { fFrame = frame; }
+
+	X11Presenter* Presenter() const { return fPresenter.get(); }
+
+private:
+	void SetSizeHints();
+	void SetMotifHints();
+	void SetWindowType();
+
+	X11Connection& fConnection;
+	xcb_window_t fWindow;
+	BRect fFrame;
+	X11WindowLook fLook;
+	bool fShown;
+	std::unique_ptr<X11Presenter> fPresenter;
+};
+
+} // namespace BPrivate
+
+#endif
