@@ -68,6 +68,12 @@ X11Connection::Init(const char* displayName)
 		return status;
 
 	fMaxRequestBytes = xcb_get_maximum_request_length(fConnection) * 4;
+	// A lower limit, for trying how large images are split.
+	if (const char* limit = getenv("TUCKBOX_X11_MAX_REQUEST")) {
+		uint32 bytes = strtoul(limit, NULL, 10);
+		if (bytes >= 64 && bytes < fMaxRequestBytes)
+			fMaxRequestBytes = bytes;
+	}
 	CheckShm();
 
 	char host[256] = "";

@@ -119,6 +119,14 @@ X11Presenter::Repaint(int32 x, int32 y, int32 width, int32 height)
 
 
 bool
+X11Presenter::HasContent()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	return fPixels != NULL;
+}
+
+
+bool
 X11Presenter::Clip(const BRect& rect, Area* area) const
 {
 	if (!rect.IsValid())

@@ -32,6 +32,8 @@ public:
 	void Repaint(int32 x, int32 y, int32 width, int32 height);
 
 	bool UsesShm() const { return fSegment != 0; }
+	// Something has been presented since the last resize.
+	bool HasContent();
 
 private:
 	struct Area {

@@ -32,6 +32,7 @@ struct MotifHints {
 
 enum {
 	kMotifHintsFunctions = 1 << 0,
+	kMotifHintsDecorations = 1 << 1,
 	kMotifFunctionResize = 1 << 1,
 	kMotifFunctionMove = 1 << 2,
 	kMotifFunctionMinimize = 1 << 3,
@@ -253,6 +254,8 @@ X11Window::SetMotifHints()
 		hints.functions |= kMotifFunctionMinimize;
 	if (fLook.closable)
 		hints.functions |= kMotifFunctionClose;
+	if (!fLook.decorated)
+		hints.flags |= kMotifHintsDecorations;
 	xcb_atom_t atom = fConnection.Atoms().motifWmHints;
 	xcb_change_property(fConnection.Connection(), XCB_PROP_MODE_REPLACE,
 		fWindow, atom, atom, 32, 5, &hints);

@@ -22,6 +22,8 @@ struct X11WindowLook {
 	bool closable = true;
 	bool minimizable = true;
 	bool movable = true;
+	// Frame and title drawn by the window manager.
+	bool decorated = true;
 	// A modal window (an alert): a dialog, transient for transientFor.
 	bool modal = false;
 	xcb_window_t transientFor = XCB_WINDOW_NONE;

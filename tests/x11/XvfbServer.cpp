@@ -1,0 +1,190 @@
+#include "XvfbServer.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+const int kStartTimeoutMs = 30000;
+
+
+long long
+now_ms()
+{
+	struct timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+
+void
+put_counted(std::string& out, const std::string& text)
+{
+	out += (char)((text.size() >> 8) & 0xff);
+	out += (char)(text.size() & 0xff);
+	out += text;
+}
+
+} // namespace
+
+
+XvfbServer::XvfbServer()
+	:
+	fPid(-1)
+{
+}
+
+
+XvfbServer::~XvfbServer()
+{
+	Stop();
+}
+
+
+// An authority entry for any address (FamilyWild) and the given display
+// number. The server reads every cookie of the file whatever its number; the
+// clients look for their display's number.
+bool
+XvfbServer::WriteAuthority(const std::string& number, std::string* error)
+{
+	std::string entry;
+	entry += (char)0xff;
+	entry += (char)0xff;
+	put_counted(entry, "");
+	put_counted(entry, number);
+	put_counted(entry, "MIT-MAGIC-COOKIE-1");
+	put_counted(entry, fCookie);
+
+	int fd = open(fAuthorityFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	if (fd < 0) {
+		*error = "cannot write " + fAuthorityFile + ": " + strerror(errno);
+		return false;
+	}
+	bool ok = write(fd, entry.data(), entry.size()) == (ssize_t)entry.size();
+	close(fd);
+	if (!ok)
+		*error = "cannot write " + fAuthorityFile;
+	return ok;
+}
+
+
+bool
+XvfbServer::Start(std::string* error, int width, int height)
+{
+	char directory[] = "/tmp/tuckbox-xvfb-XXXXXX";
+	if (mkdtemp(directory) == NULL) {
+		*error = std::string("mkdtemp: ") + strerror(errno);
+		return false;
+	}
+	fDirectory = directory;
+	fAuthorityFile = fDirectory + "/Xauthority";
+
+	fCookie.resize(16);
+	int random = open("/dev/urandom", O_RDONLY);
+	if (random < 0 || read(random, &fCookie[0], 16) != 16) {
+		*error = "no random cookie";
+		if (random >= 0)
+			close(random);
+		return false;
+	}
+	close(random);
+	if (!WriteAuthority("0", error))
+		return false;
+
+	int fds[2];
+	if (pipe2(fds, O_CLOEXEC) != 0) {
+		*error = "pipe failed";
+		return false;
+	}
+	std::string log = fDirectory + "/Xvfb.log";
+	std::string screen = std::to_string(width) + "x" + std::to_string(height)
+		+ "x24";
+	fPid = fork();
+	if (fPid < 0) {
+		*error = "fork failed";
+		return false;
+	}
+	if (fPid == 0) {
+		// The server must not outlive a test that crashes.
+		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		if (output >= 0) {
+			dup2(output, 1);
+			dup2(output, 2);
+		}
+		int displayFd = dup(fds[1]);
+		std::string displayFdText = std::to_string(displayFd);
+		execlp("Xvfb", "Xvfb", "-displayfd", displayFdText.c_str(),
+			"-nolisten", "tcp", "-auth", fAuthorityFile.c_str(), "-noreset",
+			"-screen", "0", screen.c_str(), (char*)NULL);
+		_exit(127);
+	}
+	close(fds[1]);
+
+	std::string number;
+	long long deadline = now_ms() + kStartTimeoutMs;
+	while (number.find('\n') == std::string::npos) {
+		int left = (int)(deadline - now_ms());
+		struct pollfd poller = { fds[0], POLLIN, 0 };
+		if (left <= 0 || poll(&poller, 1, left) <= 0) {
+			*error = "Xvfb did not start in time (see " + log + ")";
+			close(fds[0]);
+			return false;
+		}
+		char buffer[32];
+		ssize_t got = read(fds[0], buffer, sizeof(buffer));
+		if (got <= 0) {
+			*error = "Xvfb exited at start (see " + log + ")";
+			close(fds[0]);
+			return false;
+		}
+		number.append(buffer, got);
+	}
+	close(fds[0]);
+	number.resize(number.find('\n'));
+
+	if (!WriteAuthority(number, error))
+		return false;
+	fDisplay = ":" + number;
+	setenv("DISPLAY", fDisplay.c_str(), 1);
+	setenv("XAUTHORITY", fAuthorityFile.c_str(), 1);
+	return true;
+}
+
+
+void
+XvfbServer::Stop()
+{
+	if (fPid > 0) {
+		kill(fPid, SIGTERM);
+		long long deadline = now_ms() + 10000;
+		int status;
+		while (waitpid(fPid, &status, WNOHANG) == 0) {
+			if (now_ms() > deadline) {
+				kill(fPid, SIGKILL);
+				waitpid(fPid, &status, 0);
+				break;
+			}
+			usleep(10000);
+		}
+		fPid = -1;
+	}
+	if (!fDirectory.empty()) {
+		unlink(fAuthorityFile.c_str());
+		unlink((fDirectory + "/Xvfb.log").c_str());
+		rmdir(fDirectory.c_str());
+		fDirectory.clear();
+	}
+}

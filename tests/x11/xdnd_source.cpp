@@ -1,0 +1,348 @@
+// A stand-in for a file manager dragging files with XDND (version 5) onto a
+// window of the program under test. It reads commands, one a line, on its
+// standard input and answers on its standard output:
+//   enter            XdndEnter             -> "entered"
+//   move X Y         XdndPosition (root)   -> "status accept=A action=NAME"
+//   leave            XdndLeave             -> "left"
+//   drop             XdndDrop, serves the data, waits for XdndFinished
+//                                          -> "finished accept=A action=NAME"
+// A reply that does not come in time reads "status none" or "finished none".
+// Options: --window ID (the target), --uri URI (repeatable), --action
+// copy|move, --extra-types N (offer N more types, so that more than three go
+// through XdndTypeList), --no-uri-list (offer text/plain only),
+// --never-answer (ignore the selection request), --incr (send the data in
+// small INCR pieces).
+
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_connection_t* sConnection;
+xcb_window_t sRoot;
+xcb_window_t sSource;
+xcb_window_t sTarget;
+xcb_timestamp_t sTime;
+std::string sData;
+std::vector<xcb_atom_t> sTypes;
+xcb_atom_t sAction;
+bool sNeverAnswer;
+bool sIncremental;
+
+// An INCR transfer in progress.
+xcb_window_t sIncrRequestor;
+xcb_atom_t sIncrProperty;
+size_t sIncrOffset;
+bool sIncrActive;
+const size_t kIncrChunk = 64;
+
+
+xcb_atom_t
+atom(const char* name)
+{
+	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(sConnection,
+		xcb_intern_atom(sConnection, 0, strlen(name), name), NULL);
+	xcb_atom_t result = reply != NULL ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
+	free(reply);
+	return result;
+}
+
+
+std::string
+atom_name(xcb_atom_t value)
+{
+	if (value == XCB_ATOM_NONE)
+		return "None";
+	xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(sConnection,
+		xcb_get_atom_name(sConnection, value), NULL);
+	if (reply == NULL)
+		return "?";
+	std::string name(xcb_get_atom_name_name(reply),
+		xcb_get_atom_name_name_length(reply));
+	free(reply);
+	return name;
+}
+
+
+long long
+now_ms()
+{
+	struct timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+
+void
+send_message(const char* type, uint32_t data1, uint32_t data2, uint32_t data3,
+	uint32_t data4)
+{
+	xcb_client_message_event_t message;
+	memset(&message, 0, sizeof(message));
+	message.response_type = XCB_CLIENT_MESSAGE;
+	message.format = 32;
+	message.window = sTarget;
+	message.type = atom(type);
+	message.data.data32[0] = sSource;
+	message.data.data32[1] = data1;
+	message.data.data32[2] = data2;
+	message.data.data32[3] = data3;
+	message.data.data32[4] = data4;
+	xcb_send_event(sConnection, 0, sTarget, XCB_EVENT_MASK_NO_EVENT,
+		(const char*)&message);
+	xcb_flush(sConnection);
+}
+
+
+void
+send_incr_piece()
+{
+	size_t length = std::min(kIncrChunk, sData.size() - sIncrOffset);
+	xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE, sIncrRequestor,
+		sIncrProperty, atom("text/uri-list"), 8, length,
+		sData.data() + sIncrOffset);
+	sIncrOffset += length;
+	if (length == 0)
+		sIncrActive = false;
+	xcb_flush(sConnection);
+}
+
+
+void
+answer_request(const xcb_selection_request_event_t* request)
+{
+	if (sNeverAnswer)
+		return;
+	xcb_selection_notify_event_t notify;
+	memset(&notify, 0, sizeof(notify));
+	notify.response_type = XCB_SELECTION_NOTIFY;
+	notify.time = request->time;
+	notify.requestor = request->requestor;
+	notify.selection = request->selection;
+	notify.target = request->target;
+	notify.property = XCB_ATOM_NONE;
+
+	xcb_atom_t property = request->property != XCB_ATOM_NONE
+		? request->property : request->target;
+	if (request->target == atom("text/uri-list")) {
+		notify.property = property;
+		if (sIncremental) {
+			uint32_t size = sData.size();
+			uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+			xcb_change_window_attributes(sConnection, request->requestor,
+				XCB_CW_EVENT_MASK, &mask);
+			xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE,
+				request->requestor, property, atom("INCR"), 32, 1, &size);
+			sIncrRequestor = request->requestor;
+			sIncrProperty = property;
+			sIncrOffset = 0;
+			sIncrActive = true;
+		} else {
+			xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE,
+				request->requestor, property, request->target, 8,
+				sData.size(), sData.data());
+		}
+	}
+	xcb_send_event(sConnection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+		(const char*)&notify);
+	xcb_flush(sConnection);
+}
+
+
+// Handles events until a client message of the given type comes; false
+// after timeoutMs.
+bool
+wait_for(const char* type, xcb_client_message_event_t* result, int timeoutMs)
+{
+	xcb_atom_t wanted = atom(type);
+	long long deadline = now_ms() + timeoutMs;
+	int fd = xcb_get_file_descriptor(sConnection);
+	while (true) {
+		while (xcb_generic_event_t* event = xcb_poll_for_event(sConnection)) {
+			uint8_t kind = event->response_type & 0x7f;
+			if (kind == XCB_CLIENT_MESSAGE) {
+				xcb_client_message_event_t* message
+					= (xcb_client_message_event_t*)event;
+				if (message->type == wanted) {
+					*result = *message;
+					free(event);
+					return true;
+				}
+			} else if (kind == XCB_SELECTION_REQUEST) {
+				answer_request((xcb_selection_request_event_t*)event);
+			} else if (kind == XCB_PROPERTY_NOTIFY && sIncrActive) {
+				xcb_property_notify_event_t* property
+					= (xcb_property_notify_event_t*)event;
+				if (property->window == sIncrRequestor
+					&& property->atom == sIncrProperty
+					&& property->state == XCB_PROPERTY_DELETE)
+					send_incr_piece();
+			}
+			free(event);
+		}
+		if (xcb_connection_has_error(sConnection))
+			return false;
+		int left = (int)(deadline - now_ms());
+		if (left <= 0)
+			return false;
+		struct pollfd poller = { fd, POLLIN, 0 };
+		poll(&poller, 1, left);
+	}
+}
+
+
+xcb_timestamp_t
+server_time()
+{
+	// A property change on our own window tells the server's time.
+	uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+	xcb_change_window_attributes(sConnection, sSource, XCB_CW_EVENT_MASK, &mask);
+	xcb_change_property(sConnection, XCB_PROP_MODE_APPEND, sSource,
+		atom("XDND_SOURCE_TIME"), XCB_ATOM_STRING, 8, 0, "");
+	xcb_flush(sConnection);
+	while (xcb_generic_event_t* event = xcb_wait_for_event(sConnection)) {
+		if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+			xcb_timestamp_t time = ((xcb_property_notify_event_t*)event)->time;
+			free(event);
+			return time;
+		}
+		free(event);
+	}
+	return XCB_CURRENT_TIME;
+}
+
+
+void
+enter()
+{
+	bool useList = sTypes.size() > 3;
+	if (useList) {
+		xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE, sSource,
+			atom("XdndTypeList"), XCB_ATOM_ATOM, 32, sTypes.size(),
+			sTypes.data());
+	}
+	uint32_t types[3] = { 0, 0, 0 };
+	for (size_t i = 0; i < 3 && i < sTypes.size(); i++)
+		types[i] = sTypes[i];
+	send_message("XdndEnter", (5u << 24) | (useList ? 1 : 0), types[0],
+		types[1], types[2]);
+	printf("entered\n");
+}
+
+
+void
+move(int x, int y)
+{
+	send_message("XdndPosition", 0, ((uint32_t)x << 16) | (uint32_t)(y & 0xffff),
+		sTime, sAction);
+	xcb_client_message_event_t status;
+	if (!wait_for("XdndStatus", &status, 10000)) {
+		printf("status none\n");
+		return;
+	}
+	printf("status accept=%u action=%s\n", status.data.data32[1] & 1,
+		atom_name(status.data.data32[4]).c_str());
+}
+
+
+void
+drop()
+{
+	send_message("XdndDrop", 0, sTime, 0, 0);
+	xcb_client_message_event_t finished;
+	if (!wait_for("XdndFinished", &finished, 15000)) {
+		printf("finished none\n");
+		return;
+	}
+	printf("finished accept=%u action=%s\n", finished.data.data32[1] & 1,
+		atom_name(finished.data.data32[2]).c_str());
+}
+
+} // namespace
+
+
+int
+main(int argc, char** argv)
+{
+	setvbuf(stdout, NULL, _IOLBF, 0);
+	sConnection = xcb_connect(NULL, NULL);
+	if (xcb_connection_has_error(sConnection)) {
+		fprintf(stderr, "xdnd_source: cannot connect\n");
+		return 2;
+	}
+	sRoot = xcb_setup_roots_iterator(xcb_get_setup(sConnection)).data->root;
+
+	bool offerUriList = true;
+	int extraTypes = 0;
+	std::vector<std::string> uris;
+	sAction = atom("XdndActionCopy");
+	for (int i = 1; i < argc; i++) {
+		std::string option = argv[i];
+		bool hasValue = i + 1 < argc;
+		if (option == "--window" && hasValue)
+			sTarget = strtoul(argv[++i], NULL, 0);
+		else if (option == "--uri" && hasValue)
+			uris.push_back(argv[++i]);
+		else if (option == "--action" && hasValue) {
+			std::string action = argv[++i];
+			sAction = atom(action == "move" ? "XdndActionMove"
+				: "XdndActionCopy");
+		} else if (option == "--extra-types" && hasValue)
+			extraTypes = atoi(argv[++i]);
+		else if (option == "--no-uri-list")
+			offerUriList = false;
+		else if (option == "--never-answer")
+			sNeverAnswer = true;
+		else if (option == "--incr")
+			sIncremental = true;
+		else {
+			fprintf(stderr, "xdnd_source: unknown option %s\n", argv[i]);
+			return 2;
+		}
+	}
+	if (sTarget == XCB_WINDOW_NONE) {
+		fprintf(stderr, "xdnd_source: no --window\n");
+		return 2;
+	}
+	for (const std::string& uri : uris)
+		sData += uri + "\r\n";
+
+	for (int i = 0; i < extraTypes; i++)
+		sTypes.push_back(atom(("application/x-test-" + std::to_string(i)).c_str()));
+	sTypes.push_back(atom(offerUriList ? "text/uri-list" : "text/plain"));
+
+	sSource = xcb_generate_id(sConnection);
+	xcb_create_window(sConnection, XCB_COPY_FROM_PARENT, sSource, sRoot, -10,
+		-10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+		NULL);
+	sTime = server_time();
+	xcb_set_selection_owner(sConnection, sSource, atom("XdndSelection"), sTime);
+	xcb_flush(sConnection);
+
+	char line[256];
+	while (fgets(line, sizeof(line), stdin) != NULL) {
+		int x, y;
+		if (strncmp(line, "enter", 5) == 0)
+			enter();
+		else if (sscanf(line, "move %d %d", &x, &y) == 2)
+			move(x, y);
+		else if (strncmp(line, "leave", 5) == 0) {
+			send_message("XdndLeave", 0, 0, 0, 0);
+			xcb_flush(sConnection);
+			printf("left\n");
+		} else if (strncmp(line, "drop", 4) == 0)
+			drop();
+		else if (strncmp(line, "quit", 4) == 0)
+			break;
+	}
+	xcb_disconnect(sConnection);
+	return 0;
+}
