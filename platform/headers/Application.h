@@ -41,6 +41,8 @@ public:
 	status_t GetAppInfo(app_info* info) const;
 
 private:
+	status_t _Init(const char* signature);
+
 	struct AppData;
 	std::unique_ptr<AppData> fAppData;
 };

@@ -1,0 +1,139 @@
+#include "AppPrivate.h"
+
+#include "Delivery.h"
+#include "LooperPrivate.h"
+#include "PortRegistry.h"
+
+#include <AppDefs.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace BPrivate {
+
+namespace {
+
+struct WindowEntry {
+	BLooper* window;
+	port_id port;
+	int32 token;
+};
+
+struct WindowList {
+	std::mutex mutex;
+	std::vector<WindowEntry> windows;
+};
+
+WindowList&
+window_list()
+{
+	static WindowList* list = new WindowList;
+	return *list;
+}
+
+
+// Asks one window, on its own thread when it runs. True when it quit.
+bool
+quit_window(const WindowEntry& entry)
+{
+	PortRegistry& registry = PortRegistry::Default();
+	std::shared_ptr<LooperCore> core = registry.FindLooper(entry.port);
+	if (core == NULL || core->dead)
+		return true;
+
+	if (!core->running) {
+		std::shared_ptr<LooperCore> locked;
+		if (registry.LockLooper(entry.port, B_INFINITE_TIMEOUT, &locked)
+				!= B_OK)
+			return true;
+		BLooper* window = core->looper;
+		if (window->QuitRequested()) {
+			window->Quit();
+			return true;
+		}
+		window->Unlock();
+		return false;
+	}
+
+	BMessenger messenger;
+	messenger.SetTo(current_team(), entry.port, entry.token);
+	BMessage request(B_QUIT_REQUESTED);
+	BMessage reply;
+	status_t status = messenger.SendMessage(&request, &reply);
+	if (status != B_OK)
+		return status != B_MESSAGE_TO_SELF;
+	bool quit;
+	if (reply.what == B_REPLY && reply.FindBool("result", &quit) == B_OK)
+		return quit;
+	// Deleted unanswered: it quit if it is on its way out.
+	return core->quitting || core->dead;
+}
+
+} // unnamed namespace
+
+
+void
+AppPrivate::AddWindow(BLooper* window)
+{
+	if (window == NULL)
+		return;
+	WindowList& list = window_list();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	list.windows.push_back(WindowEntry{window, window->Port(),
+		window->Token()});
+}
+
+
+void
+AppPrivate::RemoveWindow(BLooper* window)
+{
+	WindowList& list = window_list();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	auto& windows = list.windows;
+	windows.erase(std::remove_if(windows.begin(), windows.end(),
+		[window](const WindowEntry& entry) { return entry.window == window; }),
+		windows.end());
+}
+
+
+int32
+AppPrivate::CountWindows()
+{
+	WindowList& list = window_list();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	return (int32)list.windows.size();
+}
+
+
+BLooper*
+AppPrivate::WindowAt(int32 index)
+{
+	WindowList& list = window_list();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	if (index < 0 || index >= (int32)list.windows.size())
+		return NULL;
+	return list.windows[index].window;
+}
+
+
+bool
+AppPrivate::QuitAllWindows()
+{
+	std::vector<WindowEntry> windows;
+	{
+		WindowList& list = window_list();
+		std::lock_guard<std::mutex> guard(list.mutex);
+		windows = list.windows;
+	}
+	for (const WindowEntry& entry : windows) {
+		if (!quit_window(entry))
+			return false;
+	}
+	return true;
+}
+
+} // namespace BPrivate

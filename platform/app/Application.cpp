@@ -1,0 +1,356 @@
+#include <Application.h>
+
+#include "AppPrivate.h"
+#include "Delivery.h"
+#include "LaunchInfo.h"
+#include "LooperPrivate.h"
+#include "RosterRecord.h"
+#include "TeamPort.h"
+
+#include <Message.h>
+#include <OS.h>
+#include <Roster.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using BPrivate::AppPrivate;
+using BPrivate::LooperPrivate;
+using BPrivate::RosterRecord;
+
+BApplication* be_app = NULL;
+BMessenger be_app_messenger;
+
+struct BApplication::AppData {
+	std::string signature;
+	status_t initStatus = B_NO_INIT;
+	bool registered = false;
+	bool readyToRunDone = false;
+};
+
+
+// "application/" followed by a subtype of the characters MIME allows.
+static bool
+is_valid_app_signature(const char* signature)
+{
+	static const char kPrefix[] = "application/";
+	if (signature == NULL || strncasecmp(signature, kPrefix,
+			sizeof(kPrefix) - 1) != 0)
+		return false;
+	size_t length = strlen(signature);
+	if (length >= B_MIME_TYPE_LENGTH || length == sizeof(kPrefix) - 1)
+		return false;
+	for (const char* c = signature + sizeof(kPrefix) - 1; *c != '\0'; c++) {
+		if ((unsigned char)*c <= ' ' || (unsigned char)*c >= 0x7f
+			|| strchr("()<>@,;:\\\"/[]?=", *c) != NULL)
+			return false;
+	}
+	return true;
+}
+
+
+// Gives this launch to the instance already running and ends the process,
+// as a second start of a single-launch application does. Returns only when
+// the instance could not be reached.
+static void
+hand_over_launch(const RosterRecord& instance)
+{
+	std::vector<std::string> arguments = BPrivate::launch_arguments();
+	BMessage launch(arguments.size() > 1 ? B_ARGV_RECEIVED
+		: B_SILENT_RELAUNCH);
+	if (arguments.size() > 1) {
+		launch.AddInt32("argc", (int32)arguments.size());
+		for (const std::string& argument : arguments)
+			launch.AddString("argv", argument.c_str());
+		char cwd[B_PATH_NAME_LENGTH];
+		if (getcwd(cwd, sizeof(cwd)) != NULL)
+			launch.AddString("cwd", cwd);
+	}
+	BMessenger target;
+	target.SetTo(instance.team, instance.port, instance.token);
+	if (target.SendMessage(&launch, BMessenger(), 5000000) != B_OK)
+		return;
+	fflush(NULL);
+	exit(0);
+}
+
+
+BApplication::BApplication(const char* signature)
+	:
+	BApplication(signature, NULL)
+{
+}
+
+
+BApplication::BApplication(const char* signature, status_t* error)
+	:
+	BLooper(signature),
+	fAppData(new AppData)
+{
+	fAppData->initStatus = _Init(signature);
+	if (error != NULL)
+		*error = fAppData->initStatus;
+}
+
+
+status_t
+BApplication::_Init(const char* signature)
+{
+	if (!is_valid_app_signature(signature))
+		return B_BAD_VALUE;
+	if (be_app != NULL)
+		return B_ALREADY_RUNNING;
+	fAppData->signature = signature;
+	be_app = this;
+	be_app_messenger = BMessenger(this);
+
+	// TODO(message kit): enable once AddOnRegistry.h is on main:
+	// BPrivate::register_app_images(signature);
+
+	if (BPrivate::TeamPort::Open() != B_OK) {
+		// Without a port the application still runs, unseen by others.
+		return B_OK;
+	}
+
+	uint32 flags = BPrivate::launch_flags();
+	BPrivate::RosterLock lock;
+	if (lock.InitCheck() != B_OK)
+		return B_OK;
+
+	std::string executable = BPrivate::executable_path();
+	if ((flags & B_LAUNCH_MASK) != B_MULTIPLE_LAUNCH) {
+		std::vector<RosterRecord> running;
+		RosterRecord::ReadAll(&running);
+		for (const RosterRecord& instance : running) {
+			if (instance.team == getpid())
+				continue;
+			bool same = (flags & B_LAUNCH_MASK) == B_EXCLUSIVE_LAUNCH
+				? strcasecmp(instance.signature.c_str(), signature) == 0
+				: instance.path == executable
+					&& strcasecmp(instance.signature.c_str(), signature) == 0;
+			if (same)
+				hand_over_launch(instance);
+		}
+	}
+
+	RosterRecord record;
+	record.signature = signature;
+	record.team = getpid();
+	record.thread = find_thread(NULL);
+	record.port = Port();
+	record.token = Token();
+	record.flags = flags;
+	record.startTime = RosterRecord::ProcessStartTime(getpid());
+	record.path = executable;
+	fAppData->registered = record.Write() == B_OK;
+
+	std::vector<std::string> arguments = BPrivate::launch_arguments();
+	if (arguments.size() > 1) {
+		BMessage argv(B_ARGV_RECEIVED);
+		argv.AddInt32("argc", (int32)arguments.size());
+		for (const std::string& argument : arguments)
+			argv.AddString("argv", argument.c_str());
+		PostMessage(&argv);
+	}
+	return B_OK;
+}
+
+
+BApplication::~BApplication()
+{
+	if (fAppData->registered)
+		RosterRecord::Remove(getpid());
+	if (be_app == this) {
+		be_app = NULL;
+		be_app_messenger = BMessenger();
+	}
+}
+
+
+status_t
+BApplication::InitCheck() const
+{
+	return fAppData->initStatus;
+}
+
+
+// Runs the loop on the calling thread until Quit.
+thread_id
+BApplication::Run()
+{
+	std::shared_ptr<BPrivate::LooperCore> core = LooperPrivate::Core(this);
+	if (core->running.exchange(true))
+		return B_BAD_THREAD_STATE;
+	core->thread = find_thread(NULL);
+	PostMessage(B_READY_TO_RUN);
+	// The lock the constructor took.
+	Unlock();
+	LooperPrivate::Loop(this);
+	Unlock();
+	core->quitting = false;
+	return core->thread;
+}
+
+
+void
+BApplication::Quit()
+{
+	std::shared_ptr<BPrivate::LooperCore> core = LooperPrivate::Core(this);
+	core->quitting = true;
+	if (core->thread != find_thread(NULL))
+		core->port->Wake();
+}
+
+
+bool
+BApplication::QuitRequested()
+{
+	return AppPrivate::QuitAllWindows();
+}
+
+
+void
+BApplication::MessageReceived(BMessage* message)
+{
+	BLooper::MessageReceived(message);
+}
+
+
+void
+BApplication::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (message == NULL || handler != this) {
+		BLooper::DispatchMessage(message, handler);
+		return;
+	}
+	switch (message->what) {
+		case B_ARGV_RECEIVED:
+		{
+			int32 argc = 0;
+			message->FindInt32("argc", &argc);
+			std::vector<char*> argv;
+			const char* argument;
+			for (int32 i = 0; i < argc
+					&& message->FindString("argv", i, &argument) == B_OK; i++)
+				argv.push_back(const_cast<char*>(argument));
+			if (!argv.empty()) {
+				argv.push_back(NULL);
+				ArgvReceived((int32)argv.size() - 1, argv.data());
+			}
+			break;
+		}
+		case B_REFS_RECEIVED:
+			RefsReceived(message);
+			break;
+		case B_READY_TO_RUN:
+			if (!fAppData->readyToRunDone) {
+				fAppData->readyToRunDone = true;
+				ReadyToRun();
+			}
+			break;
+		case B_ABOUT_REQUESTED:
+			AboutRequested();
+			break;
+		case B_PULSE:
+			Pulse();
+			break;
+		case B_APP_ACTIVATED:
+		{
+			bool active = true;
+			message->FindBool("active", &active);
+			AppActivated(active);
+			break;
+		}
+		case B_QUIT_REQUESTED:
+		{
+			bool quit = QuitRequested();
+			LooperPrivate::AnswerQuitRequest(message, quit);
+			if (quit)
+				Quit();
+			break;
+		}
+		default:
+			BLooper::DispatchMessage(message, handler);
+			break;
+	}
+}
+
+
+void
+BApplication::ReadyToRun()
+{
+}
+
+
+void
+BApplication::ArgvReceived(int32 argc, char** argv)
+{
+}
+
+
+void
+BApplication::RefsReceived(BMessage* message)
+{
+}
+
+
+void
+BApplication::AboutRequested()
+{
+}
+
+
+void
+BApplication::AppActivated(bool active)
+{
+}
+
+
+void
+BApplication::Pulse()
+{
+}
+
+
+int32
+BApplication::CountWindows() const
+{
+	return AppPrivate::CountWindows();
+}
+
+
+BWindow*
+BApplication::WindowAt(int32 index) const
+{
+	// Every looper in the list is a window; BWindow derives from BLooper.
+	return reinterpret_cast<BWindow*>(AppPrivate::WindowAt(index));
+}
+
+
+bool
+BApplication::IsLaunching() const
+{
+	return !fAppData->readyToRunDone;
+}
+
+
+const char*
+BApplication::Signature() const
+{
+	return fAppData->signature.c_str();
+}
+
+
+status_t
+BApplication::GetAppInfo(app_info* info) const
+{
+	if (info == NULL)
+		return B_BAD_VALUE;
+	return be_roster->GetRunningAppInfo(getpid(), info);
+}

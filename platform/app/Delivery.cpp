@@ -1,0 +1,170 @@
+#include "Delivery.h"
+
+#include "MessagePrivate.h"
+#include "PortRegistry.h"
+#include "TeamPort.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <OS.h>
+
+#include <unistd.h>
+
+namespace BPrivate {
+
+// Short, so that a peer that stopped reading cannot hold up whoever drops
+// a message meant for it.
+static const bigtime_t kNoReplyTimeout = 2000000;
+
+
+team_id
+current_team()
+{
+	// Not cached: a forked child is a team of its own.
+	return getpid();
+}
+
+
+void
+discard_message(BMessage* message)
+{
+	if (message == NULL)
+		return;
+	MessagePrivate(message).SetReplyDone(true);
+	delete message;
+}
+
+
+void
+drop_message(BMessage* message)
+{
+	if (message == NULL)
+		return;
+	MessagePrivate delivery(message);
+	if (delivery.IsSourceWaiting() && !delivery.IsReplyDone()) {
+		BMessage noReply(B_NO_REPLY);
+		message->SendReply(&noReply, (BHandler*)NULL, kNoReplyTimeout);
+	}
+	discard_message(message);
+}
+
+
+static status_t
+deliver_local(BMessage* message, const BMessenger& target)
+{
+	PortRegistry& registry = PortRegistry::Default();
+	std::shared_ptr<PortQueue> port = registry.FindPort(target.Port());
+	if (port == NULL) {
+		discard_message(message);
+		return B_BAD_PORT_ID;
+	}
+	int32 token = target.HandlerToken();
+	if (token != B_PREFERRED_TOKEN && token != B_NULL_TOKEN) {
+		std::shared_ptr<LooperCore> core = registry.FindLooper(target.Port());
+		if (core == NULL || registry.HandlerFor(token, core->looper) == NULL) {
+			discard_message(message);
+			return B_BAD_HANDLER;
+		}
+	}
+	MessagePrivate(message).SetWasDelivered(true);
+	status_t status = port->Push(message);
+	if (status != B_OK)
+		discard_message(message);
+	return status;
+}
+
+
+void
+deliver_incoming(BMessage* message, port_id port, int32 token)
+{
+	PortRegistry& registry = PortRegistry::Default();
+	MessagePrivate delivery(message);
+	delivery.SetTargetToken(token);
+	std::shared_ptr<PortQueue> queue = registry.FindPort(port);
+	if (queue != NULL && token != B_PREFERRED_TOKEN && token != B_NULL_TOKEN) {
+		std::shared_ptr<LooperCore> core = registry.FindLooper(port);
+		if (core == NULL || registry.HandlerFor(token, core->looper) == NULL)
+			queue = NULL;
+	}
+	delivery.SetWasDelivered(true);
+	if (queue == NULL || queue->Push(message) != B_OK)
+		drop_message(message);
+}
+
+
+status_t
+deliver_message(BMessage* message, const BMessenger& target,
+	bigtime_t timeout)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	if (target.Team() < 0 || target.Port() < 0) {
+		discard_message(message);
+		return B_BAD_PORT_ID;
+	}
+	MessagePrivate(message).SetTargetToken(target.HandlerToken());
+	if (target.Team() == current_team())
+		return deliver_local(message, target);
+
+	status_t status = TeamPort::Send(target, message, timeout);
+	// The peer has its own copy now, which owes whatever this one owed.
+	discard_message(message);
+	return status;
+}
+
+
+status_t
+deliver_and_wait(BMessage* message, const BMessenger& target,
+	BMessage* reply, bigtime_t deliveryTimeout, bigtime_t replyTimeout)
+{
+	if (message == NULL || reply == NULL) {
+		discard_message(message);
+		return B_BAD_VALUE;
+	}
+	PortRegistry& registry = PortRegistry::Default();
+	team_id team = current_team();
+	if (target.Team() == team) {
+		// Waiting on our own loop would wait for ever.
+		std::shared_ptr<LooperCore> core = registry.FindLooper(target.Port());
+		if (core != NULL && core->running
+			&& core->thread == find_thread(NULL)) {
+			discard_message(message);
+			return B_MESSAGE_TO_SELF;
+		}
+	} else {
+		status_t status = TeamPort::Open();
+		if (status != B_OK) {
+			discard_message(message);
+			return status;
+		}
+	}
+
+	std::shared_ptr<PortQueue> slot = registry.CreatePort();
+	struct SlotCloser {
+		port_id id;
+		~SlotCloser()
+		{
+			for (BMessage* late : PortRegistry::Default().RemovePort(id))
+				drop_message(late);
+		}
+	} closer{slot->ID()};
+
+	BMessenger replyAddress;
+	replyAddress.SetTo(team, slot->ID(), B_NULL_TOKEN);
+	MessagePrivate delivery(message);
+	delivery.SetReplyTo(replyAddress);
+	delivery.SetSourceWaiting(true);
+
+	status_t status = deliver_message(message, target, deliveryTimeout);
+	if (status != B_OK)
+		return status;
+
+	BMessage* answer = slot->Pop(replyTimeout, &status);
+	if (answer == NULL)
+		return status == B_WOULD_BLOCK ? B_TIMED_OUT : status;
+	*reply = *answer;
+	drop_message(answer);
+	return B_OK;
+}
+
+} // namespace BPrivate

@@ -1,0 +1,38 @@
+#ifndef _DELIVERY_H
+#define _DELIVERY_H
+
+#include <Messenger.h>
+
+class BMessage;
+
+namespace BPrivate {
+
+// This process's team id.
+team_id current_team();
+
+// Hands message (which the call takes) to target: a queue push for a target
+// in this team, a frame on its team's port otherwise. On failure the message
+// is deleted without owing its sender anything.
+status_t deliver_message(BMessage* message, const BMessenger& target,
+	bigtime_t timeout);
+
+// Delivers message (taken) as one whose sender waits, and waits on a reply
+// slot of its own for the answer, which is copied into reply. A target that
+// deletes the message unanswered makes the answer B_NO_REPLY.
+status_t deliver_and_wait(BMessage* message, const BMessenger& target,
+	BMessage* reply, bigtime_t deliveryTimeout, bigtime_t replyTimeout);
+
+// Deletes a delivered message that no handler will see; a sender still
+// waiting for it gets B_NO_REPLY.
+void drop_message(BMessage* message);
+
+// Posts a message that arrived from another team to the port it names;
+// a port or handler that is gone drops it.
+void deliver_incoming(BMessage* message, port_id port, int32 token);
+
+// Deletes a message that never reached its target.
+void discard_message(BMessage* message);
+
+} // namespace BPrivate
+
+#endif

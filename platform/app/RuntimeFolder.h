@@ -1,0 +1,19 @@
+#ifndef _RUNTIME_FOLDER_H
+#define _RUNTIME_FOLDER_H
+
+#include <SupportDefs.h>
+
+#include <string>
+
+namespace BPrivate {
+
+// The folder of this user's running programs:
+//   $XDG_RUNTIME_DIR/tuckbox/<leaf>   (fallback /tmp/tuckbox-<uid>/<leaf>)
+// Every level we create is mode 0700; an existing folder is used only when it
+// is a real folder (no link) owned by this user and closed to others, so
+// nobody else can plant sockets or records in it.
+status_t runtime_folder(const char* leaf, std::string* path);
+
+} // namespace BPrivate
+
+#endif

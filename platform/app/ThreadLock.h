@@ -1,0 +1,41 @@
+#ifndef _THREAD_LOCK_H
+#define _THREAD_LOCK_H
+
+#include <SupportDefs.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace BPrivate {
+
+// A recursive lock owned by a thread, with timeouts: the lock of a looper.
+class ThreadLock {
+public:
+	ThreadLock() = default;
+	ThreadLock(const ThreadLock&) = delete;
+	ThreadLock& operator=(const ThreadLock&) = delete;
+
+	// B_OK, or B_TIMED_OUT when the lock did not come free in time
+	// (B_WOULD_BLOCK for a timeout of 0).
+	status_t Lock(bigtime_t timeout = B_INFINITE_TIMEOUT);
+	// Releases one level; does nothing for a thread that does not own it.
+	void Unlock();
+	// Releases every level held by the calling thread; returns how many.
+	int32 UnlockAll();
+	// Takes the lock again with the count UnlockAll returned.
+	void Relock(int32 count);
+
+	thread_id Owner() const;
+	int32 Count() const;
+	bool IsOwnedByCaller() const;
+
+private:
+	mutable std::mutex fMutex;
+	std::condition_variable fFree;
+	thread_id fOwner = -1;
+	int32 fCount = 0;
+};
+
+} // namespace BPrivate
+
+#endif
