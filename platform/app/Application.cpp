@@ -1,5 +1,6 @@
 #include <Application.h>
 
+#include "AddOnRegistry.h"
 #include "AppPrivate.h"
 #include "Delivery.h"
 #include "LaunchInfo.h"
@@ -110,8 +111,9 @@ BApplication::_Init(const char* signature)
 	be_app = this;
 	be_app_messenger = BMessenger(this);
 
-	// TODO(message kit): enable once AddOnRegistry.h is on main:
-	// BPrivate::register_app_images(signature);
+	// A shelf in another process finds this application's archived
+	// classes through it.
+	BPrivate::register_app_images(signature);
 
 	if (BPrivate::TeamPort::Open() != B_OK) {
 		// Without a port the application still runs, unseen by others.
