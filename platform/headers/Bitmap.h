@@ -1,6 +1,7 @@
 #ifndef _BITMAP_H
 #define _BITMAP_H
 
+#include <Archivable.h>
 #include <GraphicsDefs.h>
 #include <Rect.h>
 
@@ -33,7 +34,11 @@ enum {
 // A new bitmap is all zero bytes (B_BITMAP_CLEAR_TO_WHITE: all white).
 //
 // Supported colour spaces: B_CMAP8, B_RGB32, B_RGBA32 (and B_GRAY8).
-class BBitmap {
+//
+// Archive: "_frame" (BRect), "_cspace" (int32), "_bmflags" (int32),
+// "_rowbytes" (int32) and the pixels as "_data" (B_RAW_TYPE). An archive
+// whose data is shorter than the bitmap leaves the rest zero.
+class BBitmap : public BArchivable {
 public:
 	BBitmap(BRect bounds, uint32 flags, color_space colorSpace,
 		int32 bytesPerRow = B_ANY_BYTES_PER_ROW);
@@ -43,7 +48,11 @@ public:
 	BBitmap(const BBitmap& source);
 	BBitmap(const BBitmap* source, bool acceptsViews = false,
 		bool needsContiguous = false);
+	BBitmap(BMessage* data);
 	virtual ~BBitmap();
+
+	static BArchivable* Instantiate(BMessage* data);
+	virtual status_t Archive(BMessage* data, bool deep = true) const;
 
 	BBitmap& operator=(const BBitmap& source);
 

@@ -1,5 +1,8 @@
 #include <Bitmap.h>
 
+#include <Message.h>
+#include <TypeConstants.h>
+
 #include "render/ColorMap.h"
 
 #include <climits>
@@ -164,9 +167,73 @@ BBitmap::BBitmap(const BBitmap* source, bool acceptsViews, bool needsContiguous)
 }
 
 
+BBitmap::BBitmap(BMessage* data)
+	:
+	BArchivable(data)
+{
+	BRect frame;
+	int32 space = B_NO_COLOR_SPACE;
+	int32 flags = 0;
+	int32 bytesPerRow = B_ANY_BYTES_PER_ROW;
+	if (data == NULL || data->FindRect("_frame", &frame) != B_OK
+		|| data->FindInt32("_cspace", &space) != B_OK) {
+		_Init(BRect(), 0, B_NO_COLOR_SPACE, B_ANY_BYTES_PER_ROW);
+		return;
+	}
+	data->FindInt32("_bmflags", &flags);
+	if (data->FindInt32("_rowbytes", &bytesPerRow) != B_OK)
+		bytesPerRow = B_ANY_BYTES_PER_ROW;
+	_Init(frame, (uint32)flags, (color_space)space, bytesPerRow);
+	if (fInitStatus != B_OK && bytesPerRow != B_ANY_BYTES_PER_ROW) {
+		// A row length this bitmap cannot have: take the natural one, the
+		// pixels then cannot be placed.
+		_Init(frame, (uint32)flags, (color_space)space, B_ANY_BYTES_PER_ROW);
+		return;
+	}
+
+	const void* bits = NULL;
+	ssize_t length = 0;
+	if (fInitStatus == B_OK
+		&& data->FindData("_data", B_RAW_TYPE, &bits, &length) == B_OK
+		&& bits != NULL && length > 0)
+		std::memcpy(fBits, bits, length < fBitsLength ? length : fBitsLength);
+}
+
+
 BBitmap::~BBitmap()
 {
 	_Free();
+}
+
+
+BArchivable*
+BBitmap::Instantiate(BMessage* data)
+{
+	if (!validate_instantiation(data, "BBitmap"))
+		return NULL;
+	return new (std::nothrow) BBitmap(data);
+}
+
+
+status_t
+BBitmap::Archive(BMessage* data, bool deep) const
+{
+	if (data == NULL)
+		return B_BAD_VALUE;
+	if (fInitStatus != B_OK)
+		return fInitStatus;
+	status_t status = BArchivable::Archive(data, deep);
+	if (status == B_OK)
+		status = data->AddRect("_frame", Bounds());
+	if (status == B_OK)
+		status = data->AddInt32("_cspace", (int32)fColorSpace);
+	if (status == B_OK)
+		status = data->AddInt32("_bmflags", (int32)fFlags);
+	if (status == B_OK)
+		status = data->AddInt32("_rowbytes", fBytesPerRow);
+	if (status == B_OK)
+		status = data->AddData("_data", B_RAW_TYPE, fBits, fBitsLength);
+	return status;
 }
 
 

@@ -1,10 +1,12 @@
 #include <Bitmap.h>
+#include <Message.h>
 
 #include "render/ColorMap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -166,6 +168,50 @@ TEST(BitmapTest, CopyIsDeep)
 	ASSERT_EQ(copy.InitCheck(), B_OK);
 	EXPECT_NE(copy.Bits(), bitmap.Bits());
 	EXPECT_EQ(std::memcmp(copy.Bits(), data, sizeof(data)), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BitmapArchiveTest, RoundTripAndBadArchives)
+{
+	BBitmap bitmap(BRect(0, 0, 16.5f, 2), B_CMAP8);
+	std::vector<uint8> data(bitmap.BitsLength());
+	for (size_t i = 0; i < data.size(); i++)
+		data[i] = (uint8)i;
+	bitmap.SetBits(data.data(), data.size(), 0, B_CMAP8);
+
+	BMessage archive;
+	ASSERT_EQ(bitmap.Archive(&archive), B_OK);
+	std::unique_ptr<BArchivable> object(BBitmap::Instantiate(&archive));
+	BBitmap* copy = dynamic_cast<BBitmap*>(object.get());
+	ASSERT_NE(copy, nullptr);
+	ASSERT_EQ(copy->InitCheck(), B_OK);
+	EXPECT_EQ(copy->Bounds(), bitmap.Bounds());
+	EXPECT_EQ(copy->BytesPerRow(), 20);
+	EXPECT_EQ(memcmp(copy->Bits(), data.data(), data.size()), 0);
+
+	BMessage empty;
+	BBitmap fromEmpty(&empty);
+	EXPECT_NE(fromEmpty.InitCheck(), B_OK);
+	EXPECT_EQ(BBitmap::Instantiate(&empty), nullptr);
+
+	// Pixel data shorter than the bitmap fills what it can; a row length the
+	// bitmap cannot have gives a blank bitmap of the right size.
+	for (int32 rowBytes : {16, 8}) {
+		BMessage shortData;
+		shortData.AddRect("_frame", BRect(0, 0, 15, 15));
+		shortData.AddInt32("_cspace", B_CMAP8);
+		shortData.AddInt32("_rowbytes", rowBytes);
+		uint8 few[3] = {9, 9, 9};
+		shortData.AddData("_data", B_RAW_TYPE, few, sizeof(few));
+		BBitmap partial(&shortData);
+		ASSERT_EQ(partial.InitCheck(), B_OK);
+		EXPECT_EQ(partial.BytesPerRow(), 16);
+		EXPECT_EQ(((const uint8*)partial.Bits())[2], rowBytes == 16 ? 9 : 0);
+		EXPECT_EQ(((const uint8*)partial.Bits())[3], 0);
+	}
 }
 
 } // namespace
