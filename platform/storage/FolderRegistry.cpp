@@ -112,6 +112,17 @@ FolderRegistry::GetPath(dev_t device, ino_t node, std::string* path)
 	return path_for_fd(folder.Get(), path);
 }
 
+void
+FolderRegistry::Forget(dev_t device, ino_t node)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fIndex.find(Key{ device, node });
+	if (found == fIndex.end())
+		return;
+	fFolders.erase(found->second);
+	fIndex.erase(found);
+}
+
 size_t
 FolderRegistry::CountFolders()
 {

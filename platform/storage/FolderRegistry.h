@@ -40,6 +40,9 @@ public:
 	// The folder's current absolute path.
 	status_t GetPath(dev_t device, ino_t node, std::string* path);
 
+	// Lets the folder go (it was removed).
+	void Forget(dev_t device, ino_t node);
+
 	// For tests: how many folders are held.
 	size_t CountFolders();
 

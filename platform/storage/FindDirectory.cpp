@@ -1,0 +1,129 @@
+#include <FindDirectory.h>
+
+#include <Path.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "StorageUtils.h"
+
+using namespace BPrivate;
+
+static status_t
+home_folder(std::string* path)
+{
+	const char* home = getenv("HOME");
+	if (home != NULL && home[0] == '/') {
+		path->assign(home);
+		return B_OK;
+	}
+	struct passwd* entry = getpwuid(getuid());
+	if (entry == NULL || entry->pw_dir == NULL || entry->pw_dir[0] != '/')
+		return B_ENTRY_NOT_FOUND;
+	path->assign(entry->pw_dir);
+	return B_OK;
+}
+
+// A base directory from its variable, or the default below home; relative
+// values are ignored, as the base directory rules say.
+static status_t
+xdg_folder(const char* variable, const char* fallback, std::string* path)
+{
+	const char* value = getenv(variable);
+	if (value != NULL && value[0] == '/') {
+		path->assign(value);
+		return B_OK;
+	}
+	status_t status = home_folder(path);
+	if (status == B_OK)
+		path->append(fallback);
+	return status;
+}
+
+static status_t
+folder_for(directory_which which, std::string* path)
+{
+	switch (which) {
+		case B_USER_DIRECTORY:
+			return home_folder(path);
+		case B_DESKTOP_DIRECTORY:
+		{
+			status_t status = home_folder(path);
+			if (status == B_OK)
+				path->append("/Desktop");
+			return status;
+		}
+		case B_TRASH_DIRECTORY:
+		{
+			status_t status = xdg_folder("XDG_DATA_HOME", "/.local/share", path);
+			if (status == B_OK)
+				path->append("/Trash/files");
+			return status;
+		}
+		case B_USER_CONFIG_DIRECTORY:
+		case B_USER_SETTINGS_DIRECTORY:
+			return xdg_folder("XDG_CONFIG_HOME", "/.config", path);
+		case B_USER_DATA_DIRECTORY:
+			return xdg_folder("XDG_DATA_HOME", "/.local/share", path);
+		case B_USER_CACHE_DIRECTORY:
+			return xdg_folder("XDG_CACHE_HOME", "/.cache", path);
+		case B_SYSTEM_TEMP_DIRECTORY:
+		{
+			const char* temp = getenv("TMPDIR");
+			path->assign(temp != NULL && temp[0] == '/' ? temp : "/tmp");
+			return B_OK;
+		}
+	}
+	return B_BAD_VALUE;
+}
+
+// Makes path and the folders above it; user folders are private to the user.
+static status_t
+make_folders(const std::string& path)
+{
+	for (size_t slash = 1; slash != std::string::npos; ) {
+		slash = path.find('/', slash + 1);
+		std::string part = path.substr(0, slash);
+		if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+			return status_from_errno();
+	}
+	struct stat st;
+	if (stat(path.c_str(), &st) != 0)
+		return status_from_errno();
+	return S_ISDIR(st.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
+}
+
+status_t
+find_directory(directory_which which, BPath* path, bool createIt, BVolume* volume)
+{
+	if (path == NULL || volume != NULL)
+		return B_BAD_VALUE;
+	std::string folder;
+	status_t status = folder_for(which, &folder);
+	if (status == B_OK && createIt)
+		status = make_folders(folder);
+	if (status != B_OK)
+		return status;
+	return path->SetTo(folder.c_str());
+}
+
+status_t
+find_directory(directory_which which, dev_t volume, bool createIt,
+	char* pathString, int32 length)
+{
+	if (pathString == NULL || length <= 0)
+		return B_BAD_VALUE;
+	BPath path;
+	status_t status = find_directory(which, &path, createIt);
+	if (status != B_OK)
+		return status;
+	if ((int32)strlen(path.Path()) >= length)
+		return B_BUFFER_OVERFLOW;
+	strcpy(pathString, path.Path());
+	return B_OK;
+}

@@ -1,0 +1,687 @@
+#include <NodeMonitor.h>
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <OS.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+#include "FolderRegistry.h"
+#include "NodeMonitorPrivate.h"
+#include "StorageUtils.h"
+
+using namespace BPrivate;
+
+namespace {
+
+// The directory given for the side of a move that no watched folder saw.
+const int64 kUnknownDirectory = -1;
+// How long a move out waits for its move in to show up (inotify may hand
+// the two halves out in separate reads).
+const bigtime_t kPairingWait = 20000;
+// How soon messages a target could not take are offered again.
+const bigtime_t kRetryWait = 10000;
+
+const uint32 kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+	| IN_DELETE_SELF | IN_ONLYDIR;
+
+typedef std::unordered_map<std::string, ino_t> EntryMap;
+
+struct Watcher {
+	BMessenger target;
+	uint32 flags;
+};
+
+struct Folder {
+	node_ref ref;
+	int watch = -1;
+	FileDescriptor fd;
+	EntryMap entries;
+	std::vector<Watcher> watchers;
+};
+
+struct PendingMove {
+	uint32 cookie;
+	node_ref from;
+	std::string name;
+	ino_t node;
+	bigtime_t when;
+};
+
+struct Outgoing {
+	BMessenger target;
+	BMessage message;
+};
+
+// The names and nodes in a folder now. Nodes come from the listing itself
+// except for folders, which may be mount points whose listed node is not
+// the one stat gives.
+status_t
+list_folder(int folderFd, EntryMap* entries)
+{
+	int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0)
+		return status_from_errno();
+	DIR* stream = fdopendir(fd);
+	if (stream == NULL) {
+		close(fd);
+		return status_from_errno();
+	}
+	entries->clear();
+	while (struct dirent* dirent = readdir(stream)) {
+		if (strcmp(dirent->d_name, ".") == 0 || strcmp(dirent->d_name, "..") == 0)
+			continue;
+		ino_t node = dirent->d_ino;
+		if (dirent->d_type == DT_DIR || dirent->d_type == DT_UNKNOWN) {
+			struct stat st;
+			if (fstatat(folderFd, dirent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+				continue;
+			node = st.st_ino;
+		}
+		(*entries)[dirent->d_name] = node;
+	}
+	closedir(stream);
+	return B_OK;
+}
+
+BMessage
+entry_message(int32 opcode, const node_ref& folder, ino_t node, const std::string& name)
+{
+	BMessage message(B_NODE_MONITOR);
+	message.AddInt32("opcode", opcode);
+	message.AddInt32("device", (int32)folder.device);
+	message.AddInt64("directory", (int64)folder.node);
+	message.AddInt64("node", (int64)node);
+	message.AddString("name", name.c_str());
+	return message;
+}
+
+BMessage
+move_message(dev_t device, int64 from, int64 to, ino_t node,
+	const std::string& fromName, const std::string& name)
+{
+	BMessage message(B_NODE_MONITOR);
+	message.AddInt32("opcode", B_ENTRY_MOVED);
+	message.AddInt32("device", (int32)device);
+	message.AddInt64("from directory", from);
+	message.AddInt64("to directory", to);
+	message.AddInt64("node", (int64)node);
+	message.AddString("name", name.c_str());
+	message.AddString("from name", fromName.c_str());
+	return message;
+}
+
+// One per process: a reader thread over one inotify instance, started on
+// first use, that keeps per watched folder its names and nodes (inotify
+// names no nodes), pairs moves by their cookie and, after a queue overflow,
+// rescans and reports the difference.
+class NodeMonitor {
+public:
+	static NodeMonitor& Default()
+	{
+		// Never destroyed: the reader runs until the process ends.
+		static NodeMonitor* monitor = new NodeMonitor;
+		return *monitor;
+	}
+
+	status_t Watch(const node_ref& ref, uint32 flags, const BMessenger& target);
+	status_t StopWatching(const node_ref& ref, const BMessenger& target);
+	status_t StopWatching(const BMessenger& target);
+
+	void HoldReader();
+	void ReleaseReader();
+	int32 CountFolders();
+
+private:
+	status_t _Start();
+	void _Run();
+	void _WaitWhileHeld();
+	void _ReadEvents();
+	void _HandleEvent(const struct inotify_event* event);
+	void _EntryCreated(Folder* folder, const std::string& name);
+	void _EntryRemoved(Folder* folder, const std::string& name);
+	void _MovedFrom(Folder* folder, uint32 cookie, const std::string& name);
+	void _MovedTo(Folder* folder, uint32 cookie, const std::string& name);
+	void _FlushPending(bool all);
+	void _Rescan();
+	void _RemoveFolder(std::map<node_ref, std::unique_ptr<Folder>>::iterator folder);
+	void _Post(const Folder* folder, const BMessage& message);
+	void _Post(const std::vector<const Folder*>& folders, const BMessage& message);
+	void _Deliver();
+	ino_t _NodeOf(const Folder* folder, const std::string& name);
+
+	std::mutex fLock;
+	bool fStarted = false;
+	FileDescriptor fInotify;
+	FileDescriptor fWake;
+	std::map<node_ref, std::unique_ptr<Folder>> fFolders;
+	std::unordered_map<int, Folder*> fByWatch;
+	std::deque<PendingMove> fPending;
+	std::vector<Outgoing> fOutgoing;
+	// Messages their targets could not take yet; the reader's own.
+	std::map<BMessenger, std::deque<BMessage>> fBacklog;
+
+	// Holding the reader, for tests.
+	std::condition_variable fHoldChanged;
+	bool fHoldRequested = false;
+	bool fHeld = false;
+};
+
+status_t
+NodeMonitor::_Start()
+{
+	if (fStarted)
+		return B_OK;
+	fInotify.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+	if (!fInotify.IsValid())
+		return status_from_errno();
+	fWake.Reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+	if (!fWake.IsValid()) {
+		fInotify.Reset();
+		return status_from_errno();
+	}
+	std::thread(&NodeMonitor::_Run, this).detach();
+	fStarted = true;
+	return B_OK;
+}
+
+status_t
+NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
+{
+	if ((flags & B_WATCH_DIRECTORY) == 0)
+		return B_NOT_SUPPORTED;
+
+	FileDescriptor fd;
+	status_t status = FolderRegistry::Default().Open(ref.device, ref.node, &fd);
+	if (status != B_OK)
+		return status;
+	struct stat st;
+	if (fstat(fd.Get(), &st) != 0)
+		return status_from_errno();
+	if (!S_ISDIR(st.st_mode))
+		return B_NOT_A_DIRECTORY;
+
+	std::lock_guard<std::mutex> locker(fLock);
+	status = _Start();
+	if (status != B_OK)
+		return status;
+
+	auto found = fFolders.find(ref);
+	if (found != fFolders.end()) {
+		std::vector<Watcher>& watchers = found->second->watchers;
+		for (Watcher& watcher : watchers) {
+			if (watcher.target == target) {
+				watcher.flags = flags;
+				return B_OK;
+			}
+		}
+		watchers.push_back(Watcher{ target, flags });
+		return B_OK;
+	}
+
+	auto folder = std::make_unique<Folder>();
+	folder->ref = ref;
+	folder->fd = std::move(fd);
+	// The watch comes first and the listing after it, so that nothing
+	// created in between goes unseen.
+	folder->watch = inotify_add_watch(fInotify.Get(),
+		proc_path_for_fd(folder->fd.Get()).c_str(), kWatchMask);
+	if (folder->watch < 0)
+		return status_from_errno();
+	if (fByWatch.count(folder->watch) != 0) {
+		// The same folder under another node_ref cannot be; refuse rather
+		// than tangle two records.
+		return B_BAD_VALUE;
+	}
+	status = list_folder(folder->fd.Get(), &folder->entries);
+	if (status != B_OK) {
+		inotify_rm_watch(fInotify.Get(), folder->watch);
+		return status;
+	}
+	folder->watchers.push_back(Watcher{ target, flags });
+	fByWatch[folder->watch] = folder.get();
+	fFolders[ref] = std::move(folder);
+	return B_OK;
+}
+
+void
+NodeMonitor::_RemoveFolder(std::map<node_ref, std::unique_ptr<Folder>>::iterator folder)
+{
+	Folder* record = folder->second.get();
+	if (record->watch >= 0) {
+		inotify_rm_watch(fInotify.Get(), record->watch);
+		fByWatch.erase(record->watch);
+	}
+	fFolders.erase(folder);
+}
+
+status_t
+NodeMonitor::StopWatching(const node_ref& ref, const BMessenger& target)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fFolders.find(ref);
+	if (found == fFolders.end())
+		return B_BAD_VALUE;
+	std::vector<Watcher>& watchers = found->second->watchers;
+	auto watcher = std::find_if(watchers.begin(), watchers.end(),
+		[&](const Watcher& item) { return item.target == target; });
+	if (watcher == watchers.end())
+		return B_BAD_VALUE;
+	watchers.erase(watcher);
+	if (watchers.empty())
+		_RemoveFolder(found);
+	return B_OK;
+}
+
+status_t
+NodeMonitor::StopWatching(const BMessenger& target)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	for (auto folder = fFolders.begin(); folder != fFolders.end(); ) {
+		std::vector<Watcher>& watchers = folder->second->watchers;
+		watchers.erase(std::remove_if(watchers.begin(), watchers.end(),
+			[&](const Watcher& item) { return item.target == target; }),
+			watchers.end());
+		auto next = std::next(folder);
+		if (watchers.empty())
+			_RemoveFolder(folder);
+		folder = next;
+	}
+	return B_OK;
+}
+
+int32
+NodeMonitor::CountFolders()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	return (int32)fFolders.size();
+}
+
+void
+NodeMonitor::HoldReader()
+{
+	std::unique_lock<std::mutex> locker(fLock);
+	if (_Start() != B_OK)
+		return;
+	fHoldRequested = true;
+	uint64 one = 1;
+	write(fWake.Get(), &one, sizeof(one));
+	fHoldChanged.wait(locker, [this] { return fHeld; });
+}
+
+void
+NodeMonitor::ReleaseReader()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	fHoldRequested = false;
+	fHoldChanged.notify_all();
+}
+
+void
+NodeMonitor::_WaitWhileHeld()
+{
+	std::unique_lock<std::mutex> locker(fLock);
+	if (!fHoldRequested)
+		return;
+	fHeld = true;
+	fHoldChanged.notify_all();
+	fHoldChanged.wait(locker, [this] { return !fHoldRequested; });
+	fHeld = false;
+}
+
+void
+NodeMonitor::_Run()
+{
+	while (true) {
+		_WaitWhileHeld();
+
+		int timeout = -1;
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			if (!fPending.empty()) {
+				bigtime_t left = fPending.front().when + kPairingWait - system_time();
+				timeout = left > 0 ? (int)(left / 1000) + 1 : 0;
+			}
+		}
+		if (!fBacklog.empty() && (timeout < 0 || timeout > kRetryWait / 1000))
+			timeout = (int)(kRetryWait / 1000);
+		struct pollfd fds[2] = {
+			{ fInotify.Get(), POLLIN, 0 },
+			{ fWake.Get(), POLLIN, 0 },
+		};
+		int ready = poll(fds, 2, timeout);
+		if (ready < 0 && errno != EINTR)
+			break;
+		if ((fds[1].revents & POLLIN) != 0) {
+			uint64 count;
+			read(fWake.Get(), &count, sizeof(count));
+		}
+		if ((fds[0].revents & POLLIN) != 0)
+			_ReadEvents();
+
+		{
+			// A move out whose move in did not follow went to a folder that
+			// nobody watches.
+			std::lock_guard<std::mutex> locker(fLock);
+			_FlushPending(false);
+		}
+		_Deliver();
+	}
+}
+
+void
+NodeMonitor::_ReadEvents()
+{
+	alignas(struct inotify_event) char buffer[65536];
+	while (true) {
+		ssize_t length = read(fInotify.Get(), buffer, sizeof(buffer));
+		if (length <= 0)
+			return;
+		std::lock_guard<std::mutex> locker(fLock);
+		for (ssize_t offset = 0; offset < length; ) {
+			const struct inotify_event* event
+				= (const struct inotify_event*)(buffer + offset);
+			_HandleEvent(event);
+			offset += sizeof(struct inotify_event) + event->len;
+		}
+	}
+}
+
+void
+NodeMonitor::_HandleEvent(const struct inotify_event* event)
+{
+	if ((event->mask & IN_Q_OVERFLOW) != 0) {
+		_FlushPending(true);
+		_Rescan();
+		return;
+	}
+	// The two halves of a move come one right after the other; anything
+	// else after a move out means it went where nobody watches. Only at the
+	// end of a read may the other half still be on its way.
+	if (!fPending.empty() && ((event->mask & IN_MOVED_TO) == 0
+			|| fPending.back().cookie != event->cookie))
+		_FlushPending(true);
+
+	auto found = fByWatch.find(event->wd);
+	if (found == fByWatch.end())
+		return;
+	Folder* folder = found->second;
+
+	if ((event->mask & (IN_DELETE_SELF | IN_IGNORED)) != 0) {
+		// The folder is gone (our own descriptors keep it from being freed,
+		// so IN_IGNORED would come late): nothing more comes from it.
+		FolderRegistry::Default().Forget(folder->ref.device, folder->ref.node);
+		_RemoveFolder(fFolders.find(folder->ref));
+		return;
+	}
+	if (event->len == 0)
+		return;
+	std::string name = event->name;
+	if ((event->mask & IN_CREATE) != 0)
+		_EntryCreated(folder, name);
+	else if ((event->mask & IN_DELETE) != 0)
+		_EntryRemoved(folder, name);
+	else if ((event->mask & IN_MOVED_FROM) != 0)
+		_MovedFrom(folder, event->cookie, name);
+	else if ((event->mask & IN_MOVED_TO) != 0)
+		_MovedTo(folder, event->cookie, name);
+}
+
+ino_t
+NodeMonitor::_NodeOf(const Folder* folder, const std::string& name)
+{
+	struct stat st;
+	if (fstatat(folder->fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+		return -1;
+	return st.st_ino;
+}
+
+void
+NodeMonitor::_EntryCreated(Folder* folder, const std::string& name)
+{
+	ino_t node = _NodeOf(folder, name);
+	if (node == (ino_t)-1)
+		return;		// gone again already: its removal is not reported either
+	auto old = folder->entries.find(name);
+	if (old != folder->entries.end() && old->second != node)
+		_Post(folder, entry_message(B_ENTRY_REMOVED, folder->ref, old->second, name));
+	folder->entries[name] = node;
+	_Post(folder, entry_message(B_ENTRY_CREATED, folder->ref, node, name));
+}
+
+void
+NodeMonitor::_EntryRemoved(Folder* folder, const std::string& name)
+{
+	auto found = folder->entries.find(name);
+	if (found == folder->entries.end())
+		return;
+	ino_t node = found->second;
+	folder->entries.erase(found);
+	_Post(folder, entry_message(B_ENTRY_REMOVED, folder->ref, node, name));
+}
+
+void
+NodeMonitor::_MovedFrom(Folder* folder, uint32 cookie, const std::string& name)
+{
+	ino_t node = -1;
+	auto found = folder->entries.find(name);
+	if (found != folder->entries.end()) {
+		node = found->second;
+		folder->entries.erase(found);
+	}
+	fPending.push_back(PendingMove{ cookie, folder->ref, name, node, system_time() });
+}
+
+void
+NodeMonitor::_MovedTo(Folder* folder, uint32 cookie, const std::string& name)
+{
+	int64 from = kUnknownDirectory;
+	const Folder* source = NULL;
+	std::string fromName = name;
+	ino_t node = -1;
+	auto pending = std::find_if(fPending.begin(), fPending.end(),
+		[cookie](const PendingMove& move) { return move.cookie == cookie; });
+	if (pending != fPending.end()) {
+		from = pending->from.node;
+		fromName = pending->name;
+		node = pending->node;
+		auto sourceFolder = fFolders.find(pending->from);
+		if (sourceFolder != fFolders.end())
+			source = sourceFolder->second.get();
+		fPending.erase(pending);
+	}
+	if (node == (ino_t)-1)
+		node = _NodeOf(folder, name);
+
+	// A move onto a name replaces what stood there, which inotify does not
+	// report on its own.
+	auto old = folder->entries.find(name);
+	if (old != folder->entries.end() && old->second != node)
+		_Post(folder, entry_message(B_ENTRY_REMOVED, folder->ref, old->second, name));
+	folder->entries[name] = node;
+
+	BMessage message = move_message(folder->ref.device, from,
+		(int64)folder->ref.node, node, fromName, name);
+	std::vector<const Folder*> folders = { folder };
+	if (source != NULL && source != folder)
+		folders.push_back(source);
+	_Post(folders, message);
+}
+
+void
+NodeMonitor::_FlushPending(bool all)
+{
+	bigtime_t now = system_time();
+	while (!fPending.empty()) {
+		const PendingMove& move = fPending.front();
+		if (!all && now - move.when < kPairingWait)
+			break;
+		auto source = fFolders.find(move.from);
+		if (source != fFolders.end()) {
+			_Post(source->second.get(), move_message(move.from.device,
+				(int64)move.from.node, kUnknownDirectory, move.node, move.name,
+				move.name));
+		}
+		fPending.pop_front();
+	}
+}
+
+void
+NodeMonitor::_Rescan()
+{
+	for (auto& [ref, folder] : fFolders) {
+		EntryMap now;
+		if (list_folder(folder->fd.Get(), &now) != B_OK)
+			continue;
+		for (const auto& [name, node] : folder->entries) {
+			auto found = now.find(name);
+			if (found == now.end() || found->second != node)
+				_Post(folder.get(), entry_message(B_ENTRY_REMOVED, ref, node, name));
+		}
+		for (const auto& [name, node] : now) {
+			auto found = folder->entries.find(name);
+			if (found == folder->entries.end() || found->second != node)
+				_Post(folder.get(), entry_message(B_ENTRY_CREATED, ref, node, name));
+		}
+		folder->entries.swap(now);
+	}
+}
+
+void
+NodeMonitor::_Post(const Folder* folder, const BMessage& message)
+{
+	_Post(std::vector<const Folder*>{ folder }, message);
+}
+
+void
+NodeMonitor::_Post(const std::vector<const Folder*>& folders, const BMessage& message)
+{
+	std::vector<BMessenger> targets;
+	for (const Folder* folder : folders) {
+		// Refs built from the message name this folder: keep it known.
+		FolderRegistry::Default().Register(folder->fd.Get());
+		for (const Watcher& watcher : folder->watchers) {
+			if (std::find(targets.begin(), targets.end(), watcher.target)
+					== targets.end())
+				targets.push_back(watcher.target);
+		}
+	}
+	for (const BMessenger& target : targets)
+		fOutgoing.push_back(Outgoing{ target, message });
+}
+
+void
+NodeMonitor::_Deliver()
+{
+	std::vector<Outgoing> outgoing;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		outgoing.swap(fOutgoing);
+	}
+	for (Outgoing& item : outgoing)
+		fBacklog[item.target].push_back(std::move(item.message));
+
+	// Sent without the lock, and without waiting: a target whose queue is
+	// full keeps its messages here, in order, for the next turn, so that
+	// one busy target neither loses messages nor holds up the others.
+	std::vector<BMessenger> gone;
+	for (auto target = fBacklog.begin(); target != fBacklog.end(); ) {
+		std::deque<BMessage>& queue = target->second;
+		while (!queue.empty()) {
+			status_t status = target->first.SendMessage(&queue.front(),
+				(BHandler*)NULL, 0);
+			if (status == B_WOULD_BLOCK || status == B_TIMED_OUT)
+				break;
+			if (status == B_BAD_PORT_ID || status == B_BAD_HANDLER) {
+				gone.push_back(target->first);
+				queue.clear();
+				break;
+			}
+			queue.pop_front();
+		}
+		target = queue.empty() ? fBacklog.erase(target) : std::next(target);
+	}
+	// Targets that no longer exist watch nothing any more.
+	for (const BMessenger& target : gone)
+		StopWatching(target);
+}
+
+} // namespace
+
+status_t
+watch_node(const node_ref* node, uint32 flags, BMessenger target)
+{
+	if (node == NULL)
+		return B_BAD_VALUE;
+	if (flags == B_STOP_WATCHING)
+		return NodeMonitor::Default().StopWatching(*node, target);
+	if (!target.IsValid())
+		return B_BAD_HANDLER;
+	return NodeMonitor::Default().Watch(*node, flags, target);
+}
+
+status_t
+watch_node(const node_ref* node, uint32 flags, const BHandler* handler,
+	const BLooper* looper)
+{
+	status_t status;
+	BMessenger target(handler, looper, &status);
+	if (status != B_OK)
+		return status;
+	return watch_node(node, flags, target);
+}
+
+status_t
+stop_watching(BMessenger target)
+{
+	return NodeMonitor::Default().StopWatching(target);
+}
+
+status_t
+stop_watching(const BHandler* handler, const BLooper* looper)
+{
+	status_t status;
+	BMessenger target(handler, looper, &status);
+	if (status != B_OK)
+		return status;
+	return stop_watching(target);
+}
+
+namespace BPrivate {
+
+void
+node_monitor_hold_reader()
+{
+	NodeMonitor::Default().HoldReader();
+}
+
+void
+node_monitor_release_reader()
+{
+	NodeMonitor::Default().ReleaseReader();
+}
+
+int32
+node_monitor_count_folders()
+{
+	return NodeMonitor::Default().CountFolders();
+}
+
+} // namespace BPrivate

@@ -1,0 +1,20 @@
+#ifndef _NODE_MONITOR_PRIVATE_H
+#define _NODE_MONITOR_PRIVATE_H
+
+#include <SupportDefs.h>
+
+namespace BPrivate {
+
+// For tests only. Holds the node monitor's reader thread still (returning
+// once it is held), so that changes on disk queue up in the kernel as they
+// would behind a busy reader (enough of them overflow the queue); releasing
+// it lets it read on.
+void node_monitor_hold_reader();
+void node_monitor_release_reader();
+
+// How many folders are watched, for tests.
+int32 node_monitor_count_folders();
+
+} // namespace BPrivate
+
+#endif

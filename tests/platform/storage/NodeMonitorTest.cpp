@@ -1,0 +1,465 @@
+#include <AppDefs.h>
+#include <Directory.h>
+#include <Entry.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <NodeMonitor.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "TempFolder.h"
+#include "storage/NodeMonitorPrivate.h"
+
+namespace {
+
+const uint32 kSync = 'sync';
+
+// One node monitor report, as the folder view reads it.
+struct Report {
+	int32 opcode;
+	int64 directory;	// created, removed
+	int64 from;			// moved
+	int64 to;
+	int64 node;
+	std::string name;
+
+	bool operator==(const Report& other) const
+	{
+		return opcode == other.opcode && directory == other.directory
+			&& from == other.from && to == other.to && node == other.node
+			&& name == other.name;
+	}
+};
+
+std::ostream&
+operator<<(std::ostream& stream, const Report& report)
+{
+	return stream << "{op " << report.opcode << " dir " << report.directory
+		<< " from " << report.from << " to " << report.to << " node "
+		<< report.node << " '" << report.name << "'}";
+}
+
+Report
+report_of(const BMessage& message)
+{
+	Report report = { -1, 0, 0, 0, 0, "" };
+	message.FindInt32("opcode", &report.opcode);
+	message.FindInt64("directory", &report.directory);
+	message.FindInt64("from directory", &report.from);
+	message.FindInt64("to directory", &report.to);
+	message.FindInt64("node", &report.node);
+	const char* name;
+	if (message.FindString("name", &name) == B_OK)
+		report.name = name;
+	return report;
+}
+
+// A looper that keeps every node monitor message it is handed.
+class Collector : public BLooper {
+public:
+	Collector() : BLooper("collector") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (message->what == B_NODE_MONITOR)
+			fReports.push_back(report_of(*message));
+		else if (message->what == kSync)
+			fSyncs++;
+		else {
+			fOther++;
+		}
+		fChanged.notify_all();
+	}
+
+	// Waits until at least count reports are in; false after the timeout.
+	bool WaitForReports(size_t count, int seconds = 20)
+	{
+		std::unique_lock<std::mutex> locker(fLock);
+		return fChanged.wait_for(locker, std::chrono::seconds(seconds),
+			[&] { return fReports.size() >= count; });
+	}
+
+	// Every message queued before this call has been handled when it returns.
+	bool Sync()
+	{
+		int32 target;
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			target = fSyncs + 1;
+		}
+		if (PostMessage(kSync) != B_OK)
+			return false;
+		std::unique_lock<std::mutex> locker(fLock);
+		return fChanged.wait_for(locker, std::chrono::seconds(20),
+			[&] { return fSyncs >= target; });
+	}
+
+	std::vector<Report> Reports()
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		return fReports;
+	}
+
+	void Clear()
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fReports.clear();
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::vector<Report> fReports;
+	int32 fSyncs = 0;
+	int32 fOther = 0;
+};
+
+int64
+node_of(const std::string& path)
+{
+	struct stat st;
+	return lstat(path.c_str(), &st) == 0 ? (int64)st.st_ino : -2;
+}
+
+class NodeMonitorTest : public testing::Test {
+public:
+	void SetUp() override
+	{
+		ASSERT_TRUE(fFolder.IsValid());
+		for (const char* name : { "w", "w2", "u", "w/sub" })
+			ASSERT_TRUE(fFolder.MakeFolder(name));
+		fW = node_of(fFolder / "w");
+		fW2 = node_of(fFolder / "w2");
+		fCollector = _StartCollector();
+		fTarget = BMessenger(fCollector);
+		ASSERT_TRUE(fTarget.IsValid());
+	}
+
+	void TearDown() override
+	{
+		stop_watching(fTarget);
+		for (Collector* collector : fCollectors) {
+			stop_watching(BMessenger(collector));
+			collector->Lock();
+			collector->Quit();
+		}
+	}
+
+	Collector* _StartCollector()
+	{
+		Collector* collector = new Collector;
+		collector->Run();
+		fCollectors.push_back(collector);
+		return collector;
+	}
+
+	status_t Watch(const char* name, const BMessenger& target)
+	{
+		BDirectory dir((fFolder / name).c_str());
+		node_ref ref;
+		if (dir.GetNodeRef(&ref) != B_OK)
+			return B_ERROR;
+		return watch_node(&ref, B_WATCH_DIRECTORY, target);
+	}
+
+	void Move(const std::string& from, const std::string& to)
+	{
+		ASSERT_EQ(0, rename((fFolder / from).c_str(), (fFolder / to).c_str()))
+			<< from << " -> " << to;
+	}
+
+	Report Created(int64 dir, const std::string& name, int64 node)
+		{ return Report{ B_ENTRY_CREATED, dir, 0, 0, node, name }; }
+	Report Removed(int64 dir, const std::string& name, int64 node)
+		{ return Report{ B_ENTRY_REMOVED, dir, 0, 0, node, name }; }
+	Report Moved(int64 from, int64 to, const std::string& name, int64 node)
+		{ return Report{ B_ENTRY_MOVED, 0, from, to, node, name }; }
+
+	TempFolder fFolder;
+	int64 fW = 0;
+	int64 fW2 = 0;
+	Collector* fCollector = NULL;
+	BMessenger fTarget;
+	std::vector<Collector*> fCollectors;
+};
+
+// Each scenario: what is there before watching starts, what happens, and
+// what the watcher of "w" and "w2" must be told, in order.
+struct Scenario {
+	const char* title;
+	std::vector<std::string> files;
+	std::function<void(NodeMonitorTest*, std::map<std::string, int64>&)> act;
+	std::function<std::vector<Report>(NodeMonitorTest*, std::map<std::string, int64>&)> expect;
+};
+
+TEST_F(NodeMonitorTest, ReportsEveryKindOfChangeAsTheFolderViewReadsIt)
+{
+	const int64 none = -1;
+	std::vector<Scenario> scenarios = {
+		{ "create", {},
+			[](NodeMonitorTest* t, auto& nodes) {
+				ASSERT_TRUE(t->fFolder.MakeFile("w/a"));
+				nodes["a"] = node_of(t->fFolder / "w/a");
+			},
+			[](NodeMonitorTest* t, auto& nodes) {
+				return std::vector<Report>{ t->Created(t->fW, "a", nodes["a"]) };
+			} },
+		{ "remove", { "w/a" },
+			[](NodeMonitorTest* t, auto& nodes) {
+				ASSERT_EQ(0, unlink((t->fFolder / "w/a").c_str()));
+			},
+			[](NodeMonitorTest* t, auto& nodes) {
+				return std::vector<Report>{ t->Removed(t->fW, "a", nodes["w/a"]) };
+			} },
+		{ "rename within", { "w/a" },
+			[](NodeMonitorTest* t, auto& nodes) { t->Move("w/a", "w/b"); },
+			[](NodeMonitorTest* t, auto& nodes) {
+				return std::vector<Report>{ t->Moved(t->fW, t->fW, "b", nodes["w/a"]) };
+			} },
+		{ "to a sub-folder and back", { "w/a" },
+			[](NodeMonitorTest* t, auto& nodes) {
+				t->Move("w/a", "w/sub/a");
+				t->Move("w/sub/a", "w/a");
+			},
+			[none](NodeMonitorTest* t, auto& nodes) {
+				return std::vector<Report>{ t->Moved(t->fW, none, "a", nodes["w/a"]),
+					t->Moved(none, t->fW, "a", nodes["w/a"]) };
+			} },
+		{ "between two watched folders", { "w/a" },
+			[](NodeMonitorTest* t, auto& nodes) { t->Move("w/a", "w2/a"); },
+			[](NodeMonitorTest* t, auto& nodes) {
+				return std::vector<Report>{ t->Moved(t->fW, t->fW2, "a", nodes["w/a"]) };
+			} },
+		{ "out to and in from an unwatched folder", { "w/a", "u/b" },
+			[](NodeMonitorTest* t, auto& nodes) {
+				t->Move("w/a", "u/a");
+				t->Move("u/b", "w/b");
+			},
+			[none](NodeMonitorTest* t, auto& nodes) {
+				return std::vector<Report>{ t->Moved(t->fW, none, "a", nodes["w/a"]),
+					t->Moved(none, t->fW, "b", nodes["u/b"]) };
+			} },
+		{ "rename over an existing entry", { "w/a", "w/b" },
+			[](NodeMonitorTest* t, auto& nodes) { t->Move("w/a", "w/b"); },
+			[](NodeMonitorTest* t, auto& nodes) {
+				return std::vector<Report>{ t->Removed(t->fW, "b", nodes["w/b"]),
+					t->Moved(t->fW, t->fW, "b", nodes["w/a"]) };
+			} },
+		{ "folders and hidden entries", {},
+			[](NodeMonitorTest* t, auto& nodes) {
+				ASSERT_TRUE(t->fFolder.MakeFolder("w/.hidden"));
+				nodes["h"] = node_of(t->fFolder / "w/.hidden");
+				ASSERT_EQ(0, rmdir((t->fFolder / "w/.hidden").c_str()));
+			},
+			[](NodeMonitorTest* t, auto& nodes) {
+				return std::vector<Report>{ t->Created(t->fW, ".hidden", nodes["h"]),
+					t->Removed(t->fW, ".hidden", nodes["h"]) };
+			} },
+	};
+
+	for (const Scenario& scenario : scenarios) {
+		SCOPED_TRACE(scenario.title);
+		std::map<std::string, int64> nodes;
+		for (const std::string& file : scenario.files) {
+			ASSERT_TRUE(fFolder.MakeFile(file));
+			nodes[file] = node_of(fFolder / file);
+		}
+		fCollector->Clear();
+		ASSERT_EQ(B_OK, Watch("w", fTarget));
+		ASSERT_EQ(B_OK, Watch("w2", fTarget));
+
+		scenario.act(this, nodes);
+		std::vector<Report> expected = scenario.expect(this, nodes);
+		EXPECT_TRUE(fCollector->WaitForReports(expected.size()));
+		// Nothing beyond: a marker change comes after everything else.
+		ASSERT_TRUE(fFolder.MakeFile("w2/marker"));
+		EXPECT_TRUE(fCollector->WaitForReports(expected.size() + 1));
+		std::vector<Report> reports = fCollector->Reports();
+		ASSERT_FALSE(reports.empty());
+		EXPECT_EQ(Created(fW2, "marker", node_of(fFolder / "w2/marker")), reports.back());
+		reports.pop_back();
+		EXPECT_EQ(expected, reports);
+
+		ASSERT_EQ(B_OK, stop_watching(fTarget));
+		for (const char* folder : { "w", "w2", "u", "w/sub" }) {
+			BDirectory dir((fFolder / folder).c_str());
+			BEntry entry;
+			while (dir.GetNextEntry(&entry) == B_OK) {
+				if (!entry.IsDirectory())
+					entry.Remove();
+			}
+		}
+	}
+}
+
+TEST_F(NodeMonitorTest, ManyChangesAtOnceAreEachReportedOnce)
+{
+	ASSERT_EQ(B_OK, Watch("w", fTarget));
+	const int count = 500;
+	std::map<std::string, int64> nodes;
+	for (int i = 0; i < count; i++) {
+		std::string name = "f" + std::to_string(i);
+		ASSERT_TRUE(fFolder.MakeFile("w/" + name));
+		nodes[name] = node_of(fFolder / ("w/" + name));
+	}
+	for (int i = 0; i < count; i++)
+		ASSERT_EQ(0, unlink((fFolder / ("w/f" + std::to_string(i))).c_str()));
+
+	ASSERT_TRUE(fCollector->WaitForReports(2 * count));
+	std::map<std::string, int> created, removed;
+	for (const Report& report : fCollector->Reports()) {
+		ASSERT_EQ(fW, report.directory) << report;
+		EXPECT_EQ(nodes[report.name], report.node) << report;
+		if (report.opcode == B_ENTRY_CREATED)
+			created[report.name]++;
+		else if (report.opcode == B_ENTRY_REMOVED)
+			removed[report.name]++;
+	}
+	EXPECT_EQ((size_t)count, created.size());
+	EXPECT_EQ((size_t)count, removed.size());
+	for (const auto& [name, times] : created)
+		EXPECT_EQ(1, times) << name;
+	for (const auto& [name, times] : removed)
+		EXPECT_EQ(1, times) << name;
+}
+
+int
+max_queued_events()
+{
+	FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "r");
+	int value = -1;
+	if (file != NULL) {
+		if (fscanf(file, "%d", &value) != 1)
+			value = -1;
+		fclose(file);
+	}
+	return value;
+}
+
+TEST_F(NodeMonitorTest, QueueOverflowRescansAndReportsTheDifference)
+{
+	int limit = max_queued_events();
+	if (limit <= 0 || limit > 100000)
+		GTEST_SKIP() << "inotify queue limit " << limit << " is impractical to fill";
+	ASSERT_TRUE(fFolder.MakeFile("w/old"));
+	int64 oldNode = node_of(fFolder / "w/old");
+	ASSERT_EQ(B_OK, Watch("w", fTarget));
+
+	// While the reader is held, the kernel's queue fills and overflows.
+	BPrivate::node_monitor_hold_reader();
+	ASSERT_EQ(0, unlink((fFolder / "w/old").c_str()));
+	const int count = limit + 100;
+	for (int i = 0; i < count; i++)
+		ASSERT_TRUE(fFolder.MakeFile("w/f" + std::to_string(i)));
+	BPrivate::node_monitor_release_reader();
+
+	ASSERT_TRUE(fCollector->WaitForReports(count + 1, 60));
+	ASSERT_TRUE(fFolder.MakeFile("w2/marker"));
+	ASSERT_EQ(B_OK, Watch("w2", fTarget));
+	ASSERT_TRUE(fFolder.MakeFile("w2/marker2"));
+	ASSERT_TRUE(fCollector->WaitForReports(count + 2, 60));
+
+	std::map<std::string, int> created;
+	int removedOld = 0;
+	for (const Report& report : fCollector->Reports()) {
+		if (report.opcode == B_ENTRY_CREATED && report.directory == fW)
+			created[report.name]++;
+		else if (report.opcode == B_ENTRY_REMOVED && report.name == "old") {
+			EXPECT_EQ(oldNode, report.node);
+			removedOld++;
+		} else if (report.name != "marker2")
+			ADD_FAILURE() << "unexpected " << report;
+	}
+	EXPECT_EQ(1, removedOld);
+	EXPECT_EQ((size_t)count, created.size());
+	for (const auto& [name, times] : created)
+		EXPECT_EQ(1, times) << name;
+}
+
+TEST_F(NodeMonitorTest, SeveralWatchersAndStopWatchingEndsEveryWatch)
+{
+	Collector* second = _StartCollector();
+	BMessenger secondTarget(second);
+	ASSERT_EQ(B_OK, Watch("w", fTarget));
+	ASSERT_EQ(B_OK, Watch("w2", fTarget));
+	ASSERT_EQ(B_OK, Watch("w", secondTarget));
+	ASSERT_EQ(B_OK, Watch("w", secondTarget));	// twice is still one watch
+
+	ASSERT_TRUE(fFolder.MakeFile("w/a"));
+	ASSERT_TRUE(fCollector->WaitForReports(1));
+	ASSERT_TRUE(second->WaitForReports(1));
+
+	ASSERT_EQ(B_OK, stop_watching(fTarget));
+	ASSERT_TRUE(fFolder.MakeFile("w2/b"));
+	ASSERT_TRUE(fFolder.MakeFile("w/c"));
+	ASSERT_TRUE(second->WaitForReports(2));
+	ASSERT_TRUE(fCollector->Sync());
+	EXPECT_EQ(1u, fCollector->Reports().size());
+	std::vector<Report> reports = second->Reports();
+	ASSERT_EQ(2u, reports.size());
+	EXPECT_EQ("c", reports[1].name);
+
+	// Ending one folder's watch leaves the others.
+	ASSERT_EQ(B_OK, Watch("w2", secondTarget));
+	BDirectory dir((fFolder / "w").c_str());
+	node_ref ref;
+	ASSERT_EQ(B_OK, dir.GetNodeRef(&ref));
+	ASSERT_EQ(B_OK, watch_node(&ref, B_STOP_WATCHING, secondTarget));
+	ASSERT_TRUE(fFolder.MakeFile("w/d"));
+	ASSERT_TRUE(fFolder.MakeFile("w2/e"));
+	ASSERT_TRUE(second->WaitForReports(3));
+	ASSERT_TRUE(second->Sync());
+	reports = second->Reports();
+	ASSERT_EQ(3u, reports.size());
+	EXPECT_EQ("e", reports[2].name);
+}
+
+TEST_F(NodeMonitorTest, WatchingWhatCannotBeWatchedFails)
+{
+	ASSERT_TRUE(fFolder.MakeFile("file"));
+	BEntry file((fFolder / "file").c_str());
+	node_ref fileRef;
+	ASSERT_EQ(B_OK, file.GetNodeRef(&fileRef));
+
+	BDirectory dir((fFolder / "w").c_str());
+	node_ref folderRef;
+	ASSERT_EQ(B_OK, dir.GetNodeRef(&folderRef));
+	node_ref unknown(folderRef.device, 0x7ffffffffLL);
+
+	EXPECT_NE(B_OK, watch_node(&fileRef, B_WATCH_DIRECTORY, fTarget));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, watch_node(&unknown, B_WATCH_DIRECTORY, fTarget));
+	EXPECT_EQ(B_NOT_SUPPORTED, watch_node(&folderRef, B_WATCH_STAT, fTarget));
+	EXPECT_EQ(B_BAD_VALUE, watch_node(NULL, B_WATCH_DIRECTORY, fTarget));
+	EXPECT_NE(B_OK, watch_node(&folderRef, B_WATCH_DIRECTORY, BMessenger()));
+
+	// A watched folder that goes away ends its watch without trouble.
+	int32 before = BPrivate::node_monitor_count_folders();
+	BDirectory sub((fFolder / "w/sub").c_str());
+	node_ref subRef;
+	ASSERT_EQ(B_OK, sub.GetNodeRef(&subRef));
+	ASSERT_EQ(B_OK, watch_node(&subRef, B_WATCH_DIRECTORY, fTarget));
+	ASSERT_EQ(B_OK, Watch("w", fTarget));
+	ASSERT_EQ(0, rmdir((fFolder / "w/sub").c_str()));
+	ASSERT_TRUE(fFolder.MakeFile("w/marker"));
+	ASSERT_TRUE(fCollector->WaitForReports(2));
+	EXPECT_EQ(B_ENTRY_REMOVED, fCollector->Reports()[0].opcode);
+	EXPECT_EQ(before + 1, BPrivate::node_monitor_count_folders());
+	BDirectory gone(&subRef);
+	EXPECT_NE(B_OK, gone.InitCheck());
+}
+
+} // namespace
