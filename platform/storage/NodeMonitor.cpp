@@ -160,6 +160,8 @@ private:
 	void _MovedFrom(Folder* folder, uint32 cookie, const std::string& name);
 	void _MovedTo(Folder* folder, uint32 cookie, const std::string& name);
 	void _FlushPending(bool all);
+	void _ForgetIfRemoved(const node_ref& ref);
+	void _ForgetFolder(const node_ref& ref);
 	void _Rescan();
 	void _RemoveFolder(std::map<node_ref, std::unique_ptr<Folder>>::iterator folder);
 	void _Post(const Folder* folder, const BMessage& message);
@@ -425,10 +427,7 @@ NodeMonitor::_HandleEvent(const struct inotify_event* event)
 	Folder* folder = found->second;
 
 	if ((event->mask & (IN_DELETE_SELF | IN_IGNORED)) != 0) {
-		// The folder is gone (our own descriptors keep it from being freed,
-		// so IN_IGNORED would come late): nothing more comes from it.
-		FolderRegistry::Default().Forget(folder->ref.device, folder->ref.node);
-		_RemoveFolder(fFolders.find(folder->ref));
+		_ForgetFolder(folder->ref);
 		return;
 	}
 	if (event->len == 0)
@@ -475,6 +474,30 @@ NodeMonitor::_EntryRemoved(Folder* folder, const std::string& name)
 	ino_t node = found->second;
 	folder->entries.erase(found);
 	_Post(folder, entry_message(B_ENTRY_REMOVED, folder->ref, node, name));
+	_ForgetIfRemoved(node_ref(folder->ref.device, node));
+}
+
+// A removed folder that is watched itself: the kernel says so only once
+// the last descriptor on it closes, and we hold two.
+void
+NodeMonitor::_ForgetIfRemoved(const node_ref& ref)
+{
+	auto found = fFolders.find(ref);
+	if (found == fFolders.end())
+		return;
+	struct stat st;
+	if (fstat(found->second->fd.Get(), &st) == 0 && st.st_nlink > 0)
+		return;
+	_ForgetFolder(ref);
+}
+
+void
+NodeMonitor::_ForgetFolder(const node_ref& ref)
+{
+	FolderRegistry::Default().Forget(ref.device, ref.node);
+	auto found = fFolders.find(ref);
+	if (found != fFolders.end())
+		_RemoveFolder(found);
 }
 
 void
