@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <NodeMonitor.h>
+#include <Path.h>
 
 #include <gtest/gtest.h>
 
@@ -262,12 +263,13 @@ TEST_F(NodeMonitorTest, ReportsEveryKindOfChangeAsTheFolderViewReadsIt)
 		{ "folders and hidden entries", {},
 			[](NodeMonitorTest* t, auto& nodes) {
 				ASSERT_TRUE(t->fFolder.MakeFolder("w/.hidden"));
+				ASSERT_TRUE(t->fFolder.MakeFile("w/.dotfile"));
 				nodes["h"] = node_of(t->fFolder / "w/.hidden");
-				ASSERT_EQ(0, rmdir((t->fFolder / "w/.hidden").c_str()));
+				nodes["d"] = node_of(t->fFolder / "w/.dotfile");
 			},
 			[](NodeMonitorTest* t, auto& nodes) {
 				return std::vector<Report>{ t->Created(t->fW, ".hidden", nodes["h"]),
-					t->Removed(t->fW, ".hidden", nodes["h"]) };
+					t->Created(t->fW, ".dotfile", nodes["d"]) };
 			} },
 	};
 
@@ -299,7 +301,7 @@ TEST_F(NodeMonitorTest, ReportsEveryKindOfChangeAsTheFolderViewReadsIt)
 			BDirectory dir((fFolder / folder).c_str());
 			BEntry entry;
 			while (dir.GetNextEntry(&entry) == B_OK) {
-				if (!entry.IsDirectory())
+				if (!entry.IsDirectory() || BPath(&entry).Leaf()[0] == '.')
 					entry.Remove();
 			}
 		}
