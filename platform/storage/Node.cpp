@@ -145,6 +145,10 @@ BNode::_SetToFd(int fd)
 	if (fd < 0)
 		return fCStatus = status_from_errno();
 	fFd = fd;
+	// A folder met is a folder refs may name (and a watch may start from).
+	struct stat st;
+	if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+		FolderRegistry::Default().Register(fd);
 	return fCStatus = B_OK;
 }
 
