@@ -1,8 +1,17 @@
+#include <Entry.h>
 #include <MimeType.h>
+#include <Node.h>
+#include <NodeInfo.h>
+#include <OS.h>
+#include <Roster.h>
 
 #include "MimeTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 
 // GIO reads the user's folders once per process: every case here runs in a
 // process of its own (as ctest runs them) for its environment to count.
@@ -39,6 +48,45 @@ TEST_F(DesktopFixture, PreferredAppFromTheDesktop)
 	ASSERT_EQ(type.SetPreferredApp("application/x-vnd.test-own"), B_OK);
 	ASSERT_EQ(type.GetPreferredApp(signature), B_OK);
 	EXPECT_STREQ(signature, "application/x-vnd.test-own");
+}
+
+// A document of a type only the desktop knows an application for is handed
+// to that application as a file, with no shell in between.
+TEST_F(DesktopFixture, DocumentGoesToTheDesktopDefault)
+{
+	std::string script = fFolder / "viewer.sh";
+	mimetest::WriteFile(script,
+		"#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$TUCKBOX_TEST_MARKER.tmp\"\n"
+		"mv \"$TUCKBOX_TEST_MARKER.tmp\" \"$TUCKBOX_TEST_MARKER\"\n");
+	chmod(script.c_str(), 0755);
+	mimetest::WriteFile(fFolder / "home/applications/tuckbox-test-viewer.desktop",
+		"[Desktop Entry]\nType=Application\nName=Viewer\n"
+		"Exec=" + script + " %f\nMimeType=application/x-tuckbox-viewed;\n");
+	mimetest::WriteFile(fFolder / "home/applications/mimeinfo.cache",
+		"[MIME Cache]\napplication/x-tuckbox-viewed=tuckbox-test-viewer.desktop;\n");
+	std::string marker = fFolder / "marker";
+	setenv("TUCKBOX_TEST_MARKER", marker.c_str(), 1);
+	mkdir((fFolder / "runtime").c_str(), 0700);
+	setenv("XDG_RUNTIME_DIR", (fFolder / "runtime").c_str(), 1);
+
+	// Were a shell to see the name, it would make "pwned" here.
+	ASSERT_EQ(chdir(fFolder.Path().c_str()), 0);
+	std::string document = fFolder / "it's $(touch pwned); a view";
+	mimetest::WriteFile(document, "look");
+	BNode node(document.c_str());
+	ASSERT_EQ(BNodeInfo(&node).SetType("application/x-tuckbox-viewed"), B_OK);
+	entry_ref ref;
+	ASSERT_EQ(get_ref_for_path(document.c_str(), &ref), B_OK);
+	ASSERT_EQ(be_roster->Launch(&ref), B_OK);
+
+	bigtime_t deadline = system_time() + 20000000;
+	while (access(marker.c_str(), R_OK) != 0 && system_time() < deadline)
+		snooze(2000);
+	std::ifstream file(marker);
+	std::stringstream text;
+	text << file.rdbuf();
+	EXPECT_EQ(text.str(), document + "\n");
+	EXPECT_NE(access((fFolder / "pwned").c_str(), F_OK), 0);
 }
 
 } // namespace

@@ -1,0 +1,177 @@
+#include <AppDefs.h>
+#include <Entry.h>
+#include <Messenger.h>
+#include <MimeType.h>
+#include <Node.h>
+#include <NodeInfo.h>
+#include <OS.h>
+#include <Roster.h>
+
+#include "MimeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+using mimetest::TempFolder;
+
+const char* const kOpenerSignature = "application/x-vnd.tuckbox-test-opener";
+
+bool
+WaitFor(const std::function<bool()>& condition, bigtime_t timeout = 20000000)
+{
+	bigtime_t deadline = system_time() + timeout;
+	while (!condition()) {
+		if (system_time() > deadline)
+			return false;
+		snooze(2000);
+	}
+	return true;
+}
+
+std::string
+ReadFile(const std::string& path)
+{
+	std::ifstream file(path);
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+// The state letter of a process ('Z' for a zombie), 0 when it is gone.
+char
+ProcessState(pid_t pid)
+{
+	std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+	size_t close = stat.rfind(')');
+	if (close == std::string::npos || close + 2 >= stat.size())
+		return 0;
+	return stat[close + 2];
+}
+
+entry_ref
+RefFor(const std::string& path)
+{
+	entry_ref ref;
+	EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
+	return ref;
+}
+
+class LaunchTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_FALSE(fFolder.Path().empty());
+		mkdir((fFolder / "runtime").c_str(), 0700);
+		setenv("XDG_RUNTIME_DIR", (fFolder / "runtime").c_str(), 1);
+		// No desktop applications at all: nothing may be opened by chance.
+		mimetest::UseTestEnvironment(fFolder, "TuckNone");
+		setenv("XDG_DATA_DIRS", (fFolder / "share").c_str(), 1);
+		setenv("TUCKBOX_TEST_MARKER", (fFolder / "marker").c_str(), 1);
+	}
+
+	TempFolder fFolder;
+};
+
+// The script notes its arguments, where its output goes and its session.
+TEST_F(LaunchTest, ExecutableIsStartedDetachedAndReaped)
+{
+	std::string script = fFolder / "tool";
+	mimetest::WriteFile(script,
+		"#!/bin/sh\n"
+		"out=$(readlink /proc/$$/fd/1)\n"
+		"sid=$(cut -d' ' -f6 /proc/$$/stat)\n"
+		"echo \"$1|$2|$out|$sid|$$\" > \"$TUCKBOX_TEST_MARKER.tmp\"\n"
+		"mv \"$TUCKBOX_TEST_MARKER.tmp\" \"$TUCKBOX_TEST_MARKER\"\n");
+	chmod(script.c_str(), 0755);
+
+	entry_ref ref = RefFor(script);
+	const char* args[] = {"one word", "$HOME;true"};
+	team_id team = -1;
+	ASSERT_EQ(be_roster->Launch(&ref, 2, args, &team), B_OK);
+	ASSERT_GT(team, 0);
+
+	std::string marker = fFolder / "marker";
+	ASSERT_TRUE(WaitFor([&] { return access(marker.c_str(), R_OK) == 0; }));
+	std::string line = ReadFile(marker);
+	std::string expected = std::string("one word|$HOME;true|/dev/null|")
+		+ std::to_string(team) + "|" + std::to_string(team) + "\n";
+	EXPECT_EQ(line, expected) << "arguments passed as they are, output to "
+		"/dev/null, a session of its own";
+
+	EXPECT_TRUE(WaitFor([&] { return ProcessState(team) == 0; }))
+		<< "the child is left as a zombie (state " << ProcessState(team) << ")";
+}
+
+TEST_F(LaunchTest, FailuresAreStatuses)
+{
+	entry_ref missing = RefFor(fFolder / "missing");
+	EXPECT_EQ(be_roster->Launch(&missing), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(be_roster->Launch((const entry_ref*)NULL), B_BAD_VALUE);
+
+	// A document whose preferred application is nowhere to be found.
+	std::string document = fFolder / "letter.tuckboxdoc";
+	mimetest::WriteFile(document, "dear reader");
+	BNode node(document.c_str());
+	ASSERT_EQ(BNodeInfo(&node).SetType("application/x-tuckbox-letter"), B_OK);
+	ASSERT_EQ(BMimeType("application/x-tuckbox-letter")
+		.SetPreferredApp("application/x-vnd.tuckbox-not-installed"), B_OK);
+	entry_ref ref = RefFor(document);
+	EXPECT_EQ(be_roster->Launch(&ref), B_LAUNCH_FAILED_NO_PREFERRED_APP);
+
+	// Not a program, though executable: a document like any other.
+	std::string fake = fFolder / "fake-program";
+	mimetest::WriteFile(fake, "no magic here");
+	chmod(fake.c_str(), 0755);
+	BNode fakeNode(fake.c_str());
+	ASSERT_EQ(BNodeInfo(&fakeNode).SetType("application/x-tuckbox-letter"), B_OK);
+	entry_ref fakeRef = RefFor(fake);
+	EXPECT_EQ(be_roster->Launch(&fakeRef), B_LAUNCH_FAILED_NO_PREFERRED_APP);
+	EXPECT_EQ(access((fFolder / "marker").c_str(), F_OK), -1);
+
+	EXPECT_EQ(be_roster->Launch("application/x-vnd.tuckbox-not-installed"),
+		B_LAUNCH_FAILED_APP_NOT_FOUND);
+	EXPECT_EQ(be_roster->Launch("not a type"), B_BAD_VALUE);
+}
+
+// A document goes to the application the platform's record prefers for its
+// type, here a running application of the platform.
+TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
+{
+	const char* bin = getenv("TUCKBOX_BIN_DIR");
+	ASSERT_NE(bin, nullptr);
+	std::string opener = std::string(bin) + "/tuckbox_test_opener";
+	entry_ref openerRef = RefFor(opener);
+	std::string marker = fFolder / "marker";
+
+	team_id first = -1;
+	ASSERT_EQ(be_roster->Launch(&openerRef, (const BMessage*)NULL, &first), B_OK);
+	ASSERT_TRUE(WaitFor([&] { return ReadFile(marker).find("ready") != std::string::npos; }));
+	ASSERT_TRUE(be_roster->IsRunning(kOpenerSignature));
+
+	std::string document = fFolder / "notes.tuckboxnote";
+	mimetest::WriteFile(document, "remember");
+	BNode node(document.c_str());
+	ASSERT_EQ(BNodeInfo(&node).SetType("text/x-tuckbox-note"), B_OK);
+	ASSERT_EQ(BMimeType("text/x-tuckbox-note").SetPreferredApp(kOpenerSignature), B_OK);
+	entry_ref ref = RefFor(document);
+	EXPECT_EQ(be_roster->Launch(&ref), B_OK);
+
+	// A single-launch application that runs gets the ref; one that does not
+	// run (or another instance) gets the path as its argument.
+	ASSERT_TRUE(WaitFor([&] {
+		std::string text = ReadFile(marker);
+		return text.find("refs " + document + "\n") != std::string::npos
+			|| text.find("argv " + document + "\n") != std::string::npos;
+	})) << ReadFile(marker);
+
+	BMessenger(kOpenerSignature, first).SendMessage(B_QUIT_REQUESTED);
+	EXPECT_TRUE(WaitFor([&] { return ProcessState(first) == 0; }));
+}
+
+} // namespace
