@@ -250,14 +250,16 @@ public:
 
 	virtual void SetNextHandler(BHandler* handler);
 
+	// The platform's own state of the object (inside the platform only).
+	struct Data;
+
 private:
 	friend class BWindow;
 	friend class BPrivate::ViewPrivate;
 
 	void _Init(BRect frame, uint32 resizingMode, uint32 flags);
 
-	struct Data;
-	std::unique_ptr<Data> fData;
+	std::unique_ptr<struct Data> fData;
 };
 
 #endif

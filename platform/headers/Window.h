@@ -144,15 +144,20 @@ public:
 protected:
 	virtual void DispatchMessagesDone();
 
+public:
+	// The platform's own state of the object (inside the platform only).
+	struct Data;
+
 private:
 	friend class BView;
 	friend class BPrivate::WindowPrivate;
 
 	void _Init(BRect frame, const char* title, window_type type,
 		uint32 flags, uint32 workspace);
+	void _MouseMoved(BMessage* message);
+	void _Drop(BMessage* carrier);
 
-	struct Data;
-	std::unique_ptr<Data> fData;
+	std::unique_ptr<struct Data> fData;
 };
 
 #endif

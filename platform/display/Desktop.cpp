@@ -1,0 +1,604 @@
+#include "display/Desktop.h"
+
+#include <InterfaceDefs.h>
+#include <OS.h>
+#include <Window.h>
+
+#include "app/MessagePrivate.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace BPrivate {
+
+DisplayBackend* create_display_backend(const std::string& name);
+
+namespace {
+
+const bigtime_t kDoubleClickSpeed = 500000;
+const float kDoubleClickDistance = 4;
+
+std::mutex sDesktopLock;
+Desktop* sDesktop = NULL;
+bool sDesktopTried = false;
+
+} // namespace
+
+Desktop* Desktop::Get()
+{
+	std::lock_guard<std::mutex> guard(sDesktopLock);
+	if (sDesktop != NULL || sDesktopTried)
+		return sDesktop;
+	sDesktopTried = true;
+
+	std::string name = chosen_display_backend();
+	if (name.empty())
+		return NULL;
+	std::unique_ptr<DisplayBackend> backend(create_display_backend(name));
+	if (!backend)
+		return NULL;
+	// The screen lives as long as the process; its thread is never joined.
+	Desktop* desktop = new Desktop(std::move(backend));
+	if (desktop->fBackend->Init(desktop) != B_OK) {
+		desktop->fBackend.reset();
+		return NULL;
+	}
+	sDesktop = desktop;
+	return sDesktop;
+}
+
+Desktop* Desktop::GetOrExit()
+{
+	Desktop* desktop = Get();
+	if (desktop != NULL)
+		return desktop;
+	std::string name = chosen_display_backend();
+	if (name.empty()) {
+		fprintf(stderr, "%s: no display: set DISPLAY to run on X11, or "
+			"TUCKBOX_DISPLAY=headless\n", program_invocation_short_name);
+	} else {
+		fprintf(stderr, "%s: cannot open the display \"%s\"\n",
+			program_invocation_short_name, name.c_str());
+	}
+	exit(1);
+}
+
+Desktop::Desktop(std::unique_ptr<DisplayBackend> backend)
+	:
+	fBackend(std::move(backend))
+{
+	fThread = std::thread([this]() { _Loop(); });
+	fThread.detach();
+}
+
+Desktop::~Desktop()
+{
+}
+
+BRect Desktop::Frame() const
+{
+	return fBackend ? fBackend->ScreenFrame() : BRect(0, 0, 1023, 767);
+}
+
+// #pragma mark - windows
+
+int32 Desktop::AddWindow(const BMessenger& window,
+	const DisplayWindowSettings& settings)
+{
+	int32 id;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		id = fNextId++;
+		DesktopWindow record;
+		record.id = id;
+		record.messenger = window;
+		record.settings = settings;
+		fWindows.push_back(record);
+	}
+	fBackend->WindowCreated(id, settings);
+	return id;
+}
+
+void Desktop::RemoveWindow(int32 id)
+{
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		for (auto it = fWindows.begin(); it != fWindows.end(); ++it) {
+			if (it->id == id) {
+				fWindows.erase(it);
+				break;
+			}
+		}
+		if (fFocus == id) {
+			fFocus = -1;
+			for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it) {
+				if (it->shown) {
+					fFocus = it->id;
+					break;
+				}
+			}
+		}
+	}
+	Enqueue([this, id]() {
+		if (fGrabWindow == id)
+			fGrabWindow = -1;
+		if (fLastUnder == id)
+			fLastUnder = -1;
+	});
+	fBackend->WindowDestroyed(id);
+}
+
+void Desktop::ShowWindow(int32 id, bool show)
+{
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		DesktopWindow* window = _Find(id);
+		if (window == NULL || window->shown == show)
+			return;
+		window->shown = show;
+		if (show) {
+			// A window comes up in front and takes the focus, as the kits'
+			// windows do unless they avoid it.
+			DesktopWindow copy = *window;
+			for (auto it = fWindows.begin(); it != fWindows.end(); ++it) {
+				if (it->id == id) {
+					fWindows.erase(it);
+					break;
+				}
+			}
+			fWindows.push_back(copy);
+			if ((copy.settings.flags & B_AVOID_FOCUS) == 0)
+				_SetFocus(id);
+		} else if (fFocus == id) {
+			_SetFocus(-1);
+			for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it) {
+				if (it->shown && it->id != id) {
+					_SetFocus(it->id);
+					break;
+				}
+			}
+		}
+	}
+	if (show)
+		fBackend->WindowShown(id);
+	else
+		fBackend->WindowHidden(id);
+}
+
+void Desktop::MoveWindow(int32 id, BPoint leftTop)
+{
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		DesktopWindow* window = _Find(id);
+		if (window == NULL)
+			return;
+		window->settings.frame.OffsetTo(leftTop);
+	}
+	fBackend->WindowMoved(id, leftTop);
+}
+
+void Desktop::ResizeWindow(int32 id, float width, float height)
+{
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		DesktopWindow* window = _Find(id);
+		if (window == NULL)
+			return;
+		BRect& frame = window->settings.frame;
+		frame.right = frame.left + width;
+		frame.bottom = frame.top + height;
+	}
+	fBackend->WindowResized(id, width, height);
+}
+
+void Desktop::SetWindowTitle(int32 id, const char* title)
+{
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		DesktopWindow* window = _Find(id);
+		if (window == NULL)
+			return;
+		window->settings.title = title != NULL ? title : "";
+	}
+	fBackend->WindowRetitled(id, title != NULL ? title : "");
+}
+
+void Desktop::ActivateWindow(int32 id)
+{
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		_SetFocus(id);
+	}
+	fBackend->WindowActivated(id);
+}
+
+int32 Desktop::FocusWindow() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fFocus;
+}
+
+void Desktop::Present(int32 id, const BRect* rects, int32 count,
+	const PixelBuffer& pixels)
+{
+	fBackend->Present(id, rects, count, pixels);
+}
+
+std::vector<DesktopWindow> Desktop::Windows() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return std::vector<DesktopWindow>(fWindows.rbegin(), fWindows.rend());
+}
+
+BPoint Desktop::PointerPosition(uint32* buttons) const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (buttons != NULL)
+		*buttons = fButtons;
+	return fPointer;
+}
+
+DesktopWindow* Desktop::_Find(int32 id)
+{
+	for (DesktopWindow& window : fWindows) {
+		if (window.id == id)
+			return &window;
+	}
+	return NULL;
+}
+
+int32 Desktop::_WindowAt(BPoint where) const
+{
+	for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it) {
+		if (it->shown && it->settings.frame.Contains(where))
+			return it->id;
+	}
+	return -1;
+}
+
+void Desktop::_SetFocus(int32 id)
+{
+	if (fFocus == id)
+		return;
+	int32 old = fFocus;
+	fFocus = id;
+	BMessage deactivated(kMsgActivated);
+	deactivated.AddBool("active", false);
+	BMessage activated(kMsgActivated);
+	activated.AddBool("active", true);
+	if (old >= 0)
+		_Send(old, &deactivated);
+	if (id >= 0)
+		_Send(id, &activated);
+}
+
+bool Desktop::_Send(int32 id, BMessage* message)
+{
+	DesktopWindow* window = _Find(id);
+	if (window == NULL)
+		return false;
+	// Never wait for a window: a window busy in a modal loop must not hold
+	// the screen up.
+	return window->messenger.SendMessage(message, (BHandler*)NULL, 0) == B_OK;
+}
+
+// #pragma mark - the queue
+
+void Desktop::Post(const DisplayInputEvent& event)
+{
+	DisplayInputEvent copy = event;
+	if (copy.when == 0)
+		copy.when = system_time();
+	Enqueue([this, copy]() { _Handle(copy); });
+}
+
+void Desktop::Enqueue(std::function<void()> work)
+{
+	std::lock_guard<std::mutex> guard(fQueueLock);
+	fQueue.push_back(std::move(work));
+	fQueueChanged.notify_all();
+}
+
+bool Desktop::WaitUntilIdle(bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> guard(fQueueLock);
+	return fQueueChanged.wait_for(guard, std::chrono::microseconds(timeout),
+		[this]() { return fQueue.empty() && !fBusy; });
+}
+
+void Desktop::_Loop()
+{
+	std::unique_lock<std::mutex> guard(fQueueLock);
+	while (!fQuitting) {
+		fQueueChanged.wait(guard, [this]() { return !fQueue.empty() || fQuitting; });
+		while (!fQueue.empty()) {
+			std::function<void()> work = std::move(fQueue.front());
+			fQueue.pop_front();
+			fBusy = true;
+			guard.unlock();
+			work();
+			guard.lock();
+			fBusy = false;
+		}
+		fQueueChanged.notify_all();
+	}
+}
+
+// #pragma mark - input
+
+void Desktop::_Handle(const DisplayInputEvent& event)
+{
+	switch (event.kind) {
+		case DisplayInputEvent::POINTER_MOVED:
+			_PointerMoved(event);
+			break;
+		case DisplayInputEvent::BUTTON_DOWN:
+			_ButtonDown(event);
+			break;
+		case DisplayInputEvent::BUTTON_UP:
+			_ButtonUp(event);
+			break;
+		case DisplayInputEvent::KEY_DOWN:
+		case DisplayInputEvent::KEY_UP:
+			_Key(event);
+			break;
+		case DisplayInputEvent::CLOSE_REQUESTED:
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			BMessage quit(B_QUIT_REQUESTED);
+			_Send(event.windowId, &quit);
+			break;
+		}
+		case DisplayInputEvent::WINDOW_MOVED:
+		case DisplayInputEvent::WINDOW_RESIZED:
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			DesktopWindow* window = _Find(event.windowId);
+			if (window == NULL)
+				break;
+			window->settings.frame = event.frame;
+			BMessage changed(kMsgFrameChanged);
+			changed.AddRect("frame", event.frame);
+			_Send(event.windowId, &changed);
+			break;
+		}
+		case DisplayInputEvent::WINDOW_ACTIVATED:
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			_SetFocus(event.windowId);
+			break;
+		}
+		case DisplayInputEvent::EXPOSED:
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			BMessage exposed(kMsgExposed);
+			_Send(event.windowId, &exposed);
+			break;
+		}
+		case DisplayInputEvent::EXTERNAL_DRAG_MOVED:
+		case DisplayInputEvent::EXTERNAL_DRAG_EXITED:
+			_ExternalDrag(event);
+			break;
+		case DisplayInputEvent::EXTERNAL_DROP:
+			_ExternalDrop(event);
+			break;
+	}
+}
+
+void Desktop::_SendPointer(uint32 what, int32 windowId,
+	const DisplayInputEvent& event, int32 clicks, const BMessage* drag)
+{
+	DesktopWindow* window = _Find(windowId);
+	if (window == NULL)
+		return;
+	BMessage message(what);
+	message.AddInt64("when", event.when);
+	message.AddPoint("where", event.where - window->settings.frame.LeftTop());
+	message.AddPoint("screen_where", event.where);
+	message.AddInt32("buttons", (int32)fButtons);
+	message.AddInt32("modifiers", (int32)fModifiers);
+	if (what == B_MOUSE_DOWN)
+		message.AddInt32("clicks", clicks);
+	if (drag != NULL)
+		message.AddMessage("be:drag_message", drag);
+	_Send(windowId, &message);
+}
+
+void Desktop::_PointerMoved(const DisplayInputEvent& event)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fPointer = event.where;
+	fButtons = event.buttons;
+	fModifiers = event.modifiers;
+	const BMessage* drag = fDrag.get();
+
+	int32 under = _WindowAt(event.where);
+	// The window under the pointer, the window that holds the press, and
+	// the window the pointer just left (so that its views see the exit).
+	if (under >= 0)
+		_SendPointer(B_MOUSE_MOVED, under, event, 0, drag);
+	if (fGrabWindow >= 0 && fGrabWindow != under)
+		_SendPointer(B_MOUSE_MOVED, fGrabWindow, event, 0, drag);
+	if (fLastUnder >= 0 && fLastUnder != under && fLastUnder != fGrabWindow)
+		_SendPointer(B_MOUSE_MOVED, fLastUnder, event, 0, drag);
+	fLastUnder = under;
+
+	if (fDrag && under < 0 && !fExternalDrag && fBackend
+		&& fBackend->DragLeftWindows(*fDrag, event.where)) {
+		fExternalDrag = true;
+	}
+}
+
+void Desktop::_ButtonDown(const DisplayInputEvent& event)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	uint32 pressed = event.buttons & ~fButtons;
+	fPointer = event.where;
+	fButtons = event.buttons;
+	fModifiers = event.modifiers;
+
+	int32 target = fGrabWindow;
+	if (target < 0) {
+		target = _WindowAt(event.where);
+		fGrabWindow = target;
+	}
+	if (target < 0)
+		return;
+
+	BPoint delta = event.where - fLastPressPoint;
+	if (event.when - fLastPressTime <= kDoubleClickSpeed
+		&& pressed == fLastPressButtons
+		&& delta.x <= kDoubleClickDistance && delta.x >= -kDoubleClickDistance
+		&& delta.y <= kDoubleClickDistance && delta.y >= -kDoubleClickDistance)
+		fClicks++;
+	else
+		fClicks = 1;
+	fLastPressTime = event.when;
+	fLastPressPoint = event.where;
+	fLastPressButtons = pressed;
+
+	DesktopWindow* window = _Find(target);
+	if (window != NULL && (window->settings.flags & B_AVOID_FOCUS) == 0) {
+		// A click raises its window and gives it the focus.
+		DesktopWindow copy = *window;
+		for (auto it = fWindows.begin(); it != fWindows.end(); ++it) {
+			if (it->id == target) {
+				fWindows.erase(it);
+				break;
+			}
+		}
+		fWindows.push_back(copy);
+		_SetFocus(target);
+	}
+	_SendPointer(B_MOUSE_DOWN, target, event, fClicks, NULL);
+}
+
+void Desktop::_ButtonUp(const DisplayInputEvent& event)
+{
+	std::shared_ptr<BMessage> drop;
+	BMessenger replyTo;
+	BPoint offset;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fPointer = event.where;
+		fButtons = event.buttons;
+		fModifiers = event.modifiers;
+		if (fGrabWindow >= 0)
+			_SendPointer(B_MOUSE_UP, fGrabWindow, event, 0, NULL);
+		if (fButtons != 0)
+			return;
+		fGrabWindow = -1;
+		if (fDrag && !fExternalDrag) {
+			drop = fDrag;
+			replyTo = fDragReplyTo;
+			offset = fDragOffset;
+		}
+		fDrag.reset();
+		fExternalDrag = false;
+	}
+	if (drop)
+		_Drop(drop, replyTo, event.where, offset);
+}
+
+void Desktop::_Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
+	BPoint where, BPoint offset)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	int32 under = _WindowAt(where);
+	DesktopWindow* window = _Find(under);
+	if (window == NULL)
+		return;
+	BMessage carrier(kMsgDrop);
+	carrier.AddMessage("be:drop", message.get());
+	carrier.AddMessenger("be:reply_to", replyTo);
+	carrier.AddPoint("where", where - window->settings.frame.LeftTop());
+	carrier.AddPoint("screen_where", where);
+	carrier.AddPoint("be:offset", offset);
+	_Send(under, &carrier);
+}
+
+void Desktop::_Key(const DisplayInputEvent& event)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	int32 target = event.windowId >= 0 ? event.windowId : fFocus;
+	if (target < 0)
+		return;
+	fModifiers = event.modifiers;
+	BMessage message(event.kind == DisplayInputEvent::KEY_DOWN
+		? B_KEY_DOWN : B_KEY_UP);
+	message.AddInt64("when", event.when);
+	message.AddString("bytes", event.bytes.c_str());
+	for (char byte : event.bytes)
+		message.AddInt8("byte", (int8)byte);
+	message.AddInt32("key", event.key);
+	message.AddInt32("modifiers", (int32)event.modifiers);
+	message.AddInt32("raw_char", event.bytes.empty() ? 0 : (uint8)event.bytes[0]);
+	_Send(target, &message);
+}
+
+void Desktop::_ExternalDrag(const DisplayInputEvent& event)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fPointer = event.where;
+	int32 under = event.kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED
+		? _WindowAt(event.where) : -1;
+	const BMessage* drag = event.message.get();
+	DisplayInputEvent pointer = event;
+	if (under >= 0)
+		_SendPointer(B_MOUSE_MOVED, under, pointer, 0, drag);
+	if (fLastUnder >= 0 && fLastUnder != under) {
+		// Leaving: a position outside every window makes its views exit.
+		if (event.kind == DisplayInputEvent::EXTERNAL_DRAG_EXITED) {
+			DesktopWindow* last = _Find(fLastUnder);
+			if (last != NULL)
+				pointer.where = last->settings.frame.LeftTop() - BPoint(100000, 100000);
+		}
+		_SendPointer(B_MOUSE_MOVED, fLastUnder, pointer, 0, drag);
+	}
+	fLastUnder = under;
+}
+
+void Desktop::_ExternalDrop(const DisplayInputEvent& event)
+{
+	if (!event.message)
+		return;
+	_Drop(event.message, BMessenger(), event.where, BPoint(0, 0));
+}
+
+// #pragma mark - drag and drop
+
+void Desktop::StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
+	const BMessenger& replyTo)
+{
+	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(message);
+	Enqueue([this, copy, offset, replyTo]() {
+		std::lock_guard<std::mutex> guard(fLock);
+		// A drag needs a held button; one asked for after the release has
+		// nothing left to follow.
+		if (fButtons == 0)
+			return;
+		fDrag = copy;
+		fDragReplyTo = replyTo;
+		fDragOffset = offset;
+		fExternalDrag = false;
+	});
+}
+
+void Desktop::DropMessage(const BMessage& message, BPoint where,
+	const BMessenger& replyTo)
+{
+	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(message);
+	Enqueue([this, copy, where, replyTo]() {
+		_Drop(copy, replyTo, where, BPoint(0, 0));
+	});
+}
+
+bool Desktop::IsDragging() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fDrag != NULL;
+}
+
+} // namespace BPrivate

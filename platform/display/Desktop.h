@@ -1,0 +1,159 @@
+#ifndef _DESKTOP_H
+#define _DESKTOP_H
+
+// The screen of this process: its windows with their frames and stacking,
+// the pointer, the focus window and the drag in progress. It takes input
+// from its backend (or from the test harness) on a thread of its own and
+// turns it into messages posted to the windows' loopers; hit testing among
+// windows happens here, hit testing among views on each window's thread.
+
+#include <Messenger.h>
+#include <Message.h>
+
+#include "display/DisplayBackend.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace BPrivate {
+
+// Messages the screen posts to windows, beside the kits' own B_MOUSE_DOWN,
+// B_MOUSE_UP, B_MOUSE_MOVED ("when", "where" in window coordinates,
+// "screen_where", "buttons", "modifiers", "clicks" for presses, and
+// "be:drag_message" while a drag is under way) and B_KEY_DOWN / B_KEY_UP
+// ("when", "bytes", "byte", "key", "modifiers").
+enum {
+	// A drop: "be:drop" the dropped message, "be:reply_to" where its
+	// replies go, "where" (window), "screen_where", "be:offset".
+	kMsgDrop = '_DRP',
+	// Present the whole window again.
+	kMsgExposed = '_EXP',
+	// Frame changed by the user or the window manager: "frame".
+	kMsgFrameChanged = '_FRC',
+	// The window became (or stopped being) the focus window: "active".
+	kMsgActivated = '_WAT',
+	// Synchronous no-op used to wait until a window has handled its queue.
+	kMsgSync = '_SYN'
+};
+
+struct DesktopWindow {
+	int32 id;
+	BMessenger messenger;
+	DisplayWindowSettings settings;
+	bool shown = false;
+};
+
+class Desktop : public DisplayInput {
+public:
+	// The screen, created with the chosen backend at first use; NULL when
+	// there is no display (see chosen_display_backend).
+	static Desktop* Get();
+	// The same; without a display the program says so and exits with 1.
+	static Desktop* GetOrExit();
+
+	~Desktop() override;
+
+	DisplayBackend* Backend() const { return fBackend.get(); }
+	BRect Frame() const;
+
+	// Windows. Ids are unique within the process, never reused.
+	int32 AddWindow(const BMessenger& window,
+		const DisplayWindowSettings& settings);
+	void RemoveWindow(int32 id);
+	void ShowWindow(int32 id, bool show);
+	void MoveWindow(int32 id, BPoint leftTop);
+	void ResizeWindow(int32 id, float width, float height);
+	void SetWindowTitle(int32 id, const char* title);
+	void ActivateWindow(int32 id);
+	int32 FocusWindow() const;
+	void Present(int32 id, const BRect* rects, int32 count,
+		const PixelBuffer& pixels);
+	// Front to back.
+	std::vector<DesktopWindow> Windows() const;
+
+	// The pointer, in screen coordinates.
+	BPoint PointerPosition(uint32* buttons = NULL) const;
+
+	// Starts dragging message (the screen keeps the copy) while the buttons
+	// are held: hovering windows get it with their moves, and at the
+	// release it is dropped on the window under the pointer. dragRect is in
+	// screen coordinates; offset is where the pointer is within it.
+	void StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
+		const BMessenger& replyTo);
+	bool IsDragging() const;
+	// Drops a copy of message at where (screen coordinates) as a drag from
+	// elsewhere would end; its replies go to replyTo.
+	void DropMessage(const BMessage& message, BPoint where,
+		const BMessenger& replyTo);
+
+	// Input from the backend or the harness; handled in order on the
+	// screen's thread.
+	void Post(const DisplayInputEvent& event) override;
+	// Runs work on the screen's thread, after what is queued.
+	void Enqueue(std::function<void()> work);
+	// True once the screen's queue is empty and nothing runs there.
+	bool WaitUntilIdle(bigtime_t timeout);
+
+private:
+	explicit Desktop(std::unique_ptr<DisplayBackend> backend);
+
+	void _Loop();
+	void _Handle(const DisplayInputEvent& event);
+	void _PointerMoved(const DisplayInputEvent& event);
+	void _ButtonDown(const DisplayInputEvent& event);
+	void _ButtonUp(const DisplayInputEvent& event);
+	void _Key(const DisplayInputEvent& event);
+	void _ExternalDrag(const DisplayInputEvent& event);
+	void _ExternalDrop(const DisplayInputEvent& event);
+	void _Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
+		BPoint where, BPoint offset);
+	void _SendPointer(uint32 what, int32 windowId, const DisplayInputEvent& event,
+		int32 clicks, const BMessage* drag);
+
+	// Under fLock.
+	DesktopWindow* _Find(int32 id);
+	int32 _WindowAt(BPoint where) const;
+	void _SetFocus(int32 id);
+	bool _Send(int32 id, BMessage* message);
+
+	std::unique_ptr<DisplayBackend> fBackend;
+
+	mutable std::mutex fLock;
+	std::vector<DesktopWindow> fWindows;   // back to front
+	int32 fNextId = 1;
+	int32 fFocus = -1;
+
+	// Pointer state, touched on the screen's thread only (read under fLock).
+	BPoint fPointer;
+	uint32 fButtons = 0;
+	uint32 fModifiers = 0;
+	int32 fGrabWindow = -1;
+	int32 fLastUnder = -1;
+	bigtime_t fLastPressTime = 0;
+	BPoint fLastPressPoint;
+	uint32 fLastPressButtons = 0;
+	int32 fClicks = 0;
+
+	// The drag in progress.
+	std::shared_ptr<BMessage> fDrag;
+	BMessenger fDragReplyTo;
+	BPoint fDragOffset;
+	bool fExternalDrag = false;
+
+	std::mutex fQueueLock;
+	std::condition_variable fQueueChanged;
+	std::deque<std::function<void()>> fQueue;
+	bool fBusy = false;
+	bool fQuitting = false;
+	std::thread fThread;
+};
+
+} // namespace BPrivate
+
+#endif

@@ -1,0 +1,42 @@
+#ifndef _HEADLESS_BACKEND_H
+#define _HEADLESS_BACKEND_H
+
+#include "display/DisplayBackend.h"
+
+#include <mutex>
+
+namespace BPrivate {
+
+// A screen without a device, for tests: input comes from the harness and
+// the windows' pixels stay in their framebuffers. The screen is 1024 x 768
+// unless TUCKBOX_SCREEN_SIZE says otherwise ("WIDTHxHEIGHT").
+class HeadlessBackend : public DisplayBackend {
+public:
+	HeadlessBackend();
+
+	status_t Init(DisplayInput* input) override;
+	const char* Name() const override { return "headless"; }
+	BRect ScreenFrame() const override { return fFrame; }
+
+	void WindowCreated(int32 id, const DisplayWindowSettings& settings) override {}
+	void WindowDestroyed(int32 id) override {}
+	void WindowMoved(int32 id, BPoint leftTop) override {}
+	void WindowResized(int32 id, float width, float height) override {}
+	void WindowRetitled(int32 id, const char* title) override {}
+	void WindowShown(int32 id) override {}
+	void WindowHidden(int32 id) override {}
+	void Present(int32 id, const BRect* rects, int32 count,
+		const PixelBuffer& pixels) override;
+
+	// How many times windows were presented, for tests of the update path.
+	int64 PresentCount() const;
+
+private:
+	BRect fFrame;
+	mutable std::mutex fLock;
+	int64 fPresents = 0;
+};
+
+} // namespace BPrivate
+
+#endif

@@ -1,0 +1,923 @@
+#include <View.h>
+
+#include <Bitmap.h>
+#include <Font.h>
+#include <Message.h>
+#include <Window.h>
+
+#include "app/MessagePrivate.h"
+#include "interface/ViewData.h"
+
+#include <algorithm>
+#include <cstring>
+
+using BPrivate::ViewPrivate;
+
+// #pragma mark - construction
+
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
+	:
+	BHandler(name),
+	fData(new Data)
+{
+	_Init(frame, resizingMode, flags);
+}
+
+BView::BView(BMessage* archive)
+	:
+	BHandler(archive),
+	fData(new Data)
+{
+	BRect frame;
+	int32 mode = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+	int32 flags = 0;
+	if (archive != NULL) {
+		archive->FindRect("_frame", &frame);
+		archive->FindInt32("_resize_mode", &mode);
+		archive->FindInt32("_flags", &flags);
+	}
+	_Init(frame, (uint32)mode, (uint32)flags);
+	if (archive == NULL)
+		return;
+
+	archive->FindColor("_view_color", &fData->viewColor);
+	archive->FindColor("_high_color", &fData->highColor);
+	archive->FindColor("_low_color", &fData->lowColor);
+	int32 mode32;
+	if (archive->FindInt32("_dmod", &mode32) == B_OK
+		&& mode32 >= B_OP_COPY && mode32 <= B_OP_ALPHA)
+		fData->drawingMode = (drawing_mode)mode32;
+	float penSize;
+	if (archive->FindFloat("_psize", &penSize) == B_OK && penSize > 0)
+		fData->penSize = penSize;
+	float fontSize;
+	if (archive->FindFloat("_fsize", &fontSize) == B_OK)
+		fData->font.SetSize(fontSize);
+	fData->hidden = archive->GetBool("_hidden", false);
+
+	BMessage child;
+	for (int32 i = 0; archive->FindMessage("_views", i, &child) == B_OK; i++) {
+		BArchivable* object = instantiate_object(&child);
+		BView* view = dynamic_cast<BView*>(object);
+		if (view != NULL)
+			AddChild(view);
+		else
+			delete object;
+	}
+}
+
+void BView::_Init(BRect frame, uint32 resizingMode, uint32 flags)
+{
+	// Frames start on whole pixels, as the kits round them.
+	frame.left = roundf(frame.left);
+	frame.top = roundf(frame.top);
+	frame.right = roundf(frame.right);
+	frame.bottom = roundf(frame.bottom);
+	fData->frame = frame;
+	fData->resizingMode = resizingMode;
+	fData->flags = flags;
+}
+
+BView::~BView()
+{
+	if (fData->window != NULL || fData->parent != NULL)
+		RemoveSelf();
+	std::vector<BView*> children;
+	children.swap(fData->children);
+	for (BView* child : children) {
+		child->fData->parent = NULL;
+		delete child;
+	}
+}
+
+BArchivable* BView::Instantiate(BMessage* archive)
+{
+	if (!validate_instantiation(archive, "BView"))
+		return NULL;
+	return new BView(archive);
+}
+
+status_t BView::Archive(BMessage* data, bool deep) const
+{
+	status_t status = BHandler::Archive(data, deep);
+	if (status != B_OK)
+		return status;
+	data->AddRect("_frame", fData->frame);
+	data->AddInt32("_resize_mode", (int32)fData->resizingMode);
+	data->AddInt32("_flags", (int32)fData->flags);
+	data->AddColor("_view_color", fData->viewColor);
+	data->AddColor("_high_color", fData->highColor);
+	data->AddColor("_low_color", fData->lowColor);
+	data->AddInt32("_dmod", (int32)fData->drawingMode);
+	data->AddFloat("_psize", fData->penSize);
+	data->AddFloat("_fsize", fData->font.Size());
+	if (fData->hidden)
+		data->AddBool("_hidden", true);
+	if (!deep)
+		return B_OK;
+	for (BView* child : fData->children) {
+		BMessage childArchive;
+		if (child->Archive(&childArchive, true) == B_OK)
+			data->AddMessage("_views", &childArchive);
+	}
+	return B_OK;
+}
+
+// #pragma mark - hooks
+
+void BView::AttachedToWindow() {}
+void BView::AllAttached() {}
+void BView::DetachedFromWindow() {}
+void BView::AllDetached() {}
+void BView::Draw(BRect updateRect) {}
+void BView::DrawAfterChildren(BRect updateRect) {}
+void BView::MouseDown(BPoint where) {}
+void BView::MouseUp(BPoint where) {}
+void BView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) {}
+void BView::FrameMoved(BPoint newPosition) {}
+void BView::FrameResized(float newWidth, float newHeight) {}
+void BView::Pulse() {}
+void BView::WindowActivated(bool active) {}
+
+void BView::KeyDown(const char* bytes, int32 numBytes)
+{
+	// Keys a view leaves alone are the window's (default button, Escape).
+	BWindow* window = fData->window;
+	if (window == NULL)
+		return;
+	BMessage* current = window->CurrentMessage();
+	if (current != NULL && current->what == B_KEY_DOWN)
+		window->MessageReceived(current);
+}
+
+void BView::KeyUp(const char* bytes, int32 numBytes) {}
+
+void BView::MessageReceived(BMessage* message)
+{
+	if (fData->dropHandler != NULL) {
+		fData->dropHandler->MessageReceived(message);
+		return;
+	}
+	if (BHandler* next = NextHandler()) {
+		next->MessageReceived(message);
+		return;
+	}
+	BHandler::MessageReceived(message);
+}
+
+void BView::SetNextHandler(BHandler* handler)
+{
+	BHandler::SetNextHandler(handler);
+}
+
+void BView::MakeFocus(bool focus)
+{
+	BWindow* window = fData->window;
+	if (window == NULL)
+		return;
+	BWindow::Data* w = window->fData.get();
+	if (focus) {
+		if (w->focus == this)
+			return;
+		BView* old = w->focus;
+		w->focus = this;
+		if (old != NULL)
+			old->MakeFocus(false);
+	} else if (w->focus == this) {
+		w->focus = NULL;
+	}
+}
+
+bool BView::IsFocus() const
+{
+	return fData->window != NULL && fData->window->fData->focus == this;
+}
+
+// #pragma mark - hierarchy
+
+void BView::AddChild(BView* child, BView* before)
+{
+	if (child == NULL || child == this || child->fData->parent != NULL
+		|| child->fData->window != NULL)
+		return;
+	std::vector<BView*>& children = fData->children;
+	auto position = std::find(children.begin(), children.end(), before);
+	children.insert(before != NULL ? position : children.end(), child);
+	child->fData->parent = this;
+	if (fData->window != NULL) {
+		BPrivate::WindowPrivate::AttachView(fData->window, child);
+		child->Invalidate();
+	}
+}
+
+bool BView::RemoveChild(BView* child)
+{
+	if (child == NULL || child->fData->parent != this)
+		return false;
+	return child->RemoveSelf();
+}
+
+bool BView::RemoveSelf()
+{
+	BView* parent = fData->parent;
+	if (parent == NULL) {
+		if (fData->window != NULL && !fData->isTopView) {
+			BPrivate::WindowPrivate::DetachView(fData->window, this);
+			return true;
+		}
+		return false;
+	}
+	if (fData->window != NULL) {
+		// What the view covered shows its parent again.
+		parent->Invalidate(fData->frame);
+		BPrivate::WindowPrivate::DetachView(fData->window, this);
+	}
+	std::vector<BView*>& siblings = parent->fData->children;
+	siblings.erase(std::remove(siblings.begin(), siblings.end(), this),
+		siblings.end());
+	fData->parent = NULL;
+	return true;
+}
+
+int32 BView::CountChildren() const
+{
+	return (int32)fData->children.size();
+}
+
+BView* BView::ChildAt(int32 index) const
+{
+	if (index < 0 || index >= (int32)fData->children.size())
+		return NULL;
+	return fData->children[index];
+}
+
+BView* BView::NextSibling() const
+{
+	if (fData->parent == NULL)
+		return NULL;
+	const std::vector<BView*>& siblings = fData->parent->fData->children;
+	auto it = std::find(siblings.begin(), siblings.end(), this);
+	if (it == siblings.end() || it + 1 == siblings.end())
+		return NULL;
+	return *(it + 1);
+}
+
+BView* BView::PreviousSibling() const
+{
+	if (fData->parent == NULL)
+		return NULL;
+	const std::vector<BView*>& siblings = fData->parent->fData->children;
+	auto it = std::find(siblings.begin(), siblings.end(), this);
+	if (it == siblings.end() || it == siblings.begin())
+		return NULL;
+	return *(it - 1);
+}
+
+BView* BView::Parent() const
+{
+	// The window's top view is the kits' hidden root: a window's direct
+	// children have no parent.
+	if (fData->parent != NULL && fData->parent->fData->isTopView)
+		return NULL;
+	return fData->parent;
+}
+
+BWindow* BView::Window() const
+{
+	return fData->window;
+}
+
+BView* BView::FindView(const char* name) const
+{
+	if (name == NULL)
+		return NULL;
+	for (BView* child : fData->children) {
+		if (child->Name() != NULL && strcmp(child->Name(), name) == 0)
+			return child;
+		if (BView* found = child->FindView(name))
+			return found;
+	}
+	return NULL;
+}
+
+// #pragma mark - geometry
+
+BRect BView::Bounds() const
+{
+	const BRect& frame = fData->frame;
+	return BRect(fData->scroll.x, fData->scroll.y,
+		fData->scroll.x + frame.Width(), fData->scroll.y + frame.Height());
+}
+
+BRect BView::Frame() const
+{
+	return fData->frame;
+}
+
+void BView::MoveBy(float dx, float dy)
+{
+	dx = roundf(dx);
+	dy = roundf(dy);
+	if (dx == 0 && dy == 0)
+		return;
+	BRect old = fData->frame;
+	fData->frame.OffsetBy(dx, dy);
+	if (fData->window == NULL)
+		return;
+	if (fData->parent != NULL)
+		fData->parent->Invalidate(old | fData->frame);
+	if ((fData->flags & B_FRAME_EVENTS) != 0)
+		FrameMoved(fData->frame.LeftTop());
+}
+
+void BView::MoveTo(BPoint where)
+{
+	MoveBy(where.x - fData->frame.left, where.y - fData->frame.top);
+}
+
+void BView::MoveTo(float x, float y)
+{
+	MoveTo(BPoint(x, y));
+}
+
+namespace {
+
+// How far a side bound to one side (or the centre) of its parent moves when
+// the parent grows by delta.
+float follow_offset(uint32 binding, uint32 farSide, float delta)
+{
+	if (binding == farSide)
+		return delta;
+	if (binding == _VIEW_CENTER_)
+		return roundf(delta / 2);
+	return 0;
+}
+
+} // namespace
+
+void BView::ResizeBy(float dx, float dy)
+{
+	dx = roundf(dx);
+	dy = roundf(dy);
+	if (dx == 0 && dy == 0)
+		return;
+	BRect old = fData->frame;
+	fData->frame.right += dx;
+	fData->frame.bottom += dy;
+
+	for (BView* child : fData->children) {
+		uint32 mode = child->fData->resizingMode;
+		float left = follow_offset((mode >> 12) & 0xf, _VIEW_RIGHT_, dx);
+		float top = follow_offset((mode >> 8) & 0xf, _VIEW_BOTTOM_, dy);
+		float right = follow_offset((mode >> 4) & 0xf, _VIEW_RIGHT_, dx);
+		float bottom = follow_offset(mode & 0xf, _VIEW_BOTTOM_, dy);
+		if (left != 0 || top != 0)
+			child->MoveBy(left, top);
+		if (right - left != 0 || bottom - top != 0)
+			child->ResizeBy(right - left, bottom - top);
+	}
+
+	if (fData->window == NULL)
+		return;
+	if (fData->parent != NULL)
+		fData->parent->Invalidate(old | fData->frame);
+	else
+		Invalidate();
+	if ((fData->flags & B_FRAME_EVENTS) != 0)
+		FrameResized(fData->frame.Width(), fData->frame.Height());
+}
+
+void BView::ResizeTo(float width, float height)
+{
+	ResizeBy(width - fData->frame.Width(), height - fData->frame.Height());
+}
+
+void BView::ScrollBy(float dx, float dy)
+{
+	ScrollTo(fData->scroll.x + dx, fData->scroll.y + dy);
+}
+
+void BView::ScrollTo(float x, float y)
+{
+	fData->scroll.Set(roundf(x), roundf(y));
+	Invalidate();
+}
+
+void BView::ScrollTo(BPoint where)
+{
+	ScrollTo(where.x, where.y);
+}
+
+uint32 BView::ResizingMode() const { return fData->resizingMode; }
+void BView::SetResizingMode(uint32 mode) { fData->resizingMode = mode; }
+uint32 BView::Flags() const { return fData->flags; }
+
+void BView::SetFlags(uint32 flags)
+{
+	fData->flags = flags;
+}
+
+void BView::ConvertToParent(BPoint* point) const
+{
+	point->x += fData->frame.left - fData->scroll.x;
+	point->y += fData->frame.top - fData->scroll.y;
+}
+
+BPoint BView::ConvertToParent(BPoint point) const
+{
+	ConvertToParent(&point);
+	return point;
+}
+
+void BView::ConvertFromParent(BPoint* point) const
+{
+	point->x -= fData->frame.left - fData->scroll.x;
+	point->y -= fData->frame.top - fData->scroll.y;
+}
+
+BPoint BView::ConvertFromParent(BPoint point) const
+{
+	ConvertFromParent(&point);
+	return point;
+}
+
+void BView::ConvertToParent(BRect* rect) const
+{
+	rect->OffsetBy(fData->frame.left - fData->scroll.x,
+		fData->frame.top - fData->scroll.y);
+}
+
+BRect BView::ConvertToParent(BRect rect) const
+{
+	ConvertToParent(&rect);
+	return rect;
+}
+
+void BView::ConvertFromParent(BRect* rect) const
+{
+	rect->OffsetBy(fData->scroll.x - fData->frame.left,
+		fData->scroll.y - fData->frame.top);
+}
+
+BRect BView::ConvertFromParent(BRect rect) const
+{
+	ConvertFromParent(&rect);
+	return rect;
+}
+
+BPoint BPrivate::ViewPrivate::OriginInWindow(const BView* view)
+{
+	BPoint origin(0, 0);
+	for (const BView* v = view; v != NULL; v = v->fData->parent)
+		v->ConvertToParent(&origin);
+	return origin;
+}
+
+IntRect BPrivate::ViewPrivate::VisibleRect(const BView* view)
+{
+	IntRect visible = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+	for (const BView* v = view; v != NULL; v = v->fData->parent) {
+		if (v->fData->hidden)
+			return IntRect{0, 0, -1, -1};
+		BRect frame = v->fData->parent != NULL
+			? v->fData->frame : v->fData->frame.OffsetToCopy(0, 0);
+		if (v->fData->parent != NULL)
+			frame.OffsetTo(OriginInWindow(v->fData->parent) + frame.LeftTop());
+		visible = intersect_rects(visible, pixel_rect(frame));
+	}
+	if (view->fData->window != NULL) {
+		BRect bounds = view->fData->window->Bounds();
+		visible = intersect_rects(visible, pixel_rect(bounds));
+	}
+	return visible;
+}
+
+void BView::ConvertToScreen(BPoint* point) const
+{
+	*point += ViewPrivate::OriginInWindow(this);
+	if (fData->window != NULL)
+		*point += fData->window->Frame().LeftTop();
+}
+
+BPoint BView::ConvertToScreen(BPoint point) const
+{
+	ConvertToScreen(&point);
+	return point;
+}
+
+void BView::ConvertFromScreen(BPoint* point) const
+{
+	*point -= ViewPrivate::OriginInWindow(this);
+	if (fData->window != NULL)
+		*point -= fData->window->Frame().LeftTop();
+}
+
+BPoint BView::ConvertFromScreen(BPoint point) const
+{
+	ConvertFromScreen(&point);
+	return point;
+}
+
+void BView::ConvertToScreen(BRect* rect) const
+{
+	BPoint leftTop = ConvertToScreen(rect->LeftTop());
+	rect->OffsetTo(leftTop);
+}
+
+BRect BView::ConvertToScreen(BRect rect) const
+{
+	ConvertToScreen(&rect);
+	return rect;
+}
+
+void BView::ConvertFromScreen(BRect* rect) const
+{
+	BPoint leftTop = ConvertFromScreen(rect->LeftTop());
+	rect->OffsetTo(leftTop);
+}
+
+BRect BView::ConvertFromScreen(BRect rect) const
+{
+	ConvertFromScreen(&rect);
+	return rect;
+}
+
+void BView::Show()
+{
+	if (!fData->hidden)
+		return;
+	fData->hidden = false;
+	Invalidate();
+}
+
+void BView::Hide()
+{
+	if (fData->hidden)
+		return;
+	if (fData->parent != NULL && fData->window != NULL)
+		fData->parent->Invalidate(fData->frame);
+	fData->hidden = true;
+}
+
+bool BView::IsHidden() const
+{
+	return IsHidden(NULL);
+}
+
+bool BView::IsHidden(const BView* looking) const
+{
+	for (const BView* v = this; v != NULL && v != looking; v = v->fData->parent) {
+		if (v->fData->hidden)
+			return true;
+	}
+	if (fData->window != NULL)
+		return fData->window->IsHidden();
+	return false;
+}
+
+// #pragma mark - drawing state
+
+void BView::SetViewColor(rgb_color color)
+{
+	if (fData->viewColor == color)
+		return;
+	fData->viewColor = color;
+	Invalidate();
+}
+
+void BView::SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a)
+{
+	SetViewColor(make_color(r, g, b, a));
+}
+
+rgb_color BView::ViewColor() const { return fData->viewColor; }
+void BView::SetHighColor(rgb_color color) { fData->highColor = color; }
+
+void BView::SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a)
+{
+	fData->highColor = make_color(r, g, b, a);
+}
+
+rgb_color BView::HighColor() const { return fData->highColor; }
+void BView::SetLowColor(rgb_color color) { fData->lowColor = color; }
+
+void BView::SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a)
+{
+	fData->lowColor = make_color(r, g, b, a);
+}
+
+rgb_color BView::LowColor() const { return fData->lowColor; }
+void BView::SetDrawingMode(drawing_mode mode) { fData->drawingMode = mode; }
+drawing_mode BView::DrawingMode() const { return fData->drawingMode; }
+
+void BView::SetPenSize(float size)
+{
+	if (size > 0)
+		fData->penSize = size;
+}
+
+float BView::PenSize() const { return fData->penSize; }
+void BView::MovePenTo(BPoint point) { fData->pen = point; }
+void BView::MovePenTo(float x, float y) { fData->pen.Set(x, y); }
+void BView::MovePenBy(float dx, float dy) { fData->pen += BPoint(dx, dy); }
+BPoint BView::PenLocation() const { return fData->pen; }
+
+void BView::SetFont(const BFont* font, uint32 mask)
+{
+	if (font == NULL)
+		return;
+	// The size is the only property kept apart; every other one travels
+	// with the face.
+	const uint32 kSize = 0x2;
+	if (mask == 0x1ff || (mask & ~kSize) != 0) {
+		float size = fData->font.Size();
+		fData->font = *font;
+		if ((mask & kSize) == 0 && mask != 0x1ff)
+			fData->font.SetSize(size);
+	} else if ((mask & kSize) != 0) {
+		fData->font.SetSize(font->Size());
+	}
+	Invalidate();
+}
+
+void BView::GetFont(BFont* font) const
+{
+	if (font != NULL)
+		*font = fData->font;
+}
+
+void BView::SetFontSize(float size)
+{
+	fData->font.SetSize(size);
+	Invalidate();
+}
+
+void BView::GetFontHeight(font_height* height) const
+{
+	if (height != NULL)
+		fData->font.GetHeight(height);
+}
+
+float BView::StringWidth(const char* string) const
+{
+	return fData->font.StringWidth(string);
+}
+
+float BView::StringWidth(const char* string, int32 length) const
+{
+	return fData->font.StringWidth(string, length);
+}
+
+// #pragma mark - drawing
+
+namespace BPrivate {
+
+// The painter for a drawing call: the update's while the window draws the
+// view, otherwise one clipped to what the view shows, whose pixels are
+// presented after the current message. NULL when nothing can be drawn.
+class DrawingScope {
+public:
+	DrawingScope(BView* view, BView::Data* data)
+		:
+		fData(data),
+		fPainter(NULL),
+		fDirect(false)
+	{
+		if (data->painter != NULL) {
+			fPainter = data->painter;
+		} else if (data->window != NULL && data->window->IsLocked()) {
+			BWindow::Data* w = WindowPrivate::DataOf(data->window);
+			IntRect visible = ViewPrivate::VisibleRect(view);
+			if (!visible.IsValid() || !w->frameBuffer.IsValid())
+				return;
+			fPainter = &w->painter;
+			fPainter->SetTarget(&w->frameBuffer);
+			fPainter->SetOrigin(ViewPrivate::OriginInWindow(view));
+			fPainter->SetClipping(ClipRegion(visible));
+			fDirect = true;
+			fVisible = visible;
+			fWindow = data->window;
+		}
+		if (fPainter == NULL)
+			return;
+		fPainter->SetHighColor(data->highColor);
+		fPainter->SetLowColor(data->lowColor);
+		fPainter->SetDrawingMode(data->drawingMode);
+		fPainter->SetFont(data->font);
+		fPainter->SetPenSize(data->penSize);
+	}
+
+	~DrawingScope()
+	{
+		if (fDirect)
+			WindowPrivate::AddDamage(fWindow, fVisible);
+	}
+
+	Painter* operator->() const { return fPainter; }
+	explicit operator bool() const { return fPainter != NULL; }
+
+private:
+	BView::Data* fData;
+	Painter* fPainter;
+	bool fDirect;
+	IntRect fVisible;
+	BWindow* fWindow = NULL;
+};
+
+} // namespace BPrivate
+
+using BPrivate::DrawingScope;
+
+void BView::FillRect(BRect rect, ::pattern p)
+{
+	DrawingScope painter(this, fData.get());
+	if (painter)
+		painter->FillRect(rect, p);
+}
+
+void BView::StrokeRect(BRect rect, ::pattern p)
+{
+	DrawingScope painter(this, fData.get());
+	if (painter)
+		painter->StrokeRect(rect, p);
+}
+
+void BView::StrokeLine(BPoint toPoint, ::pattern p)
+{
+	StrokeLine(fData->pen, toPoint, p);
+}
+
+void BView::StrokeLine(BPoint fromPoint, BPoint toPoint, ::pattern p)
+{
+	fData->pen = toPoint;
+	DrawingScope painter(this, fData.get());
+	if (painter)
+		painter->StrokeLine(fromPoint, toPoint, p);
+}
+
+void BView::DrawString(const char* string, BPoint point, escapement_delta* delta)
+{
+	DrawString(string, -1, point, delta);
+}
+
+void BView::DrawString(const char* string, escapement_delta* delta)
+{
+	DrawString(string, -1, fData->pen, delta);
+}
+
+void BView::DrawString(const char* string, int32 length, BPoint point,
+	escapement_delta* delta)
+{
+	if (string == NULL)
+		return;
+	float advance;
+	{
+		DrawingScope painter(this, fData.get());
+		if (painter)
+			advance = painter->DrawString(string, length, point);
+		else
+			advance = fData->font.StringWidth(string,
+				length < 0 ? (int32)strlen(string) : length);
+	}
+	fData->pen = BPoint(point.x + advance, point.y);
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
+{
+	if (bitmap == NULL)
+		return;
+	DrawingScope painter(this, fData.get());
+	if (painter)
+		painter->DrawBitmap(BitmapSource::Of(bitmap), where);
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap)
+{
+	DrawBitmap(bitmap, fData->pen);
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BRect destRect)
+{
+	if (bitmap == NULL)
+		return;
+	DrawBitmap(bitmap, bitmap->Bounds(), destRect);
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect destRect)
+{
+	if (bitmap == NULL)
+		return;
+	DrawingScope painter(this, fData.get());
+	if (painter)
+		painter->DrawBitmap(BitmapSource::Of(bitmap), srcRect, destRect);
+}
+
+void BView::DrawBitmapAsync(const BBitmap* bitmap, BPoint where)
+{
+	DrawBitmap(bitmap, where);
+}
+
+void BView::Sync() const {}
+void BView::Flush() const {}
+
+void BView::Invalidate()
+{
+	Invalidate(Bounds());
+}
+
+void BView::Invalidate(BRect rect)
+{
+	if (fData->window == NULL || !rect.IsValid())
+		return;
+	rect = ConvertToParent(rect);
+	BPoint origin = fData->parent != NULL
+		? ViewPrivate::OriginInWindow(fData->parent) : BPoint(0, 0);
+	rect.OffsetBy(origin);
+	IntRect area = intersect_rects(pixel_rect(rect), ViewPrivate::VisibleRect(this));
+	if (area.IsValid())
+		BPrivate::WindowPrivate::Invalidate(fData->window, area);
+}
+
+// #pragma mark - events
+
+status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
+{
+	BWindow* window = fData->window;
+	if (window == NULL)
+		return B_ERROR;
+	BWindow::Data* w = window->fData.get();
+	// Only within a press: the mask ends with the release.
+	if ((mask & B_POINTER_EVENTS) != 0 && w->buttons != 0) {
+		w->capture = this;
+		w->captureOptions = options;
+		BPoint where = w->lastWhere - ViewPrivate::OriginInWindow(this);
+		w->captureInside = Bounds().Contains(where);
+		return B_OK;
+	}
+	return mask == 0 ? B_OK : B_ERROR;
+}
+
+status_t BView::SetEventMask(uint32 mask, uint32 options)
+{
+	fData->eventMask = mask;
+	fData->eventOptions = options;
+	return B_OK;
+}
+
+uint32 BView::EventMask() const
+{
+	return fData->eventMask;
+}
+
+void BView::GetMouse(BPoint* location, uint32* buttons, bool checkQueue)
+{
+	BWindow* window = fData->window;
+	BPoint where;
+	uint32 held = 0;
+	if (window != NULL) {
+		BPrivate::Desktop* desktop = window->fData->desktop;
+		where = desktop != NULL ? desktop->PointerPosition(&held) : BPoint();
+		where = ConvertFromScreen(where);
+	}
+	if (location != NULL)
+		*location = where;
+	if (buttons != NULL)
+		*buttons = held;
+}
+
+void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
+{
+	BWindow* window = fData->window;
+	if (message == NULL || window == NULL || window->fData->desktop == NULL)
+		return;
+	BMessage copy(*message);
+	BPrivate::MessagePrivate(&copy).ClearDelivery();
+	BMessenger reply(replyTo != NULL ? replyTo : this);
+
+	BPoint pointer = window->fData->lastWhere;
+	BRect screenRect = ConvertToScreen(dragRect);
+	BPoint screenPointer = pointer + window->Frame().LeftTop();
+	BPrivate::MessagePrivate(&copy).SetReplyTo(reply);
+	window->fData->desktop->StartDrag(copy, screenRect,
+		screenPointer - screenRect.LeftTop(), reply);
+}
+
+void BView::DragMessage(BMessage* message, BBitmap* bitmap, BPoint offset,
+	BHandler* replyTo)
+{
+	DragMessage(message, bitmap, B_OP_COPY, offset, replyTo);
+}
+
+void BView::DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMode,
+	BPoint offset, BHandler* replyTo)
+{
+	// The bitmap only shows the drag; the screen follows the pointer. The
+	// bitmap belongs to the caller's drag: the kits delete it.
+	BRect rect = bitmap != NULL ? bitmap->Bounds() : BRect(0, 0, 0, 0);
+	BPoint pointer = fData->window != NULL
+		? fData->window->fData->lastWhere - ViewPrivate::OriginInWindow(this)
+		: BPoint(0, 0);
+	rect.OffsetTo(pointer - offset);
+	delete bitmap;
+	DragMessage(message, rect, replyTo);
+}

@@ -1,0 +1,121 @@
+#ifndef _VIEW_DATA_H
+#define _VIEW_DATA_H
+
+// What BView and BWindow keep about each other; inside the interface kit.
+
+#include <Font.h>
+#include <View.h>
+#include <Window.h>
+
+#include "display/Desktop.h"
+#include "render/ClipRegion.h"
+#include "render/FrameBuffer.h"
+#include "render/Painter.h"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+struct BView::Data {
+	BRect frame;                // in the parent's coordinates
+	BPoint scroll;              // the bounds' left-top
+	uint32 resizingMode = 0;
+	uint32 flags = 0;
+	bool hidden = false;
+	bool isTopView = false;
+
+	BView* parent = NULL;
+	BWindow* window = NULL;
+	std::vector<BView*> children;
+
+	rgb_color viewColor = {216, 216, 216, 255};
+	rgb_color highColor = {0, 0, 0, 255};
+	rgb_color lowColor = {216, 216, 216, 255};
+	drawing_mode drawingMode = B_OP_COPY;
+	float penSize = 1;
+	BPoint pen;
+	BFont font;
+
+	uint32 eventMask = 0;
+	uint32 eventOptions = 0;
+
+	// Set while the window's update draws this view.
+	Painter* painter = NULL;
+
+	// Dropped archives and other messages nobody handled go here before
+	// the next handler (a shelf on its container view).
+	BHandler* dropHandler = NULL;
+};
+
+struct BWindow::Data {
+	BRect frame;                // screen coordinates
+	std::string title;
+	window_type type = B_TITLED_WINDOW;
+	window_look look = B_TITLED_WINDOW_LOOK;
+	window_feel feel = B_NORMAL_WINDOW_FEEL;
+	uint32 flags = 0;
+	uint32 workspaces = B_CURRENT_WORKSPACE;
+
+	BView* topView = NULL;
+	BView* focus = NULL;
+	BView* defaultButton = NULL;
+	BView* lastMouseView = NULL;    // deepest view under the pointer
+	BView* capture = NULL;          // the view that masked this press
+	uint32 captureOptions = 0;
+	bool captureInside = false;
+	BPoint lastWhere;
+	uint32 buttons = 0;
+	bool inDefaultKey = false;
+	std::thread::id loopThread;
+	bool active = false;
+
+	BPrivate::Desktop* desktop = NULL;
+	int32 screenId = -1;
+	bool running = false;
+	bool hidden = true;
+	bool quitting = false;
+	int32 updatesDisabled = 0;
+	bool updatePosted = false;
+
+	FrameBuffer frameBuffer;
+	ClipRegion dirty;
+	ClipRegion damage;              // drawn outside updates, to present
+	Painter painter;
+	bigtime_t pulseRate = 500000;
+};
+
+namespace BPrivate {
+
+class ViewPrivate {
+public:
+	static BView::Data* DataOf(const BView* view) { return view->fData.get(); }
+	static void SetDropHandler(BView* view, BHandler* handler)
+		{ view->fData->dropHandler = handler; }
+	// The view's (0, 0) in its window's coordinates.
+	static BPoint OriginInWindow(const BView* view);
+	// The part of the window the view shows (its frame clipped by every
+	// ancestor), in window coordinates; invalid when nothing shows.
+	static IntRect VisibleRect(const BView* view);
+};
+
+class WindowPrivate {
+public:
+	static BWindow::Data* DataOf(const BWindow* window)
+		{ return window->fData.get(); }
+	static BView* TopView(const BWindow* window)
+		{ return window->fData->topView; }
+	// Gives the subtree of view to the window: handlers, hooks.
+	static void AttachView(BWindow* window, BView* view);
+	static void DetachView(BWindow* window, BView* view);
+	// area in window coordinates.
+	static void Invalidate(BWindow* window, const IntRect& area);
+	static void AddDamage(BWindow* window, const IntRect& area);
+	// A copy of the window's pixels; false when it has none.
+	static bool CopyPixels(BWindow* window, FrameBuffer* into);
+	// The deepest visible view at point (window coordinates), or NULL.
+	static BView* ViewAt(const BWindow* window, BPoint point);
+};
+
+} // namespace BPrivate
+
+#endif

@@ -1,0 +1,842 @@
+#include <Window.h>
+
+#include <Message.h>
+#include <View.h>
+
+#include "app/MessagePrivate.h"
+#include "interface/ViewData.h"
+#include "interface/WindowRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+using BPrivate::ViewPrivate;
+using BPrivate::WindowPrivate;
+
+namespace {
+
+// Asks a window's thread to run its pending updates.
+const uint32 kMsgUpdate = '_UPD';
+
+BRect round_rect(BRect rect)
+{
+	return BRect(roundf(rect.left), roundf(rect.top), roundf(rect.right),
+		roundf(rect.bottom));
+}
+
+window_look look_for_type(window_type type)
+{
+	switch (type) {
+		case B_MODAL_WINDOW: return B_MODAL_WINDOW_LOOK;
+		case B_DOCUMENT_WINDOW: return B_DOCUMENT_WINDOW_LOOK;
+		case B_BORDERED_WINDOW: return B_BORDERED_WINDOW_LOOK;
+		case B_FLOATING_WINDOW: return B_FLOATING_WINDOW_LOOK;
+		case B_UNTYPED_WINDOW: return B_NO_BORDER_WINDOW_LOOK;
+		default: return B_TITLED_WINDOW_LOOK;
+	}
+}
+
+window_feel feel_for_type(window_type type)
+{
+	switch (type) {
+		case B_MODAL_WINDOW: return B_MODAL_APP_WINDOW_FEEL;
+		case B_FLOATING_WINDOW: return B_FLOATING_APP_WINDOW_FEEL;
+		default: return B_NORMAL_WINDOW_FEEL;
+	}
+}
+
+window_type type_for_look(window_look look, window_feel feel)
+{
+	if (feel == B_MODAL_APP_WINDOW_FEEL || feel == B_MODAL_SUBSET_WINDOW_FEEL
+		|| feel == B_MODAL_ALL_WINDOW_FEEL)
+		return B_MODAL_WINDOW;
+	switch (look) {
+		case B_DOCUMENT_WINDOW_LOOK: return B_DOCUMENT_WINDOW;
+		case B_BORDERED_WINDOW_LOOK: return B_BORDERED_WINDOW;
+		case B_FLOATING_WINDOW_LOOK: return B_FLOATING_WINDOW;
+		case B_NO_BORDER_WINDOW_LOOK: return B_UNTYPED_WINDOW;
+		default: return B_TITLED_WINDOW;
+	}
+}
+
+} // namespace
+
+// #pragma mark - construction
+
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+	uint32 workspace)
+	:
+	BLooper(title),
+	fData(new Data)
+{
+	fData->look = look_for_type(type);
+	fData->feel = feel_for_type(type);
+	_Init(frame, title, type, flags, workspace);
+}
+
+BWindow::BWindow(BRect frame, const char* title, window_look look,
+	window_feel feel, uint32 flags, uint32 workspace)
+	:
+	BLooper(title),
+	fData(new Data)
+{
+	fData->look = look;
+	fData->feel = feel;
+	_Init(frame, title, type_for_look(look, feel), flags, workspace);
+}
+
+void BWindow::_Init(BRect frame, const char* title, window_type type,
+	uint32 flags, uint32 workspace)
+{
+	fData->frame = round_rect(frame);
+	fData->title = title != NULL ? title : "";
+	fData->type = type;
+	fData->flags = flags;
+	fData->workspaces = workspace;
+
+	BView* top = new BView(Bounds(), "top view", B_FOLLOW_ALL, B_WILL_DRAW);
+	ViewPrivate::DataOf(top)->isTopView = true;
+	fData->topView = top;
+	WindowPrivate::AttachView(this, top);
+
+	fData->frameBuffer.SetSize(Bounds().IntegerWidth() + 1,
+		Bounds().IntegerHeight() + 1);
+	fData->painter.SetTarget(&fData->frameBuffer);
+
+	fData->desktop = BPrivate::Desktop::GetOrExit();
+	BPrivate::DisplayWindowSettings settings;
+	settings.frame = fData->frame;
+	settings.title = fData->title;
+	settings.type = type;
+	settings.look = fData->look;
+	settings.feel = fData->feel;
+	settings.flags = flags;
+	fData->screenId = fData->desktop->AddWindow(BMessenger(this), settings);
+	BPrivate::register_window(this);
+}
+
+BWindow::~BWindow()
+{
+	if (fData->topView != NULL) {
+		BView* top = fData->topView;
+		WindowPrivate::DetachView(this, top);
+		fData->topView = NULL;
+		delete top;
+	}
+	if (fData->desktop != NULL && fData->screenId >= 0)
+		fData->desktop->RemoveWindow(fData->screenId);
+	BPrivate::unregister_window(this);
+}
+
+BArchivable* BWindow::Instantiate(BMessage* archive)
+{
+	return NULL;
+}
+
+status_t BWindow::Archive(BMessage* data, bool deep) const
+{
+	status_t status = BLooper::Archive(data, deep);
+	if (status != B_OK)
+		return status;
+	data->AddRect("_frame", fData->frame);
+	data->AddString("_title", fData->title.c_str());
+	data->AddInt32("_type", fData->type);
+	data->AddInt32("_flags", (int32)fData->flags);
+	return B_OK;
+}
+
+// #pragma mark - life
+
+void BWindow::Quit()
+{
+	if (!IsLocked())
+		Lock();
+	fData->quitting = true;
+	// Off the screen first, then the views go, while the window still is
+	// whole for their DetachedFromWindow.
+	if (fData->desktop != NULL && fData->screenId >= 0) {
+		fData->desktop->RemoveWindow(fData->screenId);
+		fData->screenId = -1;
+	}
+	if (fData->topView != NULL) {
+		BView* top = fData->topView;
+		WindowPrivate::DetachView(this, top);
+		fData->topView = NULL;
+		delete top;
+	}
+	BPrivate::unregister_window(this);
+	BLooper::Quit();
+}
+
+bool BWindow::QuitRequested()
+{
+	return true;
+}
+
+void BWindow::Show()
+{
+	if (!fData->hidden)
+		return;
+	fData->hidden = false;
+	if (fData->desktop != NULL && fData->screenId >= 0)
+		fData->desktop->ShowWindow(fData->screenId, true);
+	WindowPrivate::Invalidate(this, pixel_rect(Bounds()));
+	if (!fData->running) {
+		fData->running = true;
+		Run();
+		BPrivate::set_window_running(this);
+	}
+}
+
+void BWindow::Hide()
+{
+	if (fData->hidden)
+		return;
+	fData->hidden = true;
+	if (fData->desktop != NULL && fData->screenId >= 0)
+		fData->desktop->ShowWindow(fData->screenId, false);
+}
+
+bool BWindow::IsHidden() const { return fData->hidden; }
+bool BWindow::IsActive() const { return fData->active; }
+
+void BWindow::Activate(bool active)
+{
+	if (active && fData->desktop != NULL && fData->screenId >= 0)
+		fData->desktop->ActivateWindow(fData->screenId);
+}
+
+// #pragma mark - views
+
+void BWindow::AddChild(BView* child, BView* before)
+{
+	if (fData->topView != NULL)
+		fData->topView->AddChild(child, before);
+}
+
+bool BWindow::RemoveChild(BView* child)
+{
+	return fData->topView != NULL && fData->topView->RemoveChild(child);
+}
+
+int32 BWindow::CountChildren() const
+{
+	return fData->topView != NULL ? fData->topView->CountChildren() : 0;
+}
+
+BView* BWindow::ChildAt(int32 index) const
+{
+	return fData->topView != NULL ? fData->topView->ChildAt(index) : NULL;
+}
+
+BView* BWindow::FindView(const char* name) const
+{
+	return fData->topView != NULL ? fData->topView->FindView(name) : NULL;
+}
+
+BView* BWindow::FindView(BPoint point) const
+{
+	BView* view = WindowPrivate::ViewAt(this, point);
+	return view == fData->topView ? NULL : view;
+}
+
+BView* BWindow::CurrentFocus() const { return fData->focus; }
+BView* BWindow::LastMouseMovedView() const { return fData->lastMouseView; }
+
+// #pragma mark - geometry
+
+BRect BWindow::Bounds() const
+{
+	return BRect(0, 0, fData->frame.Width(), fData->frame.Height());
+}
+
+BRect BWindow::Frame() const { return fData->frame; }
+const char* BWindow::Title() const { return fData->title.c_str(); }
+
+void BWindow::SetTitle(const char* title)
+{
+	fData->title = title != NULL ? title : "";
+	SetName(fData->title.c_str());
+	if (fData->desktop != NULL && fData->screenId >= 0)
+		fData->desktop->SetWindowTitle(fData->screenId, fData->title.c_str());
+}
+
+window_type BWindow::Type() const { return fData->type; }
+window_look BWindow::Look() const { return fData->look; }
+window_feel BWindow::Feel() const { return fData->feel; }
+uint32 BWindow::Flags() const { return fData->flags; }
+
+status_t BWindow::SetFlags(uint32 flags)
+{
+	fData->flags = flags;
+	return B_OK;
+}
+
+uint32 BWindow::Workspaces() const { return fData->workspaces; }
+
+void BWindow::MoveBy(float dx, float dy)
+{
+	MoveTo(fData->frame.left + dx, fData->frame.top + dy);
+}
+
+void BWindow::MoveTo(BPoint where)
+{
+	where.Set(roundf(where.x), roundf(where.y));
+	if (where == fData->frame.LeftTop())
+		return;
+	fData->frame.OffsetTo(where);
+	if (fData->desktop != NULL && fData->screenId >= 0)
+		fData->desktop->MoveWindow(fData->screenId, where);
+	FrameMoved(where);
+}
+
+void BWindow::MoveTo(float x, float y)
+{
+	MoveTo(BPoint(x, y));
+}
+
+void BWindow::ResizeBy(float dx, float dy)
+{
+	ResizeTo(fData->frame.Width() + dx, fData->frame.Height() + dy);
+}
+
+void BWindow::ResizeTo(float width, float height)
+{
+	width = std::max(0.0f, roundf(width));
+	height = std::max(0.0f, roundf(height));
+	float dx = width - fData->frame.Width();
+	float dy = height - fData->frame.Height();
+	if (dx == 0 && dy == 0)
+		return;
+	fData->frame.right = fData->frame.left + width;
+	fData->frame.bottom = fData->frame.top + height;
+	fData->frameBuffer.SetSize((int32)width + 1, (int32)height + 1);
+	if (fData->topView != NULL)
+		fData->topView->ResizeBy(dx, dy);
+	WindowPrivate::Invalidate(this, pixel_rect(Bounds()));
+	if (fData->desktop != NULL && fData->screenId >= 0)
+		fData->desktop->ResizeWindow(fData->screenId, width, height);
+	FrameResized(width, height);
+}
+
+void BWindow::CenterOnScreen()
+{
+	BRect screen = fData->desktop != NULL
+		? fData->desktop->Frame() : BRect(0, 0, 1023, 767);
+	MoveTo(roundf((screen.Width() - fData->frame.Width()) / 2),
+		roundf((screen.Height() - fData->frame.Height()) / 2));
+}
+
+void BWindow::ConvertToScreen(BPoint* point) const
+{
+	*point += fData->frame.LeftTop();
+}
+
+BPoint BWindow::ConvertToScreen(BPoint point) const
+{
+	return point + fData->frame.LeftTop();
+}
+
+void BWindow::ConvertFromScreen(BPoint* point) const
+{
+	*point -= fData->frame.LeftTop();
+}
+
+BPoint BWindow::ConvertFromScreen(BPoint point) const
+{
+	return point - fData->frame.LeftTop();
+}
+
+void BWindow::ConvertToScreen(BRect* rect) const
+{
+	rect->OffsetBy(fData->frame.LeftTop());
+}
+
+BRect BWindow::ConvertToScreen(BRect rect) const
+{
+	rect.OffsetBy(fData->frame.LeftTop());
+	return rect;
+}
+
+void BWindow::ConvertFromScreen(BRect* rect) const
+{
+	rect->OffsetBy(-fData->frame.LeftTop());
+}
+
+BRect BWindow::ConvertFromScreen(BRect rect) const
+{
+	rect.OffsetBy(-fData->frame.LeftTop());
+	return rect;
+}
+
+void BWindow::FrameMoved(BPoint newPosition) {}
+void BWindow::FrameResized(float newWidth, float newHeight) {}
+void BWindow::WindowActivated(bool active) {}
+
+// #pragma mark - updates
+
+void BWindow::UpdateIfNeeded()
+{
+	if (IsLocked())
+		DispatchMessagesDone();
+}
+
+void BWindow::Flush() const {}
+void BWindow::Sync() const {}
+void BWindow::DisableUpdates() { fData->updatesDisabled++; }
+
+void BWindow::EnableUpdates()
+{
+	if (fData->updatesDisabled > 0 && --fData->updatesDisabled == 0)
+		WindowPrivate::Invalidate(this, IntRect{0, 0, -1, -1});
+}
+
+bool BWindow::NeedsUpdate() const { return !fData->dirty.IsEmpty(); }
+
+void BWindow::SetDefaultButton(BView* button) { fData->defaultButton = button; }
+BView* BWindow::DefaultButton() const { return fData->defaultButton; }
+void BWindow::SetPulseRate(bigtime_t rate) { fData->pulseRate = rate; }
+bigtime_t BWindow::PulseRate() const { return fData->pulseRate; }
+
+namespace {
+
+// Draws view and its children where they meet clip (window coordinates).
+// origin is where the view's (0, 0) lies in the window; visible what of the
+// window the view covers after its ancestors' clipping.
+void draw_tree(Painter& painter, BView* view, BPoint origin,
+	const IntRect& visible, const ClipRegion& region)
+{
+	BView::Data* data = ViewPrivate::DataOf(view);
+	if (data->hidden)
+		return;
+	ClipRegion clip(region);
+	clip.IntersectWith(visible);
+	if (clip.IsEmpty())
+		return;
+	IntRect clipFrame = clip.Frame();
+
+	painter.SetOrigin(origin);
+	painter.SetClipping(clip);
+	if (data->viewColor != B_TRANSPARENT_COLOR) {
+		painter.SetHighColor(data->viewColor);
+		painter.SetDrawingMode(B_OP_COPY);
+		painter.FillRect(view->Bounds());
+	}
+	if ((data->flags & B_WILL_DRAW) != 0) {
+		BRect update(clipFrame.left - origin.x, clipFrame.top - origin.y,
+			clipFrame.right - origin.x, clipFrame.bottom - origin.y);
+		data->painter = &painter;
+		view->Draw(update);
+		data->painter = NULL;
+	}
+
+	// A copy: a Draw may not change the children, but be safe against it.
+	std::vector<BView*> children = data->children;
+	for (BView* child : children) {
+		BView::Data* childData = ViewPrivate::DataOf(child);
+		if (childData->hidden)
+			continue;
+		BRect frame = childData->frame.OffsetByCopy(origin.x, origin.y);
+		IntRect childVisible = intersect_rects(visible, pixel_rect(frame));
+		// Children outside the update cost a rectangle test, nothing more.
+		if (!intersect_rects(childVisible, clipFrame).IsValid())
+			continue;
+		draw_tree(painter, child, frame.LeftTop() - childData->scroll,
+			childVisible, clip);
+	}
+}
+
+} // namespace
+
+void BWindow::DispatchMessagesDone()
+{
+	Data* d = fData.get();
+	d->updatePosted = false;
+	if (d->updatesDisabled > 0 || d->topView == NULL)
+		return;
+	if (d->dirty.IsEmpty() && d->damage.IsEmpty())
+		return;
+
+	ClipRegion region;
+	region.Include(d->dirty);
+	d->dirty.MakeEmpty();
+	if (!region.IsEmpty() && d->frameBuffer.IsValid()) {
+		d->painter.SetTarget(&d->frameBuffer);
+		IntRect bounds = pixel_rect(Bounds());
+		draw_tree(d->painter, d->topView, BPoint(0, 0), bounds, region);
+		d->painter.ClipToFrameBuffer();
+	}
+	region.Include(d->damage);
+	d->damage.MakeEmpty();
+
+	if (d->desktop == NULL || d->screenId < 0 || !d->frameBuffer.IsValid())
+		return;
+	std::vector<BRect> rects;
+	for (const IntRect& r : region.Rects())
+		rects.push_back(BRect(r.left, r.top, r.right, r.bottom));
+	BPrivate::PixelBuffer pixels;
+	pixels.bits = (const uint8*)d->frameBuffer.Bits();
+	pixels.width = d->frameBuffer.Width();
+	pixels.height = d->frameBuffer.Height();
+	pixels.bytesPerRow = d->frameBuffer.BytesPerRow();
+	d->desktop->Present(d->screenId, rects.data(), (int32)rects.size(), pixels);
+}
+
+// #pragma mark - events
+
+namespace {
+
+BPoint to_view(const BView* view, BPoint windowPoint)
+{
+	return windowPoint - ViewPrivate::OriginInWindow(view);
+}
+
+bool in_subtree(const BView* root, const BView* view)
+{
+	for (const BView* v = view; v != NULL; v = ViewPrivate::DataOf(v)->parent) {
+		if (v == root)
+			return true;
+	}
+	return false;
+}
+
+} // namespace
+
+BView* WindowPrivate::ViewAt(const BWindow* window, BPoint point)
+{
+	BView* view = window->fData->topView;
+	if (view == NULL || !window->Bounds().Contains(point))
+		return NULL;
+	BPoint local = point;
+	for (;;) {
+		BView* hit = NULL;
+		const std::vector<BView*>& children = ViewPrivate::DataOf(view)->children;
+		// The last child is drawn last, so it is the one on top.
+		for (auto it = children.rbegin(); it != children.rend(); ++it) {
+			BView::Data* data = ViewPrivate::DataOf(*it);
+			if (!data->hidden && data->frame.Contains(local)) {
+				hit = *it;
+				break;
+			}
+		}
+		if (hit == NULL)
+			return view;
+		local = hit->ConvertFromParent(local);
+		view = hit;
+	}
+}
+
+void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	Data* d = fData.get();
+	d->loopThread = std::this_thread::get_id();
+	if (message == NULL || message->what != BPrivate::kMsgSync)
+		BPrivate::note_window_activity();
+	bool screenInput = handler == NULL || handler == this;
+	if (message == NULL || !screenInput) {
+		BLooper::DispatchMessage(message, handler);
+		return;
+	}
+
+	switch (message->what) {
+		case B_MOUSE_DOWN:
+		{
+			BPoint where;
+			if (message->FindPoint("where", &where) != B_OK)
+				break;
+			d->lastWhere = where;
+			d->buttons = (uint32)message->GetInt32("buttons", B_PRIMARY_MOUSE_BUTTON);
+			d->capture = NULL;
+			BView* view = WindowPrivate::ViewAt(this, where);
+			if (view == NULL)
+				break;
+			BPoint local = to_view(view, where);
+			message->ReplacePoint("where", local);
+			message->AddPoint("be:view_where", local);
+			view->MouseDown(local);
+			break;
+		}
+
+		case B_MOUSE_UP:
+		{
+			BPoint where;
+			if (message->FindPoint("where", &where) != B_OK)
+				break;
+			d->lastWhere = where;
+			d->buttons = (uint32)message->GetInt32("buttons", 0);
+			BView* view = d->capture != NULL
+				? d->capture : WindowPrivate::ViewAt(this, where);
+			if (d->buttons == 0)
+				d->capture = NULL;
+			if (view == NULL)
+				break;
+			BPoint local = to_view(view, where);
+			message->ReplacePoint("where", local);
+			message->AddPoint("be:view_where", local);
+			view->MouseUp(local);
+			break;
+		}
+
+		case B_MOUSE_MOVED:
+			_MouseMoved(message);
+			break;
+
+		case B_KEY_DOWN:
+		{
+			const char* bytes = message->GetString("bytes", "");
+			if (d->focus != NULL)
+				d->focus->KeyDown(bytes, (int32)strlen(bytes));
+			else
+				MessageReceived(message);
+			break;
+		}
+
+		case B_KEY_UP:
+		{
+			const char* bytes = message->GetString("bytes", "");
+			if (d->focus != NULL)
+				d->focus->KeyUp(bytes, (int32)strlen(bytes));
+			break;
+		}
+
+		case BPrivate::kMsgDrop:
+			_Drop(message);
+			break;
+
+		case BPrivate::kMsgExposed:
+			WindowPrivate::AddDamage(this, pixel_rect(Bounds()));
+			break;
+
+		case BPrivate::kMsgFrameChanged:
+		{
+			BRect frame;
+			if (message->FindRect("frame", &frame) != B_OK)
+				break;
+			frame = round_rect(frame);
+			if (frame.LeftTop() != d->frame.LeftTop()) {
+				d->frame.OffsetTo(frame.LeftTop());
+				FrameMoved(frame.LeftTop());
+			}
+			if (frame.Width() != d->frame.Width()
+				|| frame.Height() != d->frame.Height()) {
+				// The screen knows already; only the window follows.
+				BPrivate::Desktop* desktop = d->desktop;
+				d->desktop = NULL;
+				ResizeTo(frame.Width(), frame.Height());
+				d->desktop = desktop;
+				WindowPrivate::AddDamage(this, pixel_rect(Bounds()));
+			}
+			break;
+		}
+
+		case BPrivate::kMsgActivated:
+		{
+			bool active = message->GetBool("active", false);
+			if (active == d->active)
+				break;
+			d->active = active;
+			WindowActivated(active);
+			break;
+		}
+
+		case BPrivate::kMsgSync:
+			// Whoever waits wants to see the drawing done.
+			DispatchMessagesDone();
+			message->SendReply(B_REPLY);
+			break;
+
+		case kMsgUpdate:
+			break;
+
+		default:
+			BLooper::DispatchMessage(message, handler);
+			break;
+	}
+}
+
+void BWindow::_MouseMoved(BMessage* message)
+{
+	Data* d = fData.get();
+	BPoint where;
+	if (message->FindPoint("where", &where) != B_OK)
+		return;
+	d->lastWhere = where;
+	d->buttons = (uint32)message->GetInt32("buttons", 0);
+
+	BMessage dragStorage;
+	const BMessage* drag = NULL;
+	if (message->FindMessage("be:drag_message", &dragStorage) == B_OK)
+		drag = &dragStorage;
+
+	BView* view = WindowPrivate::ViewAt(this, where);
+	BView* old = d->lastMouseView;
+	d->lastMouseView = view;
+	if (old != NULL && old != view)
+		old->MouseMoved(to_view(old, where), B_EXITED_VIEW, drag);
+	// The exit may have removed views; look again before going on.
+	if (view != NULL && d->lastMouseView == view) {
+		view->MouseMoved(to_view(view, where),
+			view == old ? B_INSIDE_VIEW : B_ENTERED_VIEW, drag);
+	}
+
+	BView* capture = d->capture;
+	if (capture == NULL || capture == view)
+		return;
+	BPoint local = to_view(capture, where);
+	bool inside = capture->Bounds().Contains(local);
+	bool wasInside = d->captureInside;
+	d->captureInside = inside;
+	// The pointer's own view had its say; a masked view that just saw its
+	// exit there does not hear of it twice.
+	if (capture == old)
+		return;
+	uint32 transit;
+	if (inside)
+		transit = wasInside ? B_INSIDE_VIEW : B_ENTERED_VIEW;
+	else
+		transit = wasInside ? B_EXITED_VIEW : B_OUTSIDE_VIEW;
+	capture->MouseMoved(local, transit, drag);
+}
+
+void BWindow::_Drop(BMessage* carrier)
+{
+	BMessage* dropped = new BMessage;
+	if (carrier->FindMessage("be:drop", dropped) != B_OK) {
+		delete dropped;
+		return;
+	}
+	BPoint where;
+	BPoint screenWhere;
+	BPoint offset;
+	carrier->FindPoint("where", &where);
+	carrier->FindPoint("screen_where", &screenWhere);
+	carrier->FindPoint("be:offset", &offset);
+	BMessenger replyTo;
+	carrier->FindMessenger("be:reply_to", &replyTo);
+
+	BPrivate::MessagePrivate drop(dropped);
+	drop.ClearDelivery();
+	drop.SetReplyTo(replyTo);
+	drop.SetWasDelivered(true);
+	drop.SetDropped(true, screenWhere, offset);
+
+	BView* view = WindowPrivate::ViewAt(this, where);
+	if (view == NULL)
+		view = fData->topView;
+	fData->lastWhere = where;
+	if (view != NULL && view != fData->topView)
+		view->MessageReceived(dropped);
+	else
+		MessageReceived(dropped);
+	delete dropped;
+}
+
+void BWindow::MessageReceived(BMessage* message)
+{
+	if (message->what == B_KEY_DOWN) {
+		const char* bytes = message->GetString("bytes", "");
+		if (bytes[0] == B_ESCAPE && bytes[1] == '\0'
+			&& (fData->flags & B_CLOSE_ON_ESCAPE) != 0) {
+			PostMessage(B_QUIT_REQUESTED);
+			return;
+		}
+		BView* button = fData->defaultButton;
+		if (bytes[0] == B_ENTER && bytes[1] == '\0' && button != NULL
+			&& button != fData->focus && !fData->inDefaultKey) {
+			fData->inDefaultKey = true;
+			button->KeyDown(bytes, 1);
+			fData->inDefaultKey = false;
+		}
+		return;
+	}
+	BLooper::MessageReceived(message);
+}
+
+// #pragma mark - WindowPrivate
+
+void WindowPrivate::AttachView(BWindow* window, BView* view)
+{
+	BView::Data* data = ViewPrivate::DataOf(view);
+	if (data->window != NULL)
+		return;
+	data->window = window;
+	window->AddHandler(view);
+	if (data->parent != NULL)
+		view->SetNextHandler(data->parent);
+	else
+		view->SetNextHandler(window);
+	// Children added by the hook attach themselves through AddChild.
+	std::vector<BView*> children = data->children;
+	if (!data->isTopView)
+		view->AttachedToWindow();
+	for (BView* child : children)
+		AttachView(window, child);
+	if (!data->isTopView)
+		view->AllAttached();
+}
+
+void WindowPrivate::DetachView(BWindow* window, BView* view)
+{
+	BView::Data* data = ViewPrivate::DataOf(view);
+	if (data->window != window)
+		return;
+	if (!data->isTopView)
+		view->DetachedFromWindow();
+	std::vector<BView*> children = data->children;
+	for (BView* child : children)
+		DetachView(window, child);
+	if (!data->isTopView)
+		view->AllDetached();
+
+	BWindow::Data* w = window->fData.get();
+	if (in_subtree(view, w->focus))
+		w->focus = NULL;
+	if (in_subtree(view, w->lastMouseView))
+		w->lastMouseView = NULL;
+	if (in_subtree(view, w->capture))
+		w->capture = NULL;
+	if (in_subtree(view, w->defaultButton))
+		w->defaultButton = NULL;
+	window->RemoveHandler(view);
+	data->window = NULL;
+}
+
+void WindowPrivate::Invalidate(BWindow* window, const IntRect& area)
+{
+	BWindow::Data* d = window->fData.get();
+	if (area.IsValid())
+		d->dirty.Include(area);
+	else if (d->dirty.IsEmpty())
+		return;
+	// Many small areas cost more to walk than one that holds them all.
+	if (d->dirty.CountRects() > 32)
+		d->dirty.Set(d->dirty.Frame());
+	if (d->running && !d->updatePosted && std::this_thread::get_id() != d->loopThread) {
+		d->updatePosted = true;
+		window->PostMessage(kMsgUpdate);
+	}
+}
+
+void WindowPrivate::AddDamage(BWindow* window, const IntRect& area)
+{
+	BWindow::Data* d = window->fData.get();
+	if (!area.IsValid())
+		return;
+	d->damage.Include(area);
+	if (d->damage.CountRects() > 32)
+		d->damage.Set(d->damage.Frame());
+	if (d->running && !d->updatePosted && std::this_thread::get_id() != d->loopThread) {
+		d->updatePosted = true;
+		window->PostMessage(kMsgUpdate);
+	}
+}
+
+bool WindowPrivate::CopyPixels(BWindow* window, FrameBuffer* into)
+{
+	if (!window->fData->frameBuffer.IsValid())
+		return false;
+	*into = window->fData->frameBuffer;
+	return true;
+}
