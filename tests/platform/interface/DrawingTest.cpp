@@ -1,0 +1,208 @@
+// Drawing through views: exact pixels in the window's framebuffer.
+
+#include "InterfaceFixture.h"
+
+#include <Bitmap.h>
+#include <InterfaceDefs.h>
+
+#include <atomic>
+#include <functional>
+#include <set>
+#include <thread>
+
+namespace {
+
+const rgb_color kWhite = {255, 255, 255, 255};
+const rgb_color kRed = {255, 0, 0, 255};
+const rgb_color kGreen = {0, 255, 0, 255};
+const rgb_color kBlue = {0, 0, 255, 255};
+const rgb_color kPanel = {216, 216, 216, 255};
+
+// A view whose Draw runs the given drawing, on a white background.
+class PaintView : public BView {
+public:
+	PaintView(BRect frame, std::function<void(BView*)> paint)
+		:
+		BView(frame, "paint", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
+		fPaint(paint)
+	{
+		SetViewColor(kWhite);
+	}
+
+	void Draw(BRect update) override
+	{
+		fDraws++;
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			fThreads.insert(std::this_thread::get_id());
+			fLastUpdate = update;
+		}
+		if (fPaint)
+			fPaint(this);
+	}
+
+	std::atomic<int32> fDraws{0};
+	std::mutex fLock;
+	std::set<std::thread::id> fThreads;
+	BRect fLastUpdate;
+
+private:
+	std::function<void(BView*)> fPaint;
+};
+
+class DrawingTest : public InterfaceTest {
+protected:
+	BWindow* fWindow = NULL;
+
+	void SetUp() override
+	{
+		InterfaceTest::SetUp();
+		fWindow = new BWindow(BRect(100, 100, 139, 129), "Drawing",
+			B_TITLED_WINDOW, B_NOT_RESIZABLE);
+		ShowWindow(fWindow);
+	}
+
+	rgb_color At(int32 x, int32 y)
+	{
+		FrameBuffer pixels;
+		EXPECT_EQ(BTesting::ReadPixels(fWindow, &pixels), B_OK);
+		return pixels.ColorAt(x, y);
+	}
+};
+
+void expect_color(rgb_color actual, rgb_color expected, int32 x, int32 y)
+{
+	EXPECT_TRUE(actual.red == expected.red && actual.green == expected.green
+		&& actual.blue == expected.blue)
+		<< "pixel (" << x << ", " << y << ") is (" << (int)actual.red << ", "
+		<< (int)actual.green << ", " << (int)actual.blue << ")";
+}
+
+} // namespace
+
+TEST_F(DrawingTest, StrokesAndFillsLandOnExactPixels)
+{
+	Add(fWindow, new PaintView(BRect(5, 5, 24, 19), [](BView* view) {
+		view->SetHighColor(kRed);
+		view->StrokeRect(view->Bounds());
+		view->SetHighColor(kBlue);
+		view->FillRect(BRect(2, 2, 4, 4));
+		view->SetHighColor(kGreen);
+		view->StrokeLine(BPoint(6, 2), BPoint(10, 2));
+		view->StrokeLine(BPoint(10, 4));    // on from the pen
+	}));
+
+	FrameBuffer pixels;
+	ASSERT_EQ(BTesting::ReadPixels(fWindow, &pixels), B_OK);
+	ASSERT_EQ(pixels.Width(), 40);
+	ASSERT_EQ(pixels.Height(), 30);
+	struct { int32 x, y; rgb_color color; } cases[] = {
+		// The outline: the bounds' integer edges, nothing beyond.
+		{5, 5, kRed}, {24, 5, kRed}, {5, 19, kRed}, {24, 19, kRed}, {14, 19, kRed},
+		{4, 5, kPanel}, {25, 19, kPanel}, {24, 20, kPanel},
+		// Inside: the view colour, the filled square, the two lines.
+		{6, 6, kWhite}, {7, 7, kBlue}, {9, 9, kBlue}, {10, 10, kWhite},
+		{11, 7, kGreen}, {15, 7, kGreen}, {16, 7, kWhite},
+		{15, 8, kGreen}, {15, 9, kGreen}, {15, 10, kWhite}, {14, 8, kWhite},
+		// Elsewhere the window's top view in its default colour.
+		{0, 0, kPanel}, {39, 29, kPanel},
+	};
+	for (const auto& c : cases)
+		expect_color(pixels.ColorAt(c.x, c.y), c.color, c.x, c.y);
+}
+
+TEST_F(DrawingTest, OverLeavesTransparentBitmapPixelsUndrawn)
+{
+	// Two rows of a 4 x 2 bitmap: a colour, then the transparent index.
+	BBitmap bitmap(BRect(0, 0, 3, 1), B_CMAP8);
+	ASSERT_EQ(bitmap.InitCheck(), B_OK);
+	uint8* bits = (uint8*)bitmap.Bits();
+	const uint8 kIndex = 0x23;
+	for (int32 x = 0; x < 4; x++) {
+		bits[x] = kIndex;
+		bits[bitmap.BytesPerRow() + x] = B_TRANSPARENT_MAGIC_CMAP8;
+	}
+	rgb_color expected = system_colors()->color_list[kIndex];
+
+	Add(fWindow, new PaintView(BRect(0, 0, 9, 9), [&bitmap](BView* view) {
+		view->SetDrawingMode(B_OP_COPY);
+		view->SetHighColor(kGreen);
+		view->FillRect(view->Bounds());
+		view->SetDrawingMode(B_OP_OVER);
+		view->DrawBitmap(&bitmap, BPoint(2, 3));
+	}));
+
+	expect_color(At(2, 3), expected, 2, 3);
+	expect_color(At(5, 3), expected, 5, 3);
+	expect_color(At(6, 3), kGreen, 6, 3);
+	expect_color(At(2, 4), kGreen, 2, 4);
+	expect_color(At(5, 4), kGreen, 5, 4);
+}
+
+TEST_F(DrawingTest, ChildIsClippedToItsParent)
+{
+	PaintView* parent = new PaintView(BRect(10, 10, 19, 19), NULL);
+	Add(fWindow, parent);
+	// Sticks out of its parent by five pixels to the right and below.
+	Add(fWindow, new PaintView(BRect(5, 5, 14, 14), [](BView* view) {
+		view->SetHighColor(kRed);
+		view->FillRect(view->Bounds());
+	}), parent);
+
+	FrameBuffer pixels;
+	ASSERT_EQ(BTesting::ReadPixels(fWindow, &pixels), B_OK);
+	expect_color(pixels.ColorAt(14, 14), kWhite, 14, 14);
+	expect_color(pixels.ColorAt(15, 15), kRed, 15, 15);
+	expect_color(pixels.ColorAt(19, 19), kRed, 19, 19);
+	expect_color(pixels.ColorAt(20, 20), kPanel, 20, 20);
+	expect_color(pixels.ColorAt(20, 15), kPanel, 20, 15);
+	expect_color(pixels.ColorAt(15, 20), kPanel, 15, 20);
+}
+
+TEST_F(DrawingTest, InvalidationsCoalesceAndDrawOnTheWindowThread)
+{
+	PaintView* view = new PaintView(BRect(0, 0, 9, 9), NULL);
+	Add(fWindow, view);
+	int32 before = view->fDraws;
+	ASSERT_GE(before, 1);
+
+	ASSERT_TRUE(fWindow->Lock());
+	view->Invalidate();
+	view->Invalidate(BRect(1, 1, 2, 2));
+	view->Invalidate(BRect(5, 5, 6, 6));
+	fWindow->Unlock();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+
+	EXPECT_EQ(view->fDraws, before + 1);
+	std::lock_guard<std::mutex> guard(view->fLock);
+	EXPECT_EQ(view->fThreads.size(), 1u);
+	EXPECT_EQ(view->fThreads.count(std::this_thread::get_id()), 0u);
+}
+
+TEST_F(DrawingTest, UpdateDrawsOnlyTheViewsItMeets)
+{
+	PaintView* container = new PaintView(BRect(0, 0, 39, 29), NULL);
+	std::vector<PaintView*> rows;
+	for (int32 i = 0; i < 200; i++) {
+		// 200 rows two pixels high, most of them below the window.
+		PaintView* row = new PaintView(BRect(0, i * 2, 39, i * 2 + 1), NULL);
+		rows.push_back(row);
+		container->AddChild(row);
+	}
+	Add(fWindow, container);
+	EXPECT_EQ(rows[0]->fDraws, 1);
+	EXPECT_EQ(rows[14]->fDraws, 1);
+	EXPECT_EQ(rows[15]->fDraws, 0);    // below the window's bounds
+	EXPECT_EQ(rows[199]->fDraws, 0);
+
+	ASSERT_TRUE(fWindow->Lock());
+	rows[3]->Invalidate();
+	fWindow->Unlock();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	EXPECT_EQ(container->fDraws, 2);
+	EXPECT_EQ(rows[3]->fDraws, 2);
+	EXPECT_EQ(rows[2]->fDraws, 1);
+	EXPECT_EQ(rows[4]->fDraws, 1);
+	std::lock_guard<std::mutex> guard(container->fLock);
+	EXPECT_EQ(container->fLastUpdate, BRect(0, 6, 39, 7));
+}

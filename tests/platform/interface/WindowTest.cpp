@@ -1,0 +1,136 @@
+// Windows: settings, life, quitting, the hooks their views get.
+
+#include "InterfaceFixture.h"
+
+#include <atomic>
+
+namespace {
+
+class RefusingWindow : public BWindow {
+public:
+	RefusingWindow(std::atomic<bool>* allow, std::atomic<int32>* asked)
+		:
+		BWindow(BRect(10, 10, 109, 59), "Refusing", B_TITLED_WINDOW, 0),
+		fAllow(allow),
+		fAsked(asked)
+	{
+	}
+
+	bool QuitRequested() override
+	{
+		(*fAsked)++;
+		return *fAllow;
+	}
+
+	std::atomic<bool>* fAllow;
+	std::atomic<int32>* fAsked;
+};
+
+class HookView : public BView {
+public:
+	HookView(const char* name, EventLog* log)
+		:
+		BView(BRect(0, 0, 9, 9), name, B_FOLLOW_NONE, 0),
+		fLog(log)
+	{
+	}
+	~HookView() override { _Add("deleted"); }
+
+	void AttachedToWindow() override
+	{
+		_Add(Window() != NULL ? "attached" : "attached without window");
+	}
+	void AllAttached() override { _Add("all attached"); }
+	void DetachedFromWindow() override { _Add("detached"); }
+
+private:
+	void _Add(const char* what)
+	{
+		ViewEvent event;
+		event.kind = std::string(Name()) + ":" + what;
+		fLog->Add(event);
+	}
+
+	EventLog* fLog;
+};
+
+std::vector<std::string> kinds(const EventLog& log)
+{
+	std::vector<std::string> result;
+	for (const ViewEvent& event : log.Events())
+		result.push_back(event.kind);
+	return result;
+}
+
+} // namespace
+
+TEST_F(InterfaceTest, WindowSettingsFrameAndBounds)
+{
+	BWindow* window = new BWindow(BRect(50, 50, 220, 70), "Tuck box",
+		B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
+	EXPECT_EQ(window->Frame(), BRect(50, 50, 220, 70));
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 170, 20));
+	EXPECT_EQ(window->Flags(), 0x80042u);
+	EXPECT_TRUE(window->IsHidden());
+	EXPECT_EQ(BTesting::FindWindow("Tuck box"), nullptr);
+
+	ShowWindow(window);
+	EXPECT_EQ(BTesting::FindWindow("Tuck box"), window);
+	EXPECT_EQ(BTesting::WindowFrame(window), BRect(50, 50, 220, 70));
+
+	ASSERT_TRUE(window->Lock());
+	window->MoveTo(60, 70);
+	window->ResizeTo(100, 40);
+	window->SetTitle("Renamed");
+	window->Unlock();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	EXPECT_EQ(BTesting::WindowFrame(window), BRect(60, 70, 160, 110));
+	EXPECT_EQ(BTesting::FindWindow("Renamed"), window);
+	FrameBuffer pixels;
+	ASSERT_EQ(BTesting::ReadPixels(window, &pixels), B_OK);
+	EXPECT_EQ(pixels.Width(), 101);
+	EXPECT_EQ(pixels.Height(), 41);
+}
+
+TEST_F(InterfaceTest, QuitRequestedDecidesWhetherACloseRequestClosesTheWindow)
+{
+	std::atomic<bool> allow{false};
+	std::atomic<int32> asked{0};
+	BWindow* window = new RefusingWindow(&allow, &asked);
+	window->Show();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+
+	ASSERT_TRUE(BTesting::CloseWindow(window));
+	EXPECT_EQ(asked, 1);
+	EXPECT_EQ(BTesting::FindWindow("Refusing"), window);
+
+	allow = true;
+	ASSERT_TRUE(BTesting::CloseWindow(window));
+	EXPECT_EQ(asked, 2);
+	EXPECT_TRUE(BTesting::WaitForNoWindow("Refusing"));
+}
+
+TEST_F(InterfaceTest, ViewsAreAttachedAndGoWithTheirWindow)
+{
+	EventLog log;
+	BWindow* window = new BWindow(BRect(10, 10, 109, 59), "Hooks",
+		B_TITLED_WINDOW, 0);
+	HookView* parent = new HookView("parent", &log);
+	parent->AddChild(new HookView("child", &log));
+	window->AddChild(parent);
+	EXPECT_EQ(kinds(log), (std::vector<std::string>{"parent:attached",
+		"child:attached", "child:all attached", "parent:all attached"}));
+	EXPECT_EQ(parent->Window(), window);
+	EXPECT_EQ(parent->Parent(), nullptr);
+	EXPECT_EQ(window->ChildAt(0), parent);
+	EXPECT_EQ(window->FindView("child"), parent->ChildAt(0));
+
+	window->Show();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	log.Clear();
+	BTesting::CloseWindow(window);
+	ASSERT_TRUE(BTesting::WaitForNoWindow("Hooks"));
+	ASSERT_TRUE(BTesting::WaitFor([&]() { return log.Events().size() >= 4; }));
+	EXPECT_EQ(kinds(log), (std::vector<std::string>{"parent:detached",
+		"child:detached", "parent:deleted", "child:deleted"}));
+}
