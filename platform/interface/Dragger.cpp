@@ -1,0 +1,245 @@
+#include <Dragger.h>
+
+#include <AppDefs.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <Shelf.h>
+#include <Window.h>
+
+#include "interface/DraggerMenu.h"
+#include "interface/ViewData.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// Asks the draggers of this process to redraw after the setting changed.
+const uint32 kMsgVisibilityChanged = '_DVC';
+
+std::mutex sDraggersLock;
+std::vector<BMessenger> sDraggers;
+int sDrawn = -1;    // -1: not read yet
+
+std::string settings_path()
+{
+	const char* config = getenv("XDG_CONFIG_HOME");
+	std::string folder;
+	if (config != NULL && config[0] == '/')
+		folder = config;
+	else if (const char* home = getenv("HOME"))
+		folder = std::string(home) + "/.config";
+	else
+		return std::string();
+	return folder + "/tuckbox/draggers";
+}
+
+bool read_setting()
+{
+	std::string path = settings_path();
+	FILE* file = path.empty() ? NULL : fopen(path.c_str(), "r");
+	if (file == NULL)
+		return true;
+	char word[16] = {0};
+	bool drawn = fscanf(file, "%15s", word) != 1 || std::string(word) != "hidden";
+	fclose(file);
+	return drawn;
+}
+
+void make_folders(const std::string& path)
+{
+	for (size_t slash = path.find('/', 1); slash != std::string::npos;
+			slash = path.find('/', slash + 1))
+		mkdir(path.substr(0, slash).c_str(), 0755);
+}
+
+status_t set_drawn(bool drawn)
+{
+	std::vector<BMessenger> draggers;
+	{
+		std::lock_guard<std::mutex> guard(sDraggersLock);
+		sDrawn = drawn ? 1 : 0;
+		draggers = sDraggers;
+	}
+	status_t status = B_OK;
+	std::string path = settings_path();
+	if (!path.empty()) {
+		make_folders(path);
+		FILE* file = fopen(path.c_str(), "w");
+		if (file != NULL) {
+			fputs(drawn ? "shown\n" : "hidden\n", file);
+			if (fclose(file) != 0)
+				status = B_IO_ERROR;
+		} else
+			status = B_FROM_POSIX_ERROR(errno);
+	}
+	for (const BMessenger& dragger : draggers)
+		dragger.SendMessage(kMsgVisibilityChanged);
+	return status;
+}
+
+} // namespace
+
+BDragger::BDragger(BRect frame, BView* target, uint32 resizingMode, uint32 flags)
+	:
+	BView(frame, "_dragger_", resizingMode, flags | B_WILL_DRAW),
+	fTarget(target),
+	fShelf(NULL),
+	fPressed(false),
+	fDragging(false)
+{
+	SetViewColor(B_TRANSPARENT_COLOR);
+}
+
+BDragger::BDragger(BMessage* archive)
+	:
+	BView(archive),
+	fTarget(NULL),
+	fShelf(NULL),
+	fPressed(false),
+	fDragging(false)
+{
+	SetViewColor(B_TRANSPARENT_COLOR);
+}
+
+BDragger::~BDragger()
+{
+}
+
+BArchivable* BDragger::Instantiate(BMessage* archive)
+{
+	if (!validate_instantiation(archive, "BDragger"))
+		return NULL;
+	return new BDragger(archive);
+}
+
+status_t BDragger::Archive(BMessage* data, bool deep) const
+{
+	return BView::Archive(data, false);
+}
+
+void BDragger::AttachedToWindow()
+{
+	// A dragger rebuilt from an archive serves the view it sits in.
+	if (fTarget == NULL)
+		fTarget = Parent();
+	std::lock_guard<std::mutex> guard(sDraggersLock);
+	sDraggers.push_back(BMessenger(this));
+}
+
+void BDragger::DetachedFromWindow()
+{
+	BMessenger self(this);
+	std::lock_guard<std::mutex> guard(sDraggersLock);
+	sDraggers.erase(std::remove(sDraggers.begin(), sDraggers.end(), self),
+		sDraggers.end());
+}
+
+void BDragger::Draw(BRect updateRect)
+{
+	if (!AreDraggersDrawn())
+		return;
+	// A hatched square: dark stripes on light, visible on white and grey.
+	BRect bounds = Bounds();
+	SetDrawingMode(B_OP_COPY);
+	SetHighColor(make_color(255, 255, 255));
+	FillRect(bounds);
+	SetHighColor(make_color(80, 80, 80));
+	for (float offset = 0; offset <= bounds.Width() * 2; offset += 3) {
+		BPoint from(bounds.left + std::max(0.0f, offset - bounds.Height()),
+			bounds.top + std::min(offset, bounds.Height()));
+		BPoint to(bounds.left + std::min(offset, bounds.Width()),
+			bounds.top + std::max(0.0f, offset - bounds.Width()));
+		StrokeLine(from, to);
+	}
+}
+
+void BDragger::MouseDown(BPoint where)
+{
+	if (!AreDraggersDrawn() || fTarget == NULL || Window() == NULL)
+		return;
+	int32 buttons = B_PRIMARY_MOUSE_BUTTON;
+	if (BMessage* current = Window()->CurrentMessage())
+		buttons = current->GetInt32("buttons", B_PRIMARY_MOUSE_BUTTON);
+	if ((buttons & B_SECONDARY_MOUSE_BUTTON) != 0) {
+		_ShowMenu(ConvertToScreen(where));
+		return;
+	}
+	SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+	fPressed = true;
+	fDragging = false;
+	fPressPoint = where;
+}
+
+void BDragger::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+{
+	if (!fPressed || fDragging || fTarget == NULL)
+		return;
+	if (fabsf(where.x - fPressPoint.x) <= 2 && fabsf(where.y - fPressPoint.y) <= 2)
+		return;
+	fDragging = true;
+
+	BMessage archive;
+	if (fTarget->Archive(&archive, true) != B_OK)
+		return;
+	archive.what = B_ARCHIVED_OBJECT;
+	// The outline of the target, so that the replicant lands where the
+	// user lets go of it.
+	BRect outline = ConvertFromScreen(fTarget->ConvertToScreen(fTarget->Bounds()));
+	DragMessage(&archive, outline, this);
+}
+
+void BDragger::MouseUp(BPoint where)
+{
+	fPressed = false;
+	fDragging = false;
+}
+
+void BDragger::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kMsgVisibilityChanged:
+			Invalidate();
+			break;
+		case BPrivate::kMsgDraggerAbout:
+			if (fTarget != NULL)
+				BMessenger(fTarget).SendMessage(B_ABOUT_REQUESTED);
+			break;
+		case BPrivate::kMsgDraggerRemove:
+			if (fShelf != NULL && fTarget != NULL && Window() != NULL) {
+				BMessage remove(BPrivate::kMsgDraggerRemove);
+				remove.AddPointer("view", fTarget);
+				Window()->PostMessage(&remove, fShelf);
+			}
+			break;
+		default:
+			BView::MessageReceived(message);
+			break;
+	}
+}
+
+void BDragger::_ShowMenu(BPoint screenWhere)
+{
+	BPrivate::DraggerMenu::Show(BMessenger(this), screenWhere, fShelf != NULL);
+}
+
+status_t BDragger::ShowAllDraggers() { return set_drawn(true); }
+status_t BDragger::HideAllDraggers() { return set_drawn(false); }
+
+bool BDragger::AreDraggersDrawn()
+{
+	std::lock_guard<std::mutex> guard(sDraggersLock);
+	if (sDrawn < 0)
+		sDrawn = read_setting() ? 1 : 0;
+	return sDrawn == 1;
+}
+
+BView* BDragger::Target() const { return fTarget; }
+bool BDragger::InShelf() const { return fShelf != NULL; }

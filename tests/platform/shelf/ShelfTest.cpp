@@ -1,0 +1,243 @@
+// Draggers and shelves: tearing a view off into a shelf, keeping it there.
+
+#include "TestReplicant.h"
+
+#include <Dragger.h>
+#include <Entry.h>
+#include <Shelf.h>
+#include <Window.h>
+
+#include "testing/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class ShelfTest : public ::testing::Test {
+protected:
+	std::string fFolder;
+	std::string fShelfPath;
+	BWindow* fSource = NULL;
+	BWindow* fShelfWindow = NULL;
+	BView* fContainer = NULL;
+	BShelf* fShelf = NULL;
+	TestReplicant* fOriginal = NULL;
+
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/shelf_test_XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		fFolder = pattern;
+		fShelfPath = fFolder + "/shelf";
+		setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
+		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
+
+		// The source window at (0, 0) holds a replicant with a dragger in
+		// its top-left corner; the shelf window stands at (300, 0).
+		fSource = new BWindow(BRect(0, 0, 199, 99), "Source", B_TITLED_WINDOW, 0);
+		fOriginal = new TestReplicant(BRect(10, 10, 59, 39), "kept");
+		fOriginal->AddChild(new BDragger(BRect(0, 0, 7, 7), fOriginal,
+			B_FOLLOW_NONE));
+		fSource->AddChild(fOriginal);
+		fSource->Show();
+
+		fShelfWindow = new BWindow(BRect(300, 0, 499, 199), "Shelf",
+			B_TITLED_WINDOW, 0);
+		fContainer = new BView(fShelfWindow->Bounds(), "container",
+			B_FOLLOW_ALL, B_WILL_DRAW);
+		fShelfWindow->AddChild(fContainer);
+		fShelf = new BShelf(Ref(), fContainer);
+		fShelfWindow->Show();
+		ASSERT_TRUE(BTesting::WaitForIdle());
+	}
+
+	void TearDown() override
+	{
+		DeleteShelf();
+		for (BWindow* window : {fSource, fShelfWindow}) {
+			if (window != NULL && window->Lock())
+				window->Quit();
+		}
+		std::string command = "rm -rf '" + fFolder + "'";
+		system(command.c_str());
+	}
+
+	const entry_ref* Ref()
+	{
+		static entry_ref ref;
+		EXPECT_EQ(get_ref_for_path(fShelfPath.c_str(), &ref), B_OK);
+		return &ref;
+	}
+
+	void DeleteShelf()
+	{
+		if (fShelf == NULL)
+			return;
+		ASSERT_TRUE(fShelfWindow->Lock());
+		delete fShelf;
+		fShelf = NULL;
+		fShelfWindow->Unlock();
+	}
+
+	int32 CountReplicants()
+	{
+		EXPECT_TRUE(fShelfWindow->Lock());
+		int32 count = fShelf->CountReplicants();
+		fShelfWindow->Unlock();
+		return count;
+	}
+
+	// Presses the original's dragger 3 pixels into it, starts the drag 3
+	// pixels further (the pointer is then 6 pixels into the outline of the
+	// target) and lets go at a screen point.
+	void TearOff(BPoint to)
+	{
+		ASSERT_TRUE(BTesting::MovePointer(BPoint(10 + 3, 10 + 3)));
+		ASSERT_TRUE(BTesting::PressButton());
+		ASSERT_TRUE(BTesting::MovePointer(BPoint(10 + 6, 10 + 6)));
+		ASSERT_TRUE(BTesting::MovePointer(to));
+		ASSERT_TRUE(BTesting::ReleaseButton());
+	}
+};
+
+int32 count_draggers(BView* view)
+{
+	int32 count = 0;
+	for (int32 i = 0; BView* child = view->ChildAt(i); i++) {
+		if (dynamic_cast<BDragger*>(child) != NULL)
+			count++;
+	}
+	return count;
+}
+
+} // namespace
+
+TEST_F(ShelfTest, DraggerTearsItsTargetOffIntoTheShelf)
+{
+	TearOff(BPoint(300 + 100, 50));
+	ASSERT_EQ(CountReplicants(), 1);
+
+	ASSERT_TRUE(fShelfWindow->Lock());
+	BView* view = NULL;
+	BMessage* archive = fShelf->ReplicantAt(0, &view);
+	ASSERT_NE(archive, nullptr);
+	EXPECT_EQ(archive->what, (uint32)B_ARCHIVED_OBJECT);
+	TestReplicant* copy = dynamic_cast<TestReplicant*>(view);
+	ASSERT_NE(copy, nullptr);
+	EXPECT_STREQ(copy->Text(), "kept");
+	EXPECT_EQ(copy->Parent(), fContainer);
+	// The copy's corner lands where the outline's was.
+	EXPECT_EQ(copy->Frame(), BRect(94, 44, 143, 73));
+	EXPECT_EQ(count_draggers(copy), 1);
+	fShelfWindow->Unlock();
+
+	// The original stays where it was.
+	ASSERT_TRUE(fSource->Lock());
+	EXPECT_EQ(fOriginal->Window(), fSource);
+	fSource->Unlock();
+}
+
+TEST_F(ShelfTest, ShelfRestoresItsReplicantsFromItsFile)
+{
+	TearOff(BPoint(300 + 40, 60));
+	TearOff(BPoint(300 + 120, 150));
+	ASSERT_EQ(CountReplicants(), 2);
+	DeleteShelf();    // saves
+	struct stat info;
+	ASSERT_EQ(stat(fShelfPath.c_str(), &info), 0);
+
+	// A shelf of a fresh container on the same file: everything comes back
+	// where it stood.
+	ASSERT_TRUE(fShelfWindow->Lock());
+	fShelfWindow->RemoveChild(fContainer);
+	delete fContainer;
+	fContainer = new BView(fShelfWindow->Bounds(), "container", B_FOLLOW_ALL,
+		B_WILL_DRAW);
+	fShelfWindow->AddChild(fContainer);
+	fShelf = new BShelf(Ref(), fContainer);
+	ASSERT_EQ(fShelf->CountReplicants(), 2);
+	std::vector<BRect> frames;
+	for (int32 i = 0; i < 2; i++) {
+		BView* view = NULL;
+		fShelf->ReplicantAt(i, &view);
+		TestReplicant* copy = dynamic_cast<TestReplicant*>(view);
+		ASSERT_NE(copy, nullptr);
+		EXPECT_STREQ(copy->Text(), "kept");
+		EXPECT_EQ(count_draggers(copy), 1);
+		frames.push_back(copy->Frame());
+	}
+	fShelfWindow->Unlock();
+	EXPECT_EQ(frames[0].LeftTop(), BPoint(34, 54));
+	EXPECT_EQ(frames[1].LeftTop(), BPoint(114, 144));
+}
+
+TEST_F(ShelfTest, BrokenShelfFileRestoresNothingAndIsNotLost)
+{
+	DeleteShelf();
+	FILE* file = fopen(fShelfPath.c_str(), "w");
+	ASSERT_NE(file, nullptr);
+	fputs("not a flattened message", file);
+	fclose(file);
+
+	ASSERT_TRUE(fShelfWindow->Lock());
+	fShelf = new BShelf(Ref(), fContainer);
+	EXPECT_EQ(fShelf->CountReplicants(), 0);
+	fShelfWindow->Unlock();
+}
+
+TEST_F(ShelfTest, DraggerMenuAsksForAboutAndRemovesTheReplicant)
+{
+	TearOff(BPoint(300 + 100, 50));
+	ASSERT_EQ(CountReplicants(), 1);
+	// The copy's dragger stands at its top-left, (394, 44) on the screen.
+	int32 before = TestReplicant::sAboutRequests;
+	ASSERT_TRUE(BTesting::Click(BPoint(400, 50), B_SECONDARY_MOUSE_BUTTON));
+	BWindow* menu = BTesting::WaitForWindow("Replicant");
+	ASSERT_NE(menu, nullptr);
+	BRect frame = BTesting::WindowFrame(menu);
+	ASSERT_TRUE(BTesting::Click(frame.LeftTop() + BPoint(10, 8)));    // "About"
+	EXPECT_TRUE(BTesting::WaitFor([&]() {
+		return TestReplicant::sAboutRequests == before + 1; }));
+	EXPECT_TRUE(BTesting::WaitForNoWindow("Replicant"));
+
+	ASSERT_TRUE(BTesting::Click(BPoint(400, 50), B_SECONDARY_MOUSE_BUTTON));
+	menu = BTesting::WaitForWindow("Replicant");
+	ASSERT_NE(menu, nullptr);
+	frame = BTesting::WindowFrame(menu);
+	ASSERT_TRUE(BTesting::Click(frame.LeftTop() + BPoint(10, 16 + 8)));
+	EXPECT_TRUE(BTesting::WaitFor([&]() { return CountReplicants() == 0; }));
+	ASSERT_TRUE(fShelfWindow->Lock());
+	EXPECT_EQ(fContainer->CountChildren(), 0);
+	fShelfWindow->Unlock();
+}
+
+TEST_F(ShelfTest, HiddenDraggersNeitherDrawNorDrag)
+{
+	ASSERT_TRUE(BDragger::AreDraggersDrawn());
+	FrameBuffer pixels;
+	ASSERT_EQ(BTesting::ReadPixels(fSource, &pixels), B_OK);
+	// A stripe of the dragger's hatch, inside the target's outline.
+	rgb_color shown = pixels.ColorAt(11, 12);
+
+	ASSERT_EQ(BDragger::HideAllDraggers(), B_OK);
+	EXPECT_FALSE(BDragger::AreDraggersDrawn());
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	ASSERT_EQ(BTesting::ReadPixels(fSource, &pixels), B_OK);
+	rgb_color hidden = pixels.ColorAt(11, 12);
+	EXPECT_NE(shown, hidden);
+	EXPECT_EQ(hidden, make_color(255, 255, 255));    // the target's colour
+
+	TearOff(BPoint(400, 50));
+	EXPECT_EQ(CountReplicants(), 0);
+
+	// The setting is the user's: kept in the configuration folder.
+	struct stat info;
+	EXPECT_EQ(stat((fFolder + "/tuckbox/draggers").c_str(), &info), 0);
+	ASSERT_EQ(BDragger::ShowAllDraggers(), B_OK);
+	EXPECT_TRUE(BDragger::AreDraggersDrawn());
+}
