@@ -27,8 +27,9 @@ struct entry_ref;
 #include <Statable.h>
 #include <fs_attr.h>
 
-// A node of the file system (a link is followed to what it names), with its
-// attributes. Attributes are the node's extended attributes in the "user."
+// A node of the file system, with its attributes. The node is the entry's
+// own: a symbolic link at the end of a path is the node, not followed (a
+// folder, BDirectory, follows it). Attributes are the node's extended attributes in the "user."
 // namespace, their bytes stored as they are; the type code of each is kept
 // beside it. Reading does not check the type code: the bytes are given
 // whatever type they were written with.
@@ -78,11 +79,16 @@ protected:
 	int _Fd() const { return fFd; }
 	// Leaves the node unset with status as its InitCheck.
 	status_t _Fail(status_t status);
+	// Whether SetTo follows a symbolic link at the end of what it is given.
+	void _SetTraverse(bool traverse) { fTraverse = traverse; }
 
 private:
 	struct AttrList;
 
+	status_t _SetTo(int folderFd, const char* path);
+
 	int fFd;
+	bool fTraverse;
 	status_t fCStatus;
 	AttrList* fAttrs;
 };

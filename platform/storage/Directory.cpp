@@ -38,6 +38,8 @@ BDirectory::BDirectory()
 	fDevice(-1),
 	fNode(-1)
 {
+	// A link to a folder opens the folder, as the kits have it.
+	_SetTraverse(true);
 }
 
 BDirectory::BDirectory(const BDirectory& dir)

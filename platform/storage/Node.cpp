@@ -98,6 +98,7 @@ write_type(const std::string& path, const char* name, type_code type)
 BNode::BNode()
 	:
 	fFd(-1),
+	fTraverse(false),
 	fCStatus(B_NO_INIT),
 	fAttrs(NULL)
 {
@@ -164,7 +165,7 @@ BNode::SetTo(const entry_ref* ref)
 		ref->directory, &folder);
 	if (status != B_OK)
 		return fCStatus = status;
-	return _SetToFd(openat(folder.Get(), ref->name, O_PATH | O_CLOEXEC));
+	return _SetTo(folder.Get(), ref->name);
 }
 
 status_t
@@ -175,7 +176,7 @@ BNode::SetTo(const BEntry* entry)
 		return fCStatus = B_BAD_VALUE;
 	if (entry->InitCheck() != B_OK)
 		return fCStatus = entry->InitCheck();
-	return _SetToFd(openat(entry->fDirFd, entry->fName, O_PATH | O_CLOEXEC));
+	return _SetTo(entry->fDirFd, entry->fName);
 }
 
 status_t
@@ -184,7 +185,7 @@ BNode::SetTo(const char* path)
 	Unset();
 	if (path == NULL || path[0] == '\0')
 		return fCStatus = B_BAD_VALUE;
-	return _SetToFd(open(path, O_PATH | O_CLOEXEC));
+	return _SetTo(AT_FDCWD, path);
 }
 
 status_t
@@ -197,7 +198,14 @@ BNode::SetTo(const BDirectory* dir, const char* path)
 		return SetTo(path);
 	if (dir == NULL || dir->InitCheck() != B_OK)
 		return fCStatus = B_BAD_VALUE;
-	return _SetToFd(openat(dir->fFd, path, O_PATH | O_CLOEXEC));
+	return _SetTo(dir->fFd, path);
+}
+
+status_t
+BNode::_SetTo(int folderFd, const char* path)
+{
+	int flags = O_PATH | O_CLOEXEC | (fTraverse ? 0 : O_NOFOLLOW);
+	return _SetToFd(openat(folderFd, path, flags));
 }
 
 status_t
@@ -478,6 +486,7 @@ BNode::operator=(const BNode& node)
 	if (this == &node)
 		return *this;
 	Unset();
+	fTraverse = node.fTraverse;
 	if (node.fCStatus != B_OK)
 		return *this;
 	_SetToFd(fcntl(node.fFd, F_DUPFD_CLOEXEC, 0));

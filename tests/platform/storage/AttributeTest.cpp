@@ -171,31 +171,37 @@ TEST_F(AttributeTest, OffsetsShortBuffersAndMissingAttributes)
 	EXPECT_STREQ("hello", back.String());
 }
 
-// A node that is the link itself, as a link class of the kits would open it.
-class LinkNode : public BNode {
-public:
-	explicit LinkNode(const char* path)
-	{
-		_SetToFd(open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC));
-	}
-};
-
-TEST_F(AttributeTest, NodesFollowLinksAndLinksThemselvesSayNotSupported)
+TEST_F(AttributeTest, ALinkIsItsOwnNodeAndSaysAttributesAreNotSupported)
 {
 	ASSERT_EQ(0, symlink("file", (fFolder / "link").c_str()));
-	BNode viaLink((fFolder / "link").c_str());
-	ASSERT_EQ(B_OK, viaLink.InitCheck());
-	EXPECT_EQ(fNode, viaLink);
-	EXPECT_EQ(3, viaLink.WriteAttr("through", B_RAW_TYPE, 0, "abc", 3));
-	attr_info info;
-	EXPECT_EQ(B_OK, fNode.GetAttrInfo("through", &info));
+	ASSERT_EQ(0, symlink("nowhere", (fFolder / "dangling").c_str()));
 
-	LinkNode link((fFolder / "link").c_str());
+	// The node of an entry is the entry's own, as the node monitor reports
+	// it: a link is not followed.
+	BNode link((fFolder / "link").c_str());
 	ASSERT_EQ(B_OK, link.InitCheck());
 	EXPECT_TRUE(link.IsSymLink());
+	EXPECT_NE(fNode, link);
+	struct stat st;
+	ASSERT_EQ(0, lstat((fFolder / "link").c_str(), &st));
+	node_ref linkRef;
+	ASSERT_EQ(B_OK, link.GetNodeRef(&linkRef));
+	EXPECT_EQ(node_ref(st.st_dev, st.st_ino), linkRef);
+	EXPECT_EQ(B_OK, BNode((fFolder / "dangling").c_str()).InitCheck());
+
+	// Linux keeps no user attributes on links.
 	EXPECT_EQ(B_NOT_SUPPORTED, link.WriteAttr("a", B_RAW_TYPE, 0, "abc", 3));
 	char buffer[4];
 	EXPECT_EQ(B_NOT_SUPPORTED, link.ReadAttr("a", B_RAW_TYPE, 0, buffer, 4));
+	attr_info info;
+	EXPECT_EQ(B_NOT_SUPPORTED, link.GetAttrInfo("a", &info));
+
+	// Followed on purpose, the link leads to the file and its attributes.
+	BEntry target((fFolder / "link").c_str(), true);
+	BNode followed(&target);
+	EXPECT_EQ(fNode, followed);
+	EXPECT_EQ(3, followed.WriteAttr("through", B_RAW_TYPE, 0, "abc", 3));
+	EXPECT_EQ(B_OK, fNode.GetAttrInfo("through", &info));
 
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, BNode((fFolder / "missing").c_str()).InitCheck());
 	BNode unset;
