@@ -8,6 +8,8 @@
 #include "support/MessageFormat.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 using namespace BPrivate::MessageFormat;
 
@@ -233,7 +235,8 @@ decode_ref(const std::string& value, entry_ref* ref, std::string* path)
 
 // Reads one field and, when data is given, appends it there.
 static status_t
-read_field(Reader& reader, int32 depth, MessageData* data)
+read_field(Reader& reader, int32 depth, MessageData* data,
+	std::unordered_set<std::string_view>& names)
 {
 	type_code type;
 	uint8 flags, reserved;
@@ -256,11 +259,14 @@ read_field(Reader& reader, int32 depth, MessageData* data)
 	if (fixed_type_size(type) != 0 && !fixedSize)
 		return B_BAD_DATA;
 
+	// Checked also when only validating: a nested message is read for
+	// real later and must not fail then.
+	if (!names.insert(std::string_view(name, nameLength)).second)
+		return B_BAD_DATA;
+
 	MessageData::Field* field = NULL;
 	if (data != NULL) {
 		std::string fieldName(name, nameLength);
-		if (data->Find(fieldName.c_str()) != NULL)
-			return B_BAD_DATA;
 		field = &data->Append(fieldName.c_str(), type, fixedSize);
 		field->values.reserve(count);
 	}
@@ -328,8 +334,9 @@ read_flattened_message(const char* buffer, size_t size, int32 depth,
 		data->dropPoint = BPoint(dropX, dropY);
 		data->dropOffset = BPoint(offsetX, offsetY);
 	}
+	std::unordered_set<std::string_view> names;
 	for (uint32 i = 0; i < fieldCount; i++) {
-		status = read_field(reader, depth, data);
+		status = read_field(reader, depth, data, names);
 		if (status != B_OK)
 			return status;
 	}

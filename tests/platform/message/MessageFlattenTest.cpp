@@ -359,6 +359,11 @@ MalformedCases()
 	std::string nestedTail = Builder().Header().Done() + "junk";
 	add("nested message with bytes after its end", Builder().Header('TEST', 1)
 		.Field(B_MESSAGE_TYPE, "m", 1, 0).Value(nestedTail).Done());
+	std::string nestedTwice = Builder().Header('TEST', 2)
+		.Field(B_INT32_TYPE, "a", 1).Value(Bytes<int32>(1))
+		.Field(B_INT32_TYPE, "a", 1).Value(Bytes<int32>(2)).Done();
+	add("nested message with duplicate names", Builder().Header('TEST', 1)
+		.Field(B_MESSAGE_TYPE, "m", 1, 0).Value(nestedTwice).Done());
 	add("nesting beyond the depth limit", Nested(kMaxMessageDepth));
 	add("bytes after the last field", Builder().Header('TEST', 1)
 		.Field(B_INT32_TYPE, "a", 1).Value(Bytes<int32>(1)).Raw("tail").Done());
