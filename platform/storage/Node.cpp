@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <linux/limits.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +30,7 @@ static const char* kUserPrefix = "user.";
 static const char* kOwnNamespace = "tuckbox.";
 static const char* kTypePrefix = "user.tuckbox.t.";
 static const size_t kMaxAttrNameLength = 255 - 15;
+static const size_t kMaxAttrSize = XATTR_SIZE_MAX;
 
 struct BNode::AttrList {
 	std::vector<std::string> names;
@@ -252,6 +254,10 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset,
 		return status;
 	if (offset < 0 || (buffer == NULL && length > 0))
 		return B_BAD_VALUE;
+	// No Linux file system keeps a larger value; refused before anything
+	// is allocated for it.
+	if (length > kMaxAttrSize || (uint64)offset > kMaxAttrSize - length)
+		return B_FROM_POSIX_ERROR(E2BIG);
 
 	std::string path = proc_path_for_fd(fFd);
 	std::string valueName = value_name(name);

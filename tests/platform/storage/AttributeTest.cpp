@@ -151,6 +151,11 @@ TEST_F(AttributeTest, OffsetsShortBuffersAndMissingAttributes)
 	ASSERT_EQ(2012, fNode.ReadAttr("pos", B_RAW_TYPE, 0, grown.data(), grown.size()));
 	EXPECT_TRUE(std::equal(value.begin(), value.end(), grown.begin()));
 	EXPECT_EQ(std::string(10, '\0') + "zz", std::string(grown.data() + 2000, 12));
+	// An offset no file system could keep is refused, the value kept.
+	EXPECT_EQ(B_FROM_POSIX_ERROR(E2BIG), fNode.WriteAttr("pos", B_RAW_TYPE,
+		(off_t)1 << 40, "zz", 2));
+	ASSERT_EQ(B_OK, fNode.GetAttrInfo("pos", &info));
+	EXPECT_EQ(2012, info.size);
 	// Writing at offset 0 replaces the whole value.
 	ASSERT_EQ(1, fNode.WriteAttr("pos", B_RAW_TYPE, 0, "s", 1));
 	ASSERT_EQ(B_OK, fNode.GetAttrInfo("pos", &info));

@@ -1,0 +1,129 @@
+// Listing a folder the way the folder view's first reading does (every ref,
+// an entry and its full path), beside the refs alone and a plain readdir
+// with lstat of the same folder.
+
+#include <Directory.h>
+#include <Entry.h>
+#include <Path.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const int kEntries = 10000;
+
+int
+remove_one(const char* path, const struct stat*, int, struct FTW*)
+{
+	remove(path);
+	return 0;
+}
+
+class Folder {
+public:
+	Folder()
+	{
+		char pattern[] = "/var/tmp/tuckbox-entry-bench-XXXXXX";
+		if (mkdtemp(pattern) == NULL) {
+			perror("mkdtemp");
+			exit(1);
+		}
+		fPath = pattern;
+		for (int i = 0; i < kEntries; i++) {
+			std::string name = fPath + "/entry-" + std::to_string(i);
+			int fd = open(name.c_str(), O_CREAT | O_WRONLY, 0644);
+			if (fd >= 0)
+				close(fd);
+		}
+	}
+
+	~Folder() { nftw(fPath.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS); }
+
+	const std::string& Path() const { return fPath; }
+
+private:
+	std::string fPath;
+};
+
+const Folder&
+folder()
+{
+	static Folder folder;
+	return folder;
+}
+
+void
+BM_Refs(benchmark::State& state)
+{
+	for (auto _ : state) {
+		BDirectory directory(folder().Path().c_str());
+		entry_ref ref;
+		int count = 0;
+		while (directory.GetNextRef(&ref) == B_OK)
+			count++;
+		benchmark::DoNotOptimize(count);
+	}
+	state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_Refs)->Unit(benchmark::kMillisecond);
+
+void
+BM_RefsWithPaths(benchmark::State& state)
+{
+	for (auto _ : state) {
+		BDirectory directory(folder().Path().c_str());
+		entry_ref ref;
+		size_t length = 0;
+		while (directory.GetNextRef(&ref) == B_OK) {
+			BEntry entry(&ref, false);
+			BPath path;
+			entry.GetPath(&path);
+			length += path.Path() != NULL ? strlen(path.Path()) : 0;
+		}
+		benchmark::DoNotOptimize(length);
+	}
+	state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_RefsWithPaths)->Unit(benchmark::kMillisecond);
+
+void
+BM_PlainReaddir(benchmark::State& state)
+{
+	for (auto _ : state) {
+		DIR* stream = opendir(folder().Path().c_str());
+		size_t length = 0;
+		while (struct dirent* dirent = readdir(stream)) {
+			std::string path = folder().Path() + "/" + dirent->d_name;
+			struct stat st;
+			lstat(path.c_str(), &st);
+			length += path.size();
+		}
+		closedir(stream);
+		benchmark::DoNotOptimize(length);
+	}
+	state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_PlainReaddir)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int
+main(int argc, char** argv)
+{
+	// The folder is made before anything is timed.
+	folder();
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}
