@@ -1,8 +1,10 @@
 #include "LaunchInfo.h"
 
+#include <Resources.h>
 #include <Roster.h>
 
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -43,9 +45,16 @@ launch_arguments()
 uint32
 launch_flags()
 {
-	// TODO(message kit): read "BEOS:APP_FLAGS" ('APPF', id 1) with
-	// BResources from executable_path() once Resources.h is on main.
-	return B_MULTIPLE_LAUNCH;
+	BResources resources("/proc/self/exe");
+	if (resources.InitCheck() != B_OK)
+		return B_MULTIPLE_LAUNCH;
+	size_t size = 0;
+	const void* data = resources.LoadResource('APPF', 1, &size);
+	if (data == NULL || size != sizeof(int32))
+		return B_MULTIPLE_LAUNCH;
+	int32 flags;
+	memcpy(&flags, data, sizeof(flags));
+	return (uint32)flags;
 }
 
 } // namespace BPrivate

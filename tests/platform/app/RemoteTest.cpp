@@ -1,0 +1,251 @@
+#include <AppDefs.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <OS.h>
+#include <Roster.h>
+
+#include "app/TeamPort.h"
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "PeerProcess.h"
+#include "TestEnvironment.h"
+
+namespace {
+
+const char* kPeerSignature = "application/x-vnd.tuckbox-test-peer";
+
+// Collects replies and answers 'echo' itself, for the peer to call.
+class LocalLooper : public BLooper {
+public:
+	LocalLooper() : BLooper("local") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'echo') {
+			fAskedRemotely = message->IsSourceRemote();
+			BMessage reply('ecco');
+			reply.AddInt32("value", message->GetInt32("value", 0) * 2);
+			message->SendReply(&reply);
+			return;
+		}
+		fWhat = message->what;
+		fValue = message->GetInt32("value", -1);
+		fThread = find_thread(NULL);
+		fCount++;
+	}
+
+	std::atomic<uint32> fWhat{0};
+	std::atomic<int32> fValue{-1};
+	std::atomic<thread_id> fThread{-1};
+	std::atomic<int> fCount{0};
+	std::atomic<bool> fAskedRemotely{false};
+};
+
+
+class RemoteTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		fRuntime = use_private_runtime();
+		ASSERT_TRUE(fPeer.Start("app_peer"));
+		ASSERT_EQ(fPeer.ReadLine(), "ready " + std::to_string(fPeer.Pid()));
+		status_t status;
+		fTarget = BMessenger(kPeerSignature, -1, &status);
+		ASSERT_EQ(status, B_OK);
+		ASSERT_EQ(fTarget.Team(), fPeer.Pid());
+	}
+
+	std::string SocketPath(pid_t pid)
+	{
+		return fRuntime + "/tuckbox/ports/" + std::to_string(pid);
+	}
+
+	std::string fRuntime;
+	PeerProcess fPeer;
+	BMessenger fTarget;
+};
+
+} // unnamed namespace
+
+
+TEST_F(RemoteTest, SynchronousReplyCrossesProcesses)
+{
+	EXPECT_FALSE(fTarget.IsTargetLocal());
+	EXPECT_TRUE(fTarget.IsValid());
+	for (int32 i = 0; i < 20; i++) {
+		BMessage request('echo');
+		request.AddInt32("value", i);
+		BMessage reply;
+		ASSERT_EQ(fTarget.SendMessage(&request, &reply, 5000000, 5000000),
+			B_OK);
+		EXPECT_EQ(reply.what, (uint32)'ecco');
+		EXPECT_EQ(reply.GetInt32("value", 0), i + 1);
+		EXPECT_EQ(reply.GetInt32("pid", 0), fPeer.Pid());
+		EXPECT_TRUE(reply.GetBool("remote", false));
+	}
+}
+
+
+TEST_F(RemoteTest, AsynchronousReplyReachesTheLocalReplyHandler)
+{
+	LocalLooper* local = new LocalLooper;
+	thread_id thread = local->Run();
+	BMessage request('echo');
+	request.AddInt32("value", 9);
+	ASSERT_EQ(fTarget.SendMessage(&request, local), B_OK);
+	ASSERT_TRUE(wait_for([&] { return local->fCount.load() == 1; }));
+	EXPECT_EQ(local->fWhat.load(), (uint32)'ecco');
+	EXPECT_EQ(local->fValue.load(), 10);
+	EXPECT_EQ(local->fThread.load(), thread);
+	ASSERT_TRUE(local->Lock());
+	local->Quit();
+}
+
+
+TEST_F(RemoteTest, PeerWaitsSynchronouslyOnALocalLooper)
+{
+	LocalLooper* local = new LocalLooper;
+	local->Run();
+	BMessage request('call');
+	request.AddMessenger("target", BMessenger(local));
+	request.AddInt32("value", 21);
+	BMessage reply;
+	ASSERT_EQ(fTarget.SendMessage(&request, &reply, 5000000, 10000000), B_OK);
+	EXPECT_EQ(reply.GetInt32("status", -1), B_OK);
+	EXPECT_EQ(reply.GetInt32("what", 0), (int32)'ecco');
+	EXPECT_EQ(reply.GetInt32("value", 0), 42);
+	EXPECT_TRUE(local->fAskedRemotely.load());
+	ASSERT_TRUE(local->Lock());
+	local->Quit();
+}
+
+
+TEST_F(RemoteTest, UnansweredOrUndeliverableGivesNoReply)
+{
+	BMessage reply;
+	ASSERT_EQ(fTarget.SendMessage('mute', &reply), B_OK);
+	EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);
+
+	// A port and a handler the peer does not have: dropped on arrival.
+	BMessenger noPort;
+	noPort.SetTo(fTarget.Team(), 9999, B_PREFERRED_TOKEN);
+	ASSERT_EQ(noPort.SendMessage('echo', &reply), B_OK);
+	EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);
+	BMessenger noHandler;
+	noHandler.SetTo(fTarget.Team(), fTarget.Port(), 99999);
+	ASSERT_EQ(noHandler.SendMessage('echo', &reply), B_OK);
+	EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);
+}
+
+
+TEST_F(RemoteTest, ReplyTimeoutAcrossProcesses)
+{
+	BMessage request('slow');
+	request.AddInt64("delay", 400000);
+	BMessage reply;
+	EXPECT_EQ(fTarget.SendMessage(&request, &reply, 5000000, 50000),
+		B_TIMED_OUT);
+	// The peer answers late into a slot that is gone, then goes on.
+	BMessage echo('echo');
+	ASSERT_EQ(fTarget.SendMessage(&echo, &reply, 5000000, 5000000), B_OK);
+	EXPECT_EQ(reply.what, (uint32)'ecco');
+}
+
+
+TEST_F(RemoteTest, MalformedFramesDoNotHurtThePeer)
+{
+	std::string path = SocketPath(fPeer.Pid());
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+
+	struct {
+		uint32 magic, version;
+		int32 port, token;
+		uint32 size;
+	} header = {'TBpt', 1, fTarget.Port(), fTarget.HandlerToken(), 8};
+	const char junk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+	std::string frames[] = {
+		// A message that does not unflatten: dropped, connection kept.
+		std::string((const char*)&header, sizeof(header))
+			+ std::string(junk, sizeof(junk)),
+		// A wrong magic and an absurd size: the connection ends.
+		std::string("garbage that is no frame at all"),
+		std::string("TBpt\1\0\0\0\0\0\0\0\0\0\0\0\xff\xff\xff\xff"),
+	};
+	for (const std::string& frame : frames) {
+		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+		ASSERT_GE(fd, 0);
+		ASSERT_EQ(connect(fd, (sockaddr*)&address, sizeof(address)), 0);
+		ASSERT_EQ(write(fd, frame.data(), frame.size()), (ssize_t)frame.size());
+		close(fd);
+	}
+	BMessage echo('echo');
+	echo.AddInt32("value", 1);
+	BMessage reply;
+	ASSERT_EQ(fTarget.SendMessage(&echo, &reply, 5000000, 5000000), B_OK);
+	EXPECT_EQ(reply.GetInt32("value", 0), 2);
+}
+
+
+TEST_F(RemoteTest, DeadPeerFailsCleanlyAndItsSocketIsCleanedUp)
+{
+	pid_t dead = fPeer.Pid();
+	fPeer.Kill();
+	struct stat st;
+	// Killed, it could not remove its socket or its record.
+	ASSERT_EQ(stat(SocketPath(dead).c_str(), &st), 0);
+
+	EXPECT_FALSE(fTarget.IsValid());
+	EXPECT_EQ(fTarget.SendMessage('echo'), B_BAD_PORT_ID);
+	BMessage reply;
+	EXPECT_EQ(fTarget.SendMessage('echo', &reply), B_BAD_PORT_ID);
+	EXPECT_FALSE(be_roster->IsRunning(kPeerSignature));
+
+	// The next start finds its way and removes what the dead one left.
+	PeerProcess next;
+	ASSERT_TRUE(next.Start("app_peer"));
+	ASSERT_EQ(next.ReadLine(), "ready " + std::to_string(next.Pid()));
+	EXPECT_NE(stat(SocketPath(dead).c_str(), &st), 0);
+	BMessenger messenger(kPeerSignature);
+	EXPECT_EQ(messenger.Team(), next.Pid());
+	ASSERT_EQ(messenger.SendMessage('echo', &reply), B_OK);
+	EXPECT_EQ(reply.what, (uint32)'ecco');
+
+	// Quitting removes the socket and the record.
+	ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
+	EXPECT_EQ(next.ReadLine(), "quit");
+	EXPECT_EQ(next.Wait(), 0);
+	EXPECT_NE(stat(SocketPath(next.Pid()).c_str(), &st), 0);
+	EXPECT_FALSE(be_roster->IsRunning(kPeerSignature));
+}
+
+
+TEST(TeamPortTest, FolderIsPrivateAndAForeignFolderIsRefused)
+{
+	std::string runtime = use_private_runtime();
+	ASSERT_EQ(BPrivate::TeamPort::Open(), B_OK);
+	struct stat st;
+	ASSERT_EQ(stat((runtime + "/tuckbox/ports").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0700u);
+	ASSERT_EQ(stat((runtime + "/tuckbox").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+	// A folder others may write to is not used.
+	std::string open = use_private_runtime();
+	ASSERT_EQ(mkdir((open + "/tuckbox").c_str(), 0777), 0);
+	chmod((open + "/tuckbox").c_str(), 0777);
+	std::string path;
+	EXPECT_EQ(BPrivate::TeamPort::SocketPath(1, &path), B_PERMISSION_DENIED);
+}
