@@ -17,6 +17,8 @@ namespace BPrivate {
 
 namespace {
 
+const bigtime_t kGoneTimeout = 10000000;
+
 struct WindowEntry {
 	BLooper* window;
 	port_id port;
@@ -67,10 +69,16 @@ quit_window(const WindowEntry& entry)
 	if (status != B_OK)
 		return status != B_MESSAGE_TO_SELF;
 	bool quit;
-	if (reply.what == B_REPLY && reply.FindBool("result", &quit) == B_OK)
-		return quit;
-	// Deleted unanswered: it quit if it is on its way out.
-	return core->quitting || core->dead;
+	if (reply.what != B_REPLY || reply.FindBool("result", &quit) != B_OK) {
+		// Deleted unanswered: it quit if it is on its way out.
+		quit = core->quitting || core->dead;
+	}
+	// A window that agreed goes away on its own thread; wait for that, so
+	// that no window outlives the application's loop. Bounded, in case a
+	// window agrees and then stays.
+	if (quit)
+		core->WaitGone(kGoneTimeout);
+	return quit;
 }
 
 } // unnamed namespace

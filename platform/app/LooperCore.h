@@ -5,6 +5,7 @@
 #include "ThreadLock.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,13 @@ struct LooperCore {
 	{
 		std::unique_lock<std::mutex> guard(goneMutex);
 		goneChanged.wait(guard, [this] { return gone; });
+	}
+
+	bool WaitGone(bigtime_t timeout)
+	{
+		std::unique_lock<std::mutex> guard(goneMutex);
+		return goneChanged.wait_for(guard, std::chrono::microseconds(timeout),
+			[this] { return gone; });
 	}
 };
 

@@ -146,7 +146,7 @@ connection_for(team_id team, status_t* status)
 			return found->second;
 		}
 	}
-	int fd;
+	int fd = -1;
 	*status = connect_to(team, &fd);
 	if (*status != B_OK)
 		return NULL;
@@ -234,11 +234,13 @@ handle_frame(const FrameHeader& header, const char* data)
 }
 
 
-// Reads what is there; false when the connection is to be closed.
+// Reads what is there and handles every whole frame; false when the
+// connection is to be closed (it ended, or it carries no frames).
 bool
 read_client(Client& client)
 {
 	char chunk[65536];
+	bool keep = true;
 	for (;;) {
 		ssize_t count = read(client.fd, chunk, sizeof(chunk));
 		if (count > 0) {
@@ -251,18 +253,19 @@ read_client(Client& client)
 			continue;
 		if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
 			break;
-		return false;
+		// Ended: what came before the end still counts.
+		keep = false;
+		break;
 	}
 
 	size_t offset = 0;
-	bool keep = true;
 	while (client.buffer.size() - offset >= sizeof(FrameHeader)) {
 		FrameHeader header;
 		memcpy(&header, client.buffer.data() + offset, sizeof(header));
 		if (header.magic != kFrameMagic || header.version != kFrameVersion
 			|| header.size > kMaxFrameSize) {
-			keep = false;
-			break;
+			client.buffer.clear();
+			return false;
 		}
 		if (client.buffer.size() - offset < sizeof(header) + header.size)
 			break;
@@ -325,22 +328,6 @@ reader_loop(int listenFd)
 }
 
 
-bool
-is_listened_on(const std::string& path)
-{
-	sockaddr_un address;
-	if (fill_address(path, &address) != B_OK)
-		return true;
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	if (fd < 0)
-		return true;
-	bool listened = connect(fd, (sockaddr*)&address, sizeof(address)) == 0
-		|| errno != ECONNREFUSED;
-	close(fd);
-	return listened;
-}
-
-
 // Removes the sockets of processes that ended without removing their own.
 void
 remove_stale_sockets(const std::string& folder)
@@ -353,10 +340,10 @@ remove_stale_sockets(const std::string& folder)
 		long pid = strtol(entry->d_name, &end, 10);
 		if (*end != '\0' || pid <= 0 || pid == getpid())
 			continue;
-		std::string path = folder + "/" + entry->d_name;
-		bool dead = kill((pid_t)pid, 0) != 0 && errno == ESRCH;
-		if (dead || !is_listened_on(path))
-			unlink(path.c_str());
+		// Only the sockets of dead processes: a live one may be between
+		// bind and listen, and refuse connections for a moment.
+		if (kill((pid_t)pid, 0) != 0 && errno == ESRCH)
+			unlink((folder + "/" + entry->d_name).c_str());
 	}
 	closedir(dir);
 }

@@ -17,7 +17,9 @@ namespace BPrivate {
 //                            that opened its port, mode 0600
 // A socket left by a dead process is stale: its own pid's socket is removed
 // before binding (no live process shares our pid), and when a port opens it
-// also removes every socket that no process listens on any more.
+// also removes the sockets of pids that no longer run. (A socket whose pid
+// now belongs to another program stays until a platform process gets that
+// pid; connecting to it fails cleanly meanwhile.)
 //
 // Connections: a sender opens one connection to each team it sends to and
 // writes frames on it; nothing comes back on that connection (replies travel

@@ -123,6 +123,8 @@ TEST_F(MessengerTest, SynchronousReplyComesBackToTheWaitingSender)
 	EXPECT_EQ(reply.what, (uint32)'ecco');
 	EXPECT_EQ(reply.GetInt32("value", 0), 42);
 	EXPECT_TRUE(reply.IsReply());
+	ASSERT_TRUE(wait_for([&] {
+		return fAnswerer->fReplyStatus.load() != B_NO_INIT; }));
 	EXPECT_EQ(fAnswerer->fReplyStatus.load(), B_OK);
 	// The caller's message is its own and left as it was.
 	EXPECT_FALSE(request.WasDelivered());
@@ -209,6 +211,8 @@ TEST_F(MessengerTest, AsynchronousReplyReachesTheReplyHandlerOnItsThread)
 
 	// Without a reply handler (and no application) the reply has nowhere
 	// to go; the target learns it.
+	ASSERT_TRUE(wait_for([&] {
+		return fAnswerer->fReplyStatus.load() == B_OK; }));
 	fAnswerer->fReplyStatus = B_NO_INIT;
 	ASSERT_EQ(fTarget.SendMessage('echo'), B_OK);
 	ASSERT_TRUE(wait_for([&] {
