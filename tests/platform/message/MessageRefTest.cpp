@@ -1,0 +1,108 @@
+#include <Entry.h>
+#include <Message.h>
+#include <OS.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+// A ref's folder path travels in the flattened form, so that another
+// process, which never met the folder, resolves the ref.
+class MessageRefTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/tuckbox-refs-XXXXXX";
+		ASSERT_NE(nullptr, mkdtemp(pattern));
+		fFolder = pattern;
+	}
+
+	void TearDown() override
+	{
+		std::string command = "rm -rf '" + fFolder + "'";
+		(void)system(command.c_str());
+	}
+
+	std::string Flat(const BMessage& message)
+	{
+		std::string flat(message.FlattenedSize(), '\0');
+		EXPECT_EQ(B_OK, message.Flatten(&flat[0], flat.size()));
+		return flat;
+	}
+
+	// What the reader program prints for the flattened message, or "" when
+	// it fails.
+	std::string ReadInOtherProcess(const std::string& flat)
+	{
+		std::string input = fFolder + "/message", output = fFolder + "/out";
+		std::ofstream(input, std::ios::binary) << flat;
+		const char* binDir = getenv("TUCKBOX_BIN_DIR");
+		std::string program = std::string(binDir != NULL ? binDir : ".")
+			+ "/message_ref_reader";
+		char* argv[] = {(char*)program.c_str(), (char*)input.c_str(), NULL};
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
+			O_WRONLY | O_CREAT | O_TRUNC, 0600);
+		pid_t child;
+		int spawned = posix_spawn(&child, program.c_str(), &actions, NULL, argv,
+			environ);
+		posix_spawn_file_actions_destroy(&actions);
+		if (spawned != 0)
+			return "";
+		bigtime_t deadline = system_time() + 30000000;
+		int status;
+		while (waitpid(child, &status, WNOHANG) == 0) {
+			if (system_time() > deadline) {
+				kill(child, SIGKILL);
+				waitpid(child, &status, 0);
+				return "";
+			}
+			snooze(5000);
+		}
+		if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+			return "";
+		std::ifstream file(output);
+		std::string line;
+		std::getline(file, line);
+		return line;
+	}
+
+	std::string fFolder;
+};
+
+} // namespace
+
+TEST_F(MessageRefTest, AnotherProcessResolvesARefByItsFolderPath)
+{
+	std::string folder = fFolder + "/folder";
+	ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+	std::ofstream(folder + "/file.txt") << "x";
+	entry_ref ref;
+	ASSERT_EQ(B_OK, BEntry((folder + "/file.txt").c_str()).GetRef(&ref));
+
+	BMessage message(B_SIMPLE_DATA);
+	message.AddRef("refs", &ref);
+	EXPECT_EQ(folder + "/file.txt", ReadInOtherProcess(Flat(message)));
+
+	// The path is taken when flattening: a folder renamed since the ref was
+	// added is found under its new name.
+	std::string renamed = fFolder + "/renamed";
+	ASSERT_EQ(0, rename(folder.c_str(), renamed.c_str()));
+	EXPECT_EQ(renamed + "/file.txt", ReadInOtherProcess(Flat(message)));
+}
