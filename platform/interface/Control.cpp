@@ -1,0 +1,101 @@
+#include <Control.h>
+
+#include <Message.h>
+#include <OS.h>
+#include <Window.h>
+
+
+BControl::BControl(BRect frame, const char* name, const char* label,
+	BMessage* message, uint32 resizingMode, uint32 flags)
+	:
+	BView(frame, name, resizingMode, flags),
+	BInvoker(message, NULL, NULL),
+	fLabel(label != NULL ? label : ""),
+	fHasLabel(label != NULL),
+	fValue(B_CONTROL_OFF),
+	fEnabled(true)
+{
+}
+
+
+BControl::~BControl()
+{
+}
+
+
+void
+BControl::AttachedToWindow()
+{
+	// Without a target of its own a control talks to its window.
+	if (!Messenger().IsValid() && Window() != NULL)
+		SetTarget(Window());
+}
+
+
+void
+BControl::SetLabel(const char* label)
+{
+	fHasLabel = label != NULL;
+	fLabel = label != NULL ? label : "";
+	Invalidate();
+}
+
+
+const char*
+BControl::Label() const
+{
+	return fHasLabel ? fLabel.c_str() : NULL;
+}
+
+
+void
+BControl::SetValue(int32 value)
+{
+	if (value == fValue)
+		return;
+	fValue = value;
+	Invalidate();
+}
+
+
+int32
+BControl::Value() const
+{
+	return fValue;
+}
+
+
+void
+BControl::SetEnabled(bool enabled)
+{
+	if (enabled == fEnabled)
+		return;
+	fEnabled = enabled;
+	Invalidate();
+}
+
+
+bool
+BControl::IsEnabled() const
+{
+	return fEnabled;
+}
+
+
+status_t
+BControl::Invoke(BMessage* message)
+{
+	if (message == NULL)
+		message = Message();
+	if (message == NULL)
+		return B_BAD_VALUE;
+	// A copy, so that the fields added here do not pile up in our own.
+	BMessage copy(*message);
+	copy.RemoveName("when");
+	copy.RemoveName("source");
+	copy.RemoveName("be:value");
+	copy.AddInt64("when", system_time());
+	copy.AddPointer("source", this);
+	copy.AddInt32("be:value", fValue);
+	return BInvoker::Invoke(&copy);
+}

@@ -1,0 +1,137 @@
+#include <Invoker.h>
+
+#include <Application.h>
+#include <Errors.h>
+#include <Handler.h>
+#include <Looper.h>
+#include <Message.h>
+
+
+BInvoker::BInvoker()
+	:
+	fMessage(NULL),
+	fReplyTo(NULL)
+{
+}
+
+
+BInvoker::BInvoker(BMessage* message, const BHandler* handler,
+	const BLooper* looper)
+	:
+	fMessage(message),
+	fReplyTo(NULL)
+{
+	SetTarget(handler, looper);
+}
+
+
+BInvoker::BInvoker(BMessage* message, BMessenger target)
+	:
+	fMessage(message),
+	fMessenger(target),
+	fReplyTo(NULL)
+{
+}
+
+
+BInvoker::~BInvoker()
+{
+	delete fMessage;
+}
+
+
+status_t
+BInvoker::SetMessage(BMessage* message)
+{
+	if (message == fMessage)
+		return B_OK;
+	delete fMessage;
+	fMessage = message;
+	return B_OK;
+}
+
+
+BMessage*
+BInvoker::Message() const
+{
+	return fMessage;
+}
+
+
+uint32
+BInvoker::Command() const
+{
+	return fMessage != NULL ? fMessage->what : 0;
+}
+
+
+status_t
+BInvoker::SetTarget(const BHandler* handler, const BLooper* looper)
+{
+	fMessenger = BMessenger();
+	if (handler == NULL && looper == NULL)
+		return B_OK;
+	status_t status;
+	fMessenger = BMessenger(handler, looper, &status);
+	return status;
+}
+
+
+status_t
+BInvoker::SetTarget(BMessenger messenger)
+{
+	fMessenger = messenger;
+	return B_OK;
+}
+
+
+bool
+BInvoker::IsTargetLocal() const
+{
+	return fMessenger.IsTargetLocal();
+}
+
+
+BHandler*
+BInvoker::Target(BLooper** looper) const
+{
+	return fMessenger.Target(looper);
+}
+
+
+BMessenger
+BInvoker::Messenger() const
+{
+	return fMessenger;
+}
+
+
+status_t
+BInvoker::SetHandlerForReply(BHandler* handler)
+{
+	fReplyTo = handler;
+	return B_OK;
+}
+
+
+BHandler*
+BInvoker::HandlerForReply() const
+{
+	return fReplyTo;
+}
+
+
+status_t
+BInvoker::Invoke(BMessage* message)
+{
+	if (message == NULL)
+		message = fMessage;
+	if (message == NULL)
+		return B_BAD_VALUE;
+	if (fMessenger.IsValid())
+		return fMessenger.SendMessage(message, fReplyTo);
+	// No target: the application, as the kits have it.
+	if (be_app == NULL)
+		return B_BAD_VALUE;
+	return BMessenger(be_app).SendMessage(message, fReplyTo);
+}

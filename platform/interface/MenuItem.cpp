@@ -1,0 +1,147 @@
+#include <MenuItem.h>
+
+#include <Errors.h>
+#include <Menu.h>
+#include <Message.h>
+#include <OS.h>
+
+
+BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut,
+	uint32 modifiers)
+	:
+	BInvoker(message, NULL, NULL),
+	fLabel(label != NULL ? label : ""),
+	fShortcut(shortcut),
+	fModifiers(modifiers),
+	fEnabled(true),
+	fMarked(false),
+	fSeparator(false),
+	fMenu(NULL)
+{
+}
+
+
+BMenuItem::~BMenuItem()
+{
+}
+
+
+void
+BMenuItem::SetLabel(const char* label)
+{
+	fLabel = label != NULL ? label : "";
+	if (fMenu != NULL)
+		fMenu->Invalidate();
+}
+
+
+const char*
+BMenuItem::Label() const
+{
+	return fLabel.c_str();
+}
+
+
+void
+BMenuItem::SetEnabled(bool enabled)
+{
+	fEnabled = enabled;
+	if (fMenu != NULL)
+		fMenu->Invalidate();
+}
+
+
+bool
+BMenuItem::IsEnabled() const
+{
+	return fEnabled;
+}
+
+
+void
+BMenuItem::SetMarked(bool marked)
+{
+	fMarked = marked;
+	if (fMenu != NULL)
+		fMenu->Invalidate();
+}
+
+
+bool
+BMenuItem::IsMarked() const
+{
+	return fMarked;
+}
+
+
+void
+BMenuItem::SetShortcut(char shortcut, uint32 modifiers)
+{
+	fShortcut = shortcut;
+	fModifiers = modifiers;
+}
+
+
+char
+BMenuItem::Shortcut(uint32* modifiers) const
+{
+	if (modifiers != NULL)
+		*modifiers = fModifiers;
+	return fShortcut;
+}
+
+
+BMenu*
+BMenuItem::Menu() const
+{
+	return fMenu;
+}
+
+
+BRect
+BMenuItem::Frame() const
+{
+	return fFrame;
+}
+
+
+status_t
+BMenuItem::Invoke(BMessage* message)
+{
+	if (!fEnabled || fSeparator)
+		return B_NOT_ALLOWED;
+	if (message == NULL)
+		message = Message();
+	if (message == NULL)
+		return B_BAD_VALUE;
+	BMessage copy(*message);
+	copy.RemoveName("when");
+	copy.RemoveName("source");
+	copy.RemoveName("index");
+	copy.AddInt64("when", system_time());
+	copy.AddPointer("source", this);
+	if (fMenu != NULL)
+		copy.AddInt32("index", fMenu->IndexOf(this));
+	return BInvoker::Invoke(&copy);
+}
+
+
+BSeparatorItem::BSeparatorItem()
+	:
+	BMenuItem("", NULL)
+{
+	fSeparator = true;
+	fEnabled = false;
+}
+
+
+BSeparatorItem::~BSeparatorItem()
+{
+}
+
+
+void
+BSeparatorItem::SetEnabled(bool enabled)
+{
+	// A separator is never chosen.
+}

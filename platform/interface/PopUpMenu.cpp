@@ -1,0 +1,223 @@
+#include <PopUpMenu.h>
+
+#include <Errors.h>
+#include <MenuItem.h>
+#include <Message.h>
+#include <Window.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+const uint32 kMenuDone = 'PUdn';
+
+}	// namespace
+
+
+struct BPopUpMenu::State {
+	std::mutex			lock;
+	std::condition_variable changed;
+	bool				deliver = false;
+	bool				async = false;
+	bool				autoDestruct = false;
+	bool				chosen = false;		// an answer is on its way
+	bool				done = false;		// the caller may go on
+	BMenuItem*			item = NULL;
+};
+
+
+namespace {
+
+// The window a pop-up menu is shown in, for as long as it is shown.
+class MenuWindow : public BWindow {
+public:
+	MenuWindow(BRect frame, BPopUpMenu* menu,
+			std::shared_ptr<BPopUpMenu::State> state)
+		:
+		BWindow(frame, "menu", B_NO_BORDER_WINDOW_LOOK,
+			B_FLOATING_ALL_WINDOW_FEEL,
+			B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE
+				| B_ASYNCHRONOUS_CONTROLS | B_WILL_ACCEPT_FIRST_CLICK),
+		fMenu(menu),
+		fState(state),
+		fWasActive(false)
+	{
+	}
+
+	~MenuWindow() override
+	{
+		// The caller's menu is not ours to delete, unless it said so.
+		_Release();
+		_Finish();
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kMenuDone) {
+			// Here, outside the menu's own hooks, it can be taken away.
+			_Release();
+			_Finish();
+			PostMessage(B_QUIT_REQUESTED);
+			return;
+		}
+		BWindow::MessageReceived(message);
+	}
+
+	void WindowActivated(bool active) override
+	{
+		// Losing the focus it once had backs out, as a press elsewhere would.
+		if (active)
+			fWasActive = true;
+		else if (fWasActive)
+			Answer(NULL);
+		BWindow::WindowActivated(active);
+	}
+
+	bool QuitRequested() override
+	{
+		return true;
+	}
+
+	// On this window's thread.
+	void Answer(BMenuItem* item)
+	{
+		{
+			std::lock_guard<std::mutex> guard(fState->lock);
+			if (fState->chosen)
+				return;
+			fState->chosen = true;
+			fState->item = item;
+		}
+		PostMessage(kMenuDone);
+	}
+
+private:
+	void _Release()
+	{
+		if (fMenu == NULL)
+			return;
+		if (!fState->async || !fState->autoDestruct) {
+			if (fMenu->Window() == this)
+				fMenu->RemoveSelf();
+		}
+		fMenu = NULL;
+	}
+
+	void _Finish()
+	{
+		std::lock_guard<std::mutex> guard(fState->lock);
+		if (fState->done)
+			return;
+		fState->done = true;
+		fState->changed.notify_all();
+	}
+
+	BPopUpMenu* fMenu;
+	std::shared_ptr<BPopUpMenu::State> fState;
+	bool fWasActive;
+};
+
+}	// namespace
+
+
+BPopUpMenu::BPopUpMenu(const char* name, bool radioMode, bool labelFromMarked,
+	menu_layout layout)
+	:
+	BMenu(name, layout),
+	fAutoDestruct(false)
+{
+	SetRadioMode(radioMode);
+	SetLabelFromMarked(labelFromMarked);
+}
+
+
+BPopUpMenu::~BPopUpMenu()
+{
+}
+
+
+BMenuItem*
+BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, bool async)
+{
+	return Go(where, deliversMessage, openAnyway, BRect(), async);
+}
+
+
+BMenuItem*
+BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway,
+	BRect clickToOpen, bool async)
+{
+	if (Window() != NULL || CountItems() == 0)
+		return NULL;
+
+	std::shared_ptr<State> state = std::make_shared<State>();
+	state->deliver = deliversMessage || async;
+	state->async = async;
+	state->autoDestruct = fAutoDestruct;
+	fState = state;
+
+	float width, height;
+	GetPreferredSize(&width, &height);
+	MoveTo(0, 0);
+	ResizeTo(width, height);
+	BRect frame(where.x, where.y, where.x + width, where.y + height);
+	MenuWindow* window = new MenuWindow(frame, this, state);
+	window->AddChild(this);
+	window->Show();
+	if (async)
+		return NULL;
+
+	// The menu is the window's until it says it is done.
+	std::unique_lock<std::mutex> guard(state->lock);
+	state->changed.wait(guard, [&]() { return state->done; });
+	return state->item;
+}
+
+
+void
+BPopUpMenu::SetAsyncAutoDestruct(bool on)
+{
+	fAutoDestruct = on;
+}
+
+
+bool
+BPopUpMenu::AsyncAutoDestruct() const
+{
+	return fAutoDestruct;
+}
+
+
+void
+BPopUpMenu::AttachedToWindow()
+{
+	// Keys (Escape, arrows, Enter) come to the menu.
+	MakeFocus(true);
+}
+
+
+void
+BPopUpMenu::WindowActivated(bool active)
+{
+}
+
+
+void
+BPopUpMenu::_Chosen(BMenuItem* item)
+{
+	_Highlight(-1);
+	std::shared_ptr<State> state = fState;
+	MenuWindow* window = dynamic_cast<MenuWindow*>(Window());
+	if (!state || window == NULL)
+		return;
+	if (item != NULL) {
+		if (state->deliver)
+			BMenu::_Chosen(item);
+		else if (IsRadioMode()) {
+			for (int32 i = 0; i < CountItems(); i++)
+				ItemAt(i)->SetMarked(ItemAt(i) == item);
+		}
+	}
+	window->Answer(item);
+}
