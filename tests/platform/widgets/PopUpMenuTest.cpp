@@ -1,0 +1,111 @@
+#include "WidgetFixture.h"
+
+#include <MenuItem.h>
+#include <PopUpMenu.h>
+
+#include <future>
+
+namespace {
+
+const bigtime_t kLong = 20000000;
+const uint32 kAbout = 'abou';
+const uint32 kRemove = 'remo';
+
+BPopUpMenu*
+make_menu(BHandler* target)
+{
+	BPopUpMenu* menu = new BPopUpMenu("menu", false, false);
+	menu->AddItem(new BMenuItem("About", new BMessage(kAbout)));
+	menu->AddSeparatorItem();
+	menu->AddItem(new BMenuItem("Remove replicant", new BMessage(kRemove)));
+	if (target != NULL)
+		menu->SetTargetForItems(target);
+	return menu;
+}
+
+class PopUpMenuTest : public WidgetTest {
+protected:
+	void SetUp() override
+	{
+		WidgetTest::SetUp();
+		fTarget = Show(new RecordingWindow(BRect(0, 0, 99, 99), "Target"));
+	}
+
+	// The screen point of an item of the menu shown at where.
+	static BPoint ItemPoint(BPopUpMenu* menu, int32 index, BPoint where)
+	{
+		BRect frame = menu->ItemAt(index)->Frame();
+		return where + BPoint((frame.left + frame.right) / 2,
+			(frame.top + frame.bottom) / 2);
+	}
+
+	RecordingWindow* fTarget = NULL;
+};
+
+}	// namespace
+
+
+TEST_F(PopUpMenuTest, AsynchronousChoiceSendsTheItemsMessage)
+{
+	BPopUpMenu* menu = make_menu(fTarget);
+	menu->SetAsyncAutoDestruct(true);
+	const BPoint where(200, 150);
+	BPoint remove = ItemPoint(menu, 2, where);
+	EXPECT_EQ(menu->Go(where, true, false, true), nullptr);
+	ASSERT_NE(BTesting::WaitForWindow("menu", kLong), nullptr);
+	ASSERT_TRUE(BTesting::Click(remove));
+	ASSERT_TRUE(BTesting::WaitFor([&]() { return !fTarget->Received(kRemove).empty(); }));
+	EXPECT_TRUE(fTarget->Received(kAbout).empty());
+	EXPECT_TRUE(BTesting::WaitForNoWindow("menu", kLong));
+}
+
+
+TEST_F(PopUpMenuTest, SynchronousGoReturnsTheItemOrNull)
+{
+	struct Case { bool choose; bool deliver; } cases[] = {
+		{true, false}, {true, true}, {false, false},
+	};
+	for (const Case& c : cases) {
+		BPopUpMenu* menu = make_menu(fTarget);
+		const BPoint where(300, 40);
+		BPoint about = ItemPoint(menu, 0, where);
+		std::future<BMenuItem*> chosen = std::async(std::launch::async,
+			[&]() { return menu->Go(where, c.deliver); });
+		ASSERT_NE(BTesting::WaitForWindow("menu", kLong), nullptr);
+		ASSERT_TRUE(BTesting::WaitForIdle());
+		if (c.choose)
+			ASSERT_TRUE(BTesting::Click(about));
+		else
+			ASSERT_TRUE(BTesting::TypeKey("\x1b"));
+		ASSERT_EQ(chosen.wait_for(std::chrono::microseconds(kLong)),
+			std::future_status::ready);
+		BMenuItem* item = chosen.get();
+		EXPECT_EQ(item, c.choose ? menu->ItemAt(0) : nullptr);
+		ASSERT_TRUE(BTesting::WaitForNoWindow("menu", kLong));
+		ASSERT_TRUE(BTesting::WaitForIdle());
+		EXPECT_EQ(fTarget->Received(kAbout).size(), c.deliver ? 1u : 0u);
+		// The menu is the caller's again, out of any window.
+		EXPECT_EQ(menu->Window(), nullptr);
+		delete menu;
+	}
+}
+
+
+TEST_F(PopUpMenuTest, SeparatorsAndDisabledItemsAreNotChosen)
+{
+	BPopUpMenu* menu = make_menu(fTarget);
+	menu->ItemAt(0)->SetEnabled(false);
+	menu->SetAsyncAutoDestruct(true);
+	const BPoint where(200, 150);
+	BPoint about = ItemPoint(menu, 0, where);
+	BPoint separator = ItemPoint(menu, 1, where);
+	BPoint remove = ItemPoint(menu, 2, where);
+	menu->Go(where, true, false, true);
+	ASSERT_NE(BTesting::WaitForWindow("menu", kLong), nullptr);
+	ASSERT_TRUE(BTesting::Click(about));
+	ASSERT_TRUE(BTesting::Click(separator));
+	EXPECT_NE(BTesting::FindWindow("menu"), nullptr) << "the menu is still up";
+	ASSERT_TRUE(BTesting::Click(remove));
+	ASSERT_TRUE(BTesting::WaitFor([&]() { return !fTarget->Received(kRemove).empty(); }));
+	EXPECT_TRUE(fTarget->Received(kAbout).empty());
+}
