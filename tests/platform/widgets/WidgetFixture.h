@@ -4,6 +4,7 @@
 // Widgets in windows on the headless screen.
 
 #include <Message.h>
+#include <View.h>
 #include <Window.h>
 
 #include "testing/Harness.h"
