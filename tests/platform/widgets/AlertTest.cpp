@@ -5,6 +5,7 @@
 #include <Invoker.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -12,13 +13,14 @@ namespace {
 
 const bigtime_t kLong = 20000000;
 
-// Runs Go on a thread of its own, as a window's thread would, so that the
-// test can answer the alert.
+// Builds an alert and runs its Go on a thread of its own, as a window's
+// thread would, so that the test can answer it. (A new window is locked by
+// the thread that built it until it is shown, so both happen there.)
 class AlertRun {
 public:
-	explicit AlertRun(BAlert* alert)
+	explicit AlertRun(std::function<BAlert*()> make)
 		:
-		fFuture(std::async(std::launch::async, [alert]() { return alert->Go(); }))
+		fFuture(std::async(std::launch::async, [make]() { return make()->Go(); }))
 	{
 	}
 
@@ -57,9 +59,10 @@ protected:
 
 TEST_F(AlertTest, GoBlocksUntilEscapeOnASingleButtonAlert)
 {
-	BAlert* alert = new BAlert("title", "Not a directory", "Ok", NULL, NULL,
-		B_WIDTH_AS_USUAL, B_INFO_ALERT);
-	AlertRun run(alert);
+	AlertRun run([]() {
+		return new BAlert("title", "Not a directory", "Ok", NULL, NULL,
+			B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	});
 	BWindow* window = WaitForAlert();
 	ASSERT_NE(window, nullptr);
 	EXPECT_FALSE(run.Returned()) << "Go returned before any answer";
@@ -86,11 +89,13 @@ TEST_F(AlertTest, KeysAndClicksPickTheirButtons)
 		{NULL, 1, 0, 1},		// a click
 	};
 	for (const Case& c : cases) {
-		BAlert* alert = new BAlert("title", "Save the changes?", "Cancel",
-			"Don't save", "Save", B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
-		if (c.shortcut0 != 0)
-			alert->SetShortcut(0, c.shortcut0);
-		AlertRun run(alert);
+		AlertRun run([&c]() {
+			BAlert* alert = new BAlert("title", "Save the changes?", "Cancel",
+				"Don't save", "Save", B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
+			if (c.shortcut0 != 0)
+				alert->SetShortcut(0, c.shortcut0);
+			return alert;
+		});
 		BWindow* window = WaitForAlert();
 		ASSERT_NE(window, nullptr);
 		if (c.key != NULL)
@@ -106,8 +111,7 @@ TEST_F(AlertTest, KeysAndClicksPickTheirButtons)
 
 TEST_F(AlertTest, EscapeWithoutAShortcutLeavesASeveralButtonAlertUp)
 {
-	BAlert* alert = new BAlert("title", "Really?", "No", "Yes");
-	AlertRun run(alert);
+	AlertRun run([]() { return new BAlert("title", "Really?", "No", "Yes"); });
 	BWindow* window = WaitForAlert();
 	ASSERT_NE(window, nullptr);
 	ASSERT_TRUE(BTesting::TypeKey("\x1b"));

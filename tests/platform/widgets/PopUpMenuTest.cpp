@@ -65,6 +65,7 @@ TEST_F(PopUpMenuTest, SynchronousGoReturnsTheItemOrNull)
 	struct Case { bool choose; bool deliver; } cases[] = {
 		{true, false}, {true, true}, {false, false},
 	};
+	size_t delivered = 0;
 	for (const Case& c : cases) {
 		BPopUpMenu* menu = make_menu(fTarget);
 		const BPoint where(300, 40);
@@ -83,7 +84,9 @@ TEST_F(PopUpMenuTest, SynchronousGoReturnsTheItemOrNull)
 		EXPECT_EQ(item, c.choose ? menu->ItemAt(0) : nullptr);
 		ASSERT_TRUE(BTesting::WaitForNoWindow("menu", kLong));
 		ASSERT_TRUE(BTesting::WaitForIdle());
-		EXPECT_EQ(fTarget->Received(kAbout).size(), c.deliver ? 1u : 0u);
+		if (c.deliver)
+			delivered++;
+		EXPECT_EQ(fTarget->Received(kAbout).size(), delivered);
 		// The menu is the caller's again, out of any window.
 		EXPECT_EQ(menu->Window(), nullptr);
 		delete menu;
