@@ -37,12 +37,19 @@ private:
 
 class AlertTest : public WidgetTest {
 protected:
-	// The alert's window once it is up, or NULL.
+	// The alert's window once it is up and drawn, or NULL.
 	BWindow* WaitForAlert()
 	{
 		BWindow* window = BTesting::WaitForWindow("title", kLong);
 		EXPECT_NE(window, nullptr);
-		EXPECT_TRUE(BTesting::WaitForIdle());
+		if (window == NULL)
+			return NULL;
+		// Its icon strip, left of the text, shows once it has drawn.
+		EXPECT_TRUE(BTesting::WaitFor([&]() {
+			FrameBuffer pixels;
+			return BTesting::ReadPixels(window, &pixels) == B_OK
+				&& pixels.ColorAt(2, 2) == make_color(184, 184, 184);
+		}, kLong));
 		return window;
 	}
 
@@ -66,6 +73,15 @@ TEST_F(AlertTest, GoBlocksUntilEscapeOnASingleButtonAlert)
 	BWindow* window = WaitForAlert();
 	ASSERT_NE(window, nullptr);
 	EXPECT_FALSE(run.Returned()) << "Go returned before any answer";
+
+	// The text is drawn right of the icon strip, above the button.
+	FrameBuffer pixels;
+	ASSERT_EQ(BTesting::ReadPixels(window, &pixels), B_OK);
+	int32 textInk = 0;
+	for (int32 y = 0; y < 30; y++)
+		for (int32 x = 60; x < pixels.Width(); x++)
+			textInk += pixels.ColorAt(x, y).red < 100;
+	EXPECT_GT(textInk, 20);
 
 	ASSERT_TRUE(BTesting::TypeKey("\x1b"));
 	ASSERT_TRUE(run.Returned(kLong));
