@@ -21,6 +21,27 @@ enum {
 
 enum font_direction { B_FONT_LEFT_TO_RIGHT = 0, B_FONT_RIGHT_TO_LEFT = 1 };
 
+// Which properties BView::SetFont takes from a font.
+enum {
+	B_FONT_FAMILY_AND_STYLE = 0x00000001,
+	B_FONT_SIZE = 0x00000002,
+	B_FONT_SHEAR = 0x00000004,
+	B_FONT_ROTATION = 0x00000008,
+	B_FONT_SPACING = 0x00000010,
+	B_FONT_ENCODING = 0x00000020,
+	B_FONT_FACE = 0x00000040,
+	B_FONT_FLAGS = 0x00000080,
+	B_FONT_FALSE_BOLD_WIDTH = 0x00000100,
+	B_FONT_ALL = 0x000001FF
+};
+
+// Extra room DrawString may add after each character; the platform draws
+// text without it.
+struct escapement_delta {
+	float nonspace;
+	float space;
+};
+
 struct font_height {
 	float ascent;
 	float descent;
