@@ -318,6 +318,9 @@ TEST_F(NodeMonitorTest, ManyChangesAtOnceAreEachReportedOnce)
 		ASSERT_TRUE(fFolder.MakeFile("w/" + name));
 		nodes[name] = node_of(fFolder / ("w/" + name));
 	}
+	// An entry gone before its creation is read is reported neither way,
+	// so the removals wait for the creations.
+	ASSERT_TRUE(fCollector->WaitForReports(count));
 	for (int i = 0; i < count; i++)
 		ASSERT_EQ(0, unlink((fFolder / ("w/f" + std::to_string(i))).c_str()));
 
