@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <sys/wait.h>
 
 namespace {
@@ -207,6 +209,51 @@ TEST_F(MimeStoreFixture, PreferredAppRoundTrip)
 	ASSERT_EQ(type.SetPreferredApp(NULL), B_OK);
 	EXPECT_EQ(type.GetPreferredApp(signature), B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(BMimeType().GetPreferredApp(signature), B_NO_INIT);
+}
+
+} // namespace
+
+namespace {
+
+// Window threads ask for icons at once while another thread changes them:
+// every answer is one whole icon, the old or the new, never a mix.
+TEST_F(MimeStoreFixture, LookupsFromManyThreadsSeeWholeIcons)
+{
+	const char* types[] = {"text/x-tuckbox-a", "text/x-tuckbox-b",
+		"image/x-tuckbox-c", "text"};
+	for (const char* name : types) {
+		std::unique_ptr<BBitmap> icon(MakeIcon(16, 1));
+		ASSERT_EQ(BMimeType(name).SetIcon(icon.get(), B_MINI_ICON), B_OK);
+	}
+
+	std::atomic<bool> mixed(false);
+	std::atomic<bool> failed(false);
+	std::vector<std::thread> readers;
+	for (int t = 0; t < 6; t++) {
+		readers.emplace_back([&, t]() {
+			BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
+			for (int i = 0; i < 300; i++) {
+				BMimeType type(types[(t + i) % 4]);
+				if (type.GetIcon(&icon, B_MINI_ICON) != B_OK) {
+					failed = true;
+					continue;
+				}
+				const uint8* bits = (const uint8*)icon.Bits();
+				for (int p = 1; p < 256; p++) {
+					if (bits[p] != bits[0])
+						mixed = true;
+				}
+			}
+		});
+	}
+	for (uint8 index = 2; index < 40; index++) {
+		std::unique_ptr<BBitmap> icon(MakeIcon(16, index));
+		ASSERT_EQ(BMimeType(types[index % 4]).SetIcon(icon.get(), B_MINI_ICON), B_OK);
+	}
+	for (std::thread& reader : readers)
+		reader.join();
+	EXPECT_FALSE(mixed);
+	EXPECT_FALSE(failed);
 }
 
 } // namespace
