@@ -1,5 +1,6 @@
 #include <AppDefs.h>
 #include <Entry.h>
+#include <Message.h>
 #include <Messenger.h>
 #include <MimeType.h>
 #include <Node.h>
@@ -162,12 +163,21 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 	entry_ref ref = RefFor(document);
 	EXPECT_EQ(be_roster->Launch(&ref), B_OK);
 
-	// A single-launch application that runs gets the ref; one that does not
-	// run (or another instance) gets the path as its argument.
+	// The opener is single-launch and runs: it is handed the ref itself,
+	// and no second instance starts.
 	ASSERT_TRUE(WaitFor([&] {
-		std::string text = ReadFile(marker);
-		return text.find("refs " + document + "\n") != std::string::npos
-			|| text.find("argv " + document + "\n") != std::string::npos;
+		return ReadFile(marker).find("refs " + document + "\n") != std::string::npos;
+	})) << ReadFile(marker);
+	EXPECT_EQ(ReadFile(marker), "ready \nrefs " + document + "\n");
+
+	// Launching the running application itself only hands it the message.
+	BMessage refs(B_REFS_RECEIVED);
+	refs.AddRef("refs", &ref);
+	team_id team = -1;
+	EXPECT_EQ(be_roster->Launch(&openerRef, &refs, &team), B_ALREADY_RUNNING);
+	EXPECT_EQ(team, first);
+	ASSERT_TRUE(WaitFor([&] {
+		return ReadFile(marker) == "ready \nrefs " + document + "\nrefs " + document + "\n";
 	})) << ReadFile(marker);
 
 	BMessenger(kOpenerSignature, first).SendMessage(B_QUIT_REQUESTED);
