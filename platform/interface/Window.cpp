@@ -379,7 +379,8 @@ void BWindow::WindowActivated(bool active) {}
 
 void BWindow::UpdateIfNeeded()
 {
-	if (IsLocked())
+	// Views draw on their window's thread only.
+	if (fData->running && std::this_thread::get_id() == fData->loopThread)
 		DispatchMessagesDone();
 }
 
@@ -432,15 +433,21 @@ void draw_tree(Painter& painter, BView* view, BPoint origin,
 		data->painter = NULL;
 	}
 
-	// A copy: a Draw may not change the children, but be safe against it.
-	std::vector<BView*> children = data->children;
-	for (BView* child : children) {
+	// The update area in this view's coordinates, widened to whole pixels:
+	// children outside it cost four comparisons, nothing more.
+	BRect area(clipFrame.left - origin.x - 0.5f, clipFrame.top - origin.y - 0.5f,
+		clipFrame.right - origin.x + 0.5f, clipFrame.bottom - origin.y + 0.5f);
+	// By index: a Draw should not change the children, but be safe if so.
+	for (size_t i = 0; i < data->children.size(); i++) {
+		BView* child = data->children[i];
 		BView::Data* childData = ViewPrivate::DataOf(child);
-		if (childData->hidden)
+		const BRect& childFrame = childData->frame;
+		if (childFrame.left > area.right || childFrame.right < area.left
+			|| childFrame.top > area.bottom || childFrame.bottom < area.top
+			|| childData->hidden)
 			continue;
-		BRect frame = childData->frame.OffsetByCopy(origin.x, origin.y);
+		BRect frame = childFrame.OffsetByCopy(origin.x, origin.y);
 		IntRect childVisible = intersect_rects(visible, pixel_rect(frame));
-		// Children outside the update cost a rectangle test, nothing more.
 		if (!intersect_rects(childVisible, clipFrame).IsValid())
 			continue;
 		draw_tree(painter, child, frame.LeftTop() - childData->scroll,
