@@ -93,6 +93,7 @@ struct BShelf::Data {
 	bool allowDrags = true;
 	bool dirty = false;
 	uint32 nextUid = 1;
+	bool restoring = false;
 	std::vector<Replicant> replicants;
 };
 
@@ -112,7 +113,9 @@ BShelf::BShelf(const entry_ref* ref, BView* view, bool allowDrags,
 {
 	_Init(view, allowDrags, shelfType);
 	SetSaveLocation(ref);
+	fData->restoring = true;
 	_Restore();
+	fData->restoring = false;
 	fData->dirty = false;
 }
 
@@ -343,7 +346,14 @@ status_t BShelf::_Restore()
 	return B_OK;
 }
 
-void BShelf::SetDirty(bool state) { fData->dirty = state; }
+void BShelf::SetDirty(bool state)
+{
+	fData->dirty = state;
+	// A shelf with a file keeps it up to date, so that nothing the user
+	// put there is lost if the program ends abruptly.
+	if (state && !fData->restoring && !fData->path.empty())
+		Save();
+}
 bool BShelf::IsDirty() const { return fData->dirty; }
 
 status_t BShelf::SetSaveLocation(const entry_ref* ref)

@@ -17,6 +17,7 @@ TestReplicant::TestReplicant(BMessage* archive)
 	BView(archive)
 {
 	archive->FindString("text", &fText);
+	fGeneration = archive->GetInt32("generation", 0) + 1;
 }
 
 BArchivable* TestReplicant::Instantiate(BMessage* archive)
@@ -31,6 +32,8 @@ status_t TestReplicant::Archive(BMessage* data, bool deep) const
 	status_t status = BView::Archive(data, deep);
 	if (status == B_OK)
 		status = data->AddString("text", fText);
+	if (status == B_OK)
+		status = data->AddInt32("generation", fGeneration);
 	return status;
 }
 

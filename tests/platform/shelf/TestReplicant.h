@@ -25,6 +25,8 @@ public:
 
 private:
 	BString fText;
+	// How many times the replicant has been re-created from an archive.
+	int32 fGeneration = 0;
 };
 
 #endif
