@@ -1,6 +1,7 @@
 #ifndef _VIEW_H
 #define _VIEW_H
 
+#include <Font.h>
 #include <GraphicsDefs.h>
 #include <Handler.h>
 #include <InterfaceDefs.h>
@@ -9,11 +10,8 @@
 #include <memory>
 
 class BBitmap;
-class BFont;
 class BMessage;
 class BWindow;
-struct escapement_delta;
-struct font_height;
 
 namespace BPrivate { class ViewPrivate; }
 
@@ -197,7 +195,7 @@ public:
 	void MovePenBy(float dx, float dy);
 	BPoint PenLocation() const;
 	// mask: which of the font's properties to take (B_FONT_ALL: every one).
-	void SetFont(const BFont* font, uint32 mask = 0x000001FF);
+	void SetFont(const BFont* font, uint32 mask = B_FONT_ALL);
 	void GetFont(BFont* font) const;
 	void SetFontSize(float size);
 	void GetFontHeight(font_height* height) const;

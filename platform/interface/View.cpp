@@ -626,15 +626,14 @@ void BView::SetFont(const BFont* font, uint32 mask)
 {
 	if (font == NULL)
 		return;
-	// The size is the only property kept apart; every other one travels
-	// with the face.
-	const uint32 kSize = 0x2;
-	if (mask == 0x1ff || (mask & ~kSize) != 0) {
+	// The size is the only property kept apart; the others travel with
+	// the face.
+	if (mask == B_FONT_ALL || (mask & ~B_FONT_SIZE) != 0) {
 		float size = fData->font.Size();
 		fData->font = *font;
-		if ((mask & kSize) == 0 && mask != 0x1ff)
+		if ((mask & B_FONT_SIZE) == 0)
 			fData->font.SetSize(size);
-	} else if ((mask & kSize) != 0) {
+	} else if ((mask & B_FONT_SIZE) != 0) {
 		fData->font.SetSize(font->Size());
 	}
 	Invalidate();
