@@ -104,6 +104,12 @@ LooperPrivate::Loop(BLooper* looper)
 		if (!core->quitting)
 			message = core->port->Pop(B_INFINITE_TIMEOUT, &status);
 		core->lock.Lock();
+		if (message != NULL && core->quitting) {
+			// Quit came from another thread while this one waited for the
+			// lock: nothing more is dispatched.
+			drop_message(message);
+			message = NULL;
+		}
 		if (message != NULL) {
 			_Dispatch(looper, message);
 			if (!core->quitting && core->port->IsEmpty())

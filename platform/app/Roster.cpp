@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <strings.h>
-#include <sys/stat.h>
 
 using BPrivate::RosterRecord;
 
@@ -35,21 +34,13 @@ app_info::~app_info()
 }
 
 
-// The executable's ref: (device, folder node, leaf), with its folder made
-// known so that the ref resolves.
+// The executable's ref, through the storage kit, so that it resolves.
 static status_t
 ref_for_executable(const std::string& path, entry_ref* ref)
 {
-	size_t slash = path.rfind('/');
-	if (slash == std::string::npos || slash + 1 >= path.size())
+	if (path.empty())
 		return B_ENTRY_NOT_FOUND;
-	std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-	struct stat st;
-	if (stat(folder.c_str(), &st) != 0)
-		return B_ENTRY_NOT_FOUND;
-	BPrivate::register_ref_directory(st.st_dev, st.st_ino, folder.c_str());
-	*ref = entry_ref(st.st_dev, st.st_ino, path.c_str() + slash + 1);
-	return B_OK;
+	return get_ref_for_path(path.c_str(), ref);
 }
 
 

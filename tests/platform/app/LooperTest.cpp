@@ -348,6 +348,32 @@ TEST(LooperTest, QuitFromAnotherThreadWaitsUntilTheLooperIsDeleted)
 }
 
 
+TEST(LooperTest, NothingIsDispatchedAfterQuitFromAnotherThread)
+{
+	Log log;
+	std::atomic<bool> deleted{false};
+	TestLooper* looper = new TestLooper(&log, &deleted);
+	looper->Run();
+	BMessenger messenger(looper);
+
+	// The loop takes the first message and waits for the lock we hold; a
+	// synchronous one waits in the queue behind it.
+	ASSERT_TRUE(looper->Lock());
+	ASSERT_EQ(looper->PostMessage('late'), B_OK);
+	ASSERT_TRUE(wait_for([&] { return !looper->IsMessageWaiting(); }));
+	BMessage reply;
+	std::thread sender([&] {
+		EXPECT_EQ(messenger.SendMessage('wait', &reply), B_OK);
+	});
+	ASSERT_TRUE(wait_for([&] { return looper->IsMessageWaiting(); }));
+	looper->Quit();
+	sender.join();
+	EXPECT_TRUE(deleted);
+	EXPECT_TRUE(log.Entries().empty());
+	EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);
+}
+
+
 TEST(LooperTest, QuitBeforeRunDeletesOnTheCallingThread)
 {
 	Log log;
