@@ -364,15 +364,21 @@ LaunchEntry(const entry_ref* ref, const BMessage* message,
 	refs.AddRef("refs", ref);
 	std::string type;
 	std::string signature;
-	if (PreferredAppFor(path, &type, &signature) == B_OK) {
-		status = LaunchSignature(signature.c_str(), &refs, arguments, team);
-		if (status == B_OK || status == B_ALREADY_RUNNING)
+	status_t preferredStatus = PreferredAppFor(path, &type, &signature);
+	if (preferredStatus == B_OK) {
+		preferredStatus = LaunchSignature(signature.c_str(), &refs, arguments,
+			team);
+		if (preferredStatus == B_OK || preferredStatus == B_ALREADY_RUNNING)
 			return B_OK;
 	}
 	ArgumentList files = arguments;
 	files.push_back(path);
-	return LaunchDesktopDefault(type.empty() ? B_FILE_MIME_TYPE : type.c_str(),
+	status = LaunchDesktopDefault(type.empty() ? B_FILE_MIME_TYPE : type.c_str(),
 		files, team);
+	// With no desktop default either, why the preferred one failed says more.
+	if (status == B_LAUNCH_FAILED_NO_PREFERRED_APP)
+		return preferredStatus;
+	return status;
 }
 
 ArgumentList

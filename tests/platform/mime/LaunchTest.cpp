@@ -115,7 +115,8 @@ TEST_F(LaunchTest, FailuresAreStatuses)
 	EXPECT_EQ(be_roster->Launch(&missing), B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(be_roster->Launch((const entry_ref*)NULL), B_BAD_VALUE);
 
-	// A document whose preferred application is nowhere to be found.
+	// A document whose preferred application is nowhere to be found, and
+	// one whose type has none at all.
 	std::string document = fFolder / "letter.tuckboxdoc";
 	mimetest::WriteFile(document, "dear reader");
 	BNode node(document.c_str());
@@ -123,14 +124,14 @@ TEST_F(LaunchTest, FailuresAreStatuses)
 	ASSERT_EQ(BMimeType("application/x-tuckbox-letter")
 		.SetPreferredApp("application/x-vnd.tuckbox-not-installed"), B_OK);
 	entry_ref ref = RefFor(document);
-	EXPECT_EQ(be_roster->Launch(&ref), B_LAUNCH_FAILED_NO_PREFERRED_APP);
+	EXPECT_EQ(be_roster->Launch(&ref), B_LAUNCH_FAILED_APP_NOT_FOUND);
 
 	// Not a program, though executable: a document like any other.
 	std::string fake = fFolder / "fake-program";
 	mimetest::WriteFile(fake, "no magic here");
 	chmod(fake.c_str(), 0755);
 	BNode fakeNode(fake.c_str());
-	ASSERT_EQ(BNodeInfo(&fakeNode).SetType("application/x-tuckbox-letter"), B_OK);
+	ASSERT_EQ(BNodeInfo(&fakeNode).SetType("application/x-tuckbox-unowned"), B_OK);
 	entry_ref fakeRef = RefFor(fake);
 	EXPECT_EQ(be_roster->Launch(&fakeRef), B_LAUNCH_FAILED_NO_PREFERRED_APP);
 	EXPECT_EQ(access((fFolder / "marker").c_str(), F_OK), -1);
