@@ -105,6 +105,8 @@ protected:
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
 		mimetest::UseTestEnvironment(fFolder, "TuckNone");
+		// No installed theme either: only the store can give an icon.
+		setenv("XDG_DATA_DIRS", (fFolder / "share").c_str(), 1);
 	}
 
 	TempFolder fFolder;
@@ -254,6 +256,28 @@ TEST_F(MimeStoreFixture, LookupsFromManyThreadsSeeWholeIcons)
 		reader.join();
 	EXPECT_FALSE(mixed);
 	EXPECT_FALSE(failed);
+}
+
+} // namespace
+
+namespace {
+
+// Records of the wrong size, or links planted in the store, are no icon.
+TEST_F(MimeStoreFixture, DamagedRecordsCountAsAbsent)
+{
+	std::string types = fFolder / "home/tuckbox/mime/types";
+	mimetest::WriteFile(types + "/text%2fx-tuckbox-short/mini_icon", std::string(100, '\x07'));
+	mimetest::WriteFile(fFolder / "elsewhere", std::string(256, '\x07'));
+	std::filesystem::create_directories(types + "/text%2fx-tuckbox-linked");
+	std::filesystem::create_symlink(fFolder / "elsewhere",
+		types + "/text%2fx-tuckbox-linked/mini_icon");
+
+	for (const char* name : {"text/x-tuckbox-short", "text/x-tuckbox-linked"}) {
+		BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
+		memset(icon.Bits(), 0x42, icon.BitsLength());
+		EXPECT_EQ(BMimeType(name).GetIcon(&icon, B_MINI_ICON), B_ENTRY_NOT_FOUND) << name;
+		EXPECT_EQ(PixelAt(icon, 0, 0), 0x42) << name;
+	}
 }
 
 } // namespace
