@@ -186,9 +186,15 @@ RosterRecord::ReadAll(std::vector<RosterRecord>* records)
 	while (dirent* entry = readdir(dir)) {
 		char* end;
 		long pid = strtol(entry->d_name, &end, 10);
+		std::string file = folder + "/" + entry->d_name;
+		if (pid > 0 && strcmp(end, ".new") == 0) {
+			// Half written by a process that died meanwhile.
+			if (ProcessStartTime((pid_t)pid) == 0)
+				unlink(file.c_str());
+			continue;
+		}
 		if (*end != '\0' || pid <= 0)
 			continue;
-		std::string file = folder + "/" + entry->d_name;
 		RosterRecord record;
 		bool parsed = parse_record(file, &record);
 		if (parsed && record.team == pid && record.startTime != 0

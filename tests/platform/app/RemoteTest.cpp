@@ -232,6 +232,88 @@ TEST_F(RemoteTest, DeadPeerFailsCleanlyAndItsSocketIsCleanedUp)
 }
 
 
+// A frame for port and token of this process, carrying message.
+static std::string
+frame_for(port_id port, int32 token, const BMessage& message)
+{
+	ssize_t size = message.FlattenedSize();
+	std::string flat(size, '\0');
+	message.Flatten(&flat[0], size);
+	struct {
+		uint32 magic, version;
+		int32 port, token;
+		uint32 size;
+	} header = {'TBpt', 1, port, token, (uint32)size};
+	return std::string((const char*)&header, sizeof(header)) + flat;
+}
+
+
+// Connects to path and writes data; true when both worked.
+static bool
+write_to_socket(const std::string& path, const std::string& data)
+{
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+	int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+	if (fd < 0)
+		return false;
+	bool done = connect(fd, (sockaddr*)&address, sizeof(address)) == 0
+		&& write(fd, data.data(), data.size()) == (ssize_t)data.size();
+	close(fd);
+	return done;
+}
+
+
+TEST(TeamPortTest, ConnectionFromAnotherUserIsRefused)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "acting as another user needs root";
+	std::string runtime = use_private_runtime();
+	LocalLooper* local = new LocalLooper;
+	local->Run();
+	ASSERT_EQ(BPrivate::TeamPort::Open(), B_OK);
+	std::string path;
+	ASSERT_EQ(BPrivate::TeamPort::SocketPath(getpid(), &path), B_OK);
+
+	// Only the folders' and the socket's modes keep strangers out; open
+	// them for this test so that the peer check alone stands.
+	const std::string folders[] = {runtime, runtime + "/tuckbox",
+		runtime + "/tuckbox/ports"};
+	for (const std::string& folder : folders)
+		ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
+	ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+
+	BMessage foreign('evil');
+	std::string frame = frame_for(local->Port(), local->Token(), foreign);
+	pid_t stranger = fork();
+	if (stranger == 0) {
+		if (setgid(65534) != 0 || setuid(65534) != 0)
+			_exit(2);
+		_exit(write_to_socket(path, frame) ? 0 : 1);
+	}
+	int status = -1;
+	ASSERT_EQ(waitpid(stranger, &status, 0), stranger);
+	for (const std::string& folder : folders)
+		chmod(folder.c_str(), 0700);
+	chmod(path.c_str(), 0600);
+	// The stranger got through to the socket itself.
+	ASSERT_TRUE(WIFEXITED(status));
+	ASSERT_EQ(WEXITSTATUS(status), 0);
+
+	// Our own frame, sent after it, arrives; the stranger's never does.
+	BMessage own('mine');
+	ASSERT_TRUE(write_to_socket(path,
+		frame_for(local->Port(), local->Token(), own)));
+	ASSERT_TRUE(wait_for([&] { return local->fCount.load() >= 1; }));
+	snooze(50000);
+	EXPECT_EQ(local->fCount.load(), 1);
+	EXPECT_EQ(local->fWhat.load(), (uint32)'mine');
+	ASSERT_TRUE(local->Lock());
+	local->Quit();
+}
+
+
 TEST(TeamPortTest, FolderIsPrivateAndAForeignFolderIsRefused)
 {
 	std::string runtime = use_private_runtime();
