@@ -27,12 +27,6 @@ const char* const kFallbackFiles[] = {
 	"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
 };
 
-struct SizeCache {
-	FT_Size				size = NULL;
-	font_height			height = {0, 0, 0};
-	std::unordered_map<uint32, Glyph> glyphs;
-};
-
 // Sizes are cached in 1/64 pixel steps, as FreeType takes them.
 int32
 size_key(float size)
@@ -47,6 +41,15 @@ size_key(float size)
 }	// namespace
 
 
+// The glyphs of one face at one size.
+struct GlyphSizeCache {
+	int32				key = 0;
+	FT_Size				size = NULL;
+	font_height			height = {0, 0, 0};
+	std::unordered_map<uint32, Glyph> glyphs;
+};
+
+
 struct FontEngine::Face {
 	std::mutex			lock;
 	// What to ask fontconfig for, until resolved.
@@ -57,7 +60,10 @@ struct FontEngine::Face {
 	std::string			family;
 	std::string			style;
 	FT_Face				face = NULL;
-	std::map<int32, std::unique_ptr<SizeCache>> sizes;
+	std::map<int32, std::unique_ptr<GlyphSizeCache>> sizes;
+	// Other fonts' faces for characters this one lacks, by file and index;
+	// this face's own, used under its lock only.
+	std::map<std::pair<std::string, int>, FT_Face> fallbacks;
 };
 
 
@@ -240,7 +246,7 @@ FontEngine::GetFaceName(int32 faceID, std::string* family, std::string* style)
 
 // The face's cache for a size, made on first use; NULL when the face cannot
 // be used. The face's lock must be held.
-static SizeCache*
+static GlyphSizeCache*
 size_cache(FontEngine::Face* face, float size)
 {
 	if (face == NULL || face->face == NULL)
@@ -254,8 +260,9 @@ size_cache(FontEngine::Face* face, float size)
 		return found->second.get();
 	}
 
-	auto cache = std::make_unique<SizeCache>();
-	SizeCache* result = cache.get();
+	auto cache = std::make_unique<GlyphSizeCache>();
+	cache->key = key;
+	GlyphSizeCache* result = cache.get();
 	face->sizes[key] = std::move(cache);
 	if (FT_New_Size(face->face, &result->size) != 0) {
 		result->size = NULL;
@@ -292,22 +299,91 @@ size_cache(FontEngine::Face* face, float size)
 }
 
 
-// The cached glyph of a character, rendered on first use.
-static const Glyph*
-glyph_for(FontEngine::Face* face, SizeCache* cache, uint32 character)
+// A face of another font that has the character, for a face that lacks
+// it; NULL when no installed font has it. The face's lock must be held; the
+// engine's is taken here (always in that order).
+FT_Face
+FontEngine::_FallbackFace(Face* face, uint32 character)
+{
+	std::lock_guard<std::mutex> guard(fData->lock);
+	if (fData->library == NULL)
+		return NULL;
+	FcPattern* pattern = FcPatternCreate();
+	if (pattern == NULL)
+		return NULL;
+	FcCharSet* charset = FcCharSetCreate();
+	if (charset != NULL) {
+		FcCharSetAddChar(charset, character);
+		FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+		FcCharSetDestroy(charset);
+	}
+	FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)face->family.c_str());
+	FcConfigSubstitute(NULL, pattern, FcMatchPattern);
+	FcDefaultSubstitute(pattern);
+	FcResult result;
+	FcPattern* match = FcFontMatch(NULL, pattern, &result);
+	FcPatternDestroy(pattern);
+	if (match == NULL)
+		return NULL;
+
+	std::string file;
+	int index = 0;
+	FcChar8* path = NULL;
+	FcCharSet* has = NULL;
+	// fontconfig offers its best font even when none has the character.
+	if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch
+		&& FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch
+		&& FcCharSetHasChar(has, character)) {
+		file = (const char*)path;
+		FcPatternGetInteger(match, FC_INDEX, 0, &index);
+	}
+	FcPatternDestroy(match);
+	if (file.empty() || (file == face->file && index == face->index))
+		return NULL;
+
+	auto key = std::make_pair(file, index);
+	auto found = face->fallbacks.find(key);
+	if (found != face->fallbacks.end())
+		return found->second;
+	FT_Face fallback = NULL;
+	if (FT_New_Face(fData->library, file.c_str(), index, &fallback) != 0)
+		fallback = NULL;
+	else
+		FT_Select_Charmap(fallback, FT_ENCODING_UNICODE);
+	face->fallbacks[key] = fallback;
+	return fallback;
+}
+
+
+// The cached glyph of a character, rendered on first use, from the face or,
+// when it lacks the character, from a font that has it.
+const Glyph*
+FontEngine::_GlyphFor(Face* face, GlyphSizeCache* cache, uint32 character)
 {
 	auto found = cache->glyphs.find(character);
 	if (found != cache->glyphs.end())
 		return &found->second;
 
 	Glyph& glyph = cache->glyphs[character];
-	FT_UInt index = FT_Get_Char_Index(face->face, character);
-	if (FT_Load_Glyph(face->face, index,
+	FT_Face source = face->face;
+	FT_UInt index = FT_Get_Char_Index(source, character);
+	if (index == 0 && character >= 0x20) {
+		FT_Face fallback = _FallbackFace(face, character);
+		if (fallback != NULL
+			&& FT_Set_Char_Size(fallback, 0, cache->key, 72, 72) == 0) {
+			FT_UInt fallbackIndex = FT_Get_Char_Index(fallback, character);
+			if (fallbackIndex != 0) {
+				source = fallback;
+				index = fallbackIndex;
+			}
+		}
+	}
+	if (FT_Load_Glyph(source, index,
 			FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0) {
-		if (FT_Load_Glyph(face->face, index, FT_LOAD_RENDER) != 0)
+		if (FT_Load_Glyph(source, index, FT_LOAD_RENDER) != 0)
 			return &glyph;
 	}
-	FT_GlyphSlot slot = face->face->glyph;
+	FT_GlyphSlot slot = source->glyph;
 	glyph.advance = (int32)((slot->advance.x + 32) >> 6);
 	glyph.left = slot->bitmap_left;
 	glyph.top = slot->bitmap_top;
@@ -346,7 +422,7 @@ FontEngine::GetHeight(int32 faceID, float size, font_height* height)
 	if (face == NULL)
 		return;
 	std::lock_guard<std::mutex> guard(face->lock);
-	SizeCache* cache = size_cache(face, size);
+	GlyphSizeCache* cache = size_cache(face, size);
 	if (cache != NULL)
 		*height = cache->height;
 }
@@ -362,7 +438,7 @@ FontEngine::StringWidth(int32 faceID, float size, const char* text,
 	if (face == NULL)
 		return 0;
 	std::lock_guard<std::mutex> guard(face->lock);
-	SizeCache* cache = size_cache(face, size);
+	GlyphSizeCache* cache = size_cache(face, size);
 	if (cache == NULL)
 		return 0;
 	int32 width = 0;
@@ -370,7 +446,7 @@ FontEngine::StringWidth(int32 faceID, float size, const char* text,
 	while (remaining > 0 && *text != '\0') {
 		int32 bytes;
 		uint32 character = DecodeUTF8(text, remaining, &bytes);
-		width += glyph_for(face, cache, character)->advance;
+		width += _GlyphFor(face, cache, character)->advance;
 		text += bytes;
 		remaining -= bytes;
 	}
@@ -389,14 +465,14 @@ FontEngine::GetGlyphs(int32 faceID, float size, const char* text, int32 length,
 	if (face == NULL)
 		return;
 	std::lock_guard<std::mutex> guard(face->lock);
-	SizeCache* cache = size_cache(face, size);
+	GlyphSizeCache* cache = size_cache(face, size);
 	if (cache == NULL)
 		return;
 	int32 remaining = length < 0 ? INT32_MAX : length;
 	while (remaining > 0 && *text != '\0') {
 		int32 bytes;
 		uint32 character = DecodeUTF8(text, remaining, &bytes);
-		glyphs->push_back(glyph_for(face, cache, character));
+		glyphs->push_back(_GlyphFor(face, cache, character));
 		text += bytes;
 		remaining -= bytes;
 	}

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+struct FT_FaceRec_;
+struct GlyphSizeCache;
+
 // A rendered glyph: an 8-bit coverage map whose top left pixel lies at
 // (pen x + left, baseline y - top); the pen then moves on by advance pixels.
 struct Glyph {
@@ -64,6 +67,9 @@ public:
 private:
 								FontEngine();
 			Face*				_FaceAt(int32 faceID);
+			const Glyph*		_GlyphFor(Face* face, GlyphSizeCache* cache,
+									uint32 character);
+			FT_FaceRec_*		_FallbackFace(Face* face, uint32 character);
 
 			struct Data;
 			Data*				fData;

@@ -3,6 +3,7 @@
 #include <Errors.h>
 #include <Font.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,31 @@ TEST(Font, HeightsFitTheRowsAndTheFontsDiffer)
 	EXPECT_NE(be_bold_font->StringWidth("Wide bold words"),
 		be_plain_font->StringWidth("Wide bold words"));
 	EXPECT_EQ(be_fixed_font->StringWidth("iiii"), be_fixed_font->StringWidth("WWWW"));
+}
+
+
+TEST(Font, CharactersTheFaceLacksComeFromAFontThatHasThem)
+{
+	// DejaVu Sans Mono has no U+01C4 (DZ with caron), DejaVu Sans has; no
+	// font has U+10FFFD, which stays the face's own "missing" box.
+	font_family family;
+	be_fixed_font->GetFamilyAndStyle(&family, NULL);
+	if (strcmp(family, "DejaVu Sans Mono") != 0)
+		GTEST_SKIP() << "the fixed font is " << family;
+	const char* lacking = "\u01c4";
+	const char* nowhere = "\U0010fffd";
+	float cell = be_fixed_font->StringWidth("m");
+	EXPECT_EQ(be_fixed_font->StringWidth(nowhere), cell);
+	EXPECT_NE(be_fixed_font->StringWidth(lacking), cell);
+
+	// And it is drawn as wide as it is measured.
+	FrameBuffer fb(60, 20);
+	Painter painter(&fb);
+	painter.SetFont(*be_fixed_font);
+	painter.SetHighColor(make_color(0, 0, 0));
+	EXPECT_EQ(painter.DrawString(lacking, -1, BPoint(2, 14)),
+		be_fixed_font->StringWidth(lacking));
+	EXPECT_GT(find_ink(fb).right - find_ink(fb).left + 1, (int32)cell);
 }
 
 
