@@ -49,7 +49,8 @@ ChildProcess::~ChildProcess()
 
 
 bool
-ChildProcess::Start(const std::vector<std::string>& arguments)
+ChildProcess::Start(const std::vector<std::string>& arguments,
+	bool withErrors)
 {
 	// A second program in the same object: the first one's pipes go.
 	if (fInput >= 0)
@@ -79,6 +80,8 @@ ChildProcess::Start(const std::vector<std::string>& arguments)
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		dup2(input[0], 0);
 		dup2(output[1], 1);
+		if (withErrors)
+			dup2(output[1], 2);
 		execv(argv[0], argv.data());
 		_exit(127);
 	}

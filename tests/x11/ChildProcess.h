@@ -12,7 +12,9 @@ public:
 	ChildProcess();
 	~ChildProcess();
 
-	bool Start(const std::vector<std::string>& arguments);
+	// withErrors: its standard error goes to the same pipe as its output.
+	bool Start(const std::vector<std::string>& arguments,
+		bool withErrors = false);
 	// The next line of its output, without the newline; false at the end of
 	// the output or after timeoutMs.
 	bool ReadLine(std::string* line, int timeoutMs);

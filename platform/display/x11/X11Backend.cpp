@@ -1,0 +1,742 @@
+#include "display/x11/X11Backend.h"
+
+#include "display/x11/X11Connection.h"
+#include "display/x11/X11Window.h"
+
+#include <AppDefs.h>
+#include <Entry.h>
+#include <Errors.h>
+#include <Message.h>
+#include <OS.h>
+#include <Window.h>
+
+#include <errno.h>
+#include <math.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace BPrivate {
+
+namespace {
+
+bool
+debug_enabled()
+{
+	static const bool enabled = getenv("TUCKBOX_X11_DEBUG") != NULL;
+	return enabled;
+}
+
+
+X11WindowLook
+look_for(const DisplayWindowSettings& settings)
+{
+	X11WindowLook look;
+	uint32 flags = settings.flags;
+	look.resizable = (flags & B_NOT_RESIZABLE) == 0
+		&& (flags & (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE))
+			!= (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE);
+	look.zoomable = (flags & B_NOT_ZOOMABLE) == 0;
+	look.closable = (flags & B_NOT_CLOSABLE) == 0;
+	look.minimizable = (flags & B_NOT_MINIMIZABLE) == 0;
+	look.movable = (flags & B_NOT_MOVABLE) == 0;
+	look.decorated = settings.look != B_NO_BORDER_WINDOW_LOOK;
+	look.modal = settings.type == B_MODAL_WINDOW
+		|| settings.look == B_MODAL_WINDOW_LOOK
+		|| settings.feel == B_MODAL_APP_WINDOW_FEEL
+		|| settings.feel == B_MODAL_SUBSET_WINDOW_FEEL
+		|| settings.feel == B_MODAL_ALL_WINDOW_FEEL;
+	return look;
+}
+
+
+bool
+same_frame(BRect a, BRect b)
+{
+	return roundf(a.left) == roundf(b.left) && roundf(a.top) == roundf(b.top)
+		&& roundf(a.right) == roundf(b.right)
+		&& roundf(a.bottom) == roundf(b.bottom);
+}
+
+
+bigtime_t
+x11_time(xcb_timestamp_t time)
+{
+	// Server times are milliseconds of an unrelated clock: the screen's own
+	// clock serves better.
+	(void)time;
+	return 0;
+}
+
+} // namespace
+
+
+X11Backend::X11Backend()
+	:
+	fInput(NULL),
+	fUtilityWindow(XCB_WINDOW_NONE),
+	fActiveId(-1),
+	fWakeFd(-1),
+	fQuitting(false)
+{
+}
+
+
+X11Backend::~X11Backend()
+{
+	fQuitting = true;
+	Wake();
+	if (fThread.joinable())
+		fThread.join();
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fWindows.clear();
+		fIds.clear();
+	}
+	fXdnd.reset();
+	if (fConnection && fUtilityWindow != XCB_WINDOW_NONE)
+		xcb_destroy_window(fConnection->Connection(), fUtilityWindow);
+	fConnection.reset();
+	if (fWakeFd >= 0)
+		close(fWakeFd);
+}
+
+
+status_t
+X11Backend::Init(DisplayInput* input)
+{
+	fInput = input;
+	status_t status = X11Connection::Open(NULL, &fConnection);
+	if (status != B_OK)
+		return status;
+	xcb_connection_t* connection = fConnection->Connection();
+	fKeymap.Load(connection);
+
+	// A window of our own that never shows: it receives the data of drops,
+	// whichever of our windows they were made on.
+	fUtilityWindow = xcb_generate_id(connection);
+	uint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+	xcb_create_window(connection, XCB_COPY_FROM_PARENT, fUtilityWindow,
+		fConnection->Root(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+		XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+	fConnection->Flush();
+	fXdnd.reset(new XdndTarget(*fConnection, fUtilityWindow, this));
+
+	fWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+	if (fWakeFd < 0)
+		return B_ERROR;
+	fThread = std::thread(&X11Backend::EventLoop, this);
+	return B_OK;
+}
+
+
+BRect
+X11Backend::ScreenFrame() const
+{
+	if (!fConnection)
+		return BRect(0, 0, -1, -1);
+	xcb_screen_t* screen = fConnection->Screen();
+	return BRect(0, 0, screen->width_in_pixels - 1,
+		screen->height_in_pixels - 1);
+}
+
+
+void
+X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
+{
+	X11WindowLook look = look_for(settings);
+	BRect frame = settings.frame;
+	if (look.modal) {
+		// Alerts stand in the middle of the screen, above our other windows.
+		BRect screen = ScreenFrame();
+		float width = frame.Width();
+		float height = frame.Height();
+		frame.left = floorf((screen.Width() - width) / 2);
+		frame.top = floorf((screen.Height() - height) / 3);
+		frame.right = frame.left + width;
+		frame.bottom = frame.top + height;
+		int32 activeId;
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			activeId = fActiveId;
+		}
+		if (std::shared_ptr<X11Window> active = WindowFor(activeId))
+			look.transientFor = active->ID();
+	}
+
+	std::shared_ptr<X11Window> window(new X11Window(*fConnection));
+	if (window->Create(frame, settings.title.c_str(), look) != B_OK)
+		return;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fWindows[id].window = window;
+		fIds[window->ID()] = id;
+	}
+	if (!same_frame(frame, settings.frame)) {
+		DisplayInputEvent event;
+		event.kind = DisplayInputEvent::WINDOW_MOVED;
+		event.windowId = id;
+		event.frame = frame;
+		fInput->Post(event);
+	}
+}
+
+
+void
+X11Backend::WindowDestroyed(int32 id)
+{
+	std::shared_ptr<X11Window> window;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end())
+			return;
+		window = found->second.window;
+		fIds.erase(window->ID());
+		fWindows.erase(found);
+		if (fActiveId == id)
+			fActiveId = -1;
+	}
+	// The X window goes with the last reference, possibly after a present
+	// that is still running on the window's thread.
+	window.reset();
+}
+
+
+void
+X11Backend::WindowMoved(int32 id, BPoint leftTop)
+{
+	std::shared_ptr<X11Window> window = WindowFor(id);
+	if (!window)
+		return;
+	BRect frame = window->Frame();
+	frame.OffsetTo(leftTop);
+	SetFrame(id, frame);
+}
+
+
+void
+X11Backend::WindowResized(int32 id, float width, float height)
+{
+	std::shared_ptr<X11Window> window = WindowFor(id);
+	if (!window)
+		return;
+	BRect frame = window->Frame();
+	frame.right = frame.left + width;
+	frame.bottom = frame.top + height;
+	SetFrame(id, frame);
+}
+
+
+void
+X11Backend::SetFrame(int32 id, BRect frame)
+{
+	std::shared_ptr<X11Window> window;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end())
+			return;
+		window = found->second.window;
+		if (same_frame(window->Frame(), frame))
+			return;
+		found->second.pendingFrames.push_back(frame);
+		if (found->second.pendingFrames.size() > 16)
+			found->second.pendingFrames.pop_front();
+		window->SetFrame(frame);
+	}
+}
+
+
+void
+X11Backend::WindowRetitled(int32 id, const char* title)
+{
+	if (std::shared_ptr<X11Window> window = WindowFor(id))
+		window->SetTitle(title);
+}
+
+
+void
+X11Backend::WindowShown(int32 id)
+{
+	if (std::shared_ptr<X11Window> window = WindowFor(id))
+		window->Show();
+}
+
+
+void
+X11Backend::WindowHidden(int32 id)
+{
+	if (std::shared_ptr<X11Window> window = WindowFor(id))
+		window->Hide();
+}
+
+
+void
+X11Backend::WindowActivated(int32 id)
+{
+	std::shared_ptr<X11Window> window = WindowFor(id);
+	if (!window || !window->IsShown())
+		return;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fActiveId = id;
+	}
+	xcb_connection_t* connection = fConnection->Connection();
+	uint32 stacking = XCB_STACK_MODE_ABOVE;
+	xcb_configure_window(connection, window->ID(),
+		XCB_CONFIG_WINDOW_STACK_MODE, &stacking);
+	// Fails harmlessly (BadMatch) while the window is not yet viewable.
+	xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window->ID(),
+		XCB_CURRENT_TIME);
+	fConnection->Flush();
+}
+
+
+void
+X11Backend::Present(int32 id, const BRect* rects, int32 count,
+	const PixelBuffer& pixels)
+{
+	std::shared_ptr<X11Window> window = WindowFor(id);
+	if (!window || window->Presenter() == NULL)
+		return;
+	window->Presenter()->Present(pixels.bits, pixels.bytesPerRow, pixels.width,
+		pixels.height, rects, count);
+}
+
+
+xcb_window_t
+X11Backend::XWindowFor(int32 id)
+{
+	std::shared_ptr<X11Window> window = WindowFor(id);
+	return window ? window->ID() : (xcb_window_t)XCB_WINDOW_NONE;
+}
+
+
+std::shared_ptr<X11Window>
+X11Backend::WindowFor(int32 id)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return std::shared_ptr<X11Window>();
+	return found->second.window;
+}
+
+
+int32
+X11Backend::IdFor(xcb_window_t window)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fIds.find(window);
+	return found == fIds.end() ? -1 : found->second;
+}
+
+
+// #pragma mark - the event thread
+
+
+void
+X11Backend::Wake()
+{
+	if (fWakeFd < 0)
+		return;
+	uint64 one = 1;
+	ssize_t written = write(fWakeFd, &one, sizeof(one));
+	(void)written;
+}
+
+
+void
+X11Backend::EventLoop()
+{
+	xcb_connection_t* connection = fConnection->Connection();
+	int xFd = xcb_get_file_descriptor(connection);
+	while (!fQuitting) {
+		while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+			HandleEvent(event);
+			free(event);
+		}
+		if (xcb_connection_has_error(connection)) {
+			ConnectionLost();
+			return;
+		}
+		fXdnd->CheckTimeout(system_time());
+		fConnection->Flush();
+
+		int timeout = -1;
+		bigtime_t deadline = fXdnd->Deadline();
+		if (deadline != B_INFINITE_TIMEOUT) {
+			bigtime_t wait = deadline - system_time();
+			timeout = wait <= 0 ? 0 : (int)std::min<bigtime_t>(wait / 1000 + 1,
+				60000);
+		}
+		struct pollfd fds[2] = {
+			{ xFd, POLLIN, 0 },
+			{ fWakeFd, POLLIN, 0 },
+		};
+		if (poll(fds, 2, timeout) < 0 && errno != EINTR)
+			break;
+		if (fds[1].revents & POLLIN) {
+			uint64 value;
+			ssize_t readBytes = read(fWakeFd, &value, sizeof(value));
+			(void)readBytes;
+		}
+	}
+}
+
+
+void
+X11Backend::HandleEvent(xcb_generic_event_t* event)
+{
+	uint8 type = event->response_type & 0x7f;
+	switch (type) {
+		case 0: {
+			// Errors of harmless races: a window that went away under a
+			// request, a focus on a window not yet mapped.
+			if (debug_enabled()) {
+				xcb_generic_error_t* error = (xcb_generic_error_t*)event;
+				fprintf(stderr, "x11: error %d (request %d.%d, resource 0x%x)\n",
+					error->error_code, error->major_code, error->minor_code,
+					error->resource_id);
+			}
+			break;
+		}
+		case XCB_BUTTON_PRESS:
+			HandleButton((xcb_button_press_event_t*)event, true);
+			break;
+		case XCB_BUTTON_RELEASE:
+			HandleButton((xcb_button_press_event_t*)event, false);
+			break;
+		case XCB_MOTION_NOTIFY: {
+			xcb_motion_notify_event_t* motion = (xcb_motion_notify_event_t*)event;
+			HandleMotion(IdFor(motion->event), motion->root_x, motion->root_y,
+				motion->state, motion->time);
+			break;
+		}
+		case XCB_ENTER_NOTIFY:
+		case XCB_LEAVE_NOTIFY: {
+			// Crossings tell the screen where the pointer is when it comes
+			// from, or goes to, a window of another program.
+			xcb_enter_notify_event_t* crossing = (xcb_enter_notify_event_t*)event;
+			HandleMotion(IdFor(crossing->event), crossing->root_x,
+				crossing->root_y, crossing->state, crossing->time);
+			break;
+		}
+		case XCB_KEY_PRESS:
+			HandleKey((xcb_key_press_event_t*)event, true);
+			break;
+		case XCB_KEY_RELEASE:
+			HandleKey((xcb_key_press_event_t*)event, false);
+			break;
+		case XCB_FOCUS_IN: {
+			xcb_focus_in_event_t* focus = (xcb_focus_in_event_t*)event;
+			int32 id = IdFor(focus->event);
+			if (id < 0 || focus->mode == XCB_NOTIFY_MODE_GRAB
+				|| focus->mode == XCB_NOTIFY_MODE_UNGRAB)
+				break;
+			{
+				std::lock_guard<std::mutex> locker(fLock);
+				fActiveId = id;
+			}
+			DisplayInputEvent input;
+			input.kind = DisplayInputEvent::WINDOW_ACTIVATED;
+			input.windowId = id;
+			fInput->Post(input);
+			break;
+		}
+		case XCB_EXPOSE:
+			HandleExpose((xcb_expose_event_t*)event);
+			break;
+		case XCB_CONFIGURE_NOTIFY:
+			HandleConfigure((xcb_configure_notify_event_t*)event);
+			break;
+		case XCB_DESTROY_NOTIFY:
+			fXdnd->HandleDestroyNotify(
+				((xcb_destroy_notify_event_t*)event)->window);
+			break;
+		case XCB_CLIENT_MESSAGE:
+			HandleClientMessage((xcb_client_message_event_t*)event);
+			break;
+		case XCB_SELECTION_NOTIFY:
+			fXdnd->HandleSelectionNotify((xcb_selection_notify_event_t*)event);
+			break;
+		case XCB_PROPERTY_NOTIFY:
+			fXdnd->HandlePropertyNotify((xcb_property_notify_event_t*)event);
+			break;
+		case XCB_MAPPING_NOTIFY: {
+			xcb_mapping_notify_event_t* mapping
+				= (xcb_mapping_notify_event_t*)event;
+			if (mapping->request != XCB_MAPPING_POINTER)
+				fKeymap.Load(fConnection->Connection());
+			break;
+		}
+		default:
+			break;
+	}
+}
+
+
+void
+X11Backend::HandleButton(const xcb_button_press_event_t* event, bool down)
+{
+	uint32 button = X11Keymap::Button(event->detail);
+	if (button == 0)
+		return;
+	// The state is the one before the event.
+	uint32 buttons = X11Keymap::Buttons(event->state);
+	buttons = down ? buttons | button : buttons & ~button;
+
+	DisplayInputEvent input;
+	input.kind = down
+		? DisplayInputEvent::BUTTON_DOWN : DisplayInputEvent::BUTTON_UP;
+	input.windowId = IdFor(event->event);
+	input.where = BPoint(event->root_x, event->root_y);
+	input.buttons = buttons;
+	input.modifiers = X11Keymap::Modifiers(event->state);
+	input.when = x11_time(event->time);
+	fInput->Post(input);
+}
+
+
+void
+X11Backend::HandleMotion(int32 id, int16 rootX, int16 rootY, uint16 state,
+	xcb_timestamp_t time)
+{
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::POINTER_MOVED;
+	input.windowId = id;
+	input.where = BPoint(rootX, rootY);
+	input.buttons = X11Keymap::Buttons(state);
+	input.modifiers = X11Keymap::Modifiers(state);
+	input.when = x11_time(time);
+	fInput->Post(input);
+}
+
+
+void
+X11Backend::HandleKey(const xcb_key_press_event_t* event, bool down)
+{
+	char bytes[5];
+	xcb_keysym_t keysym = fKeymap.Keysym(event->detail, event->state);
+	if (!X11Keymap::KeyBytes(keysym, bytes))
+		return;
+
+	DisplayInputEvent input;
+	input.kind = down ? DisplayInputEvent::KEY_DOWN : DisplayInputEvent::KEY_UP;
+	input.windowId = IdFor(event->event);
+	input.where = BPoint(event->root_x, event->root_y);
+	input.modifiers = X11Keymap::Modifiers(event->state);
+	input.buttons = X11Keymap::Buttons(event->state);
+	input.bytes = bytes;
+	input.key = event->detail;
+	input.when = x11_time(event->time);
+	fInput->Post(input);
+}
+
+
+void
+X11Backend::HandleClientMessage(const xcb_client_message_event_t* event)
+{
+	if (fXdnd->HandleClientMessage(event))
+		return;
+
+	const X11Atoms& atoms = fConnection->Atoms();
+	if (event->type != atoms.wmProtocols || event->format != 32
+		|| event->data.data32[0] != atoms.wmDeleteWindow)
+		return;
+	int32 id = IdFor(event->window);
+	if (id < 0)
+		return;
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::CLOSE_REQUESTED;
+	input.windowId = id;
+	fInput->Post(input);
+}
+
+
+void
+X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
+{
+	int32 id = IdFor(event->window);
+	if (id < 0)
+		return;
+
+	// Under a window manager the window sits in a frame of its own: only the
+	// server knows where that puts it on the screen.
+	int32 left = event->x;
+	int32 top = event->y;
+	if (!(event->response_type & 0x80)) {
+		xcb_connection_t* connection = fConnection->Connection();
+		xcb_translate_coordinates_reply_t* reply
+			= xcb_translate_coordinates_reply(connection,
+				xcb_translate_coordinates(connection, event->window,
+					fConnection->Root(), 0, 0), NULL);
+		if (reply == NULL)
+			return;
+		left = reply->dst_x;
+		top = reply->dst_y;
+		free(reply);
+	}
+	BRect frame(left, top, left + event->width - 1, top + event->height - 1);
+
+	BRect previous;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end())
+			return;
+		Entry& entry = found->second;
+		for (auto pending = entry.pendingFrames.begin();
+				pending != entry.pendingFrames.end(); pending++) {
+			if (same_frame(*pending, frame)) {
+				// One of our own requests arriving.
+				entry.pendingFrames.erase(entry.pendingFrames.begin(),
+					pending + 1);
+				return;
+			}
+		}
+		if (!entry.pendingFrames.empty())
+			return;
+		previous = entry.window->Frame();
+		if (same_frame(previous, frame))
+			return;
+		entry.window->FrameChanged(frame);
+	}
+
+	DisplayInputEvent input;
+	input.windowId = id;
+	input.frame = frame;
+	if (roundf(previous.Width()) != roundf(frame.Width())
+		|| roundf(previous.Height()) != roundf(frame.Height())) {
+		input.kind = DisplayInputEvent::WINDOW_RESIZED;
+		fInput->Post(input);
+	}
+	if (roundf(previous.left) != roundf(frame.left)
+		|| roundf(previous.top) != roundf(frame.top)) {
+		input.kind = DisplayInputEvent::WINDOW_MOVED;
+		fInput->Post(input);
+	}
+}
+
+
+void
+X11Backend::HandleExpose(const xcb_expose_event_t* event)
+{
+	int32 id = IdFor(event->window);
+	std::shared_ptr<X11Window> window = WindowFor(id);
+	if (!window || window->Presenter() == NULL)
+		return;
+	if (window->Presenter()->HasContent()) {
+		window->Presenter()->Repaint(event->x, event->y, event->width,
+			event->height);
+		return;
+	}
+	// Nothing shown yet: the window draws itself afresh.
+	if (event->count != 0)
+		return;
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::EXPOSED;
+	input.windowId = id;
+	fInput->Post(input);
+}
+
+
+void
+X11Backend::ConnectionLost()
+{
+	// Without its display nothing can go on: every window is asked to close
+	// as if the user had asked.
+	std::vector<int32> ids;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		for (const auto& window : fWindows)
+			ids.push_back(window.first);
+	}
+	for (int32 id : ids) {
+		DisplayInputEvent input;
+		input.kind = DisplayInputEvent::CLOSE_REQUESTED;
+		input.windowId = id;
+		fInput->Post(input);
+	}
+}
+
+
+// #pragma mark - drops from other programs
+
+
+void
+X11Backend::DragMoved(xcb_window_t window, BPoint where)
+{
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::EXTERNAL_DRAG_MOVED;
+	input.windowId = IdFor(window);
+	input.where = where;
+	input.buttons = B_PRIMARY_MOUSE_BUTTON;
+	input.message = std::make_shared<BMessage>(B_SIMPLE_DATA);
+	fInput->Post(input);
+}
+
+
+void
+X11Backend::DragExited(xcb_window_t window)
+{
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::EXTERNAL_DRAG_EXITED;
+	input.windowId = IdFor(window);
+	fInput->Post(input);
+}
+
+
+bool
+X11Backend::DragDropped(xcb_window_t window, BPoint where,
+	const std::vector<BString>& paths)
+{
+	int32 id = IdFor(window);
+	std::shared_ptr<X11Window> target = WindowFor(id);
+	if (!target || !target->Frame().Contains(where))
+		return false;
+
+	std::shared_ptr<BMessage> message = std::make_shared<BMessage>(B_SIMPLE_DATA);
+	for (const BString& path : paths) {
+		entry_ref ref;
+		if (get_ref_for_path(path.String(), &ref) == B_OK)
+			message->AddRef("refs", &ref);
+	}
+	if (message->IsEmpty())
+		return false;
+
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::EXTERNAL_DROP;
+	input.windowId = id;
+	input.where = where;
+	input.message = message;
+	fInput->Post(input);
+	return true;
+}
+
+
+bool
+X11Backend::IsOwnWindow(xcb_window_t window)
+{
+	return window == fUtilityWindow || IdFor(window) >= 0;
+}
+
+
+// #pragma mark -
+
+
+static DisplayBackend*
+create_x11_backend()
+{
+	return new X11Backend();
+}
+
+
+static const bool sRegistered
+	= (register_display_backend("x11", &create_x11_backend), true);
+
+} // namespace BPrivate

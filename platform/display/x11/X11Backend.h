@@ -1,0 +1,97 @@
+#ifndef _X11_BACKEND_H
+#define _X11_BACKEND_H
+
+#include "display/DisplayBackend.h"
+#include "display/x11/X11Keymap.h"
+#include "display/x11/XdndTarget.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace BPrivate {
+
+class X11Connection;
+class X11Window;
+
+// The screen on an X server: one X window per BWindow, their pixels, the
+// server's input, and drops from other programs (XDND). Its event thread
+// only posts to the screen; it never touches a window's views.
+class X11Backend : public DisplayBackend, private XdndTarget::Listener {
+public:
+	X11Backend();
+	~X11Backend() override;
+
+	status_t Init(DisplayInput* input) override;
+	const char* Name() const override { return "x11"; }
+	BRect ScreenFrame() const override;
+
+	void WindowCreated(int32 id, const DisplayWindowSettings& settings) override;
+	void WindowDestroyed(int32 id) override;
+	void WindowMoved(int32 id, BPoint leftTop) override;
+	void WindowResized(int32 id, float width, float height) override;
+	void WindowRetitled(int32 id, const char* title) override;
+	void WindowShown(int32 id) override;
+	void WindowHidden(int32 id) override;
+	void WindowActivated(int32 id) override;
+
+	void Present(int32 id, const BRect* rects, int32 count,
+		const PixelBuffer& pixels) override;
+
+	// The X window standing for a window (for tests), XCB_WINDOW_NONE when
+	// there is none.
+	xcb_window_t XWindowFor(int32 id);
+
+private:
+	struct Entry {
+		std::shared_ptr<X11Window> window;
+		// Frames asked of the server and not yet confirmed by it, so that
+		// their ConfigureNotify is not taken for a move by the user.
+		std::deque<BRect> pendingFrames;
+	};
+
+	std::shared_ptr<X11Window> WindowFor(int32 id);
+	int32 IdFor(xcb_window_t window);
+	void SetFrame(int32 id, BRect frame);
+
+	void EventLoop();
+	void Wake();
+	void HandleEvent(xcb_generic_event_t* event);
+	void HandleButton(const xcb_button_press_event_t* event, bool down);
+	void HandleMotion(int32 id, int16 rootX, int16 rootY, uint16 state,
+		xcb_timestamp_t time);
+	void HandleKey(const xcb_key_press_event_t* event, bool down);
+	void HandleClientMessage(const xcb_client_message_event_t* event);
+	void HandleConfigure(const xcb_configure_notify_event_t* event);
+	void HandleExpose(const xcb_expose_event_t* event);
+	void ConnectionLost();
+
+	// XdndTarget::Listener
+	void DragMoved(xcb_window_t window, BPoint where) override;
+	void DragExited(xcb_window_t window) override;
+	bool DragDropped(xcb_window_t window, BPoint where,
+		const std::vector<BString>& paths) override;
+	bool IsOwnWindow(xcb_window_t window) override;
+
+	std::unique_ptr<X11Connection> fConnection;
+	DisplayInput* fInput;
+	X11Keymap fKeymap;
+	xcb_window_t fUtilityWindow;
+	std::unique_ptr<XdndTarget> fXdnd;
+
+	std::mutex fLock;
+	std::map<int32, Entry> fWindows;
+	std::map<xcb_window_t, int32> fIds;
+	int32 fActiveId;
+
+	std::thread fThread;
+	int fWakeFd;
+	std::atomic<bool> fQuitting;
+};
+
+} // namespace BPrivate
+
+#endif

@@ -1,0 +1,441 @@
+// Platform windows on the X11 backend, looked at and driven through an Xvfb
+// of the test process's own: pixels read back from the server, input made
+// with XTEST, close requests and file drops as a window manager and a file
+// manager send them.
+
+#include "ChildProcess.h"
+#include "X11TestClient.h"
+#include "XvfbServer.h"
+
+#include "testing/Harness.h"
+
+#include <Entry.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <Path.h>
+#include <View.h>
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One server for the whole process: the screen is made once per process.
+class XvfbEnvironment : public ::testing::Environment {
+public:
+	void SetUp() override
+	{
+		unsetenv("TUCKBOX_DISPLAY");
+		std::string error;
+		ASSERT_TRUE(sServer.Start(&error)) << error;
+	}
+
+	void TearDown() override { sServer.Stop(); }
+
+	static XvfbServer sServer;
+};
+
+XvfbServer XvfbEnvironment::sServer;
+::testing::Environment* const sEnvironment
+	= ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+
+struct Seen {
+	std::string kind;
+	BPoint where;
+	uint32 transit = 0;
+	uint32 dragWhat = 0;
+	bool withDrag = false;
+	uint32 buttons = 0;
+	std::string bytes;
+	uint32 what = 0;
+	bool dropped = false;
+	BPoint dropPoint;
+	std::vector<std::string> refs;
+};
+
+
+class Log {
+public:
+	void Add(const Seen& seen)
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fSeen.push_back(seen);
+	}
+
+	std::vector<Seen> Of(const char* kind) const
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		std::vector<Seen> result;
+		for (const Seen& seen : fSeen) {
+			if (seen.kind == kind)
+				result.push_back(seen);
+		}
+		return result;
+	}
+
+	bool WaitFor(const char* kind, size_t count = 1)
+	{
+		return BTesting::WaitFor([&]() { return Of(kind).size() >= count; },
+			10000000);
+	}
+
+private:
+	mutable std::mutex fLock;
+	std::vector<Seen> fSeen;
+};
+
+
+// Fills itself with one colour and records its hooks.
+class RecordingView : public BView {
+public:
+	RecordingView(BRect frame, rgb_color color, Log* log)
+		:
+		BView(frame, "recording", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
+		fColor(color),
+		fLog(log)
+	{
+	}
+
+	void Draw(BRect) override
+	{
+		SetHighColor(fColor);
+		FillRect(Bounds());
+	}
+
+	void MouseDown(BPoint where) override
+	{
+		SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+		Seen seen;
+		seen.kind = "down";
+		seen.where = where;
+		Window()->CurrentMessage()->FindInt32("buttons", (int32*)&seen.buttons);
+		fLog->Add(seen);
+	}
+
+	void MouseUp(BPoint where) override
+	{
+		Seen seen;
+		seen.kind = "up";
+		seen.where = where;
+		fLog->Add(seen);
+	}
+
+	void MouseMoved(BPoint where, uint32 transit, const BMessage* drag) override
+	{
+		Seen seen;
+		seen.kind = "moved";
+		seen.where = where;
+		seen.transit = transit;
+		seen.withDrag = drag != NULL;
+		if (drag != NULL)
+			seen.dragWhat = drag->what;
+		fLog->Add(seen);
+	}
+
+	void KeyDown(const char* bytes, int32 numBytes) override
+	{
+		Seen seen;
+		seen.kind = "key";
+		seen.bytes.assign(bytes, numBytes);
+		fLog->Add(seen);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		Seen seen;
+		seen.kind = "message";
+		seen.what = message->what;
+		seen.dropped = message->WasDropped();
+		if (seen.dropped)
+			seen.dropPoint = message->DropPoint();
+		entry_ref ref;
+		for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+			BPath path(&ref);
+			seen.refs.push_back(path.InitCheck() == B_OK ? path.Path() : "?");
+		}
+		fLog->Add(seen);
+	}
+
+private:
+	rgb_color fColor;
+	Log* fLog;
+};
+
+
+class QuitRecordingWindow : public BWindow {
+public:
+	QuitRecordingWindow(BRect frame, const char* title, Log* log)
+		:
+		BWindow(frame, title, B_TITLED_WINDOW,
+			B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
+		fLog(log)
+	{
+	}
+
+	bool QuitRequested() override
+	{
+		Seen seen;
+		seen.kind = "quit requested";
+		fLog->Add(seen);
+		return true;
+	}
+
+private:
+	Log* fLog;
+};
+
+
+class X11BackendTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(fClient.Connect());
+		char folder[] = "/tmp/tuckbox-x11-XXXXXX";
+		ASSERT_NE(nullptr, mkdtemp(folder));
+		fFolder = folder;
+	}
+
+	void TearDown() override
+	{
+		if (fWindow != NULL && fWindow->Lock())
+			fWindow->Quit();
+		fWindow = NULL;
+		rmdir(fFolder.c_str());
+	}
+
+	// A window at (100, 100) - (299, 249) with a red view at (10, 10) -
+	// (109, 109) of it; the X window that shows it.
+	xcb_window_t ShowWindow(const char* title)
+	{
+		fWindow = new QuitRecordingWindow(BRect(100, 100, 299, 249), title,
+			&fLog);
+		fView = new RecordingView(BRect(10, 10, 109, 109),
+			make_color(255, 0, 0), &fLog);
+		fWindow->AddChild(fView);
+		fWindow->Show();
+		xcb_window_t window = fClient.WaitForWindow(title, 10000);
+		EXPECT_NE(XCB_WINDOW_NONE, window);
+		if (window != XCB_WINDOW_NONE)
+			EXPECT_TRUE(fClient.WaitForPixel(window, 20, 20, 0xff0000, 10000));
+		return window;
+	}
+
+	void StartSource(xcb_window_t window, std::vector<std::string> options)
+	{
+		std::vector<std::string> arguments = { helper_path("xdnd_source"),
+			"--window", std::to_string(window) };
+		arguments.insert(arguments.end(), options.begin(), options.end());
+		ASSERT_TRUE(fSource.Start(arguments));
+	}
+
+	std::string Command(const std::string& command)
+	{
+		std::string answer;
+		if (!fSource.WriteLine(command) || !fSource.ReadLine(&answer, 20000))
+			return "no answer";
+		return answer;
+	}
+
+	static rgb_color make_color(uint8 red, uint8 green, uint8 blue)
+	{
+		rgb_color color = { red, green, blue, 255 };
+		return color;
+	}
+
+	X11TestClient fClient;
+	Log fLog;
+	BWindow* fWindow = NULL;
+	RecordingView* fView = NULL;
+	ChildProcess fSource;
+	std::string fFolder;
+};
+
+} // namespace
+
+
+TEST_F(X11BackendTest, WindowShowsItsPixelsAtItsFrame)
+{
+	xcb_window_t window = ShowWindow("pixels");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	int x, y, width, height;
+	ASSERT_TRUE(fClient.Geometry(window, &x, &y, &width, &height));
+	EXPECT_EQ(100, x);
+	EXPECT_EQ(100, y);
+	EXPECT_EQ(200, width);
+	EXPECT_EQ(150, height);
+
+	EXPECT_EQ(0xff0000u, fClient.ReadPixel(window, 10, 10));
+	EXPECT_EQ(0xff0000u, fClient.ReadPixel(window, 109, 109));
+	EXPECT_NE(0xff0000u, fClient.ReadPixel(window, 110, 109));
+	EXPECT_NE(0xff0000u, fClient.ReadPixel(window, 9, 10));
+
+	// Seen from the root too: the pixels are on the screen.
+	EXPECT_EQ(0xff0000u, fClient.ReadPixel(fClient.Root(), 150, 150));
+
+	// A change of title, frame and contents reaches the server.
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->SetTitle("renamed");
+	fWindow->MoveTo(300, 200);
+	fView->SetViewColor(0, 0, 255);
+	fView->MoveTo(50, 50);
+	fWindow->Unlock();
+	EXPECT_EQ(window, fClient.WaitForWindow("renamed", 10000));
+	EXPECT_TRUE(BTesting::WaitFor([&]() {
+		return fClient.Geometry(window, &x, &y, &width, &height) && x == 300
+			&& y == 200;
+	}));
+	EXPECT_TRUE(fClient.WaitForPixel(window, 50, 50, 0xff0000, 10000));
+	EXPECT_NE(0xff0000u, fClient.ReadPixel(window, 20, 20));
+}
+
+
+TEST_F(X11BackendTest, PointerPressAndReleaseReachTheView)
+{
+	xcb_window_t window = ShowWindow("pointer");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+
+	fClient.MovePointer(150, 130);
+	fClient.PressButton(1);
+	ASSERT_TRUE(fLog.WaitFor("down"));
+	// Still held: moves far outside the window keep coming to the view.
+	fClient.MovePointer(600, 500);
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		for (const Seen& seen : fLog.Of("moved")) {
+			if (seen.where == BPoint(600 - 110, 500 - 110))
+				return true;
+		}
+		return false;
+	}));
+	fClient.ReleaseButton(1);
+	ASSERT_TRUE(fLog.WaitFor("up"));
+
+	std::vector<Seen> downs = fLog.Of("down");
+	ASSERT_EQ(1u, downs.size());
+	EXPECT_EQ(BPoint(40, 20), downs[0].where);
+	EXPECT_EQ((uint32)B_PRIMARY_MOUSE_BUTTON, downs[0].buttons);
+	std::vector<Seen> ups = fLog.Of("up");
+	ASSERT_EQ(1u, ups.size());
+	EXPECT_EQ(BPoint(490, 390), ups[0].where);
+}
+
+
+TEST_F(X11BackendTest, KeysReachTheFocusView)
+{
+	xcb_window_t window = ShowWindow("keys");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	ASSERT_TRUE(fWindow->Lock());
+	fView->MakeFocus(true);
+	fWindow->Unlock();
+	// Without a window manager the keyboard follows the pointer.
+	fClient.MovePointer(150, 150);
+
+	ASSERT_TRUE(fClient.TypeKey(0xff1b));	// Escape
+	ASSERT_TRUE(fClient.TypeKey(0xff0d));	// Return
+	ASSERT_TRUE(fClient.TypeKey('a'));
+	ASSERT_TRUE(fLog.WaitFor("key", 3));
+	std::vector<Seen> keys = fLog.Of("key");
+	ASSERT_EQ(3u, keys.size());
+	EXPECT_EQ("\x1b", keys[0].bytes);
+	EXPECT_EQ("\n", keys[1].bytes);
+	EXPECT_EQ("a", keys[2].bytes);
+}
+
+
+TEST_F(X11BackendTest, CloseButtonAsksTheWindowToQuit)
+{
+	xcb_window_t window = ShowWindow("closing");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	fClient.SendDeleteWindow(window);
+	ASSERT_TRUE(fLog.WaitFor("quit requested"));
+	// It agreed, so it is gone from the server as well.
+	EXPECT_TRUE(BTesting::WaitFor([&]() {
+		return !fClient.IsViewable(window);
+	}));
+	fWindow = NULL;
+}
+
+
+TEST_F(X11BackendTest, FolderDroppedByAFileManagerArrivesAsRefs)
+{
+	xcb_window_t window = ShowWindow("drop");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	StartSource(window, { "--uri", "file://" + fFolder });
+	EXPECT_EQ("entered", Command("enter"));
+	EXPECT_EQ("status accept=1 action=XdndActionCopy", Command("move 160 140"));
+	EXPECT_EQ("finished accept=1 action=XdndActionCopy", Command("drop"));
+
+	ASSERT_TRUE(fLog.WaitFor("message"));
+	std::vector<Seen> messages = fLog.Of("message");
+	ASSERT_EQ(1u, messages.size());
+	EXPECT_EQ((uint32)B_SIMPLE_DATA, messages[0].what);
+	EXPECT_TRUE(messages[0].dropped);
+	EXPECT_EQ(BPoint(160, 140), messages[0].dropPoint);
+	ASSERT_EQ(1u, messages[0].refs.size());
+	EXPECT_EQ(fFolder, messages[0].refs[0]);
+}
+
+
+TEST_F(X11BackendTest, DragHoverEntersAndExitsTheView)
+{
+	xcb_window_t window = ShowWindow("hover");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	StartSource(window, { "--uri", "file://" + fFolder });
+	Command("enter");
+	EXPECT_EQ("status accept=1 action=XdndActionCopy", Command("move 150 150"));
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		for (const Seen& seen : fLog.Of("moved")) {
+			if (seen.transit == B_ENTERED_VIEW && seen.withDrag)
+				return true;
+		}
+		return false;
+	}));
+	EXPECT_EQ("left", Command("leave"));
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		std::vector<Seen> moves = fLog.Of("moved");
+		return !moves.empty() && moves.back().transit == B_EXITED_VIEW;
+	}));
+
+	std::vector<Seen> moves = fLog.Of("moved");
+	EXPECT_EQ(B_ENTERED_VIEW, moves.front().transit);
+	EXPECT_EQ((uint32)B_SIMPLE_DATA, moves.front().dragWhat);
+	EXPECT_EQ(BPoint(40, 40), moves.front().where);
+	EXPECT_TRUE(fLog.Of("message").empty());
+}
+
+
+TEST(X11BackendChoice, WithoutADisplayTheProgramSaysSoAndFails)
+{
+	struct {
+		const char* display;	// NULL: unset
+		const char* expected;
+	} const cases[] = {
+		{ NULL, "no display: set DISPLAY to run on X11, or TUCKBOX_DISPLAY=headless" },
+		{ ":9999", "cannot open the display" },
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.display != NULL ? test.display : "(unset)");
+		ChildProcess probe;
+		std::vector<std::string> arguments = { "/usr/bin/env", "-u",
+			"TUCKBOX_DISPLAY" };
+		if (test.display == NULL)
+			arguments.insert(arguments.end(), { "-u", "DISPLAY" });
+		else
+			arguments.push_back(std::string("DISPLAY=") + test.display);
+		arguments.push_back(helper_path("x11_window_probe"));
+		ASSERT_TRUE(probe.Start(arguments, true));
+		std::string output, line;
+		while (probe.ReadLine(&line, 20000))
+			output += line + "\n";
+		EXPECT_NE(0, probe.Wait(20000));
+		EXPECT_NE(std::string::npos, output.find(test.expected)) << output;
+		EXPECT_EQ(std::string::npos, output.find("shown")) << output;
+	}
+}
