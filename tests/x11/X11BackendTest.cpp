@@ -198,6 +198,8 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(fClient.Connect());
+		// Away from where the windows come, whatever an earlier test did.
+		fClient.MovePointer(1000, 740);
 		char folder[] = "/tmp/tuckbox-x11-XXXXXX";
 		ASSERT_NE(nullptr, mkdtemp(folder));
 		fFolder = folder;
