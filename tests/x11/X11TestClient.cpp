@@ -27,6 +27,19 @@ short_pause()
 }
 
 
+bool
+wait_until(const std::function<bool()>& check, int timeoutMs)
+{
+	long long deadline = now_ms() + timeoutMs;
+	while (!check()) {
+		if (now_ms() > deadline)
+			return false;
+		short_pause();
+	}
+	return true;
+}
+
+
 X11TestClient::X11TestClient()
 	:
 	fConnection(NULL),

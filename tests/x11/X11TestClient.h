@@ -58,6 +58,11 @@ private:
 	xcb_window_t fRoot;
 };
 
+#include <functional>
+
+// Waits until check() is true, looking again every few milliseconds.
+bool wait_until(const std::function<bool()>& check, int timeoutMs = 10000);
+
 // Sleeps briefly between two looks at a condition that only the X server can
 // tell (pixels, windows): the waits above poll with a deadline.
 void short_pause();

@@ -1,0 +1,279 @@
+// The tuckbox program on a real X server: a folder dropped from a file
+// manager opens a holder window, its rows show, the toggle box collapses
+// it, a drag hovering over the collapsed view turns it red, and closing the
+// creator window ends the program.
+
+#include "ChildProcess.h"
+#include "X11TestClient.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint32_t kBlack = 0x000000;
+const uint32_t kWhite = 0xffffff;
+const uint32_t kRed = 0xff0000;
+
+// The host window's frame and the creator window's, as the program opens
+// them.
+const int kHolderLeft = 100;
+const int kHolderTop = 100;
+const int kCreatorLeft = 50;
+const int kCreatorTop = 50;
+
+
+long long
+now_ms()
+{
+	struct timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+
+class TuckboxX11Test : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		unsetenv("TUCKBOX_DISPLAY");
+		std::string error;
+		ASSERT_TRUE(fServer.Start(&error)) << error;
+		ASSERT_TRUE(fClient.Connect());
+
+		char home[] = "/tmp/tuckbox-e2e-XXXXXX";
+		ASSERT_NE(nullptr, mkdtemp(home));
+		fHome = home;
+		// A runtime folder and configuration of its own: the program is
+		// launched once per test, and single launch must not find another
+		// test's instance.
+		std::filesystem::create_directories(fHome / "runtime");
+		std::filesystem::permissions(fHome / "runtime",
+			std::filesystem::perms::owner_all);
+		setenv("XDG_RUNTIME_DIR", (fHome / "runtime").c_str(), 1);
+		setenv("HOME", fHome.c_str(), 1);
+		setenv("XDG_CONFIG_HOME", (fHome / "config").c_str(), 1);
+
+		fFolder = fHome / "folder";
+		std::filesystem::create_directories(fFolder);
+		for (const char* name : { "bbbbbbbbbbbb", "a", "cc" })
+			Touch(fFolder / name);
+
+		ASSERT_TRUE(fProgram.Start({ helper_path("tuckbox") }));
+		fCreator = fClient.WaitForWindow("Tuck box", 20000);
+		ASSERT_NE(XCB_WINDOW_NONE, fCreator);
+	}
+
+	void TearDown() override
+	{
+		fProgram.Wait(0);
+		std::error_code ignored;
+		std::filesystem::remove_all(fHome, ignored);
+	}
+
+	static void Touch(const std::filesystem::path& path)
+	{
+		int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+		if (fd >= 0)
+			close(fd);
+	}
+
+	// Drags path from a stand-in file manager onto the screen point.
+	std::string DropOn(xcb_window_t window, int x, int y,
+		const std::string& path)
+	{
+		ChildProcess source;
+		if (!source.Start({ helper_path("xdnd_source"), "--window",
+				std::to_string(window), "--uri", "file://" + path }))
+			return "not started";
+		std::string answer;
+		source.WriteLine("enter");
+		source.ReadLine(&answer, 20000);
+		source.WriteLine("move " + std::to_string(x) + " " + std::to_string(y));
+		source.ReadLine(&answer, 20000);
+		source.WriteLine("drop");
+		if (!source.ReadLine(&answer, 20000))
+			return "no answer";
+		source.WriteLine("quit");
+		source.Wait(10000);
+		return answer;
+	}
+
+	xcb_window_t OpenHolder()
+	{
+		EXPECT_EQ("finished accept=1 action=XdndActionCopy",
+			DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10,
+				fFolder.string()));
+		xcb_window_t holder = fClient.WaitForWindow("Replicant holder", 20000);
+		EXPECT_NE(XCB_WINDOW_NONE, holder);
+		return holder;
+	}
+
+	// The folder view's right edge: where its title strip separator (black,
+	// from x = 0 at y = 14) ends.
+	int ViewRight(xcb_window_t holder)
+	{
+		std::vector<uint32_t> line = fClient.ReadPixels(holder, 0, 14, 201, 1);
+		int right = -1;
+		while (right + 1 < (int)line.size() && line[right + 1] == kBlack)
+			right++;
+		return right;
+	}
+
+	// Waits until the view's left outline ends at bottom (its last black
+	// pixel from y = 0 down).
+	bool WaitForViewBottom(xcb_window_t holder, int bottom)
+	{
+		long long deadline = now_ms() + 10000;
+		while (now_ms() < deadline) {
+			std::vector<uint32_t> column
+				= fClient.ReadPixels(holder, 0, 0, 1, 201);
+			int last = -1;
+			while (last + 1 < (int)column.size() && column[last + 1] == kBlack)
+				last++;
+			if (last == bottom)
+				return true;
+			short_pause();
+		}
+		return false;
+	}
+
+	// How far right anything but the view's white reaches in row k.
+	int RowExtent(xcb_window_t holder, int k, int viewRight)
+	{
+		int top = 16 + 19 * k;
+		std::vector<uint32_t> band
+			= fClient.ReadPixels(holder, 0, top, viewRight, 17);
+		int extent = -1;
+		for (int y = 0; y < 17; y++) {
+			for (int x = 2; x < viewRight; x++) {
+				if (band[y * viewRight + x] != kWhite && x > extent)
+					extent = x;
+			}
+		}
+		return extent;
+	}
+
+	XvfbServer fServer;
+	X11TestClient fClient;
+	std::filesystem::path fHome;
+	std::filesystem::path fFolder;
+	ChildProcess fProgram;
+	xcb_window_t fCreator = XCB_WINDOW_NONE;
+};
+
+} // namespace
+
+
+TEST_F(TuckboxX11Test, DroppedFolderOpensAHolderWithOneRowPerEntryInOrder)
+{
+	xcb_window_t holder = OpenHolder();
+	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	int x, y, width, height;
+	ASSERT_TRUE(fClient.Geometry(holder, &x, &y, &width, &height));
+	EXPECT_EQ(kHolderLeft, x);
+	EXPECT_EQ(kHolderTop, y);
+	EXPECT_EQ(201, width);
+	EXPECT_EQ(201, height);
+
+	// Three rows make the view 18 + 19 * 3 high.
+	ASSERT_TRUE(WaitForViewBottom(holder, 75));
+	int right = ViewRight(holder);
+	ASSERT_GT(right, 30);
+
+	// In name order: "a", "bbbbbbbbbbbb", "cc", each row as wide as its
+	// name, so the widths tell the order.
+	int first = RowExtent(holder, 0, right);
+	int second = RowExtent(holder, 1, right);
+	int third = RowExtent(holder, 2, right);
+	EXPECT_GT(first, 2);
+	EXPECT_LT(first, third);
+	EXPECT_LT(third, second);
+}
+
+
+TEST_F(TuckboxX11Test, FileCreatedInTheFolderAppearsAsARow)
+{
+	xcb_window_t holder = OpenHolder();
+	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	ASSERT_TRUE(WaitForViewBottom(holder, 75));
+	Touch(fFolder / "dd");
+	EXPECT_TRUE(WaitForViewBottom(holder, 94));
+}
+
+
+TEST_F(TuckboxX11Test, ToggleBoxClickCollapsesAndHoverTurnsItRed)
+{
+	xcb_window_t holder = OpenHolder();
+	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	ASSERT_TRUE(WaitForViewBottom(holder, 75));
+	int right = ViewRight(holder);
+	ASSERT_GT(right, 30);
+
+	// The toggle box is (right - 11, 3) - (right - 3, 11).
+	fClient.Click(kHolderLeft + right - 7, kHolderTop + 7);
+	ASSERT_TRUE(WaitForViewBottom(holder, 14));
+	fClient.MovePointer(1000, 740);
+
+	// A file manager's drag over the collapsed view: red outline, black
+	// again once it leaves.
+	ChildProcess source;
+	ASSERT_TRUE(source.Start({ helper_path("xdnd_source"), "--window",
+		std::to_string(holder), "--uri", "file://" + fFolder.string() }));
+	std::string answer;
+	source.WriteLine("enter");
+	ASSERT_TRUE(source.ReadLine(&answer, 20000));
+	source.WriteLine("move " + std::to_string(kHolderLeft + 20) + " "
+		+ std::to_string(kHolderTop + 7));
+	ASSERT_TRUE(source.ReadLine(&answer, 20000));
+	EXPECT_EQ("status accept=1 action=XdndActionCopy", answer);
+	EXPECT_TRUE(fClient.WaitForPixel(holder, 0, 0, kRed, 10000));
+	EXPECT_TRUE(fClient.WaitForPixel(holder, right, 14, kRed, 10000));
+
+	source.WriteLine("leave");
+	ASSERT_TRUE(source.ReadLine(&answer, 20000));
+	EXPECT_TRUE(fClient.WaitForPixel(holder, 0, 0, kBlack, 10000));
+	source.WriteLine("quit");
+	EXPECT_EQ(0, source.Wait(10000));
+}
+
+
+TEST_F(TuckboxX11Test, ClosingTheCreatorWindowEndsTheProgram)
+{
+	xcb_window_t holder = OpenHolder();
+	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	fClient.SendDeleteWindow(fCreator);
+	EXPECT_EQ(0, fProgram.Wait(20000));
+	EXPECT_FALSE(fClient.IsViewable(holder));
+}
+
+
+TEST_F(TuckboxX11Test, DroppedFileGetsAnAlertThatEnterDismisses)
+{
+	std::string file = (fFolder / "a").string();
+	EXPECT_EQ("finished accept=1 action=XdndActionCopy",
+		DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10, file));
+	xcb_window_t alert = fClient.WaitForWindow("title", 20000);
+	ASSERT_NE(XCB_WINDOW_NONE, alert);
+	EXPECT_EQ(fClient.Atom("_NET_WM_WINDOW_TYPE_DIALOG"),
+		fClient.Property32(alert, "_NET_WM_WINDOW_TYPE").at(0));
+
+	// Without a window manager the keyboard follows the pointer.
+	int x, y, width, height;
+	ASSERT_TRUE(fClient.Geometry(alert, &x, &y, &width, &height));
+	fClient.MovePointer(x + width / 2, y + height / 2);
+	ASSERT_TRUE(fClient.TypeKey(0xff0d));	// Return
+	EXPECT_TRUE(wait_until([&]() {
+		return !fClient.IsViewable(alert);
+	}));
+	EXPECT_EQ(XCB_WINDOW_NONE, fClient.WaitForWindow("Replicant holder", 500));
+}
