@@ -155,7 +155,7 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 		float width = frame.Width();
 		float height = frame.Height();
 		frame.left = floorf((screen.Width() - width) / 2);
-		frame.top = floorf((screen.Height() - height) / 3);
+		frame.top = floorf((screen.Height() - height) / 2);
 		frame.right = frame.left + width;
 		frame.bottom = frame.top + height;
 		int32 activeId;
