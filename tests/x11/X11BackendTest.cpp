@@ -441,3 +441,62 @@ TEST(X11BackendChoice, WithoutADisplayTheProgramSaysSoAndFails)
 		EXPECT_EQ(std::string::npos, output.find("shown")) << output;
 	}
 }
+
+
+TEST_F(X11BackendTest, WindowMovedByOthersKeepsItsFrameAndItsInput)
+{
+	xcb_window_t window = ShowWindow("moved");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+
+	// As a window manager would move it.
+	uint32_t position[] = { 400, 300 };
+	xcb_configure_window(fClient.Connection(), window,
+		XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+	fClient.Sync();
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		if (!fWindow->Lock())
+			return false;
+		BRect frame = fWindow->Frame();
+		fWindow->Unlock();
+		return frame == BRect(400, 300, 599, 449);
+	}));
+
+	fClient.Click(400 + 10 + 5, 300 + 10 + 7);
+	ASSERT_TRUE(fLog.WaitFor("up"));
+	std::vector<Seen> downs = fLog.Of("down");
+	ASSERT_EQ(1u, downs.size());
+	EXPECT_EQ(BPoint(5, 7), downs[0].where);
+}
+
+
+TEST_F(X11BackendTest, ModalWindowStandsCentredAsATransientDialog)
+{
+	xcb_window_t owner = ShowWindow("owner");
+	ASSERT_NE(XCB_WINDOW_NONE, owner);
+	fClient.Click(150, 150);
+	ASSERT_TRUE(fLog.WaitFor("up"));
+
+	BWindow* modal = new BWindow(BRect(0, 0, 199, 99), "modal",
+		B_MODAL_WINDOW, B_NOT_RESIZABLE);
+	modal->Show();
+	xcb_window_t window = fClient.WaitForWindow("modal", 10000);
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	int x, y, width, height;
+	ASSERT_TRUE(fClient.Geometry(window, &x, &y, &width, &height));
+	EXPECT_EQ((1024 - 200) / 2, x);
+	EXPECT_EQ((768 - 100) / 2, y);
+	std::vector<uint32_t> transient
+		= fClient.Property32(window, "WM_TRANSIENT_FOR");
+	ASSERT_EQ(1u, transient.size());
+	EXPECT_EQ(owner, transient[0]);
+	// The window itself knows where it stands.
+	EXPECT_TRUE(BTesting::WaitFor([&]() {
+		if (!modal->Lock())
+			return false;
+		BRect frame = modal->Frame();
+		modal->Unlock();
+		return frame.LeftTop() == BPoint(x, y);
+	}));
+	if (modal->Lock())
+		modal->Quit();
+}
