@@ -494,6 +494,12 @@ X11Backend::HandleButton(const xcb_button_press_event_t* event, bool down)
 	input.kind = down
 		? DisplayInputEvent::BUTTON_DOWN : DisplayInputEvent::BUTTON_UP;
 	input.windowId = IdFor(event->event);
+	if (down && input.windowId >= 0) {
+		// Without a window manager no focus event tells which window the
+		// user works in: the last one clicked is it (alerts stand over it).
+		std::lock_guard<std::mutex> locker(fLock);
+		fActiveId = input.windowId;
+	}
 	input.where = BPoint(event->root_x, event->root_y);
 	input.buttons = buttons;
 	input.modifiers = X11Keymap::Modifiers(event->state);
