@@ -119,9 +119,11 @@ protected:
 	}
 
 	// The folder view's right edge: where its title strip separator (black,
-	// from x = 0 at y = 14) ends.
+	// from x = 0 at y = 14) ends. -1 when the view has not been drawn.
 	int ViewRight(xcb_window_t holder)
 	{
+		if (!fClient.WaitForPixel(holder, 0, 14, kBlack, 10000))
+			return -1;
 		std::vector<uint32_t> line = fClient.ReadPixels(holder, 0, 14, 201, 1);
 		int right = -1;
 		while (right + 1 < (int)line.size() && line[right + 1] == kBlack)
@@ -129,22 +131,18 @@ protected:
 		return right;
 	}
 
-	// Waits until the view's left outline ends at bottom (its last black
-	// pixel from y = 0 down).
-	bool WaitForViewBottom(xcb_window_t holder, int bottom)
+	// Waits until the view's right outline (clear of the dragger in the
+	// top-left corner) ends at bottom.
+	bool WaitForViewBottom(xcb_window_t holder, int right, int bottom)
 	{
-		long long deadline = now_ms() + 10000;
-		while (now_ms() < deadline) {
+		return wait_until([&]() {
 			std::vector<uint32_t> column
-				= fClient.ReadPixels(holder, 0, 0, 1, 201);
+				= fClient.ReadPixels(holder, right, 0, 1, 201);
 			int last = -1;
 			while (last + 1 < (int)column.size() && column[last + 1] == kBlack)
 				last++;
-			if (last == bottom)
-				return true;
-			short_pause();
-		}
-		return false;
+			return last == bottom;
+		});
 	}
 
 	// How far right anything but the view's white reaches in row k.
@@ -186,9 +184,9 @@ TEST_F(TuckboxX11Test, DroppedFolderOpensAHolderWithOneRowPerEntryInOrder)
 	EXPECT_EQ(201, height);
 
 	// Three rows make the view 18 + 19 * 3 high.
-	ASSERT_TRUE(WaitForViewBottom(holder, 75));
 	int right = ViewRight(holder);
 	ASSERT_GT(right, 30);
+	ASSERT_TRUE(WaitForViewBottom(holder, right, 75));
 
 	// In name order: "a", "bbbbbbbbbbbb", "cc", each row as wide as its
 	// name, so the widths tell the order.
@@ -205,9 +203,11 @@ TEST_F(TuckboxX11Test, FileCreatedInTheFolderAppearsAsARow)
 {
 	xcb_window_t holder = OpenHolder();
 	ASSERT_NE(XCB_WINDOW_NONE, holder);
-	ASSERT_TRUE(WaitForViewBottom(holder, 75));
+	int right = ViewRight(holder);
+	ASSERT_GT(right, 30);
+	ASSERT_TRUE(WaitForViewBottom(holder, right, 75));
 	Touch(fFolder / "dd");
-	EXPECT_TRUE(WaitForViewBottom(holder, 94));
+	EXPECT_TRUE(WaitForViewBottom(holder, right, 94));
 }
 
 
@@ -215,13 +215,13 @@ TEST_F(TuckboxX11Test, ToggleBoxClickCollapsesAndHoverTurnsItRed)
 {
 	xcb_window_t holder = OpenHolder();
 	ASSERT_NE(XCB_WINDOW_NONE, holder);
-	ASSERT_TRUE(WaitForViewBottom(holder, 75));
 	int right = ViewRight(holder);
 	ASSERT_GT(right, 30);
+	ASSERT_TRUE(WaitForViewBottom(holder, right, 75));
 
 	// The toggle box is (right - 11, 3) - (right - 3, 11).
 	fClient.Click(kHolderLeft + right - 7, kHolderTop + 7);
-	ASSERT_TRUE(WaitForViewBottom(holder, 14));
+	ASSERT_TRUE(WaitForViewBottom(holder, right, 14));
 	fClient.MovePointer(1000, 740);
 
 	// A file manager's drag over the collapsed view: red outline, black
@@ -236,12 +236,12 @@ TEST_F(TuckboxX11Test, ToggleBoxClickCollapsesAndHoverTurnsItRed)
 		+ std::to_string(kHolderTop + 7));
 	ASSERT_TRUE(source.ReadLine(&answer, 20000));
 	EXPECT_EQ("status accept=1 action=XdndActionCopy", answer);
-	EXPECT_TRUE(fClient.WaitForPixel(holder, 0, 0, kRed, 10000));
-	EXPECT_TRUE(fClient.WaitForPixel(holder, right, 14, kRed, 10000));
+	EXPECT_TRUE(fClient.WaitForPixel(holder, right, 0, kRed, 10000));
+	EXPECT_TRUE(fClient.WaitForPixel(holder, 0, 14, kRed, 10000));
 
 	source.WriteLine("leave");
 	ASSERT_TRUE(source.ReadLine(&answer, 20000));
-	EXPECT_TRUE(fClient.WaitForPixel(holder, 0, 0, kBlack, 10000));
+	EXPECT_TRUE(fClient.WaitForPixel(holder, right, 0, kBlack, 10000));
 	source.WriteLine("quit");
 	EXPECT_EQ(0, source.Wait(10000));
 }
@@ -272,8 +272,6 @@ TEST_F(TuckboxX11Test, DroppedFileGetsAnAlertThatEnterDismisses)
 	ASSERT_TRUE(fClient.Geometry(alert, &x, &y, &width, &height));
 	fClient.MovePointer(x + width / 2, y + height / 2);
 	ASSERT_TRUE(fClient.TypeKey(0xff0d));	// Return
-	EXPECT_TRUE(wait_until([&]() {
-		return !fClient.IsViewable(alert);
-	}));
+	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(alert); }));
 	EXPECT_EQ(XCB_WINDOW_NONE, fClient.WaitForWindow("Replicant holder", 500));
 }
