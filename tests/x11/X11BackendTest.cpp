@@ -286,7 +286,6 @@ TEST_F(X11BackendTest, WindowShowsItsPixelsAtItsFrame)
 	ASSERT_TRUE(fWindow->Lock());
 	fWindow->SetTitle("renamed");
 	fWindow->MoveTo(300, 200);
-	fView->SetViewColor(0, 0, 255);
 	fView->MoveTo(50, 50);
 	fWindow->Unlock();
 	EXPECT_EQ(window, fClient.WaitForWindow("renamed", 10000));
@@ -294,7 +293,8 @@ TEST_F(X11BackendTest, WindowShowsItsPixelsAtItsFrame)
 		return fClient.Geometry(window, &x, &y, &width, &height) && x == 300
 			&& y == 200;
 	}));
-	EXPECT_TRUE(fClient.WaitForPixel(window, 50, 50, 0xff0000, 10000));
+	// (140, 140) is only covered at the view's new place.
+	EXPECT_TRUE(fClient.WaitForPixel(window, 140, 140, 0xff0000, 10000));
 	EXPECT_NE(0xff0000u, fClient.ReadPixel(window, 20, 20));
 }
 
