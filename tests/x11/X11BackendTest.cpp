@@ -295,7 +295,9 @@ TEST_F(X11BackendTest, WindowShowsItsPixelsAtItsFrame)
 	}));
 	// (140, 140) is only covered at the view's new place.
 	EXPECT_TRUE(fClient.WaitForPixel(window, 140, 140, 0xff0000, 10000));
-	EXPECT_NE(0xff0000u, fClient.ReadPixel(window, 20, 20));
+	EXPECT_TRUE(wait_until([&]() {
+		return fClient.ReadPixel(window, 20, 20) != 0xff0000u;
+	}));
 }
 
 
