@@ -11,10 +11,8 @@ enum {
 	kMsgDraggerRemove = '_DRM'
 };
 
-// The dragger's pop-up menu: a small window titled "Replicant" at the
-// pointer, with "About" and (in a shelf) "Remove replicant". A click on an
-// item sends its message to the dragger; any click, Escape or losing the
-// focus closes the menu.
+// The dragger's pop-up menu at the pointer, with "About" and (in a shelf)
+// "Remove replicant"; the chosen item's message goes to the dragger.
 class DraggerMenu {
 public:
 	static void Show(const BMessenger& dragger, BPoint screenWhere,

@@ -3,6 +3,7 @@
 #include "InterfaceFixture.h"
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -133,4 +134,34 @@ TEST_F(InterfaceTest, ViewsAreAttachedAndGoWithTheirWindow)
 	ASSERT_TRUE(BTesting::WaitFor([&]() { return log.Events().size() >= 4; }));
 	EXPECT_EQ(kinds(log), (std::vector<std::string>{"parent:detached",
 		"child:detached", "parent:deleted", "child:deleted"}));
+}
+
+TEST_F(InterfaceTest, ApplicationQuitsOnlyWhenEveryWindowAgrees)
+{
+	char runtime[] = "/tmp/window_app_test_XXXXXX";
+	ASSERT_NE(mkdtemp(runtime), nullptr);
+	setenv("XDG_RUNTIME_DIR", runtime, 1);
+	setenv("XDG_DATA_HOME", runtime, 1);
+
+	BTesting::AppRunner app([]() {
+		return new BApplication("application/x-vnd.tuckbox-windowtest"); });
+	ASSERT_NE(app.Application(), nullptr);
+	std::atomic<bool> allow{false};
+	std::atomic<int32> asked{0};
+	(new RefusingWindow(&allow, &asked))->Show();
+	ShowWindow(new BWindow(BRect(200, 10, 299, 59), "Agreeing",
+		B_TITLED_WINDOW, 0));
+	fWindows.clear();    // the application quits them
+
+	BTesting::RunningApplication().SendMessage(B_QUIT_REQUESTED);
+	EXPECT_TRUE(BTesting::WaitFor([&]() { return asked >= 1; }));
+	EXPECT_FALSE(app.WaitForExit(200000));
+	EXPECT_NE(BTesting::FindWindow("Refusing"), nullptr);
+
+	allow = true;
+	EXPECT_TRUE(app.Quit());
+	EXPECT_EQ(BTesting::CountWindows("Refusing"), 0);
+	EXPECT_EQ(BTesting::CountWindows("Agreeing"), 0);
+	std::string command = std::string("rm -rf '") + runtime + "'";
+	system(command.c_str());
 }

@@ -197,16 +197,16 @@ TEST_F(ShelfTest, DraggerMenuAsksForAboutAndRemovesTheReplicant)
 	// The copy's dragger stands at its top-left, (394, 44) on the screen.
 	int32 before = TestReplicant::sAboutRequests;
 	ASSERT_TRUE(BTesting::Click(BPoint(400, 50), B_SECONDARY_MOUSE_BUTTON));
-	BWindow* menu = BTesting::WaitForWindow("Replicant");
+	BWindow* menu = BTesting::WaitForWindow("menu");
 	ASSERT_NE(menu, nullptr);
 	BRect frame = BTesting::WindowFrame(menu);
 	ASSERT_TRUE(BTesting::Click(frame.LeftTop() + BPoint(10, 8)));    // "About"
 	EXPECT_TRUE(BTesting::WaitFor([&]() {
 		return TestReplicant::sAboutRequests == before + 1; }));
-	EXPECT_TRUE(BTesting::WaitForNoWindow("Replicant"));
+	EXPECT_TRUE(BTesting::WaitForNoWindow("menu"));
 
 	ASSERT_TRUE(BTesting::Click(BPoint(400, 50), B_SECONDARY_MOUSE_BUTTON));
-	menu = BTesting::WaitForWindow("Replicant");
+	menu = BTesting::WaitForWindow("menu");
 	ASSERT_NE(menu, nullptr);
 	frame = BTesting::WindowFrame(menu);
 	ASSERT_TRUE(BTesting::Click(frame.LeftTop() + BPoint(10, 16 + 8)));
