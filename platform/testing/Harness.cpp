@@ -326,6 +326,18 @@ BRect WindowFrame(BWindow* window)
 	return BRect();
 }
 
+BPoint ToScreen(BView* view, BPoint point)
+{
+	if (view == NULL)
+		return point;
+	BWindow* window = view->Window();
+	if (window == NULL || !window->Lock())
+		return point;
+	BPoint screen = view->ConvertToScreen(point);
+	window->Unlock();
+	return screen;
+}
+
 status_t ReadPixels(BWindow* window, FrameBuffer* pixels)
 {
 	if (window == NULL || pixels == NULL)

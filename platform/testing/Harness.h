@@ -23,6 +23,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <Point.h>
+#include <View.h>
 #include <Window.h>
 
 #include "render/FrameBuffer.h"
@@ -89,6 +90,10 @@ BWindow* WaitForWindow(const char* title, bigtime_t timeout = 10000000);
 bool WaitForNoWindow(const char* title, bigtime_t timeout = 10000000);
 // The window's frame on the screen, in screen coordinates.
 BRect WindowFrame(BWindow* window);
+
+// A point of a view (its own coordinates) on the screen, read with the
+// view's window locked. For pressing on a view: Click(ToScreen(view, p)).
+BPoint ToScreen(BView* view, BPoint point);
 
 // A copy of the window's pixels (after WaitForIdle: what it has drawn).
 status_t ReadPixels(BWindow* window, FrameBuffer* pixels);

@@ -83,7 +83,9 @@ std::vector<uint32> transits(const std::vector<ViewEvent>& events)
 TEST_F(EventTest, PressGoesToTheDeepestViewInItsCoordinates)
 {
 	Build(false);
-	ASSERT_TRUE(Click(BPoint(100 + 10 + 20 + 5, 100 + 10 + 20 + 7)));
+	BPoint point = BTesting::ToScreen(fInner, BPoint(5, 7));
+	EXPECT_EQ(point, BPoint(100 + 10 + 20 + 5, 100 + 10 + 20 + 7));
+	ASSERT_TRUE(Click(point));
 
 	std::vector<ViewEvent> downs = fLog.Events("inner:down");
 	ASSERT_EQ(downs.size(), 1u);
