@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -92,6 +93,19 @@ public:
 		std::unique_lock<std::mutex> locker(fLock);
 		return fChanged.wait_for(locker, std::chrono::seconds(seconds),
 			[&] { return fReports.size() >= count; });
+	}
+
+	// Waits until a report names name; false after the timeout.
+	bool WaitForName(const std::string& name, int seconds = 20)
+	{
+		std::unique_lock<std::mutex> locker(fLock);
+		return fChanged.wait_for(locker, std::chrono::seconds(seconds), [&] {
+			for (const Report& report : fReports) {
+				if (report.name == name)
+					return true;
+			}
+			return false;
+		});
 	}
 
 	// Every message queued before this call has been handled when it returns.
@@ -465,6 +479,56 @@ TEST_F(NodeMonitorTest, WatchingWhatCannotBeWatchedFails)
 	EXPECT_EQ(before + 1, BPrivate::node_monitor_count_folders());
 	BDirectory gone(&subRef);
 	EXPECT_NE(B_OK, gone.InitCheck());
+}
+
+TEST_F(NodeMonitorTest, WatchersComeAndGoFromManyThreadsWhileChangesFlow)
+{
+	// Window threads watch and stop watching while the reader delivers to
+	// everyone else; each watcher must see its own changes, nobody hangs.
+	const int threads = 4;
+	const int rounds = 40;
+	std::vector<Collector*> collectors;
+	for (int i = 0; i < threads; i++) {
+		collectors.push_back(_StartCollector());
+		ASSERT_TRUE(fFolder.MakeFolder("t" + std::to_string(i)));
+	}
+	ASSERT_EQ(B_OK, Watch("w", fTarget));
+
+	std::vector<std::thread> workers;
+	std::vector<int> seen(threads, 0);
+	for (int i = 0; i < threads; i++) {
+		workers.emplace_back([&, i] {
+			std::string folder = "t" + std::to_string(i);
+			BMessenger target(collectors[i]);
+			for (int round = 0; round < rounds; round++) {
+				if (Watch(folder.c_str(), target) != B_OK
+					|| Watch("w", target) != B_OK)
+					return;
+				std::string name = folder + "/r" + std::to_string(round);
+				if (!fFolder.MakeFile(name))
+					return;
+				// Its own creation arrives, whatever else comes meanwhile.
+				bool found = collectors[i]->WaitForName("r" + std::to_string(round));
+				stop_watching(target);
+				collectors[i]->Sync();
+				collectors[i]->Clear();
+				if (found)
+					seen[i]++;
+			}
+		});
+	}
+	for (int i = 0; i < 200; i++) {
+		std::string name = "w/churn" + std::to_string(i % 10);
+		if (i % 20 < 10)
+			ASSERT_TRUE(fFolder.MakeFile(name));
+		else
+			ASSERT_EQ(0, unlink((fFolder / name).c_str()));
+	}
+	for (std::thread& worker : workers)
+		worker.join();
+	for (int i = 0; i < threads; i++)
+		EXPECT_EQ(rounds, seen[i]) << "watcher " << i;
+	EXPECT_EQ(1, BPrivate::node_monitor_count_folders()) << "only w, for fTarget";
 }
 
 } // namespace
