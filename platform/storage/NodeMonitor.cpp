@@ -388,21 +388,21 @@ NodeMonitor::_Run()
 	}
 }
 
+// One read per turn, so that what it yields is delivered before the next
+// read even while changes keep coming.
 void
 NodeMonitor::_ReadEvents()
 {
 	alignas(struct inotify_event) char buffer[65536];
-	while (true) {
-		ssize_t length = read(fInotify.Get(), buffer, sizeof(buffer));
-		if (length <= 0)
-			return;
-		std::lock_guard<std::mutex> locker(fLock);
-		for (ssize_t offset = 0; offset < length; ) {
-			const struct inotify_event* event
-				= (const struct inotify_event*)(buffer + offset);
-			_HandleEvent(event);
-			offset += sizeof(struct inotify_event) + event->len;
-		}
+	ssize_t length = read(fInotify.Get(), buffer, sizeof(buffer));
+	if (length <= 0)
+		return;
+	std::lock_guard<std::mutex> locker(fLock);
+	for (ssize_t offset = 0; offset < length; ) {
+		const struct inotify_event* event
+			= (const struct inotify_event*)(buffer + offset);
+		_HandleEvent(event);
+		offset += sizeof(struct inotify_event) + event->len;
 	}
 }
 
