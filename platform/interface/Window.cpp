@@ -182,12 +182,13 @@ void BWindow::Show()
 	fData->hidden = false;
 	if (fData->desktop != NULL && fData->screenId >= 0)
 		fData->desktop->ShowWindow(fData->screenId, true);
-	WindowPrivate::Invalidate(this, pixel_rect(Bounds()));
 	if (!fData->running) {
 		fData->running = true;
 		Run();
 		BPrivate::set_window_running(this);
 	}
+	// After Run, so that the new loop is asked to draw the whole window.
+	WindowPrivate::Invalidate(this, pixel_rect(Bounds()));
 }
 
 void BWindow::Hide()
