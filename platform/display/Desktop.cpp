@@ -544,7 +544,13 @@ void Desktop::_ExternalDrag(const DisplayInputEvent& event)
 	fPointer = event.where;
 	int32 under = event.kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED
 		? _WindowAt(event.where) : -1;
-	const BMessage* drag = event.message.get();
+	// The exit carries the message of the hover it ends.
+	if (event.kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED && event.message)
+		fHover = event.message;
+	std::shared_ptr<BMessage> hover = fHover;
+	if (event.kind == DisplayInputEvent::EXTERNAL_DRAG_EXITED)
+		fHover.reset();
+	const BMessage* drag = hover.get();
 	DisplayInputEvent pointer = event;
 	if (under >= 0)
 		_SendPointer(B_MOUSE_MOVED, under, pointer, 0, drag);
@@ -562,6 +568,7 @@ void Desktop::_ExternalDrag(const DisplayInputEvent& event)
 
 void Desktop::_ExternalDrop(const DisplayInputEvent& event)
 {
+	fHover.reset();
 	if (!event.message)
 		return;
 	_Drop(event.message, BMessenger(), event.where, BPoint(0, 0));
@@ -591,6 +598,7 @@ void Desktop::DropMessage(const BMessage& message, BPoint where,
 {
 	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(message);
 	Enqueue([this, copy, where, replyTo]() {
+		fHover.reset();
 		_Drop(copy, replyTo, where, BPoint(0, 0));
 	});
 }

@@ -145,6 +145,8 @@ private:
 	BMessenger fDragReplyTo;
 	BPoint fDragOffset;
 	bool fExternalDrag = false;
+	// The message of another program's drag hovering over our windows.
+	std::shared_ptr<BMessage> fHover;
 
 	std::mutex fQueueLock;
 	std::condition_variable fQueueChanged;

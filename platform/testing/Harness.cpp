@@ -177,6 +177,26 @@ bool DropMessage(BPoint where, const BMessage& message, const BMessenger& replyT
 	return WaitForIdle(sSettleTimeout);
 }
 
+bool HoverMessage(BPoint where, const BMessage& message)
+{
+	DisplayInputEvent event;
+	event.kind = DisplayInputEvent::EXTERNAL_DRAG_MOVED;
+	event.where = where;
+	event.message = std::make_shared<BMessage>(message);
+	return post(event);
+}
+
+bool EndHover()
+{
+	DisplayInputEvent event;
+	event.kind = DisplayInputEvent::EXTERNAL_DRAG_EXITED;
+	{
+		std::lock_guard<std::mutex> guard(sLock);
+		event.where = sPointer;
+	}
+	return post(event);
+}
+
 bool DropRefs(BPoint where, const std::vector<entry_ref>& refs,
 	const BMessenger& replyTo)
 {

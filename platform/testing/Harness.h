@@ -64,6 +64,11 @@ bool Drag(BPoint from, BPoint to, int32 steps = 8,
 // DropPoint() == where; its replies go to replyTo.
 bool DropMessage(BPoint where, const BMessage& message,
 	const BMessenger& replyTo = BMessenger());
+// Another program's drag hovering at a screen point: views under it get
+// MouseMoved with a copy of message (entered, inside...); EndHover makes it
+// leave (exited) without a drop.
+bool HoverMessage(BPoint where, const BMessage& message);
+bool EndHover();
 // A file manager's drop: B_SIMPLE_DATA with one "refs" entry per ref.
 bool DropRefs(BPoint where, const std::vector<entry_ref>& refs,
 	const BMessenger& replyTo = BMessenger());

@@ -170,3 +170,27 @@ TEST_F(InterfaceTest, DragReleasedOutsideEveryWindowDropsNothing)
 	ASSERT_TRUE(BTesting::Drag(BPoint(700, 600), BPoint(350, 100), 3));
 	EXPECT_TRUE(log.Events("window:message").empty());
 }
+
+TEST_F(InterfaceTest, HoverFromAnotherProgramEntersAndLeavesViews)
+{
+	EventLog log;
+	BWindow* window = ShowWindow(new DropWindow(&log));
+	Add(window, new TargetView(BRect(20, 20, 119, 79), "target", &log));
+
+	BMessage files(B_SIMPLE_DATA);
+	ASSERT_TRUE(BTesting::HoverMessage(BPoint(330, 80), files));
+	ASSERT_TRUE(BTesting::HoverMessage(BPoint(340, 90), files));
+	ASSERT_TRUE(BTesting::EndHover());
+
+	std::vector<ViewEvent> moves = log.Events("target:moved");
+	ASSERT_EQ(moves.size(), 3u);
+	EXPECT_EQ(moves[0].transit, (uint32)B_ENTERED_VIEW);
+	EXPECT_EQ(moves[0].where, BPoint(10, 10));
+	EXPECT_EQ(moves[1].transit, (uint32)B_INSIDE_VIEW);
+	EXPECT_EQ(moves[2].transit, (uint32)B_EXITED_VIEW);
+	for (const ViewEvent& move : moves) {
+		EXPECT_TRUE(move.withDrag);
+		EXPECT_EQ(move.what, (uint32)B_SIMPLE_DATA);
+	}
+	EXPECT_TRUE(log.Events("target:message").empty());
+}
