@@ -293,33 +293,37 @@ Painter::StrokeLine(BPoint from, BPoint to, const pattern& p)
 	IntRect frame = fClip.Frame();
 	if (!frame.IsValid())
 		return;
-	// Bresenham, both end points drawn, the same pixels whichever end
-	// it starts from.
-	if (std::abs(x1 - x0) < std::abs(y1 - y0) ? y0 > y1 : x0 > x1) {
+
+	// Along the major axis, the minor coordinate of each pixel is the line's
+	// rounded to the nearest (halves away from the start), as Bresenham's
+	// would be. Computed directly, so that only the part inside the clipping
+	// is walked, however long the line; the ends are put in order first so
+	// that both directions give the same pixels.
+	bool xMajor = std::abs((int64)x1 - x0) >= std::abs((int64)y1 - y0);
+	if (xMajor ? x0 > x1 : y0 > y1) {
 		std::swap(x0, x1);
 		std::swap(y0, y1);
 	}
-	int64 dx = std::abs((int64)x1 - x0);
-	int64 dy = -std::abs((int64)y1 - y0);
-	int32 sx = x0 < x1 ? 1 : -1;
-	int32 sy = y0 < y1 ? 1 : -1;
-	int64 error = dx + dy;
-	int32 x = x0;
-	int32 y = y0;
-	while (true) {
-		if (frame.Contains(x, y) && fClip.Contains(x, y))
-			_ApplyPattern(fTarget->Row(y) + x, x, y, p);
-		if (x == x1 && y == y1)
-			break;
-		int64 twice = 2 * error;
-		if (twice >= dy) {
-			error += dy;
-			x += sx;
-		}
-		if (twice <= dx) {
-			error += dx;
-			y += sy;
-		}
+	int64 major = xMajor ? (int64)x1 - x0 : (int64)y1 - y0;
+	int64 minor = xMajor ? std::abs((int64)y1 - y0) : std::abs((int64)x1 - x0);
+	int32 minorStep = (xMajor ? y1 > y0 : x1 > x0) ? 1 : -1;
+	int32 first = xMajor ? std::max(x0, frame.left) : std::max(y0, frame.top);
+	int32 last = xMajor ? std::min(x1, frame.right) : std::min(y1, frame.bottom);
+
+	bool solid = (fMode == B_OP_COPY || fMode == B_OP_OVER) && is_solid(p, 0xff);
+	uint32 solidPixel = FrameBuffer::PackOpaque(fHigh);
+	for (int32 m = first; m <= last; m++) {
+		int64 along = m - (xMajor ? x0 : y0);
+		int32 offset = (int32)((along * 2 * minor + major) / (2 * major));
+		int32 x = xMajor ? m : x0 + minorStep * offset;
+		int32 y = xMajor ? y0 + minorStep * offset : m;
+		if (!frame.Contains(x, y) || !fClip.Contains(x, y))
+			continue;
+		uint32* pixel = fTarget->Row(y) + x;
+		if (solid)
+			*pixel = solidPixel;
+		else
+			_ApplyPattern(pixel, x, y, p);
 	}
 }
 
@@ -371,12 +375,10 @@ Painter::DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest)
 	if (bitmap.bytesPerRow < minimumRow)
 		return;
 
-	// The palette as pixels, once per call.
+	// The palette as pixels, each entry made when first used: a mini icon
+	// uses a few of them.
 	uint32 colors[256];
-	if (palette != NULL) {
-		for (int32 i = 0; i < 256; i++)
-			colors[i] = FrameBuffer::PackOpaque(palette[i]);
-	}
+	bool made[256] = {};
 
 	dest.OffsetBy(fOrigin);
 	IntRect to = pixel_rect(dest);
@@ -384,20 +386,45 @@ Painter::DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest)
 	uint32 high = FrameBuffer::PackColor(fHigh);
 	uint32 low = FrameBuffer::PackColor(fLow);
 	const uint8* bits = (const uint8*)bitmap.bits;
+	bool unscaled = from.Width() == to.Width() && from.Height() == to.Height();
+	const uint32 transparent32
+		= FrameBuffer::PackColor(B_TRANSPARENT_32_BIT) & 0x00ffffff;
 
 	for (const IntRect& clip : fClip.Rects()) {
 		IntRect part = intersect_rects(to, clip);
 		if (!part.IsValid())
 			continue;
 		for (int32 y = part.top; y <= part.bottom; y++) {
-			int32 sy = from.top
+			int32 sy = unscaled ? from.top + (y - to.top) : from.top
 				+ (int32)((int64)(y - to.top) * from.Height() / to.Height());
 			if (sy < 0 || sy >= bitmap.height)
 				continue;
 			const uint8* sourceRow = bits + (size_t)sy * bitmap.bytesPerRow;
 			uint32* row = fTarget->Row(y);
+			if (unscaled && bitmap.space == B_CMAP8
+				&& (fMode == B_OP_OVER || fMode == B_OP_COPY)) {
+				// The mini icon's case, kept tight.
+				int32 left = std::max(part.left, to.left - from.left);
+				int32 right = std::min(part.right,
+					to.left - from.left + bitmap.width - 1);
+				int32 shift = from.left - to.left;
+				for (int32 x = left; x <= right; x++) {
+					uint8 index = sourceRow[x + shift];
+					if (index == B_TRANSPARENT_MAGIC_CMAP8) {
+						if (fMode == B_OP_COPY)
+							row[x] = kWhite;
+						continue;
+					}
+					if (!made[index]) {
+						colors[index] = FrameBuffer::PackOpaque(palette[index]);
+						made[index] = true;
+					}
+					row[x] = colors[index];
+				}
+				continue;
+			}
 			for (int32 x = part.left; x <= part.right; x++) {
-				int32 sx = from.left
+				int32 sx = unscaled ? from.left + (x - to.left) : from.left
 					+ (int32)((int64)(x - to.left) * from.Width() / to.Width());
 				if (sx < 0 || sx >= bitmap.width)
 					continue;
@@ -407,6 +434,10 @@ Painter::DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest)
 				if (bitmap.space == B_CMAP8) {
 					uint8 index = sourceRow[sx];
 					transparent = index == B_TRANSPARENT_MAGIC_CMAP8;
+					if (!transparent && !made[index]) {
+						colors[index] = FrameBuffer::PackOpaque(palette[index]);
+						made[index] = true;
+					}
 					src = transparent ? kWhite : colors[index];
 				} else {
 					src = ((const uint32*)sourceRow)[sx];
@@ -414,8 +445,7 @@ Painter::DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest)
 						alpha = src >> 24;
 						transparent = alpha == 0;
 					} else {
-						transparent = (src & 0x00ffffff)
-							== (FrameBuffer::PackColor(B_TRANSPARENT_32_BIT) & 0x00ffffff);
+						transparent = (src & 0x00ffffff) == transparent32;
 					}
 				}
 				if (fMode == B_OP_COPY) {

@@ -89,6 +89,10 @@ TEST(Painter, StrokeLineDrawsBothEndsAndTheSamePixelsEitherWay)
 		{BPoint(5, 2), BPoint(5, 2), rows({"........", "........", ".....#..", "........"})},
 		// Off the framebuffer partly: only the visible part, no crash.
 		{BPoint(-4, 1), BPoint(100, 1), rows({"........", "########", "........", "........"})},
+		{BPoint(2, 3), BPoint(0, 0), rows({"#.......", ".#......", ".#......", "..#....."})},
+		// Ends a long way off: only what shows is walked.
+		{BPoint(-1e9f, -1e9f), BPoint(1e9f, 1e9f), rows({"#.......", ".#......", "..#.....", "...#...."})},
+		{BPoint(-2e9f, 1.5f), BPoint(2e9f, 2.4f), rows({"........", "........", "########", "........"})},
 	};
 	for (const Case& c : cases) {
 		for (int reversed = 0; reversed < 2; reversed++) {
