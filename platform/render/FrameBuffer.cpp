@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-// Large enough for any screen, small enough that width * height * 4 fits.
+// Large enough for any screen; a window asking for more gets an error, not
+// gigabytes of memory.
 static const int32 kMaxSide = 32768;
+static const int64 kMaxPixels = 64 * 1024 * 1024;
 
 
 FrameBuffer::FrameBuffer()
@@ -67,7 +69,8 @@ FrameBuffer::SetSize(int32 width, int32 height)
 	fOwned.reset();
 	fBits = NULL;
 	fWidth = fHeight = fBytesPerRow = 0;
-	if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide)
+	if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide
+		|| (int64)width * height > kMaxPixels)
 		return B_BAD_VALUE;
 	if (width == 0 || height == 0)
 		return B_OK;

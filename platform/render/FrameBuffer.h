@@ -27,8 +27,9 @@ public:
 								~FrameBuffer();
 
 			// Owns a new surface of that size, all white; the old contents
-			// are dropped. Negative or huge sizes give B_BAD_VALUE and leave
-			// an empty framebuffer.
+			// are dropped. Negative sizes, sides over 32768 pixels or more
+			// than 64 Mi pixels in all give B_BAD_VALUE and leave an empty
+			// framebuffer.
 			status_t			SetSize(int32 width, int32 height);
 			void				SetTo(uint32* bits, int32 width, int32 height,
 									int32 bytesPerRow);

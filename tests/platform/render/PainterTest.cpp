@@ -327,3 +327,35 @@ TEST(Painter, BBitmapThroughTheSystemColourMap)
 	EXPECT_EQ(fb.ColorAt(16, 16), kBlue);
 	EXPECT_EQ(fb.ColorAt(17, 3), kBlue);
 }
+
+
+TEST(FrameBuffer, SizesAndWrappedMemory)
+{
+	FrameBuffer fb;
+	EXPECT_EQ(fb.SetSize(3, 2), B_OK);
+	EXPECT_EQ(fb.ColorAt(2, 1), kWhite);
+	EXPECT_EQ(fb.PixelAt(3, 0), 0u) << "outside reads as 0";
+	fb.SetPixel(-1, 0, 0);	// ignored
+
+	// Sizes no window may have are refused, and leave nothing allocated.
+	EXPECT_EQ(fb.SetSize(-1, 5), B_BAD_VALUE);
+	EXPECT_FALSE(fb.IsValid());
+	EXPECT_EQ(fb.SetSize(20000, 20000), B_BAD_VALUE);
+	EXPECT_FALSE(fb.IsValid());
+	Painter painter(&fb);
+	painter.FillRect(BRect(0, 0, 10, 10));	// nothing to draw on, no crash
+
+	// A wrapped surface honours its stride and is copied tightly.
+	uint32 bits[4 * 2] = {};
+	FrameBuffer wrapped(bits, 2, 2, 16);
+	Painter p2(&wrapped);
+	p2.SetHighColor(kRed);
+	p2.FillRect(BRect(0, 0, 5, 5));
+	EXPECT_EQ(bits[0], 0xffff0000u);
+	EXPECT_EQ(bits[1], 0xffff0000u);
+	EXPECT_EQ(bits[2], 0u) << "padding untouched";
+	EXPECT_EQ(bits[4], 0xffff0000u);
+	FrameBuffer copy(wrapped);
+	EXPECT_EQ(copy.BytesPerRow(), 8);
+	EXPECT_EQ(copy.ColorAt(1, 1), kRed);
+}
