@@ -119,11 +119,9 @@ protected:
 	}
 
 	// The folder view's right edge: where its title strip separator (black,
-	// from x = 0 at y = 14) ends. -1 when the view has not been drawn.
+	// from x = 0 at y = 14) ends; -1 before it is drawn.
 	int ViewRight(xcb_window_t holder)
 	{
-		if (!fClient.WaitForPixel(holder, 0, 14, kBlack, 10000))
-			return -1;
 		std::vector<uint32_t> line = fClient.ReadPixels(holder, 0, 14, 201, 1);
 		int right = -1;
 		while (right + 1 < (int)line.size() && line[right + 1] == kBlack)
@@ -131,13 +129,17 @@ protected:
 		return right;
 	}
 
-	// Waits until the view's right outline (clear of the dragger in the
-	// top-left corner) ends at bottom.
-	bool WaitForViewBottom(xcb_window_t holder, int right, int bottom)
+	// Waits until the view is drawn with its bottom edge at bottom, as its
+	// right outline (clear of the dragger in the top-left corner) shows,
+	// and tells its right edge. The view may be drawn at other sizes first.
+	bool WaitForView(xcb_window_t holder, int bottom, int* right)
 	{
 		return wait_until([&]() {
+			*right = ViewRight(holder);
+			if (*right < 0)
+				return false;
 			std::vector<uint32_t> column
-				= fClient.ReadPixels(holder, right, 0, 1, 201);
+				= fClient.ReadPixels(holder, *right, 0, 1, 201);
 			int last = -1;
 			while (last + 1 < (int)column.size() && column[last + 1] == kBlack)
 				last++;
@@ -184,9 +186,9 @@ TEST_F(TuckboxX11Test, DroppedFolderOpensAHolderWithOneRowPerEntryInOrder)
 	EXPECT_EQ(201, height);
 
 	// Three rows make the view 18 + 19 * 3 high.
-	int right = ViewRight(holder);
+	int right;
+	ASSERT_TRUE(WaitForView(holder, 75, &right));
 	ASSERT_GT(right, 30);
-	ASSERT_TRUE(WaitForViewBottom(holder, right, 75));
 
 	// In name order: "a", "bbbbbbbbbbbb", "cc", each row as wide as its
 	// name, so the widths tell the order.
@@ -203,11 +205,11 @@ TEST_F(TuckboxX11Test, FileCreatedInTheFolderAppearsAsARow)
 {
 	xcb_window_t holder = OpenHolder();
 	ASSERT_NE(XCB_WINDOW_NONE, holder);
-	int right = ViewRight(holder);
+	int right;
+	ASSERT_TRUE(WaitForView(holder, 75, &right));
 	ASSERT_GT(right, 30);
-	ASSERT_TRUE(WaitForViewBottom(holder, right, 75));
 	Touch(fFolder / "dd");
-	EXPECT_TRUE(WaitForViewBottom(holder, right, 94));
+	EXPECT_TRUE(WaitForView(holder, 94, &right));
 }
 
 
@@ -215,13 +217,13 @@ TEST_F(TuckboxX11Test, ToggleBoxClickCollapsesAndHoverTurnsItRed)
 {
 	xcb_window_t holder = OpenHolder();
 	ASSERT_NE(XCB_WINDOW_NONE, holder);
-	int right = ViewRight(holder);
+	int right;
+	ASSERT_TRUE(WaitForView(holder, 75, &right));
 	ASSERT_GT(right, 30);
-	ASSERT_TRUE(WaitForViewBottom(holder, right, 75));
 
 	// The toggle box is (right - 11, 3) - (right - 3, 11).
 	fClient.Click(kHolderLeft + right - 7, kHolderTop + 7);
-	ASSERT_TRUE(WaitForViewBottom(holder, right, 14));
+	ASSERT_TRUE(WaitForView(holder, 14, &right));
 	fClient.MovePointer(1000, 740);
 
 	// A file manager's drag over the collapsed view: red outline, black
