@@ -225,8 +225,9 @@ protected:
 		fWindow->Show();
 		xcb_window_t window = fClient.WaitForWindow(title, 10000);
 		EXPECT_NE(XCB_WINDOW_NONE, window);
-		if (window != XCB_WINDOW_NONE)
+		if (window != XCB_WINDOW_NONE) {
 			EXPECT_TRUE(fClient.WaitForPixel(window, 20, 20, 0xff0000, 10000));
+		}
 		return window;
 	}
 
@@ -501,4 +502,25 @@ TEST_F(X11BackendTest, ModalWindowStandsCentredAsATransientDialog)
 	}));
 	if (modal->Lock())
 		modal->Quit();
+}
+
+
+TEST_F(X11BackendTest, SourceThatNeverAnswersFreezesNothing)
+{
+	xcb_window_t window = ShowWindow("silent source");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	StartSource(window, { "--uri", "file://" + fFolder, "--never-answer" });
+	Command("enter");
+	EXPECT_EQ("status accept=1 action=XdndActionCopy", Command("move 150 150"));
+	ASSERT_TRUE(fSource.WriteLine("drop"));
+
+	// While the drop waits for its data, the window goes on working.
+	fClient.Click(150, 150);
+	ASSERT_TRUE(fLog.WaitFor("up"));
+
+	// Then it gives up: the source learns that nothing was taken.
+	std::string answer;
+	ASSERT_TRUE(fSource.ReadLine(&answer, 20000));
+	EXPECT_EQ("finished accept=0 action=None", answer);
+	EXPECT_TRUE(fLog.Of("message").empty());
 }

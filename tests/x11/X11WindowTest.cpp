@@ -81,6 +81,8 @@ present_and_check(X11TestClient& client, X11Window& window, int32 width,
 	// Expose comes from the copy: the window's buffer may be gone by then.
 	pixels.clear();
 	xcb_clear_area(client.Connection(), 0, window.ID(), 0, 0, 0, 0);
+	client.Sync();
+	EXPECT_EQ(0xd8d8d8u, client.ReadPixel(window.ID(), 3, 2));
 	window.Presenter()->Repaint(0, 0, width, height);
 	EXPECT_TRUE(client.WaitForPixel(window.ID(), 3, 2, 0x00ff00, 5000));
 }

@@ -43,6 +43,7 @@ X11Atoms::Intern(xcb_connection_t* connection)
 		{ &textUriList, "text/uri-list" },
 		{ &incr, "INCR" },
 		{ &dropData, "TUCKBOX_DROP_DATA" },
+		{ &wake, "TUCKBOX_WAKE" },
 	};
 	const size_t count = sizeof(entries) / sizeof(entries[0]);
 

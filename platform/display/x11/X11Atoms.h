@@ -40,6 +40,8 @@ struct X11Atoms {
 	xcb_atom_t incr;
 	// The property our selection conversions land in.
 	xcb_atom_t dropData;
+	// What the backend sends itself to wake its event thread.
+	xcb_atom_t wake;
 
 	status_t Intern(xcb_connection_t* connection);
 };

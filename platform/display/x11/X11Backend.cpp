@@ -10,14 +10,12 @@
 #include <OS.h>
 #include <Window.h>
 
-#include <errno.h>
 #include <math.h>
-#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
+
+#include <chrono>
 
 namespace BPrivate {
 
@@ -79,15 +77,21 @@ X11Backend::X11Backend()
 	fInput(NULL),
 	fUtilityWindow(XCB_WINDOW_NONE),
 	fActiveId(-1),
-	fWakeFd(-1),
-	fQuitting(false)
+	fQuitting(false),
+	fTimerDeadline(B_INFINITE_TIMEOUT)
 {
 }
 
 
 X11Backend::~X11Backend()
 {
-	fQuitting = true;
+	{
+		std::lock_guard<std::mutex> locker(fTimerLock);
+		fQuitting = true;
+		fTimerChanged.notify_all();
+	}
+	if (fTimerThread.joinable())
+		fTimerThread.join();
 	Wake();
 	if (fThread.joinable())
 		fThread.join();
@@ -100,8 +104,6 @@ X11Backend::~X11Backend()
 	if (fConnection && fUtilityWindow != XCB_WINDOW_NONE)
 		xcb_destroy_window(fConnection->Connection(), fUtilityWindow);
 	fConnection.reset();
-	if (fWakeFd >= 0)
-		close(fWakeFd);
 }
 
 
@@ -125,10 +127,8 @@ X11Backend::Init(DisplayInput* input)
 	fConnection->Flush();
 	fXdnd.reset(new XdndTarget(*fConnection, fUtilityWindow, this));
 
-	fWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-	if (fWakeFd < 0)
-		return B_ERROR;
 	fThread = std::thread(&X11Backend::EventLoop, this);
+	fTimerThread = std::thread(&X11Backend::TimerLoop, this);
 	return B_OK;
 }
 
@@ -339,52 +339,81 @@ X11Backend::IdFor(xcb_window_t window)
 // #pragma mark - the event thread
 
 
+// Sends the event thread an event of its own, so that it looks at its
+// timeouts (or notices that it is to end).
 void
 X11Backend::Wake()
 {
-	if (fWakeFd < 0)
+	if (!fConnection || fUtilityWindow == XCB_WINDOW_NONE)
 		return;
-	uint64 one = 1;
-	ssize_t written = write(fWakeFd, &one, sizeof(one));
-	(void)written;
+	xcb_client_message_event_t message;
+	memset(&message, 0, sizeof(message));
+	message.response_type = XCB_CLIENT_MESSAGE;
+	message.format = 32;
+	message.window = fUtilityWindow;
+	message.type = fConnection->Atoms().wake;
+	xcb_send_event(fConnection->Connection(), 0, fUtilityWindow,
+		XCB_EVENT_MASK_NO_EVENT, (const char*)&message);
+	fConnection->Flush();
 }
 
 
+// Window threads read replies from the same connection and so queue events
+// inside xcb: only xcb_wait_for_event sees those at once, a poll on the
+// socket would not. Timeouts therefore come from a timer thread that wakes
+// this one with an event.
 void
 X11Backend::EventLoop()
 {
 	xcb_connection_t* connection = fConnection->Connection();
-	int xFd = xcb_get_file_descriptor(connection);
-	while (!fQuitting) {
-		while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-			HandleEvent(event);
-			free(event);
-		}
-		if (xcb_connection_has_error(connection)) {
-			ConnectionLost();
+	while (true) {
+		xcb_generic_event_t* event = xcb_wait_for_event(connection);
+		if (event == NULL) {
+			if (!fQuitting)
+				ConnectionLost();
 			return;
 		}
+		HandleEvent(event);
+		free(event);
+		if (fQuitting)
+			return;
 		fXdnd->CheckTimeout(system_time());
+		SetTimer(fXdnd->Deadline());
 		fConnection->Flush();
+	}
+}
 
-		int timeout = -1;
-		bigtime_t deadline = fXdnd->Deadline();
-		if (deadline != B_INFINITE_TIMEOUT) {
-			bigtime_t wait = deadline - system_time();
-			timeout = wait <= 0 ? 0 : (int)std::min<bigtime_t>(wait / 1000 + 1,
-				60000);
+
+void
+X11Backend::SetTimer(bigtime_t deadline)
+{
+	std::lock_guard<std::mutex> locker(fTimerLock);
+	if (deadline == fTimerDeadline)
+		return;
+	fTimerDeadline = deadline;
+	fTimerChanged.notify_all();
+}
+
+
+void
+X11Backend::TimerLoop()
+{
+	std::unique_lock<std::mutex> locker(fTimerLock);
+	while (!fQuitting) {
+		if (fTimerDeadline == B_INFINITE_TIMEOUT) {
+			fTimerChanged.wait(locker);
+			continue;
 		}
-		struct pollfd fds[2] = {
-			{ xFd, POLLIN, 0 },
-			{ fWakeFd, POLLIN, 0 },
-		};
-		if (poll(fds, 2, timeout) < 0 && errno != EINTR)
-			break;
-		if (fds[1].revents & POLLIN) {
-			uint64 value;
-			ssize_t readBytes = read(fWakeFd, &value, sizeof(value));
-			(void)readBytes;
+		bigtime_t now = system_time();
+		if (now < fTimerDeadline) {
+			fTimerChanged.wait_for(locker,
+				std::chrono::microseconds(fTimerDeadline - now));
+			continue;
 		}
+		fTimerDeadline = B_INFINITE_TIMEOUT;
+		locker.unlock();
+		Wake();
+		locker.lock();
 	}
 }
 

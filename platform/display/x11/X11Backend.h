@@ -6,6 +6,7 @@
 #include "display/x11/XdndTarget.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -59,6 +60,8 @@ private:
 
 	void EventLoop();
 	void Wake();
+	void SetTimer(bigtime_t deadline);
+	void TimerLoop();
 	void HandleEvent(xcb_generic_event_t* event);
 	void HandleButton(const xcb_button_press_event_t* event, bool down);
 	void HandleMotion(int32 id, int16 rootX, int16 rootY, uint16 state,
@@ -88,8 +91,13 @@ private:
 	int32 fActiveId;
 
 	std::thread fThread;
-	int fWakeFd;
 	std::atomic<bool> fQuitting;
+
+	// Wakes the event thread at fTimerDeadline.
+	std::thread fTimerThread;
+	std::mutex fTimerLock;
+	std::condition_variable fTimerChanged;
+	bigtime_t fTimerDeadline;
 };
 
 } // namespace BPrivate

@@ -147,6 +147,22 @@ X11Connection::IsNativeRGB32() const
 }
 
 
+uint32
+X11Connection::PixelFor(uint8 red, uint8 green, uint8 blue) const
+{
+	auto scale = [](uint32 value, uint32 mask) {
+		if (mask == 0)
+			return 0u;
+		int shift = __builtin_ctz(mask);
+		int bits = __builtin_popcount(mask);
+		value = bits >= 8 ? value << (bits - 8) : value >> (8 - bits);
+		return (value << shift) & mask;
+	};
+	return scale(red, fRedMask) | scale(green, fGreenMask)
+		| scale(blue, fBlueMask);
+}
+
+
 void
 X11Connection::Flush()
 {

@@ -40,6 +40,8 @@ public:
 	uint32 BlueMask() const { return fBlueMask; }
 	// B_RGB32 pixels can be sent as they are.
 	bool IsNativeRGB32() const;
+	// The server's pixel value of a colour.
+	uint32 PixelFor(uint8 red, uint8 green, uint8 blue) const;
 
 	const char* HostName() const { return fHostName.String(); }
 

@@ -95,9 +95,11 @@ X11Window::Create(BRect frame, const char* title, const X11WindowLook& look)
 	fLook = look;
 	fWindow = xcb_generate_id(connection);
 
-	uint32 mask = XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK;
+	// Until the window's first pixels come, it shows a neutral grey rather
+	// than whatever the screen held.
+	uint32 mask = XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
 	uint32 values[] = {
-		XCB_BACK_PIXMAP_NONE,
+		fConnection.PixelFor(216, 216, 216),
 		XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS
 			| XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION
 			| XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW
