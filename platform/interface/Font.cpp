@@ -10,10 +10,13 @@
 
 // The size of the platform's fonts, in pixels. Rows are 17 pixels high with
 // a 15-pixel label, and the folder view's title sits on y = 11 in a strip 14
-// pixels high: at 11 pixels DejaVu Sans has an ascent of 11 and a descent of
-// 3 whole pixels (14 in all, within the label's 15), its capitals and
-// ascenders take rows 3 to 10 above a baseline at 11 and its descenders rows
-// 11 to 13, clear of both the outline and the strip's separator.
+// pixels high under a one-pixel outline: at 11 pixels DejaVu Sans has an
+// ascent of 11 and a descent of 3 whole pixels (14 in all, within the
+// label's 15); with the baseline at 11 its capitals and ascenders take rows
+// 3 to 10, accented capitals reach row 1 and descenders rows 11 and 12, all
+// clear of the outline (row 0) and of the strip's separator (row 14). At 12
+// pixels the ascent alone fills the rows above the baseline; at 10 the text
+// is smaller than today's screens read well.
 static const float kDefaultSize = 11.0f;
 
 
