@@ -82,6 +82,7 @@ public:
 								Painter();
 	explicit					Painter(FrameBuffer* target);
 
+			// Also clips to the whole of the new target.
 			void				SetTarget(FrameBuffer* target);
 			FrameBuffer*		Target() const { return fTarget; }
 
