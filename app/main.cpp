@@ -1,0 +1,11 @@
+#include "App.h"
+
+int
+main()
+{
+	{
+		App app;
+		app.Run();
+	}
+	return 0;
+}
