@@ -1,6 +1,6 @@
 #include "Window.h"
 
-#include "../folderview/ReplicantView.h"
+#include "ReplicantView.h"
 
 static const uint32 kWindowFlags = B_NOT_RESIZABLE | B_NOT_ZOOMABLE
 	| B_ASYNCHRONOUS_CONTROLS;

@@ -1,6 +1,6 @@
 #include "ReplicantView.h"
 
-#include "../rows/FileView.h"
+#include "FileView.h"
 
 #include <Alert.h>
 #include <AppDefs.h>
