@@ -6,6 +6,7 @@
 #include <Application.h>
 #include <Directory.h>
 #include <Entry.h>
+#include <Message.h>
 #include <Path.h>
 #include <StringView.h>
 
