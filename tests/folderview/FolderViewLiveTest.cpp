@@ -1,0 +1,270 @@
+// The folder view following its folder: live changes through the node
+// monitor, reports it cannot act on, drops of entries, and the whole loop
+// from a file on disk to pixels on the screen.
+
+#include "FolderViewFixture.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <Node.h>
+#include <NodeMonitor.h>
+
+#include "render/FrameBuffer.h"
+
+#include <functional>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The folder view's own trace lines, without the message dumps and the
+// first reading.
+Names
+Traces(const std::string& output)
+{
+	Names traces;
+	for (const std::string& line : apptest::Lines(output)) {
+		if (line == "Entry moved" || line == "  remove." || line == "  add."
+			|| line == "Removing file." || line.rfind("Adding file ", 0) == 0
+			|| line.rfind("Error ", 0) == 0)
+			traces.push_back(line);
+	}
+	return traces;
+}
+
+class FolderViewLiveTest : public FolderViewTest {
+protected:
+	// Shows the view with stdout captured; the capture ends with Stop.
+	void Start(const Names& entries)
+	{
+		Create(entries);
+		fCapture.reset(new apptest::StdoutCapture(fFolder / "stdout"));
+		ShowView(fPath);
+	}
+
+	Names StopTraces()
+	{
+		EXPECT_TRUE(BTesting::WaitForIdle());
+		return Traces(fCapture->Stop());
+	}
+
+	void TearDown() override
+	{
+		fCapture.reset();
+		FolderViewTest::TearDown();
+	}
+
+	std::unique_ptr<apptest::StdoutCapture> fCapture;
+};
+
+void
+Move(const std::string& from, const std::string& to)
+{
+	ASSERT_EQ(rename(from.c_str(), to.c_str()), 0);
+}
+
+// One change of the folder (given its path) and the rows it leads to.
+struct LiveStep {
+	std::function<void(const std::string&)> change;
+	Names rows;
+};
+
+struct LiveCase {
+	const char* label;
+	Names before;
+	std::vector<LiveStep> steps;
+	Names traces;
+};
+
+class FolderViewLiveCaseTest : public FolderViewLiveTest,
+	public testing::WithParamInterface<LiveCase> {};
+
+TEST_P(FolderViewLiveCaseTest, RowsAndTracesFollowTheFolder)
+{
+	const LiveCase& c = GetParam();
+	Start(c.before);
+	for (const LiveStep& step : c.steps) {
+		step.change(fPath);
+		EXPECT_TRUE(WaitForRows(step.rows)) << "rows shown: "
+			<< testing::PrintToString(ShownRows());
+	}
+	EXPECT_EQ(StopTraces(), c.traces);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FolderViewLiveCaseTest, testing::Values(
+	LiveCase{"Create", {"a", "c"},
+		{{[](const std::string& f) { apptest::WriteFile(f + "/b", "x"); },
+			{"a", "b", "c"}}},
+		{"Adding file b"}},
+	LiveCase{"Delete", {"a", "b"},
+		{{[](const std::string& f) { std::filesystem::remove(f + "/b"); },
+			{"a"}}},
+		{"Removing file."}},
+	LiveCase{"RenameWithin", {"a", "old"},
+		{{[](const std::string& f) { Move(f + "/old", f + "/0new"); },
+			{"0new", "a"}}},
+		{"Entry moved", "  remove.", "  add.", "Removing file.",
+			"Adding file 0new"}},
+	LiveCase{"IntoSubfolderAndBack", {"f", "sub/"},
+		{{[](const std::string& f) { Move(f + "/f", f + "/sub/f"); }, {"sub"}},
+		{[](const std::string& f) { Move(f + "/sub/f", f + "/f"); },
+			{"f", "sub"}}},
+		{"Entry moved", "  remove.", "Removing file.", "Entry moved", "  add.",
+			"Adding file f"}},
+	LiveCase{"ForeignMoveInAndOut", {"a"},
+		{{[](const std::string& f) {
+			apptest::WriteFile(f + "/../outside", "x");
+			Move(f + "/../outside", f + "/came");
+		}, {"a", "came"}},
+		{[](const std::string& f) { Move(f + "/came", f + "/../went"); },
+			{"a"}}},
+		{"Entry moved", "  add.", "Adding file came", "Entry moved",
+			"  remove.", "Removing file."}},
+	LiveCase{"HardLinkAdded", {"a"},
+		{{[](const std::string& f) {
+			std::filesystem::create_hard_link(f + "/a", f + "/b");
+		}, {"a", "b"}}},
+		{"Adding file b"}},
+	// Rows of one node go together.
+	LiveCase{"HardLinkRemoved", {"a", "c"},
+		{{[](const std::string& f) {
+			std::filesystem::create_hard_link(f + "/a", f + "/b");
+		}, {"a", "b", "c"}},
+		{[](const std::string& f) { std::filesystem::remove(f + "/a"); },
+			{"c"}}},
+		{"Adding file b", "Removing file."}}),
+	[](const testing::TestParamInfo<LiveCase>& info) {
+		return std::string(info.param.label);
+	});
+
+// Reports the platform does not send here, handed to the view as they come.
+TEST_F(FolderViewLiveTest, ReportsItCannotActOnChangeNothing)
+{
+	Start({"a"});
+	node_ref folder;
+	BNode(fPath.c_str()).GetNodeRef(&folder);
+	BMessenger view(fView);
+
+	BMessage foreign(B_NODE_MONITOR);
+	foreign.AddInt32("opcode", B_ENTRY_MOVED);
+	foreign.AddString("name", "a");
+	foreign.AddInt64("from directory", folder.node + 1000);
+	foreign.AddInt64("to directory", folder.node + 1001);
+	foreign.AddInt32("device", folder.device);
+	foreign.AddInt64("node", 1);
+	ASSERT_EQ(view.SendMessage(&foreign), B_OK);
+
+	BMessage noOpcode(B_NODE_MONITOR);
+	noOpcode.AddString("name", "zz");
+	ASSERT_EQ(view.SendMessage(&noOpcode), B_OK);
+
+	BMessage noName(B_NODE_MONITOR);
+	noName.AddInt32("opcode", B_ENTRY_CREATED);
+	noName.AddInt32("device", folder.device);
+	noName.AddInt64("directory", folder.node);
+	ASSERT_EQ(view.SendMessage(&noName), B_OK);
+
+	// A removal of a node without a row.
+	BMessage unknown(B_NODE_MONITOR);
+	unknown.AddInt32("opcode", B_ENTRY_REMOVED);
+	unknown.AddInt32("device", folder.device);
+	unknown.AddInt64("node", 1);
+	ASSERT_EQ(view.SendMessage(&unknown), B_OK);
+
+	EXPECT_TRUE(BTesting::WaitForIdle());
+	std::string output = fCapture->Stop();
+	EXPECT_EQ(ShownRows(), Names{"a"});
+	EXPECT_EQ(Traces(output), (Names{"Entry moved", "Removing file."}));
+	// Every report is dumped, also those without "opcode" or "name".
+	size_t dumps = 0;
+	for (size_t at = output.find("NDMN"); at != std::string::npos;
+			at = output.find("NDMN", at + 1))
+		dumps++;
+	EXPECT_EQ(dumps, 4u) << output;
+}
+
+TEST_F(FolderViewLiveTest, FolderThatCannotBeWatchedIsReported)
+{
+	Start({});
+	std::string missing = fFolder / "missing";
+	fCapture.reset();
+	fCapture.reset(new apptest::StdoutCapture(fFolder / "stdout2"));
+	ReplicantView* view = new ReplicantView(BRect(0, 40, 10, 50),
+		missing.c_str());
+	{
+		apptest::WindowLock lock(fWindow);
+		fWindow->AddChild(view);
+	}
+	EXPECT_EQ(StopTraces(), (Names{"Error settings node to " + missing,
+		"Error watching node."}));
+	apptest::WindowLock lock(fWindow);
+	EXPECT_EQ(view->Bounds().Height(), 18);
+}
+
+TEST_F(FolderViewLiveTest, DropsMoveEntriesInAndRefuseTakenNames)
+{
+	Start({"taken"});
+	std::string elsewhere = fFolder / "elsewhere";
+	apptest::WriteFile(elsewhere + "/one", "1");
+	apptest::WriteFile(elsewhere + "/two", "2");
+	apptest::WriteFile(elsewhere + "/taken", "mine");
+	std::vector<entry_ref> refs = {apptest::RefFor(elsewhere + "/one"),
+		apptest::RefFor(elsewhere + "/taken"),
+		apptest::RefFor(elsewhere + "/two"), apptest::RefFor(In("taken"))};
+
+	ASSERT_TRUE(BTesting::DropRefs(OnScreen(BPoint(10, 20)), refs));
+	EXPECT_TRUE(WaitForRows({"one", "taken", "two"}));
+	EXPECT_FALSE(std::filesystem::exists(elsewhere + "/one"));
+	EXPECT_FALSE(std::filesystem::exists(elsewhere + "/two"));
+	EXPECT_EQ(apptest::ReadFile(elsewhere + "/taken"), "mine");
+	EXPECT_EQ(apptest::ReadFile(In("taken")), "x");
+
+	// A drop without "refs", as a row dragged from a folder view, moves
+	// nothing.
+	apptest::WriteFile(elsewhere + "/three", "3");
+	BMessage rowDrag(B_SIMPLE_DATA);
+	rowDrag.AddString("be:clip_name", "three");
+	rowDrag.AddInt32("be:actions", B_MOVE_TARGET);
+	ASSERT_TRUE(BTesting::DropMessage(OnScreen(BPoint(10, 20)), rowDrag));
+	EXPECT_TRUE(std::filesystem::exists(elsewhere + "/three"));
+	EXPECT_EQ(ShownRows(), (Names{"one", "taken", "two"}));
+}
+
+TEST_F(FolderViewLiveTest, FileCreatedOnDiskIsDrawnAtItsPlace)
+{
+	Start({"aaa", "zzz"});
+	fCapture.reset();
+	FrameBuffer before;
+	ASSERT_EQ(BTesting::ReadPixels(fWindow, &before), B_OK);
+	EXPECT_EQ(before.ColorAt(1, 18 + 2 * 19), make_color(0, 0, 0));
+
+	apptest::WriteFile(In("mmm"), "x");
+	ASSERT_TRUE(WaitForRows({"aaa", "mmm", "zzz"}));
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	FrameBuffer after;
+	ASSERT_EQ(BTesting::ReadPixels(fWindow, &after), B_OK);
+
+	// Three rows now: the outline's bottom moved down by one row.
+	EXPECT_EQ(after.ColorAt(1, 18 + 3 * 19), make_color(0, 0, 0));
+	EXPECT_EQ(after.ColorAt(1, 18 + 2 * 19), make_color(255, 255, 255));
+	// The middle row shows what the last one showed before, and the last
+	// row now shows it too: "mmm" took the middle place and pushed "zzz".
+	auto rowPixels = [](const FrameBuffer& pixels, int32 row) {
+		std::vector<uint32> strip;
+		for (int32 y = 16 + 19 * row; y < 16 + 19 * row + 17; y++) {
+			for (int32 x = 19; x < 60; x++)
+				strip.push_back(pixels.PixelAt(x, y));
+		}
+		return strip;
+	};
+	EXPECT_EQ(rowPixels(after, 0), rowPixels(before, 0));
+	EXPECT_EQ(rowPixels(after, 2), rowPixels(before, 1));
+	EXPECT_NE(rowPixels(after, 1), rowPixels(before, 1));
+	EXPECT_NE(rowPixels(after, 1), std::vector<uint32>(41 * 17,
+		FrameBuffer::PackOpaque(make_color(255, 255, 255))));
+	std::string picture = fFolder / "live.png";
+	EXPECT_EQ(BTesting::WritePixels(fWindow, picture.c_str()), B_OK);
+}
+
+} // namespace
