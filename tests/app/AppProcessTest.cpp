@@ -1,0 +1,227 @@
+// The tuckbox program as a process: it quits on request with status 0, a
+// second launch goes to the running one, its resources are those of the
+// application, and a folder view archived by its code is re-created in
+// another process through the application's record of its add-on image.
+
+#include "AppTestSupport.h"
+
+#include <AppDefs.h>
+#include <Archivable.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <Roster.h>
+#include <StringView.h>
+#include <View.h>
+
+#include "testing/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <map>
+#include <list>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using apptest::TempFolder;
+
+const char* kSignature = "application/x-vnd.quenby.Tuckbox";
+
+std::string
+Program(const char* name)
+{
+	return std::string(getenv("TUCKBOX_BIN_DIR")) + "/" + name;
+}
+
+pid_t
+Spawn(const std::vector<std::string>& args, const std::string& output = "")
+{
+	std::vector<char*> argv;
+	for (const std::string& arg : args)
+		argv.push_back(const_cast<char*>(arg.c_str()));
+	argv.push_back(NULL);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	if (!output.empty()) {
+		posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+			output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	}
+	pid_t pid = -1;
+	if (posix_spawn(&pid, argv[0], &actions, NULL, argv.data(), environ) != 0)
+		pid = -1;
+	posix_spawn_file_actions_destroy(&actions);
+	return pid;
+}
+
+// The exit status of pid once it has ended, -1 when it did not end within
+// the timeout (it is then killed) or did not exit normally.
+int
+WaitForExit(pid_t pid, std::chrono::seconds timeout = std::chrono::seconds(20))
+{
+	auto deadline = std::chrono::steady_clock::now() + timeout;
+	int status = 0;
+	while (waitpid(pid, &status, WNOHANG) == 0) {
+		if (std::chrono::steady_clock::now() > deadline) {
+			kill(pid, SIGKILL);
+			waitpid(pid, &status, 0);
+			return -1;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class AppProcessTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_FALSE(fFolder.Path().empty());
+		apptest::UsePrivateEnvironment(fFolder);
+	}
+
+	void TearDown() override
+	{
+		for (pid_t pid : fRunning) {
+			kill(pid, SIGKILL);
+			waitpid(pid, NULL, 0);
+		}
+	}
+
+	// Starts the program and waits until it runs under its signature.
+	pid_t StartProgram()
+	{
+		pid_t pid = Spawn({Program("tuckbox")}, fFolder / "stdout");
+		EXPECT_GT(pid, 0);
+		fRunning.push_back(pid);
+		EXPECT_TRUE(BTesting::WaitFor(
+			[] { return be_roster->IsRunning(kSignature); }, 20000000));
+		return pid;
+	}
+
+	int QuitProgram(pid_t pid)
+	{
+		BMessenger app(kSignature);
+		EXPECT_TRUE(app.IsValid());
+		EXPECT_EQ(app.SendMessage(B_QUIT_REQUESTED), B_OK);
+		int status = WaitForExit(pid);
+		fRunning.erase(std::remove(fRunning.begin(), fRunning.end(), pid),
+			fRunning.end());
+		return status;
+	}
+
+	TempFolder fFolder;
+	std::vector<pid_t> fRunning;
+};
+
+TEST_F(AppProcessTest, QuitsOnRequestWithStatusZero)
+{
+	pid_t pid = StartProgram();
+	EXPECT_EQ(QuitProgram(pid), 0);
+}
+
+TEST_F(AppProcessTest, SecondLaunchGoesToTheRunningOne)
+{
+	pid_t first = StartProgram();
+	pid_t second = Spawn({Program("tuckbox")});
+	ASSERT_GT(second, 0);
+	EXPECT_EQ(WaitForExit(second), 0);
+
+	std::list<team_id> teams;
+	be_roster->GetAppList(kSignature, &teams);
+	EXPECT_EQ(teams, std::list<team_id>{first});
+	EXPECT_EQ(QuitProgram(first), 0);
+}
+
+TEST_F(AppProcessTest, ResourcesAreTheApplications)
+{
+	std::string listing = fFolder / "listing";
+	pid_t pid = Spawn({Program("listres"), Program("tuckbox")}, listing);
+	ASSERT_EQ(WaitForExit(pid), 0);
+
+	// The bytes of a resource as listres prints them, 16 a line.
+	auto bytes = [](const std::string& data) {
+		std::string text;
+		for (size_t i = 0; i < data.size(); i++) {
+			if (i % 16 == 0)
+				text += i == 0 ? " " : "\n ";
+			char hex[4];
+			snprintf(hex, sizeof(hex), " %02x", (unsigned char)data[i]);
+			text += hex;
+		}
+		return text + "\n";
+	};
+	std::string signature("application/x-vnd.quenby.Tuckbox", 33);
+	std::string type("application/x-vnd.Be-elfexecutable", 35);
+	std::string version(680, '\0');
+	version[12] = 5;
+	std::string flags(4, '\0');
+	std::map<std::string, std::string> expected = {
+		{"'MIMS' 1 \"BEOS:APP_SIG\" 34\n", bytes(signature)},
+		{"'MIMS' 2 \"BEOS:TYPE\" 35\n", bytes(type)},
+		{"'APPV' 1 \"BEOS:APP_VERSION\" 680\n", bytes(version)},
+		{"'APPF' 1 \"BEOS:APP_FLAGS\" 4\n", bytes(flags)}};
+
+	// Split the listing into resources: a header line, then its bytes.
+	std::map<std::string, std::string> listed;
+	std::string header;
+	for (const std::string& line : apptest::Lines(apptest::ReadFile(listing))) {
+		if (line.rfind("  ", 0) == 0) {
+			listed[header] += line + "\n";
+			continue;
+		}
+		header = line + "\n";
+		listed[header];
+	}
+	EXPECT_EQ(listed, expected);
+}
+
+TEST_F(AppProcessTest, ArchivedFolderViewIsRecreatedInAnotherProcess)
+{
+	// The program records its add-on image under its signature.
+	pid_t program = StartProgram();
+	EXPECT_EQ(QuitProgram(program), 0);
+
+	std::string folder = fFolder / "shown";
+	apptest::WriteFile(folder + "/before", "x");
+	std::string archiveFile = fFolder / "archive";
+	pid_t writer = Spawn({Program("app_archive_writer"), folder, archiveFile},
+		fFolder / "writer-stdout");
+	ASSERT_EQ(WaitForExit(writer), 0);
+	std::string flat = apptest::ReadFile(archiveFile);
+	BMessage archive;
+	ASSERT_EQ(archive.Unflatten(flat.data(), flat.size()), B_OK);
+	EXPECT_STREQ(archive.GetString("add_on", ""), kSignature);
+
+	// The folder changes after archiving: the new view lists it as it is.
+	std::filesystem::remove(folder + "/before");
+	apptest::WriteFile(folder + "/after", "x");
+
+	apptest::StdoutCapture capture(fFolder / "stdout-here");
+	std::unique_ptr<BArchivable> object(instantiate_object(&archive));
+	std::string printed = capture.Stop();
+	BView* view = dynamic_cast<BView*>(object.get());
+	ASSERT_NE(view, nullptr);
+	EXPECT_STREQ(view->Name(), "BoxTuck");
+	std::vector<std::string> labels;
+	for (int32 i = 0; BView* child = view->ChildAt(i); i++) {
+		BStringView* label = dynamic_cast<BStringView*>(
+			child->FindView("label"));
+		if (label != NULL)
+			labels.push_back(label->Text());
+	}
+	EXPECT_EQ(labels, std::vector<std::string>{"after"});
+	EXPECT_EQ(view->CountChildren(), 2);
+	EXPECT_EQ(apptest::Lines(printed), (std::vector<std::string>{
+		"ReplicantView::Init()", "Path: " + folder + "/after",
+		"Done fetching files"}));
+}
+
+} // namespace
