@@ -158,13 +158,14 @@ TEST_F(AppProcessTest, ResourcesAreTheApplications)
 		}
 		return text + "\n";
 	};
-	std::string signature("application/x-vnd.quenby.Tuckbox", 33);
-	std::string type("application/x-vnd.Be-elfexecutable", 35);
+	// NUL-terminated texts.
+	std::string signature = std::string(kSignature) + '\0';
+	std::string type = std::string("application/x-vnd.Be-elfexecutable") + '\0';
 	std::string version(680, '\0');
 	version[12] = 5;
 	std::string flags(4, '\0');
 	std::map<std::string, std::string> expected = {
-		{"'MIMS' 1 \"BEOS:APP_SIG\" 34\n", bytes(signature)},
+		{"'MIMS' 1 \"BEOS:APP_SIG\" 33\n", bytes(signature)},
 		{"'MIMS' 2 \"BEOS:TYPE\" 35\n", bytes(type)},
 		{"'APPV' 1 \"BEOS:APP_VERSION\" 680\n", bytes(version)},
 		{"'APPF' 1 \"BEOS:APP_FLAGS\" 4\n", bytes(flags)}};
