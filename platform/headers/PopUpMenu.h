@@ -44,6 +44,9 @@ protected:
 	virtual	void				_Chosen(BMenuItem* item);
 
 private:
+			BRect				_PlaceOnScreen(BPoint where, float width,
+									float height);
+
 			std::shared_ptr<State> fState;
 			bool				fAutoDestruct;
 };

@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "display/Desktop.h"
+
 namespace {
 
 const uint32 kMenuDone = 'PUdn';
@@ -161,7 +163,7 @@ BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway,
 	GetPreferredSize(&width, &height);
 	MoveTo(0, 0);
 	ResizeTo(width, height);
-	BRect frame(where.x, where.y, where.x + width, where.y + height);
+	BRect frame = _PlaceOnScreen(where, width, height);
 	MenuWindow* window = new MenuWindow(frame, this, state);
 	window->AddChild(this);
 	window->Show();
@@ -172,6 +174,30 @@ BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway,
 	std::unique_lock<std::mutex> guard(state->lock);
 	state->changed.wait(guard, [&]() { return state->done; });
 	return state->item;
+}
+
+
+// Below and right of the point, unless that leaves the screen: then above
+// it, or left of it, and never off the screen's left or top.
+BRect
+BPopUpMenu::_PlaceOnScreen(BPoint where, float width, float height)
+{
+	BRect frame(where.x, where.y, where.x + width, where.y + height);
+	BPrivate::Desktop* desktop = BPrivate::Desktop::Get();
+	if (desktop == NULL)
+		return frame;
+	BRect screen = desktop->Frame();
+	if (!screen.IsValid())
+		return frame;
+	if (frame.right > screen.right)
+		frame.OffsetBy(-(width + 1), 0);
+	if (frame.bottom > screen.bottom)
+		frame.OffsetBy(0, -(height + 1));
+	if (frame.left < screen.left)
+		frame.OffsetBy(screen.left - frame.left, 0);
+	if (frame.top < screen.top)
+		frame.OffsetBy(0, screen.top - frame.top);
+	return frame;
 }
 
 

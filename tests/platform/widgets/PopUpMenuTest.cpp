@@ -3,6 +3,8 @@
 #include <MenuItem.h>
 #include <PopUpMenu.h>
 
+#include "display/Desktop.h"
+
 #include <future>
 
 namespace {
@@ -111,4 +113,23 @@ TEST_F(PopUpMenuTest, SeparatorsAndDisabledItemsAreNotChosen)
 	ASSERT_TRUE(BTesting::Click(remove));
 	ASSERT_TRUE(BTesting::WaitFor([&]() { return !fTarget->Received(kRemove).empty(); }));
 	EXPECT_TRUE(fTarget->Received(kAbout).empty());
+}
+
+
+TEST_F(PopUpMenuTest, NearTheScreensCornerItOpensUpAndLeftOfThePoint)
+{
+	BRect screen = BPrivate::Desktop::Get()->Frame();
+	const BPoint where(screen.right - 5, screen.bottom - 5);
+	BPopUpMenu* menu = make_menu(fTarget);
+	menu->SetAsyncAutoDestruct(true);
+	menu->Go(where, true, false, true);
+	BWindow* window = BTesting::WaitForWindow("menu", kLong);
+	ASSERT_NE(window, nullptr);
+	BRect frame = BTesting::WindowFrame(window);
+	EXPECT_TRUE(screen.Contains(frame)) << frame.left << "," << frame.top
+		<< " - " << frame.right << "," << frame.bottom;
+	EXPECT_LT(frame.right, where.x);
+	EXPECT_LT(frame.bottom, where.y);
+	ASSERT_TRUE(BTesting::TypeKey("\x1b"));
+	EXPECT_TRUE(BTesting::WaitForNoWindow("menu", kLong));
 }
