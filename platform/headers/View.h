@@ -105,13 +105,23 @@ public:
 	virtual void AllAttached();
 	virtual void DetachedFromWindow();
 	virtual void AllDetached();
+	// Messages the view does not handle, a drop among them, go on to its
+	// parent and then to its window.
 	virtual void MessageReceived(BMessage* message);
 	virtual void Draw(BRect updateRect);
 	virtual void DrawAfterChildren(BRect updateRect);
 	virtual void MouseDown(BPoint where);
 	virtual void MouseUp(BPoint where);
+	// Moves go to the deepest view under the pointer (B_ENTERED_VIEW when
+	// it arrives, B_INSIDE_VIEW, B_EXITED_VIEW to the view it left), and
+	// also to a view that masked the current press (SetMouseEventMask),
+	// B_OUTSIDE_VIEW while the pointer is off it. During a drag,
+	// dragMessage is the dragged message; otherwise NULL.
 	virtual void MouseMoved(BPoint where, uint32 transit,
 		const BMessage* dragMessage);
+	// Keys go to the focus view (MakeFocus). The default KeyDown hands the
+	// key to the window's MessageReceived (Enter for the default button,
+	// Escape for a B_CLOSE_ON_ESCAPE window).
 	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void KeyUp(const char* bytes, int32 numBytes);
 	virtual void FrameMoved(BPoint newPosition);
@@ -129,6 +139,7 @@ public:
 	BView* ChildAt(int32 index) const;
 	BView* NextSibling() const;
 	BView* PreviousSibling() const;
+	// NULL for a view added to the window itself, as in the kits.
 	BView* Parent() const;
 	BWindow* Window() const;
 	BView* FindView(const char* name) const;

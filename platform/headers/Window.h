@@ -62,7 +62,12 @@ enum {
 	B_NO_SERVER_SIDE_WINDOW_MODIFIERS = 0x00000200
 };
 
-// A window on the screen and the looper that runs it. Its loop starts at
+// A window on the screen and the looper that runs it. DispatchMessage
+// routes the screen's input: presses and moves to the deepest view under
+// the pointer (in that view's coordinates), keys to the focus view or,
+// without one, to the window's MessageReceived, and drops to the view
+// under the drop point as dropped messages (WasDropped, DropPoint).
+// Its loop starts at
 // the first Show; its views are touched only on that thread (or by a thread
 // holding its lock). A window that has been shown deletes itself when it
 // quits, with all its views. The frame is in screen coordinates; the bounds
