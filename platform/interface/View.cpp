@@ -689,8 +689,10 @@ public:
 			IntRect visible = ViewPrivate::VisibleRect(view);
 			if (!visible.IsValid() || !w->frameBuffer.IsValid())
 				return;
-			fPainter = &w->painter;
-			fPainter->SetTarget(&w->frameBuffer);
+			// A painter of its own: this may run inside another view's
+			// Draw, whose painter must keep its origin and clipping.
+			fOwnPainter.reset(new Painter(&w->frameBuffer));
+			fPainter = fOwnPainter.get();
 			fPainter->SetOrigin(ViewPrivate::OriginInWindow(view));
 			fPainter->SetClipping(ClipRegion(visible));
 			fDirect = true;
@@ -718,6 +720,7 @@ public:
 private:
 	BView::Data* fData;
 	Painter* fPainter;
+	std::unique_ptr<Painter> fOwnPainter;
 	bool fDirect;
 	IntRect fVisible;
 	BWindow* fWindow = NULL;

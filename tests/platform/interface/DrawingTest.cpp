@@ -206,3 +206,20 @@ TEST_F(DrawingTest, UpdateDrawsOnlyTheViewsItMeets)
 	std::lock_guard<std::mutex> guard(container->fLock);
 	EXPECT_EQ(container->fLastUpdate, BRect(0, 6, 39, 7));
 }
+
+TEST_F(DrawingTest, DrawingAnotherViewFromDrawKeepsTheUpdateIntact)
+{
+	// A Draw that also paints a sibling, then goes on painting itself.
+	PaintView* sibling = new PaintView(BRect(20, 0, 29, 9), NULL);
+	Add(fWindow, sibling);
+	Add(fWindow, new PaintView(BRect(0, 0, 9, 9), [sibling](BView* view) {
+		sibling->SetHighColor(kBlue);
+		sibling->FillRect(BRect(0, 0, 1, 1));
+		view->SetHighColor(kRed);
+		view->FillRect(BRect(2, 2, 3, 3));
+	}));
+
+	expect_color(At(2, 2), kRed, 2, 2);
+	expect_color(At(22, 2), kWhite, 22, 2);
+	expect_color(At(20, 0), kBlue, 20, 0);
+}
