@@ -165,3 +165,29 @@ TEST_F(InterfaceTest, ApplicationQuitsOnlyWhenEveryWindowAgrees)
 	std::string command = std::string("rm -rf '") + runtime + "'";
 	system(command.c_str());
 }
+
+TEST_F(InterfaceTest, MalformedScreenMessagesAreIgnored)
+{
+	EventLog log;
+	BWindow* window = ShowWindow(new BWindow(BRect(10, 10, 109, 59), "Sturdy",
+		B_TITLED_WINDOW, 0));
+	Add(window, new RecordingView(BRect(0, 0, 99, 49), "view", &log));
+
+	BMessage noWhere(B_MOUSE_DOWN);
+	BMessage wrongType(B_MOUSE_MOVED);
+	wrongType.AddInt32("where", 5);
+	BMessage emptyDrop('_DRP');
+	BMessage badDrop('_DRP');
+	badDrop.AddString("be:drop", "not a message");
+	badDrop.AddPoint("where", BPoint(5, 5));
+	BMessage noFrame('_FRC');
+	for (BMessage* message : {&noWhere, &wrongType, &emptyDrop, &badDrop, &noFrame})
+		ASSERT_EQ(window->PostMessage(message), B_OK);
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	EXPECT_TRUE(log.Events().empty());
+
+	// The window still works.
+	ASSERT_TRUE(BTesting::Click(BPoint(20, 20)));
+	EXPECT_EQ(log.Events("view:down").size(), 1u);
+	EXPECT_EQ(BTesting::WindowFrame(window), BRect(10, 10, 109, 59));
+}

@@ -241,3 +241,19 @@ TEST_F(ShelfTest, HiddenDraggersNeitherDrawNorDrag)
 	ASSERT_EQ(BDragger::ShowAllDraggers(), B_OK);
 	EXPECT_TRUE(BDragger::AreDraggersDrawn());
 }
+
+TEST_F(ShelfTest, DropsThatMakeNoViewAddNothing)
+{
+	BMessage unknown(B_ARCHIVED_OBJECT);
+	unknown.AddString("class", "NoSuchReplicantClass");
+	ASSERT_TRUE(BTesting::DropMessage(BPoint(400, 50), unknown));
+	// An archivable that is no view is refused too.
+	BMessage notAView(B_ARCHIVED_OBJECT);
+	BArchivable plain;
+	ASSERT_EQ(plain.Archive(&notAView), B_OK);
+	ASSERT_TRUE(BTesting::DropMessage(BPoint(400, 50), notAView));
+	EXPECT_EQ(CountReplicants(), 0);
+	ASSERT_TRUE(fShelfWindow->Lock());
+	EXPECT_EQ(fContainer->CountChildren(), 0);
+	fShelfWindow->Unlock();
+}
