@@ -173,6 +173,7 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		fWindows[id].window = window;
+		fWindows[id].serverFrame = frame;
 		fIds[window->ID()] = id;
 	}
 	if (!same_frame(frame, settings.frame)) {
@@ -625,6 +626,10 @@ X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
 		if (found == fWindows.end())
 			return;
 		Entry& entry = found->second;
+		// A restack or a map reports the geometry the server had already.
+		if (same_frame(entry.serverFrame, frame))
+			return;
+		entry.serverFrame = frame;
 		for (auto pending = entry.pendingFrames.begin();
 				pending != entry.pendingFrames.end(); pending++) {
 			if (same_frame(*pending, frame)) {
@@ -634,8 +639,9 @@ X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
 				return;
 			}
 		}
-		if (!entry.pendingFrames.empty())
-			return;
+		// Someone else placed the window (the user, or a window manager
+		// adjusting what we asked): the server's word stands.
+		entry.pendingFrames.clear();
 		previous = entry.window->Frame();
 		if (same_frame(previous, frame))
 			return;

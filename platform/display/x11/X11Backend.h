@@ -52,6 +52,8 @@ private:
 		// Frames asked of the server and not yet confirmed by it, so that
 		// their ConfigureNotify is not taken for a move by the user.
 		std::deque<BRect> pendingFrames;
+		// The geometry the server last reported.
+		BRect serverFrame;
 	};
 
 	std::shared_ptr<X11Window> WindowFor(int32 id);
