@@ -524,3 +524,29 @@ TEST_F(X11BackendTest, SourceThatNeverAnswersFreezesNothing)
 	EXPECT_EQ("finished accept=0 action=None", answer);
 	EXPECT_TRUE(fLog.Of("message").empty());
 }
+
+
+TEST_F(X11BackendTest, QuickMovesEndWhereTheLastOneAsked)
+{
+	xcb_window_t window = ShowWindow("quick moves");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	// The server's answers to the earlier moves come in after the later
+	// ones were asked: they must not pull the window back.
+	ASSERT_TRUE(fWindow->Lock());
+	for (int i = 1; i <= 10; i++)
+		fWindow->MoveTo(100 + 20 * i, 100 + 10 * i);
+	fWindow->Unlock();
+
+	int x, y, width, height;
+	EXPECT_TRUE(BTesting::WaitFor([&]() {
+		return fClient.Geometry(window, &x, &y, &width, &height) && x == 300
+			&& y == 200;
+	}));
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	ASSERT_TRUE(fClient.Geometry(window, &x, &y, &width, &height));
+	EXPECT_EQ(300, x);
+	EXPECT_EQ(200, y);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(BPoint(300, 200), fWindow->Frame().LeftTop());
+	fWindow->Unlock();
+}
