@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,15 +29,6 @@ const int kHolderLeft = 100;
 const int kHolderTop = 100;
 const int kCreatorLeft = 50;
 const int kCreatorTop = 50;
-
-
-long long
-now_ms()
-{
-	struct timespec now;
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
 
 
 class TuckboxX11Test : public ::testing::Test {
