@@ -112,10 +112,11 @@ void Desktop::RemoveWindow(int32 id)
 			}
 		}
 		if (fFocus == id) {
+			// The focus passes to the front-most window left.
 			fFocus = -1;
 			for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it) {
 				if (it->shown) {
-					fFocus = it->id;
+					_SetFocus(it->id);
 					break;
 				}
 			}

@@ -191,3 +191,31 @@ TEST_F(InterfaceTest, MalformedScreenMessagesAreIgnored)
 	EXPECT_EQ(log.Events("view:down").size(), 1u);
 	EXPECT_EQ(BTesting::WindowFrame(window), BRect(10, 10, 109, 59));
 }
+
+TEST_F(InterfaceTest, KeysFollowTheFocusWhenTheFrontWindowGoes)
+{
+	EventLog log;
+	BWindow* back = ShowWindow(new BWindow(BRect(10, 10, 109, 59), "Back",
+		B_TITLED_WINDOW, 0));
+	RecordingView* field = new RecordingView(BRect(0, 0, 50, 50), "back", &log);
+	Add(back, field);
+	ASSERT_TRUE(back->Lock());
+	field->MakeFocus();
+	back->Unlock();
+
+	BWindow* front = new BWindow(BRect(200, 10, 299, 59), "Front",
+		B_TITLED_WINDOW, 0);
+	front->Show();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	EXPECT_FALSE(back->IsActive());
+	ASSERT_TRUE(BTesting::TypeKey("x"));
+	EXPECT_TRUE(log.Events("back:key").empty());
+
+	ASSERT_TRUE(BTesting::CloseWindow(front));
+	ASSERT_TRUE(BTesting::WaitForNoWindow("Front"));
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	EXPECT_TRUE(back->IsActive());
+	ASSERT_TRUE(BTesting::TypeKey("y"));
+	ASSERT_EQ(log.Events("back:key").size(), 1u);
+	EXPECT_EQ(log.Events("back:key")[0].text, "y");
+}
