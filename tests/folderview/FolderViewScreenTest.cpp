@@ -131,6 +131,19 @@ TEST_F(FolderViewScreenTest, DraggingTheBodyMovesTheView)
 	EXPECT_EQ(ViewFrame().LeftTop(), BPoint(10, 60));
 }
 
+TEST_F(FolderViewScreenTest, PressOnARowMovesNotTheView)
+{
+	Create({"a"});
+	ShowView(fPath);
+	// The row's label, at (2 + 17 + 3, 16 + 8) in the view: the press starts
+	// the row's drag, which is dropped on the view and moves nothing.
+	BPoint from = OnScreen(BPoint(22, 24));
+	ASSERT_TRUE(BTesting::Drag(from, from + BPoint(30, 40)));
+	EXPECT_EQ(ViewFrame().LeftTop(), BPoint(0, 0));
+	EXPECT_EQ(ShownRows(), std::vector<std::string>{"a"});
+	EXPECT_TRUE(std::filesystem::exists(In("a")));
+}
+
 TEST_F(FolderViewScreenTest, CollapsedViewTurnsRedWhileADragHovers)
 {
 	ShowView(fPath);
