@@ -39,8 +39,9 @@ protected:
 	void TearDown() override
 	{
 		BTesting::SetSettleTimeout(10000000);
-		if (fRunner)
+		if (fRunner) {
 			EXPECT_TRUE(fRunner->Quit());
+		}
 	}
 
 	std::string Folder(const char* name)

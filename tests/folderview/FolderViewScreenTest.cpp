@@ -82,8 +82,9 @@ protected:
 		EXPECT_EQ(pixels.ColorAt(l + 3, 7), colour) << "minus sign";
 		EXPECT_EQ(pixels.ColorAt(l + 4, 5), expanded ? kWhite : colour)
 			<< "vertical of the plus sign";
-		if (expanded)
+		if (expanded) {
 			EXPECT_EQ(pixels.ColorAt(5, 16), kWhite);
+		}
 		// The title, somewhere in the strip left of the toggle box.
 		bool title = false;
 		for (int32 y = 2; y < 14 && !title; y++) {
