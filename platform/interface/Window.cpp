@@ -187,8 +187,12 @@ void BWindow::Show()
 		Run();
 		BPrivate::set_window_running(this);
 	}
-	// After Run, so that the new loop is asked to draw the whole window.
-	WindowPrivate::Invalidate(this, pixel_rect(Bounds()));
+	// After Run, so that the new loop is asked to draw the whole window;
+	// locked, since that loop may be running an update at this moment.
+	if (Lock()) {
+		WindowPrivate::Invalidate(this, pixel_rect(Bounds()));
+		Unlock();
+	}
 }
 
 void BWindow::Hide()
