@@ -63,7 +63,8 @@ public:
 
 	status_t Open(const char* path)
 	{
-		fFD = open(path, O_RDONLY | O_CLOEXEC);
+		// Not blocking: a named pipe would otherwise wait for a writer.
+		fFD = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 		if (fFD < 0)
 			return B_FROM_POSIX_ERROR(errno);
 		struct stat info;

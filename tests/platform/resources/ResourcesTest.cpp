@@ -9,11 +9,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <functional>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -398,4 +400,20 @@ TEST_F(ResourcesTest, EveryTruncationGivesAnError)
 		BResources resources;
 		EXPECT_NE(B_OK, resources.SetTo(path.c_str()));
 	}
+}
+
+TEST_F(ResourcesTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+	std::string path = fFolder + "/pipe";
+	ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+	std::future<status_t> result = std::async(std::launch::async,
+		[&path] { return BResources(path.c_str()).InitCheck(); });
+	if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+		// Lets the reader go, so that the test ends in a failure.
+		int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+		if (writer >= 0)
+			close(writer);
+		FAIL() << "opening a named pipe waited for a writer";
+	}
+	EXPECT_EQ(B_BAD_TYPE, result.get());
 }
