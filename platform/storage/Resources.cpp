@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 using namespace BPrivate::ResourceFormat;
@@ -230,6 +231,10 @@ ParseBlob(const std::vector<unsigned char>& blob,
 
 	entries->clear();
 	entries->reserve(count);
+	// A set, not a scan of what came before: a damaged count may announce
+	// millions of entries.
+	std::unordered_set<uint64> seen;
+	seen.reserve(count);
 	for (uint32 i = 0; i < count; i++) {
 		const unsigned char* entry = bytes + kHeaderSize + i * kEntrySize;
 		uint32 nameOffset = ReadLE32(entry + 8);
@@ -244,10 +249,8 @@ ParseBlob(const std::vector<unsigned char>& blob,
 			return B_BAD_DATA;
 		ResourceEntry parsed = {ReadLE32(entry), (int32)ReadLE32(entry + 4),
 			name, dataOffset, dataSize};
-		for (const auto& other : *entries) {
-			if (other.type == parsed.type && other.id == parsed.id)
-				return B_BAD_DATA;
-		}
+		if (!seen.insert(((uint64)parsed.type << 32) | (uint32)parsed.id).second)
+			return B_BAD_DATA;
 		entries->push_back(parsed);
 	}
 	return B_OK;
