@@ -184,8 +184,12 @@ public:
 
 	std::optional<std::optional<std::vector<uint8>>> StoreRecord(
 		const std::string& key);
+	// Kept only while the store is still at the generation the record was
+	// read under: a lookup that raced a change must not bring back the old
+	// record after another lookup saw the new one.
 	void SetStoreRecord(const std::string& key,
-		const std::optional<std::vector<uint8>>& data);
+		const std::optional<std::vector<uint8>>& data, const std::string& root,
+		const std::string& generation);
 
 	std::optional<std::optional<std::vector<uint8>>> DesktopIcon(
 		const std::string& key);
@@ -238,10 +242,12 @@ Cache::StoreRecord(const std::string& key)
 
 void
 Cache::SetStoreRecord(const std::string& key,
-	const std::optional<std::vector<uint8>>& data)
+	const std::optional<std::vector<uint8>>& data, const std::string& root,
+	const std::string& generation)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	fStore[key] = data;
+	if (root == fRoot && generation == fGeneration)
+		fStore[key] = data;
 }
 
 
@@ -299,8 +305,9 @@ std::optional<std::vector<uint8>>
 ReadStoreRecord(const std::string& type, const char* record)
 {
 	std::string root = MimeStore::RootPath();
+	std::string generation = MimeStore::Generation(root);
 	Cache& cache = TheCache();
-	cache.Validate(root, MimeStore::Generation(root), EnvironmentKey());
+	cache.Validate(root, generation, EnvironmentKey());
 
 	std::string key = type + "\n" + record;
 	auto cached = cache.StoreRecord(key);
@@ -311,7 +318,7 @@ ReadStoreRecord(const std::string& type, const char* record)
 	std::optional<std::vector<uint8>> result;
 	if (MimeStore::ReadRecord(root, type.c_str(), record, &data) == B_OK)
 		result = data;
-	cache.SetStoreRecord(key, result);
+	cache.SetStoreRecord(key, result, root, generation);
 	return result;
 }
 
