@@ -148,14 +148,7 @@ BDirectory::_Path(char* buffer, size_t size) const
 {
 	if (InitCheck() != B_OK)
 		return InitCheck();
-	std::string path;
-	status_t status = path_for_fd(_Fd(), &path);
-	if (status != B_OK)
-		return status;
-	if (path.size() >= size)
-		return B_NAME_TOO_LONG;
-	memcpy(buffer, path.c_str(), path.size() + 1);
-	return B_OK;
+	return copy_path_for_fd(_Fd(), buffer, size);
 }
 
 status_t

@@ -288,14 +288,7 @@ BEntry::GetRef(entry_ref* ref) const
 status_t
 BEntry::_FolderPath(char* buffer, size_t size) const
 {
-	std::string path;
-	status_t status = path_for_fd(fDirFd, &path);
-	if (status != B_OK)
-		return status;
-	if (path.size() >= size)
-		return B_NAME_TOO_LONG;
-	memcpy(buffer, path.c_str(), path.size() + 1);
-	return B_OK;
+	return copy_path_for_fd(fDirFd, buffer, size);
 }
 
 status_t

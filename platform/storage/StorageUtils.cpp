@@ -119,6 +119,19 @@ path_for_fd(int fd, std::string* path)
 }
 
 status_t
+copy_path_for_fd(int fd, char* buffer, size_t size)
+{
+	std::string path;
+	status_t status = path_for_fd(fd, &path);
+	if (status != B_OK)
+		return status;
+	if (path.size() >= size)
+		return B_NAME_TOO_LONG;
+	memcpy(buffer, path.c_str(), path.size() + 1);
+	return B_OK;
+}
+
+status_t
 make_absolute(const char* path, std::string* absolute)
 {
 	if (path == NULL || path[0] == '\0')

@@ -42,6 +42,10 @@ private:
 // B_ENTRY_NOT_FOUND when the object has been removed.
 status_t path_for_fd(int fd, std::string* path);
 
+// The same, copied into buffer of size bytes; B_NAME_TOO_LONG when it does
+// not fit.
+status_t copy_path_for_fd(int fd, char* buffer, size_t size);
+
 // "/proc/self/fd/N": a name that reaches fd's object through path-based
 // calls (extended attributes, inotify), also for O_PATH descriptors.
 std::string proc_path_for_fd(int fd);
