@@ -307,17 +307,24 @@ BEntry::GetPath(BPath* path) const
 	return path->SetTo(join_path(folder, fName).c_str());
 }
 
+// The path of the folder that holds entry.
+static status_t
+parent_path(const BEntry& entry, BPath* parent)
+{
+	BPath path;
+	status_t status = entry.GetPath(&path);
+	if (status != B_OK)
+		return status;
+	return path.GetParent(parent);
+}
+
 status_t
 BEntry::GetParent(BEntry* entry) const
 {
 	if (entry == NULL)
 		return B_BAD_VALUE;
-	BPath path;
-	status_t status = GetPath(&path);
-	if (status != B_OK)
-		return status;
 	BPath parent;
-	status = path.GetParent(&parent);
+	status_t status = parent_path(*this, &parent);
 	if (status != B_OK)
 		return status;
 	return entry->SetTo(parent.Path());
@@ -328,12 +335,8 @@ BEntry::GetParent(BDirectory* dir) const
 {
 	if (dir == NULL)
 		return B_BAD_VALUE;
-	BPath path;
-	status_t status = GetPath(&path);
-	if (status != B_OK)
-		return status;
 	BPath parent;
-	status = path.GetParent(&parent);
+	status_t status = parent_path(*this, &parent);
 	if (status != B_OK)
 		return status;
 	return dir->SetTo(parent.Path());
