@@ -143,20 +143,6 @@ SharedMimeInfo::GenericIcon(const std::string& type) const
 }
 
 
-// The environment that decides where the desktop's data is read from.
-std::string
-EnvironmentKey()
-{
-	std::string key;
-	for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS",
-			"TUCKBOX_ICON_THEMES"}) {
-		const char* value = getenv(name);
-		key += value != NULL ? value : "";
-		key += '\n';
-	}
-	return key;
-}
-
 // Read once, and again when the environment names other folders.
 std::shared_ptr<const SharedMimeInfo>
 SharedInfo()
@@ -164,7 +150,7 @@ SharedInfo()
 	static std::mutex sLock;
 	static std::shared_ptr<const SharedMimeInfo> sInfo;
 	static std::string sKey;
-	std::string key = EnvironmentKey();
+	std::string key = desktop_environment_key();
 	std::lock_guard<std::mutex> lock(sLock);
 	if (sInfo == NULL || key != sKey) {
 		sInfo = std::make_shared<SharedMimeInfo>();
@@ -307,7 +293,7 @@ ReadStoreRecord(const std::string& type, const char* record)
 	std::string root = MimeStore::RootPath();
 	std::string generation = MimeStore::Generation(root);
 	Cache& cache = TheCache();
-	cache.Validate(root, generation, EnvironmentKey());
+	cache.Validate(root, generation, desktop_environment_key());
 
 	std::string key = type + "\n" + record;
 	auto cached = cache.StoreRecord(key);

@@ -330,8 +330,11 @@ ThemeSet::Find(const std::vector<std::string>& names, int32 size)
 }
 
 
+} // namespace
+
+
 std::string
-EnvironmentKey()
+desktop_environment_key()
 {
 	std::string key;
 	for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS",
@@ -343,8 +346,6 @@ EnvironmentKey()
 	return key;
 }
 
-} // namespace
-
 
 std::string
 find_theme_icon(const std::vector<std::string>& names, int32 size)
@@ -353,7 +354,7 @@ find_theme_icon(const std::vector<std::string>& names, int32 size)
 	static std::unique_ptr<ThemeSet> sThemes;
 
 	std::lock_guard<std::mutex> lock(sLock);
-	std::string key = EnvironmentKey();
+	std::string key = desktop_environment_key();
 	if (sThemes == NULL || sThemes->Key() != key)
 		sThemes = std::make_unique<ThemeSet>(key);
 	return sThemes->Find(names, size);

@@ -26,6 +26,11 @@ namespace BPrivate {
 // again when the environment above changes). Thread-safe.
 std::string find_theme_icon(const std::vector<std::string>& names, int32 size);
 
+// The environment that decides where the desktop's data (themes, the shared
+// MIME database) is read from; what was read for one key stays right until
+// the key changes.
+std::string desktop_environment_key();
+
 } // namespace BPrivate
 
 #endif
