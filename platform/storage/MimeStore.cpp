@@ -1,5 +1,7 @@
 #include "storage/MimeStore.h"
 
+#include "storage/StorageUtils.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,24 +20,6 @@ namespace {
 const size_t kMaxRecordSize = 64 * 1024;
 
 status_t
-FromErrno(int error)
-{
-	switch (error) {
-		case ENOENT:
-			return B_ENTRY_NOT_FOUND;
-		case EACCES:
-		case EPERM:
-			return B_PERMISSION_DENIED;
-		case ENOSPC:
-			return B_DEVICE_FULL;
-		case ENOMEM:
-			return B_NO_MEMORY;
-		default:
-			return B_FROM_POSIX_ERROR(error);
-	}
-}
-
-status_t
 MakeFolders(const std::string& path)
 {
 	std::string partial;
@@ -49,7 +33,7 @@ MakeFolders(const std::string& path)
 		if (partial.empty())
 			continue;
 		if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-			return FromErrno(errno);
+			return status_from_errno(errno);
 	}
 	return B_OK;
 }
@@ -59,7 +43,7 @@ ReadWholeFile(const std::string& path, std::vector<uint8>* data)
 {
 	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
 	if (fd < 0)
-		return FromErrno(errno);
+		return status_from_errno(errno);
 	struct stat st;
 	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
 		|| (size_t)st.st_size > kMaxRecordSize) {
@@ -88,7 +72,7 @@ ReplaceFile(const std::string& path, const void* data, size_t length)
 	std::string temporary = path + ".XXXXXX";
 	int fd = mkostemp(temporary.data(), O_CLOEXEC);
 	if (fd < 0)
-		return FromErrno(errno);
+		return status_from_errno(errno);
 	const uint8* bytes = (const uint8*)data;
 	size_t done = 0;
 	while (done < length) {
@@ -96,7 +80,7 @@ ReplaceFile(const std::string& path, const void* data, size_t length)
 		if (count < 0 && errno == EINTR)
 			continue;
 		if (count <= 0) {
-			status_t status = FromErrno(count < 0 ? errno : EIO);
+			status_t status = status_from_errno(count < 0 ? errno : EIO);
 			close(fd);
 			unlink(temporary.c_str());
 			return status;
@@ -104,7 +88,7 @@ ReplaceFile(const std::string& path, const void* data, size_t length)
 		done += count;
 	}
 	if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
-		status_t status = FromErrno(errno);
+		status_t status = status_from_errno(errno);
 		unlink(temporary.c_str());
 		return status;
 	}
@@ -212,7 +196,7 @@ WriteRecord(const std::string& root, const char* type, const char* record,
 	status_t status;
 	if (data == NULL) {
 		if (unlink(path.c_str()) != 0 && errno != ENOENT)
-			return FromErrno(errno);
+			return status_from_errno(errno);
 		status = B_OK;
 	} else {
 		status = MakeFolders(folder);
