@@ -1,5 +1,7 @@
 #include "storage/MimeSniffer.h"
 
+#include "storage/StorageUtils.h"
+
 #include <MimeType.h>
 
 #include <gio/gio.h>
@@ -44,15 +46,7 @@ ReadStart(const std::string& path, char* buffer, size_t length)
 	int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 	if (fd < 0)
 		return -1;
-	size_t done = 0;
-	while (done < length) {
-		ssize_t count = read(fd, buffer + done, length - done);
-		if (count < 0 && errno == EINTR)
-			continue;
-		if (count <= 0)
-			break;
-		done += count;
-	}
+	size_t done = read_up_to(fd, buffer, length);
 	close(fd);
 	return done;
 }

@@ -51,15 +51,7 @@ ReadWholeFile(const std::string& path, std::vector<uint8>* data)
 		return B_BAD_DATA;
 	}
 	data->resize(st.st_size);
-	size_t done = 0;
-	while (done < data->size()) {
-		ssize_t count = read(fd, data->data() + done, data->size() - done);
-		if (count < 0 && errno == EINTR)
-			continue;
-		if (count <= 0)
-			break;
-		done += count;
-	}
+	size_t done = read_up_to(fd, data->data(), data->size());
 	close(fd);
 	data->resize(done);
 	return B_OK;

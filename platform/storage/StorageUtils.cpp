@@ -131,6 +131,22 @@ copy_path_for_fd(int fd, char* buffer, size_t size)
 	return B_OK;
 }
 
+size_t
+read_up_to(int fd, void* buffer, size_t length)
+{
+	char* bytes = (char*)buffer;
+	size_t done = 0;
+	while (done < length) {
+		ssize_t count = read(fd, bytes + done, length - done);
+		if (count < 0 && errno == EINTR)
+			continue;
+		if (count <= 0)
+			break;
+		done += count;
+	}
+	return done;
+}
+
 status_t
 make_absolute(const char* path, std::string* absolute)
 {

@@ -50,6 +50,10 @@ status_t copy_path_for_fd(int fd, char* buffer, size_t size);
 // calls (extended attributes, inotify), also for O_PATH descriptors.
 std::string proc_path_for_fd(int fd);
 
+// Reads from fd until length bytes are in buffer, the end of the file or an
+// error; the count read.
+size_t read_up_to(int fd, void* buffer, size_t length);
+
 // Makes path absolute against the current folder; no other change.
 status_t make_absolute(const char* path, std::string* absolute);
 
