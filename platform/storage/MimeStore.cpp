@@ -41,7 +41,9 @@ MakeFolders(const std::string& path)
 status_t
 ReadWholeFile(const std::string& path, std::vector<uint8>* data)
 {
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+	// Not blocking: a named pipe in its place would wait for a writer.
+	int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
+		| O_NOFOLLOW);
 	if (fd < 0)
 		return status_from_errno(errno);
 	struct stat st;

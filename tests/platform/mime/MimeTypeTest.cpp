@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <thread>
 #include <sys/wait.h>
@@ -278,6 +282,28 @@ TEST_F(MimeStoreFixture, DamagedRecordsCountAsAbsent)
 		EXPECT_EQ(BMimeType(name).GetIcon(&icon, B_MINI_ICON), B_ENTRY_NOT_FOUND) << name;
 		EXPECT_EQ(PixelAt(icon, 0, 0), 0x42) << name;
 	}
+}
+
+// A named pipe planted as a record is no icon either, and is not waited on.
+TEST_F(MimeStoreFixture, PipeRecordIsNotWaitedOn)
+{
+	std::string folder = fFolder / "home/tuckbox/mime/types/text%2fx-tuckbox-pipe";
+	std::filesystem::create_directories(folder);
+	std::string pipe = folder + "/mini_icon";
+	ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+
+	std::future<status_t> result = std::async(std::launch::async, [] {
+		BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
+		return BMimeType("text/x-tuckbox-pipe").GetIcon(&icon, B_MINI_ICON);
+	});
+	if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+		// Lets the reader go, so that the test ends in a failure.
+		int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+		if (writer >= 0)
+			close(writer);
+		FAIL() << "reading the record waited for a writer";
+	}
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, result.get());
 }
 
 } // namespace
