@@ -11,6 +11,9 @@
 #include <TypeConstants.h>
 #include <Window.h>
 
+#include <InterfaceDefs.h>
+
+#include "render/FrameBuffer.h"
 #include "testing/Harness.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +269,48 @@ TEST_F(RowMouseTest, DragOutStartsOneDragAndOpensNothing)
 	// The target did not answer: nothing moved, and no launch happened.
 	EXPECT_TRUE(std::filesystem::exists(fEntry));
 	EXPECT_FALSE(std::filesystem::exists(fMarker));
+}
+
+TEST_F(RowMouseTest, IconViewDrawsTheIconOverWhite)
+{
+	// A 32 x 32 own icon: its top left quarter in colour 5 but for a
+	// transparent first pixel, the rest in colour 9. The icon view shows
+	// only the top left 16 x 16.
+	std::string path = fFolder / "source/iconic";
+	apptest::WriteFile(path, "x");
+	std::vector<uint8> icon(1024, 9);
+	for (int y = 0; y < 16; y++) {
+		for (int x = 0; x < 16; x++)
+			icon[y * 32 + x] = 5;
+	}
+	icon[0] = B_TRANSPARENT_MAGIC_CMAP8;
+	BNode node(path.c_str());
+	ASSERT_EQ(node.WriteAttr("BEOS:M:STD_ICON", 'BBMP', 0, icon.data(),
+		icon.size()), 1024);
+
+	{
+		apptest::WindowLock lock(fSourceWindow);
+		FileView* row = new FileView(apptest::RefFor(path));
+		row->MoveTo(10, 40);
+		fSourceWindow->AddChild(row);
+	}
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	FrameBuffer pixels;
+	ASSERT_EQ(BTesting::ReadPixels(fSourceWindow, &pixels), B_OK);
+
+	rgb_color five = system_colors()->color_list[5];
+	five.alpha = 255;
+	// The icon view stands at (1, 1) in the row.
+	EXPECT_EQ(pixels.ColorAt(11, 41), make_color(255, 255, 255));
+	EXPECT_EQ(pixels.ColorAt(12, 41), five);
+	EXPECT_EQ(pixels.ColorAt(19, 49), five);
+	EXPECT_EQ(pixels.ColorAt(26, 56), five);
+	// Column 17 of the row is the label's, not the icon's.
+	rgb_color nine = system_colors()->color_list[9];
+	nine.alpha = 255;
+	ASSERT_NE(nine, five);
+	EXPECT_NE(pixels.ColorAt(27, 49), nine);
+	EXPECT_NE(pixels.ColorAt(27, 49), five);
 }
 
 // Each move request the target may send, and what must be on disk after it.
