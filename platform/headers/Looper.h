@@ -16,7 +16,10 @@ namespace BPrivate { class LooperPrivate; }
 
 // A thread with a message queue. The constructor returns with the looper
 // locked by the calling thread; Run starts the thread and unlocks it.
-// Quit (called with the lock held) ends the loop and deletes the looper.
+// Quit (called with the lock held) ends the loop and deletes the looper:
+// from the looper's own thread after the message at hand, from another
+// thread before Quit returns. The queue grows as needed (portCapacity is
+// accepted and not enforced), so posting never blocks and nothing is lost.
 class BLooper : public BHandler {
 public:
 	BLooper(const char* name = NULL, int32 priority = 10,
@@ -41,6 +44,7 @@ public:
 	// Takes the current message away from the loop, which then does not
 	// delete it.
 	BMessage* DetachCurrentMessage();
+	// NULL: the queue belongs to the looper's port and is not handed out.
 	BMessageQueue* MessageQueue() const;
 	bool IsMessageWaiting() const;
 

@@ -37,11 +37,19 @@ public:
 	bool LockTarget() const;
 	status_t LockTargetWithTimeout(bigtime_t timeout) const;
 
+	// Asynchronous sends copy the message; replies go to replyTo (be_app
+	// when NULL). A target in this team is reached at once; the timeout
+	// bounds the write to another team's port (B_TIMED_OUT). A target that
+	// is gone gives B_BAD_PORT_ID, a handler that left its looper
+	// B_BAD_HANDLER.
 	status_t SendMessage(uint32 command, BHandler* replyTo = NULL) const;
 	status_t SendMessage(BMessage* message, BHandler* replyTo = NULL,
 		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	status_t SendMessage(BMessage* message, BMessenger replyTo,
 		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	// Synchronous: waits for the reply (B_TIMED_OUT after replyTimeout). A
+	// target that deletes the message unanswered gives a B_NO_REPLY reply;
+	// waiting on the calling thread's own looper gives B_MESSAGE_TO_SELF.
 	status_t SendMessage(uint32 command, BMessage* reply) const;
 	status_t SendMessage(BMessage* message, BMessage* reply,
 		bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,

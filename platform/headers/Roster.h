@@ -7,7 +7,13 @@
 
 #include <list>
 
-// Launch flags, as kept in an application's "BEOS:APP_FLAGS" resource.
+// Launch flags, as kept in an application's "BEOS:APP_FLAGS" resource
+// ('APPF', id 1, int32). An executable without that resource counts as
+// B_MULTIPLE_LAUNCH. A second start of a B_SINGLE_LAUNCH application from the
+// same executable (of a B_EXCLUSIVE_LAUNCH one: with the same signature)
+// hands its arguments to the running instance as B_ARGV_RECEIVED ("argc",
+// "argv", "cwd"), or B_SILENT_RELAUNCH without arguments, and exits with
+// status 0 from the BApplication constructor.
 #define B_SINGLE_LAUNCH 0x0
 #define B_MULTIPLE_LAUNCH 0x1
 #define B_EXCLUSIVE_LAUNCH 0x2
