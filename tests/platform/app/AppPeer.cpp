@@ -40,6 +40,11 @@ public:
 				reply.AddInt32("value", message->GetInt32("value", 0) + 1);
 				reply.AddInt32("pid", getpid());
 				reply.AddBool("remote", message->IsSourceRemote());
+				const void* payload;
+				ssize_t size = 0;
+				if (message->FindData("payload", B_RAW_TYPE, &payload, &size)
+						== B_OK)
+					reply.AddData("payload", B_RAW_TYPE, payload, size);
 				message->SendReply(&reply);
 				break;
 			}

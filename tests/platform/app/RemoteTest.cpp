@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -97,6 +98,25 @@ TEST_F(RemoteTest, SynchronousReplyCrossesProcesses)
 }
 
 
+TEST_F(RemoteTest, LargeMessagesCrossWhole)
+{
+	// Far beyond a socket's buffer: written and read back in pieces.
+	std::string payload(3 * 1024 * 1024, '\0');
+	for (size_t i = 0; i < payload.size(); i++)
+		payload[i] = (char)(i * 131 + (i >> 12));
+	BMessage request('echo');
+	request.AddData("payload", B_RAW_TYPE, payload.data(), payload.size());
+	BMessage reply;
+	ASSERT_EQ(fTarget.SendMessage(&request, &reply, 10000000, 10000000),
+		B_OK);
+	const void* data;
+	ssize_t size = 0;
+	ASSERT_EQ(reply.FindData("payload", B_RAW_TYPE, &data, &size), B_OK);
+	ASSERT_EQ(size, (ssize_t)payload.size());
+	EXPECT_EQ(memcmp(data, payload.data(), size), 0);
+}
+
+
 TEST_F(RemoteTest, AsynchronousReplyReachesTheLocalReplyHandler)
 {
 	LocalLooper* local = new LocalLooper;
@@ -160,6 +180,30 @@ TEST_F(RemoteTest, ReplyTimeoutAcrossProcesses)
 	BMessage echo('echo');
 	ASSERT_EQ(fTarget.SendMessage(&echo, &reply, 5000000, 5000000), B_OK);
 	EXPECT_EQ(reply.what, (uint32)'ecco');
+}
+
+
+TEST_F(RemoteTest, DeliveryTimeoutWhenThePeerStopsReading)
+{
+	ASSERT_EQ(kill(fPeer.Pid(), SIGSTOP), 0);
+	std::string payload(1024 * 1024, 'p');
+	BMessage big('mute');
+	big.AddData("payload", B_RAW_TYPE, payload.data(), payload.size());
+	status_t status = B_OK;
+	bigtime_t start = system_time();
+	for (int i = 0; i < 64 && status == B_OK; i++)
+		status = fTarget.SendMessage(&big, (BHandler*)NULL, 100000);
+	EXPECT_EQ(status, B_TIMED_OUT);
+	EXPECT_LT(system_time() - start, 10000000);
+	ASSERT_EQ(kill(fPeer.Pid(), SIGCONT), 0);
+
+	// The half-written frame is dropped with its connection; the next
+	// message goes on a fresh one.
+	BMessage echo('echo');
+	echo.AddInt32("value", 3);
+	BMessage reply;
+	ASSERT_EQ(fTarget.SendMessage(&echo, &reply, 5000000, 5000000), B_OK);
+	EXPECT_EQ(reply.GetInt32("value", 0), 4);
 }
 
 
