@@ -25,12 +25,16 @@ entry_ref::~entry_ref()
 status_t
 entry_ref::set_name(const char* newName)
 {
+	// Copied before the old name goes: newName may point into it.
+	char* copy = NULL;
+	if (newName != NULL) {
+		copy = strdup(newName);
+		if (copy == NULL)
+			return B_NO_MEMORY;
+	}
 	free(name);
-	name = NULL;
-	if (newName == NULL)
-		return B_OK;
-	name = strdup(newName);
-	return name != NULL ? B_OK : B_NO_MEMORY;
+	name = copy;
+	return B_OK;
 }
 
 bool

@@ -37,6 +37,19 @@ protected:
 	TempFolder fFolder;
 };
 
+// A name taken from the ref itself (or from inside it) is copied before the
+// old one goes.
+TEST(EntryRefTest, SetNameFromItsOwnNameKeepsTheName)
+{
+	entry_ref ref(1, 2, "a name long enough to span several words");
+	ref.set_name(ref.name);
+	EXPECT_STREQ("a name long enough to span several words", ref.name);
+	ref.set_name(ref.name + 2);
+	EXPECT_STREQ("name long enough to span several words", ref.name);
+	ref = ref;
+	EXPECT_STREQ("name long enough to span several words", ref.name);
+}
+
 TEST_F(EntryTest, RefForPathNamesFolderAndLeafAndResolvesBack)
 {
 	ASSERT_TRUE(fFolder.MakeFolder("sub"));
