@@ -79,14 +79,14 @@ BMimeType::~BMimeType()
 status_t
 BMimeType::SetTo(const char* mimeType)
 {
+	// Checked and copied before the old type goes: mimeType may be it.
+	bool valid = IsValid(mimeType);
+	char* copy = valid ? strdup(mimeType) : NULL;
 	Unset();
-	if (!IsValid(mimeType)) {
-		fInitStatus = B_BAD_VALUE;
-		return fInitStatus;
-	}
-	fType = strdup(mimeType);
-	fInitStatus = fType != NULL ? B_OK : B_NO_MEMORY;
-	return fInitStatus;
+	if (!valid)
+		return fInitStatus = B_BAD_VALUE;
+	fType = copy;
+	return fInitStatus = copy != NULL ? B_OK : B_NO_MEMORY;
 }
 
 

@@ -63,6 +63,14 @@ TEST(MimeTypeTest, NullAndOverlongTypesAreInvalid)
 	EXPECT_EQ(BMimeType().InitCheck(), B_NO_INIT);
 }
 
+// A type string taken from the object itself is copied before the old goes.
+TEST(MimeTypeTest, SetToItsOwnTypeKeepsIt)
+{
+	BMimeType type("text/x-a-type-long-enough-to-span-words");
+	EXPECT_EQ(B_OK, type.SetTo(type.Type()));
+	EXPECT_STREQ("text/x-a-type-long-enough-to-span-words", type.Type());
+}
+
 TEST(MimeTypeTest, SupertypeAndComparison)
 {
 	BMimeType type("Text/Plain");
