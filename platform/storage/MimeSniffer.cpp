@@ -88,6 +88,16 @@ SpecialFileType(mode_t mode)
 } // namespace
 
 
+void
+copy_type_string(const std::string& text, char* buffer)
+{
+	size_t length = text.size() < B_MIME_TYPE_LENGTH - 1
+		? text.size() : B_MIME_TYPE_LENGTH - 1;
+	memcpy(buffer, text.data(), length);
+	buffer[length] = '\0';
+}
+
+
 bool
 type_from_attribute(const char* value, size_t length, std::string* type)
 {

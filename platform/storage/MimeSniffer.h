@@ -28,6 +28,10 @@ status_t guess_node_type(int fd, const char* name, std::string* type);
 // of a valid type); false when they hold none.
 bool type_from_attribute(const char* value, size_t length, std::string* type);
 
+// Copies text into a caller's buffer of B_MIME_TYPE_LENGTH bytes, cut to
+// fit and terminated.
+void copy_type_string(const std::string& text, char* buffer);
+
 // The same for a path; a symbolic link at path is typed as a link.
 status_t sniff_path_type(const char* path, std::string* type);
 

@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 
 #include "storage/MimeDatabase.h"
+#include "storage/MimeSniffer.h"
 
 #include <gio/gio.h>
 
@@ -21,15 +22,6 @@ IsTokenByte(char c)
 	if (c <= ' ' || c >= 0x7f)
 		return false;
 	return strchr("()<>@,;:\\\"[]?=/", c) == NULL;
-}
-
-void
-CopyString(const std::string& text, char* buffer)
-{
-	size_t length = text.size() < B_MIME_TYPE_LENGTH - 1
-		? text.size() : B_MIME_TYPE_LENGTH - 1;
-	memcpy(buffer, text.data(), length);
-	buffer[length] = '\0';
 }
 
 bool
@@ -227,7 +219,7 @@ BMimeType::GetPreferredApp(char* signature, app_verb verb) const
 	status_t status = BPrivate::MimeDatabase::GetPreferredApp(fType, &found);
 	if (status != B_OK)
 		return status;
-	CopyString(found, signature);
+	BPrivate::copy_type_string(found, signature);
 	return B_OK;
 }
 
@@ -257,7 +249,7 @@ BMimeType::GetShortDescription(char* description) const
 	g_free(contentType);
 	if (text == NULL)
 		return B_ENTRY_NOT_FOUND;
-	CopyString(text, description);
+	BPrivate::copy_type_string(text, description);
 	g_free(text);
 	return B_OK;
 }

@@ -39,15 +39,6 @@ ReadTypeString(const BNode* node, const char* attribute, std::string* type)
 	return BPrivate::type_from_attribute(buffer, length, type);
 }
 
-void
-CopyType(const std::string& type, char* buffer)
-{
-	size_t length = type.size() < B_MIME_TYPE_LENGTH - 1
-		? type.size() : B_MIME_TYPE_LENGTH - 1;
-	memcpy(buffer, type.data(), length);
-	buffer[length] = '\0';
-}
-
 const char*
 IconAttribute(icon_size which, type_code* type)
 {
@@ -124,7 +115,7 @@ BNodeInfo::GetType(char* type) const
 		if (status != B_OK)
 			return status;
 	}
-	CopyType(found, type);
+	BPrivate::copy_type_string(found, type);
 	return B_OK;
 }
 
@@ -221,7 +212,7 @@ BNodeInfo::GetPreferredApp(char* signature, app_verb verb) const
 	std::string found;
 	if (!ReadTypeString(fNode, kPreferredAppAttribute, &found))
 		return B_ENTRY_NOT_FOUND;
-	CopyType(found, signature);
+	BPrivate::copy_type_string(found, signature);
 	return B_OK;
 }
 
