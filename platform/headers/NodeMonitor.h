@@ -36,7 +36,7 @@ enum {
 //   B_ENTRY_CREATED: "opcode", "device", "directory", "node", "name"
 //   B_ENTRY_REMOVED: "opcode", "device", "directory", "node", "name"
 //   B_ENTRY_MOVED:   "opcode", "device", "from directory", "to directory",
-//                    "node", "name" (the new name), "from name"
+//                    "node", "name" (the new name)
 // A move from or to a folder nobody watches gives -1 as that side's
 // directory, which is never a folder's node.
 status_t watch_node(const node_ref* node, uint32 flags, BMessenger target);

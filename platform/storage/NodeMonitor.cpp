@@ -115,7 +115,7 @@ entry_message(int32 opcode, const node_ref& folder, ino_t node, const std::strin
 
 BMessage
 move_message(dev_t device, int64 from, int64 to, ino_t node,
-	const std::string& fromName, const std::string& name)
+	const std::string& name)
 {
 	BMessage message(B_NODE_MONITOR);
 	message.AddInt32("opcode", B_ENTRY_MOVED);
@@ -124,7 +124,6 @@ move_message(dev_t device, int64 from, int64 to, ino_t node,
 	message.AddInt64("to directory", to);
 	message.AddInt64("node", (int64)node);
 	message.AddString("name", name.c_str());
-	message.AddString("from name", fromName.c_str());
 	return message;
 }
 
@@ -517,13 +516,11 @@ NodeMonitor::_MovedTo(Folder* folder, uint32 cookie, const std::string& name)
 {
 	int64 from = kUnknownDirectory;
 	const Folder* source = NULL;
-	std::string fromName = name;
 	ino_t node = -1;
 	auto pending = std::find_if(fPending.begin(), fPending.end(),
 		[cookie](const PendingMove& move) { return move.cookie == cookie; });
 	if (pending != fPending.end()) {
 		from = pending->from.node;
-		fromName = pending->name;
 		node = pending->node;
 		auto sourceFolder = fFolders.find(pending->from);
 		if (sourceFolder != fFolders.end())
@@ -541,7 +538,7 @@ NodeMonitor::_MovedTo(Folder* folder, uint32 cookie, const std::string& name)
 	folder->entries[name] = node;
 
 	BMessage message = move_message(folder->ref.device, from,
-		(int64)folder->ref.node, node, fromName, name);
+		(int64)folder->ref.node, node, name);
 	std::vector<const Folder*> folders = { folder };
 	if (source != NULL && source != folder)
 		folders.push_back(source);
@@ -559,8 +556,7 @@ NodeMonitor::_FlushPending(bool all)
 		auto source = fFolders.find(move.from);
 		if (source != fFolders.end()) {
 			_Post(source->second.get(), move_message(move.from.device,
-				(int64)move.from.node, kUnknownDirectory, move.node, move.name,
-				move.name));
+				(int64)move.from.node, kUnknownDirectory, move.node, move.name));
 		}
 		fPending.pop_front();
 	}

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <algorithm>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -37,6 +38,9 @@ struct Report {
 	int64 to;
 	int64 node;
 	std::string name;
+	int32 device = 0;
+	// Every field as "name:type", in the message's order.
+	std::vector<std::string> fields = {};
 
 	bool operator==(const Report& other) const
 	{
@@ -54,6 +58,16 @@ operator<<(std::ostream& stream, const Report& report)
 		<< report.node << " '" << report.name << "'}";
 }
 
+// "name:CODE", the type code in its four characters.
+std::string
+typed_name(const char* name, type_code type)
+{
+	std::string text = std::string(name) + ":";
+	for (int shift = 24; shift >= 0; shift -= 8)
+		text += (char)(type >> shift);
+	return text;
+}
+
 Report
 report_of(const BMessage& message)
 {
@@ -63,9 +77,15 @@ report_of(const BMessage& message)
 	message.FindInt64("from directory", &report.from);
 	message.FindInt64("to directory", &report.to);
 	message.FindInt64("node", &report.node);
+	message.FindInt32("device", &report.device);
 	const char* name;
 	if (message.FindString("name", &name) == B_OK)
 		report.name = name;
+	char* fieldName;
+	type_code type;
+	for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &fieldName, &type) == B_OK; i++) {
+		report.fields.push_back(typed_name(fieldName, type));
+	}
 	return report;
 }
 
@@ -529,6 +549,42 @@ TEST_F(NodeMonitorTest, WatchersComeAndGoFromManyThreadsWhileChangesFlow)
 	for (int i = 0; i < threads; i++)
 		EXPECT_EQ(rounds, seen[i]) << "watcher " << i;
 	EXPECT_EQ(1, BPrivate::node_monitor_count_folders()) << "only w, for fTarget";
+}
+
+// The folder view reads these fields by name and type: each kind of report
+// carries exactly its own.
+TEST_F(NodeMonitorTest, ReportsCarryExactlyTheirFieldsAndTypes)
+{
+	ASSERT_EQ(B_OK, Watch("w", fTarget));
+	ASSERT_TRUE(fFolder.MakeFile("w/a"));
+	ASSERT_TRUE(fCollector->WaitForReports(1));
+	Move("w/a", "w/b");
+	ASSERT_TRUE(fCollector->WaitForReports(2));
+	ASSERT_EQ(0, unlink((fFolder / "w/b").c_str()));
+	ASSERT_TRUE(fCollector->WaitForReports(3));
+
+	auto typed = typed_name;
+	const std::vector<std::string> entry = { typed("opcode", B_INT32_TYPE),
+		typed("device", B_INT32_TYPE), typed("directory", B_INT64_TYPE),
+		typed("node", B_INT64_TYPE), typed("name", B_STRING_TYPE) };
+	const std::vector<std::string> moved = { typed("opcode", B_INT32_TYPE),
+		typed("device", B_INT32_TYPE), typed("from directory", B_INT64_TYPE),
+		typed("to directory", B_INT64_TYPE), typed("node", B_INT64_TYPE),
+		typed("name", B_STRING_TYPE) };
+	auto sorted = [](std::vector<std::string> fields) {
+		std::sort(fields.begin(), fields.end());
+		return fields;
+	};
+
+	struct stat st;
+	ASSERT_EQ(0, stat((fFolder / "w").c_str(), &st));
+	std::vector<Report> reports = fCollector->Reports();
+	ASSERT_EQ(3u, reports.size());
+	EXPECT_EQ(sorted(entry), sorted(reports[0].fields)) << reports[0];
+	EXPECT_EQ(sorted(moved), sorted(reports[1].fields)) << reports[1];
+	EXPECT_EQ(sorted(entry), sorted(reports[2].fields)) << reports[2];
+	for (const Report& report : reports)
+		EXPECT_EQ((int32)st.st_dev, report.device) << report;
 }
 
 } // namespace
