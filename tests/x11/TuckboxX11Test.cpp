@@ -267,3 +267,24 @@ TEST_F(TuckboxX11Test, DroppedFileGetsAnAlertThatEnterDismisses)
 	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(alert); }));
 	EXPECT_EQ(XCB_WINDOW_NONE, fClient.WaitForWindow("Replicant holder", 500));
 }
+
+
+TEST(TuckboxWithoutDisplay, SaysHowToRunAndFails)
+{
+	// A runtime folder of its own, so that no running instance of another
+	// test takes the launch over.
+	char runtime[] = "/tmp/tuckbox-nodisplay-XXXXXX";
+	ASSERT_NE(nullptr, mkdtemp(runtime));
+	ChildProcess program;
+	ASSERT_TRUE(program.Start({ "/usr/bin/env", "-u", "DISPLAY", "-u",
+		"TUCKBOX_DISPLAY", std::string("XDG_RUNTIME_DIR=") + runtime,
+		helper_path("tuckbox") }, true));
+	std::string output, line;
+	while (program.ReadLine(&line, 20000))
+		output += line + "\n";
+	EXPECT_NE(0, program.Wait(20000));
+	EXPECT_EQ("tuckbox: no display: set DISPLAY to run on X11, or "
+		"TUCKBOX_DISPLAY=headless\n", output);
+	std::error_code ignored;
+	std::filesystem::remove_all(runtime, ignored);
+}
