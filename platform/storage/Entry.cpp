@@ -205,8 +205,8 @@ status_t
 BEntry::SetTo(const entry_ref* ref, bool traverse)
 {
 	Unset();
-	if (ref == NULL || ref->name == NULL
-		|| (!is_leaf_name(ref->name) && strcmp(ref->name, ".") != 0))
+	// "." names the folder itself, which is_leaf_name lets through.
+	if (ref == NULL || !is_leaf_name(ref->name))
 		return fCStatus = B_BAD_VALUE;
 	if (strlen(ref->name) >= B_FILE_NAME_LENGTH)
 		return fCStatus = B_NAME_TOO_LONG;

@@ -159,8 +159,8 @@ status_t
 BNode::SetTo(const entry_ref* ref)
 {
 	Unset();
-	if (ref == NULL || ref->name == NULL
-		|| (!is_leaf_name(ref->name) && strcmp(ref->name, ".") != 0))
+	// "." names the folder itself, which is_leaf_name lets through.
+	if (ref == NULL || !is_leaf_name(ref->name))
 		return fCStatus = B_BAD_VALUE;
 	FileDescriptor folder;
 	status_t status = FolderRegistry::Default().Open(ref->device,
