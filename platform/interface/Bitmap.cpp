@@ -50,6 +50,18 @@ PixelCount(float low, float high)
 	return (int32)extent;
 }
 
+// The whole pixel a coordinate falls on; false for none inside any bitmap
+// (negative, huge or not a number), which no cast may be asked to take.
+bool
+PixelIndex(float coordinate, int32* index)
+{
+	double whole = std::floor((double)coordinate);
+	if (!(whole >= 0.0 && whole < (double)INT32_MAX))
+		return false;
+	*index = (int32)whole;
+	return true;
+}
+
 // A pixel in a uniform form while it is converted.
 struct Pixel {
 	rgb_color color;
@@ -465,11 +477,9 @@ BBitmap::ImportBits(const BBitmap* bitmap, BPoint from, BPoint to,
 	if (bitmap == NULL || bitmap->InitCheck() != B_OK || width < 0 || height < 0)
 		return B_BAD_VALUE;
 
-	int32 fromX = (int32)std::floor(from.x);
-	int32 fromY = (int32)std::floor(from.y);
-	int32 toX = (int32)std::floor(to.x);
-	int32 toY = (int32)std::floor(to.y);
-	if (fromX < 0 || fromY < 0 || toX < 0 || toY < 0)
+	int32 fromX, fromY, toX, toY;
+	if (!PixelIndex(from.x, &fromX) || !PixelIndex(from.y, &fromY)
+		|| !PixelIndex(to.x, &toX) || !PixelIndex(to.y, &toY))
 		return B_BAD_VALUE;
 
 	int32 sourcePixelSize = BytesPerPixel(bitmap->fColorSpace);
