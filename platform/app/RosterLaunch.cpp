@@ -164,7 +164,7 @@ IsSingleLaunch(const app_info& info)
 // The message a running single-launch application gets in place of a new
 // instance: the initial message itself, else the arguments.
 status_t
-HandToRunning(const app_info& info, const BMessage* message,
+SendToRunning(const app_info& info, const BMessage* message,
 	const ArgumentList& arguments)
 {
 	BMessenger messenger(info.signature[0] != '\0' ? info.signature : NULL,
@@ -184,6 +184,20 @@ HandToRunning(const app_info& info, const BMessage* message,
 	for (const std::string& argument : arguments)
 		argv.AddString("argv", argument.c_str());
 	return messenger.SendMessage(&argv);
+}
+
+// Hands the running instance what a new one would have got; on success
+// B_ALREADY_RUNNING, with its team.
+status_t
+HandToRunning(const app_info& info, const BMessage* message,
+	const ArgumentList& arguments, team_id* team)
+{
+	status_t status = SendToRunning(info, message, arguments);
+	if (status != B_OK)
+		return status;
+	if (team != NULL)
+		*team = info.team;
+	return B_ALREADY_RUNNING;
 }
 
 // The paths of a B_REFS_RECEIVED message's refs, for a program that takes
@@ -212,14 +226,8 @@ LaunchExecutable(const std::string& path, const BMessage* message,
 	entry_ref ref;
 	app_info info;
 	if (get_ref_for_path(path.c_str(), &ref) == B_OK
-		&& be_roster->GetAppInfo(&ref, &info) == B_OK && IsSingleLaunch(info)) {
-		status_t status = HandToRunning(info, message, arguments);
-		if (status != B_OK)
-			return status;
-		if (team != NULL)
-			*team = info.team;
-		return B_ALREADY_RUNNING;
-	}
+		&& be_roster->GetAppInfo(&ref, &info) == B_OK && IsSingleLaunch(info))
+		return HandToRunning(info, message, arguments, team);
 	ArgumentList all = arguments;
 	ArgumentList fromRefs = ArgumentsFromRefs(message);
 	all.insert(all.end(), fromRefs.begin(), fromRefs.end());
@@ -311,12 +319,8 @@ LaunchSignature(const char* signature, const BMessage* message,
 	app_info info;
 	if (be_roster->GetAppInfo(signature, &info) != B_OK)
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
-	if (IsSingleLaunch(info)) {
-		status_t status = HandToRunning(info, message, arguments);
-		if (status == B_OK && team != NULL)
-			*team = info.team;
-		return status;
-	}
+	if (IsSingleLaunch(info))
+		return HandToRunning(info, message, arguments, team);
 	BPath executable(&info.ref);
 	if (executable.Path() == NULL)
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;

@@ -181,6 +181,15 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 		return ReadFile(marker) == "ready \nrefs " + document + "\nrefs " + document + "\n";
 	})) << ReadFile(marker);
 
+	// So does launching it by its signature.
+	team = -1;
+	EXPECT_EQ(be_roster->Launch(kOpenerSignature, &refs, &team), B_ALREADY_RUNNING);
+	EXPECT_EQ(team, first);
+	ASSERT_TRUE(WaitFor([&] {
+		return ReadFile(marker) == "ready \nrefs " + document + "\nrefs " + document
+			+ "\nrefs " + document + "\n";
+	})) << ReadFile(marker);
+
 	BMessenger(kOpenerSignature, first).SendMessage(B_QUIT_REQUESTED);
 	EXPECT_TRUE(WaitFor([&] { return ProcessState(first) == 0; }));
 }
