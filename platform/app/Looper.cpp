@@ -104,6 +104,11 @@ LooperPrivate::Loop(BLooper* looper)
 		if (!core->quitting)
 			message = core->port->Pop(B_INFINITE_TIMEOUT, &status);
 		core->lock.Lock();
+		if (core->dead) {
+			// The looper was deleted under the loop; touch nothing of it.
+			drop_message(message);
+			return;
+		}
 		if (message != NULL && core->quitting) {
 			// Quit came from another thread while this one waited for the
 			// lock: nothing more is dispatched.
@@ -369,7 +374,12 @@ BLooper::Run()
 			pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
 			started.set_value(core->thread);
 			LooperPrivate::Loop(this);
-			delete this;
+			// Deleted already only if someone deleted a running looper
+			// instead of quitting it; never twice.
+			if (!core->dead)
+				delete this;
+			else
+				core->lock.UnlockAll();
 		}).detach();
 	} catch (...) {
 		core->running = false;

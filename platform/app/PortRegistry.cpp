@@ -6,6 +6,13 @@
 
 namespace BPrivate {
 
+static int32
+next_id(int32 id)
+{
+	return id >= INT32_MAX || id < 1 ? 1 : id + 1;
+}
+
+
 PortRegistry&
 PortRegistry::Default()
 {
@@ -20,9 +27,11 @@ std::shared_ptr<PortQueue>
 PortRegistry::CreatePort()
 {
 	std::lock_guard<std::mutex> guard(fMutex);
-	while (fPorts.count(fNextPort) != 0 || fNextPort <= 0)
-		fNextPort = fNextPort <= 0 ? 1 : fNextPort + 1;
-	auto port = std::make_shared<PortQueue>(fNextPort++);
+	// Ids go round after INT32_MAX; one still in use is skipped.
+	while (fPorts.count(fNextPort) != 0)
+		fNextPort = next_id(fNextPort);
+	auto port = std::make_shared<PortQueue>(fNextPort);
+	fNextPort = next_id(fNextPort);
 	fPorts[port->ID()] = port;
 	return port;
 }
@@ -117,9 +126,10 @@ int32
 PortRegistry::AddHandler(BHandler* handler)
 {
 	std::lock_guard<std::mutex> guard(fMutex);
-	while (fHandlers.count(fNextToken) != 0 || fNextToken <= 0)
-		fNextToken = fNextToken <= 0 ? 1 : fNextToken + 1;
-	int32 token = fNextToken++;
+	while (fHandlers.count(fNextToken) != 0)
+		fNextToken = next_id(fNextToken);
+	int32 token = fNextToken;
+	fNextToken = next_id(fNextToken);
 	fHandlers[token] = HandlerEntry{handler, NULL, -1};
 	return token;
 }
