@@ -44,6 +44,14 @@ X11Atoms::Intern(xcb_connection_t* connection)
 		{ &incr, "INCR" },
 		{ &dropData, "TUCKBOX_DROP_DATA" },
 		{ &wake, "TUCKBOX_WAKE" },
+		{ &xdndProxy, "XdndProxy" },
+		{ &xdndActionList, "XdndActionList" },
+		{ &xdndDirectSave, "XdndDirectSave0" },
+		{ &xdndActionDirectSave, "XdndActionDirectSave" },
+		{ &textPlain, "text/plain" },
+		{ &targets, "TARGETS" },
+		{ &platformMessage, "application/x-vnd.tuckbox-message" },
+		{ &platformWindow, "_TUCKBOX_WINDOW" },
 	};
 	const size_t count = sizeof(entries) / sizeof(entries[0]);
 

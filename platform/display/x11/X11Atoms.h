@@ -43,6 +43,18 @@ struct X11Atoms {
 	// What the backend sends itself to wake its event thread.
 	xcb_atom_t wake;
 
+	// Drags out of our windows (XdndSource).
+	xcb_atom_t xdndProxy;
+	xcb_atom_t xdndActionList;
+	xcb_atom_t xdndDirectSave;
+	xcb_atom_t xdndActionDirectSave;
+	xcb_atom_t textPlain;
+	xcb_atom_t targets;
+	// A platform message, flattened, between processes of the platform.
+	xcb_atom_t platformMessage;
+	// Marks the windows of platform processes.
+	xcb_atom_t platformWindow;
+
 	status_t Intern(xcb_connection_t* connection);
 };
 

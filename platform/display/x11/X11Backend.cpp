@@ -3,6 +3,9 @@
 #include "display/x11/X11Connection.h"
 #include "display/x11/X11Window.h"
 
+#include "display/Desktop.h"
+#include "app/MessagePrivate.h"
+
 #include <AppDefs.h>
 #include <Entry.h>
 #include <Errors.h>
@@ -14,7 +17,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace BPrivate {
@@ -100,6 +105,7 @@ X11Backend::~X11Backend()
 		fWindows.clear();
 		fIds.clear();
 	}
+	fXdndSource.reset();
 	fXdnd.reset();
 	if (fConnection && fUtilityWindow != XCB_WINDOW_NONE)
 		xcb_destroy_window(fConnection->Connection(), fUtilityWindow);
@@ -126,6 +132,7 @@ X11Backend::Init(DisplayInput* input)
 		XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
 	fConnection->Flush();
 	fXdnd.reset(new XdndTarget(*fConnection, fUtilityWindow, this));
+	fXdndSource.reset(new XdndSource(*fConnection, this));
 
 	fThread = std::thread(&X11Backend::EventLoop, this);
 	fTimerThread = std::thread(&X11Backend::TimerLoop, this);
@@ -176,6 +183,13 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 		fWindows[id].serverFrame = frame;
 		fIds[window->ID()] = id;
 	}
+	// Other platform processes know our windows by this mark, and hand
+	// them their drags as messages.
+	uint32 pid = (uint32)getpid();
+	xcb_change_property(fConnection->Connection(), XCB_PROP_MODE_REPLACE,
+		window->ID(), fConnection->Atoms().platformWindow, XCB_ATOM_CARDINAL,
+		32, 1, &pid);
+	fConnection->Flush();
 	if (!same_frame(frame, settings.frame)) {
 		DisplayInputEvent event;
 		event.kind = DisplayInputEvent::WINDOW_MOVED;
@@ -379,7 +393,8 @@ X11Backend::EventLoop()
 		if (fQuitting)
 			return;
 		fXdnd->CheckTimeout(system_time());
-		SetTimer(fXdnd->Deadline());
+		fXdndSource->CheckTimeout(system_time());
+		SetTimer(std::min(fXdnd->Deadline(), fXdndSource->Deadline()));
 		fConnection->Flush();
 	}
 }
@@ -491,6 +506,10 @@ X11Backend::HandleEvent(xcb_generic_event_t* event)
 		case XCB_CLIENT_MESSAGE:
 			HandleClientMessage((xcb_client_message_event_t*)event);
 			break;
+		case XCB_SELECTION_REQUEST:
+			fXdndSource->HandleSelectionRequest(
+				(xcb_selection_request_event_t*)event);
+			break;
 		case XCB_SELECTION_NOTIFY:
 			fXdnd->HandleSelectionNotify((xcb_selection_notify_event_t*)event);
 			break;
@@ -534,6 +553,7 @@ X11Backend::HandleButton(const xcb_button_press_event_t* event, bool down)
 	input.buttons = buttons;
 	input.modifiers = X11Keymap::Modifiers(event->state);
 	input.when = x11_time(event->time);
+	fXdndSource->PointerEvent(input.where, buttons, event->time);
 	fInput->Post(input);
 }
 
@@ -549,6 +569,7 @@ X11Backend::HandleMotion(int32 id, int16 rootX, int16 rootY, uint16 state,
 	input.buttons = X11Keymap::Buttons(state);
 	input.modifiers = X11Keymap::Modifiers(state);
 	input.when = x11_time(time);
+	fXdndSource->PointerEvent(input.where, input.buttons, time);
 	fInput->Post(input);
 }
 
@@ -577,6 +598,8 @@ X11Backend::HandleKey(const xcb_key_press_event_t* event, bool down)
 void
 X11Backend::HandleClientMessage(const xcb_client_message_event_t* event)
 {
+	if (fXdndSource->HandleClientMessage(event))
+		return;
 	if (fXdnd->HandleClientMessage(event))
 		return;
 
@@ -763,7 +786,56 @@ X11Backend::DragDropped(xcb_window_t window, BPoint where,
 bool
 X11Backend::IsOwnWindow(xcb_window_t window)
 {
-	return window == fUtilityWindow || IdFor(window) >= 0;
+	return window == fUtilityWindow
+		|| (fXdndSource && window == fXdndSource->Window())
+		|| IdFor(window) >= 0;
+}
+
+
+// A drag from a window of another platform process: its message itself,
+// which goes to the view under the pointer as a drop whose replies reach
+// the source's handler.
+bool
+X11Backend::MessageDropped(xcb_window_t window, BPoint where,
+	const char* data, size_t size)
+{
+	int32 id = IdFor(window);
+	std::shared_ptr<X11Window> target = WindowFor(id);
+	Desktop* desktop = dynamic_cast<Desktop*>(fInput);
+	if (!target || desktop == NULL || !target->Frame().Contains(where))
+		return false;
+	BMessage message;
+	if (message.Unflatten(data, size) != B_OK)
+		return false;
+	BMessenger replyTo = MessagePrivate(&message).ReplyTo();
+	desktop->DropMessage(message, where, replyTo);
+	return true;
+}
+
+
+// #pragma mark - drags out to other programs
+
+
+bool
+X11Backend::DragLeftWindows(const BMessage& message, BPoint where)
+{
+	return fXdndSource && fXdndSource->Begin(message, where);
+}
+
+
+void
+X11Backend::DropHere(const BMessage& message, BPoint where,
+	const BMessenger& replyTo)
+{
+	if (Desktop* desktop = dynamic_cast<Desktop*>(fInput))
+		desktop->DropMessage(message, where, replyTo);
+}
+
+
+void
+X11Backend::DeadlineChanged()
+{
+	Wake();
 }
 
 

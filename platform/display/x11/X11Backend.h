@@ -3,6 +3,7 @@
 
 #include "display/DisplayBackend.h"
 #include "display/x11/X11Keymap.h"
+#include "display/x11/XdndSource.h"
 #include "display/x11/XdndTarget.h"
 
 #include <atomic>
@@ -21,7 +22,8 @@ class X11Window;
 // The screen on an X server: one X window per BWindow, their pixels, the
 // server's input, and drops from other programs (XDND). Its event thread
 // only posts to the screen; it never touches a window's views.
-class X11Backend : public DisplayBackend, private XdndTarget::Listener {
+class X11Backend : public DisplayBackend, private XdndTarget::Listener,
+	private XdndSource::Listener {
 public:
 	X11Backend();
 	~X11Backend() override;
@@ -41,6 +43,9 @@ public:
 
 	void Present(int32 id, const BRect* rects, int32 count,
 		const PixelBuffer& pixels) override;
+
+	// A platform drag over other programs' windows goes out by XDND.
+	bool DragLeftWindows(const BMessage& message, BPoint where) override;
 
 	// The X window standing for a window (for tests), XCB_WINDOW_NONE when
 	// there is none.
@@ -80,12 +85,20 @@ private:
 	bool DragDropped(xcb_window_t window, BPoint where,
 		const std::vector<BString>& paths) override;
 	bool IsOwnWindow(xcb_window_t window) override;
+	bool MessageDropped(xcb_window_t window, BPoint where, const char* data,
+		size_t size) override;
+
+	// XdndSource::Listener
+	void DropHere(const BMessage& message, BPoint where,
+		const BMessenger& replyTo) override;
+	void DeadlineChanged() override;
 
 	std::unique_ptr<X11Connection> fConnection;
 	DisplayInput* fInput;
 	X11Keymap fKeymap;
 	xcb_window_t fUtilityWindow;
 	std::unique_ptr<XdndTarget> fXdnd;
+	std::unique_ptr<XdndSource> fXdndSource;
 
 	std::mutex fLock;
 	std::map<int32, Entry> fWindows;

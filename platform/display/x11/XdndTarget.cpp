@@ -33,6 +33,7 @@ XdndTarget::XdndTarget(X11Connection& connection, xcb_window_t requestor,
 	fTarget(XCB_WINDOW_NONE),
 	fVersion(0),
 	fOffersUriList(false),
+	fOffersMessage(false),
 	fAction(XCB_ATOM_NONE),
 	fHovering(false),
 	fDeadline(B_INFINITE_TIMEOUT)
@@ -92,6 +93,8 @@ XdndTarget::HandleEnter(const xcb_client_message_event_t* event)
 	for (xcb_atom_t type : types) {
 		if (type == fConnection.Atoms().textUriList)
 			fOffersUriList = true;
+		if (type == fConnection.Atoms().platformMessage)
+			fOffersMessage = true;
 	}
 
 	// Learn when the source goes away in the middle of the drag; never
@@ -120,11 +123,12 @@ XdndTarget::HandlePosition(const xcb_client_message_event_t* event)
 	fAction = requested == atoms.xdndActionMove
 		? atoms.xdndActionMove : atoms.xdndActionCopy;
 
-	if (fOffersUriList) {
+	bool accept = fOffersUriList || fOffersMessage;
+	if (accept) {
 		fHovering = true;
 		fListener->DragMoved(fTarget, fPoint);
 	}
-	SendStatus(fOffersUriList);
+	SendStatus(accept);
 }
 
 
@@ -144,7 +148,7 @@ XdndTarget::HandleDrop(const xcb_client_message_event_t* event)
 	if (fState != kDragging || event->data.data32[0] != fSource)
 		return;
 
-	if (!fOffersUriList) {
+	if (!fOffersUriList && !fOffersMessage) {
 		SendFinished(false);
 		EndHover();
 		Reset();
@@ -155,8 +159,11 @@ XdndTarget::HandleDrop(const xcb_client_message_event_t* event)
 	xcb_timestamp_t time = fVersion >= 1
 		? event->data.data32[2] : XCB_CURRENT_TIME;
 	xcb_delete_property(fConnection.Connection(), fRequestor, atoms.dropData);
+	// Another platform process's drag brings its message itself.
 	xcb_convert_selection(fConnection.Connection(), fRequestor,
-		atoms.xdndSelection, atoms.textUriList, atoms.dropData, time);
+		atoms.xdndSelection,
+		fOffersMessage ? atoms.platformMessage : atoms.textUriList,
+		atoms.dropData, time);
 	fConnection.Flush();
 	fState = kFetching;
 	fData.clear();
@@ -323,7 +330,10 @@ XdndTarget::FinishDrop(bool haveData)
 		return;
 
 	bool taken = false;
-	if (haveData) {
+	if (haveData && fOffersMessage) {
+		taken = fListener->MessageDropped(fTarget, fPoint, fData.data(),
+			fData.size());
+	} else if (haveData) {
 		std::vector<BString> paths;
 		parse_uri_list(fData.data(), fData.size(), fConnection.HostName(),
 			&paths);
@@ -412,6 +422,7 @@ XdndTarget::Reset()
 	fTarget = XCB_WINDOW_NONE;
 	fVersion = 0;
 	fOffersUriList = false;
+	fOffersMessage = false;
 	fAction = XCB_ATOM_NONE;
 	fHovering = false;
 	fDeadline = B_INFINITE_TIMEOUT;

@@ -33,6 +33,10 @@ public:
 			const std::vector<BString>& paths) = 0;
 		// The window is one of this process's own.
 		virtual bool IsOwnWindow(xcb_window_t window) = 0;
+		// A flattened platform message, from a window of another platform
+		// process, was dropped at where. True when a window took it.
+		virtual bool MessageDropped(xcb_window_t window, BPoint where,
+			const char* data, size_t size) { return false; }
 	};
 
 	// requestor: a window of ours that receives the converted data.
@@ -88,6 +92,7 @@ private:
 	xcb_window_t fTarget;
 	uint32 fVersion;
 	bool fOffersUriList;
+	bool fOffersMessage;
 	xcb_atom_t fAction;
 	BPoint fPoint;
 	bool fHovering;

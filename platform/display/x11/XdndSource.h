@@ -1,0 +1,154 @@
+#ifndef _XDND_SOURCE_H
+#define _XDND_SOURCE_H
+
+#include <Message.h>
+#include <Messenger.h>
+#include <OS.h>
+#include <Point.h>
+#include <String.h>
+#include <SupportDefs.h>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace BPrivate {
+
+class X11Connection;
+
+// The sending side of XDND (version 5) for a platform drag that left our
+// windows: it follows the pointer over other programs' windows and hands
+// them the drag at the release. A negotiated file drag (a "be:clip_name"
+// and B_MOVE_TARGET among "be:actions") is offered for direct save
+// (XdndDirectSave0): the file manager's destination becomes the move
+// request the drag's reply handler expects. Every drag also offers the
+// flattened message itself, for the windows of other platform processes.
+//
+// Pointer and protocol events come from the event thread; Begin from the
+// screen's thread; the answer of a direct save from a thread of its own.
+class XdndSource {
+public:
+	class Listener {
+	public:
+		virtual ~Listener() {}
+		// The window is one of this process's own.
+		virtual bool IsOwnWindow(xcb_window_t window) = 0;
+		// The drag ended over a window of this process: the screen drops it.
+		virtual void DropHere(const BMessage& message, BPoint where,
+			const BMessenger& replyTo) = 0;
+		// The deadline changed outside the event thread.
+		virtual void DeadlineChanged() = 0;
+	};
+
+	XdndSource(X11Connection& connection, Listener* listener);
+	~XdndSource();
+
+	// The window named as the drag's source.
+	xcb_window_t Window() const { return fWindow; }
+
+	// Takes over the drag of message, the pointer at where. false when a
+	// drag of ours is still finishing.
+	bool Begin(const BMessage& message, BPoint where);
+
+	// Every pointer event of our windows (buttons: held after it).
+	void PointerEvent(BPoint where, uint32 buttons, xcb_timestamp_t time);
+
+	// Each returns true when the event belonged to the protocol.
+	bool HandleClientMessage(const xcb_client_message_event_t* event);
+	bool HandleSelectionRequest(const xcb_selection_request_event_t* event);
+	void HandleDestroyNotify(xcb_window_t window);
+
+	bigtime_t Deadline();
+	void CheckTimeout(bigtime_t now);
+
+	void SetTimeouts(bigtime_t status, bigtime_t finish, bigtime_t reply);
+
+	// The folder and leaf name a direct-save destination URI names: a local
+	// file URI (as file_uri_to_path takes it) whose path has no empty, "."
+	// or ".." component and ends in a name. B_BAD_VALUE otherwise.
+	static status_t ParseDestination(const char* uri, size_t length,
+		const char* hostName, BString* folder, BString* leaf);
+
+	// The drag is a row's negotiated file drag.
+	static bool IsFileDrag(const BMessage& message);
+
+private:
+	enum State {
+		kIdle,
+		kDragging,      // button held
+		kReleased,      // released over a target, its status awaited
+		kDropped,       // XdndDrop sent, XdndFinished awaited
+	};
+
+	struct Target {
+		xcb_window_t window = XCB_WINDOW_NONE;   // the XdndAware window
+		xcb_window_t proxy = XCB_WINDOW_NONE;    // where messages go
+		uint32 version = 0;
+		bool own = false;                        // one of this process's
+	};
+
+	Target FindTarget(BPoint where);
+	uint32 AwareVersion(xcb_window_t window);
+	xcb_window_t Proxy(xcb_window_t window);
+
+	void Follow(BPoint where, xcb_timestamp_t time);
+	void Release(BPoint where, xcb_timestamp_t time);
+	void SendEnter();
+	void SendPosition();
+	void SendLeave();
+	void SendDrop();
+	void Send(xcb_atom_t type, uint32 data1, uint32 data2, uint32 data3,
+		uint32 data4);
+	void End();
+
+	void AnswerDirectSave(const xcb_selection_request_event_t* event,
+		xcb_atom_t property);
+	void MoveAndAnswer(BMessage move, std::string destination,
+		xcb_window_t requestor, xcb_atom_t property, xcb_timestamp_t time);
+	void WriteAnswer(xcb_window_t requestor, xcb_atom_t property,
+		xcb_atom_t type, int format, const void* data, uint32 length);
+	void Notify(const xcb_selection_request_event_t* event,
+		xcb_atom_t property);
+	void Notify(xcb_window_t requestor, xcb_atom_t target,
+		xcb_atom_t property, xcb_timestamp_t time);
+	std::string ReadDirectSaveProperty();
+
+	X11Connection& fConnection;
+	Listener* fListener;
+	xcb_window_t fWindow;
+
+	std::mutex fLock;
+	State fState;
+	std::shared_ptr<BMessage> fMessage;
+	BMessenger fReplyTo;
+	bool fFileDrag;
+	std::vector<xcb_atom_t> fTypes;
+
+	// The pointer as the event thread last saw it.
+	BPoint fPointer;
+	uint32 fButtons;
+	xcb_timestamp_t fTime;
+
+	Target fTarget;
+	bool fStatusPending;
+	bool fPositionPending;
+	bool fAccepted;
+	xcb_atom_t fAcceptedAction;
+	BPoint fPosition;
+	bigtime_t fDeadline;
+
+	bool fSaving;
+	std::thread fSaver;
+
+	bigtime_t fStatusTimeout;
+	bigtime_t fFinishTimeout;
+	bigtime_t fReplyTimeout;
+};
+
+} // namespace BPrivate
+
+#endif

@@ -1,0 +1,329 @@
+// Drags out of the tuckbox program on a real X server: a row dropped on a
+// file manager's folder window that saves by direct save moves its entry
+// there (and leaves the list); destinations that name no plain local place
+// move nothing; a dragger's drag carries the folder view into the shelf
+// host, another platform process.
+
+#include "ChildProcess.h"
+#include "X11TestClient.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint32_t kBlack = 0x000000;
+
+// The frames the program opens its windows at.
+const int kHolderLeft = 100;
+const int kHolderTop = 100;
+const int kCreatorLeft = 50;
+const int kCreatorTop = 50;
+
+// Where the stand-in file manager shows its folder.
+const int kTargetLeft = 600;
+const int kTargetTop = 300;
+
+
+class DragOutX11Test : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		unsetenv("TUCKBOX_DISPLAY");
+		std::string error;
+		ASSERT_TRUE(fServer.Start(&error)) << error;
+		ASSERT_TRUE(fClient.Connect());
+
+		char home[] = "/tmp/tuckbox-dragout-XXXXXX";
+		ASSERT_NE(nullptr, mkdtemp(home));
+		fHome = home;
+		// A runtime folder and configuration of its own, so that single
+		// launch and the roster see only this test's programs.
+		std::filesystem::create_directories(fHome / "runtime");
+		std::filesystem::permissions(fHome / "runtime",
+			std::filesystem::perms::owner_all);
+		setenv("XDG_RUNTIME_DIR", (fHome / "runtime").c_str(), 1);
+		setenv("HOME", fHome.c_str(), 1);
+		setenv("XDG_CONFIG_HOME", (fHome / "config").c_str(), 1);
+
+		fFolder = fHome / "folder";
+		fDestination = fHome / "destination";
+		std::filesystem::create_directories(fFolder);
+		std::filesystem::create_directories(fDestination);
+		for (const char* name : { "a", "bbbbbbbbbbbb", "cc" })
+			Touch(fFolder / name);
+
+		ASSERT_TRUE(fProgram.Start({ helper_path("tuckbox") }));
+		fCreator = fClient.WaitForWindow("Tuck box", 20000);
+		ASSERT_NE(XCB_WINDOW_NONE, fCreator);
+		fHolder = OpenHolder();
+		ASSERT_NE(XCB_WINDOW_NONE, fHolder);
+		// Three rows: the view is 18 + 19 * 3 high.
+		ASSERT_TRUE(WaitForViewBottom(fHolder, 0, 75));
+	}
+
+	void TearDown() override
+	{
+		fProgram.Wait(0);
+		std::error_code ignored;
+		std::filesystem::remove_all(fHome, ignored);
+	}
+
+	static void Touch(const std::filesystem::path& path)
+	{
+		int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+		if (fd >= 0)
+			close(fd);
+	}
+
+	// Drops the folder on the creator window, as a file manager would.
+	xcb_window_t OpenHolder()
+	{
+		ChildProcess source;
+		if (!source.Start({ helper_path("xdnd_source"), "--window",
+				std::to_string(fCreator), "--uri", "file://" + fFolder.string() }))
+			return XCB_WINDOW_NONE;
+		std::string answer;
+		source.WriteLine("enter");
+		source.ReadLine(&answer, 20000);
+		source.WriteLine("move " + std::to_string(kCreatorLeft + 50) + " "
+			+ std::to_string(kCreatorTop + 10));
+		source.ReadLine(&answer, 20000);
+		source.WriteLine("drop");
+		source.ReadLine(&answer, 20000);
+		source.WriteLine("quit");
+		source.Wait(10000);
+		return fClient.WaitForWindow("Replicant holder", 20000);
+	}
+
+	// Waits until a folder view drawn at left in window has its bottom edge
+	// at bottom, as its left outline column (below the dragger) shows.
+	bool WaitForViewBottom(xcb_window_t window, int left, int bottom)
+	{
+		return wait_until([&]() {
+			std::vector<uint32_t> column
+				= fClient.ReadPixels(window, left, 0, 1, bottom + 2);
+			if (column.size() != (size_t)bottom + 2)
+				return false;
+			return column[bottom] == kBlack && column[bottom + 1] != kBlack
+				&& column[14] == kBlack;
+		});
+	}
+
+	bool StartTarget(ChildProcess* target, const std::vector<std::string>& options)
+	{
+		std::vector<std::string> arguments = { helper_path("xds_target"),
+			"--geometry", std::to_string(kTargetLeft) + ","
+				+ std::to_string(kTargetTop) + ",200,200" };
+		arguments.insert(arguments.end(), options.begin(), options.end());
+		std::string line;
+		return target->Start(arguments) && target->ReadLine(&line, 20000)
+			&& line == "ready";
+	}
+
+	// The first line of the target's output that starts with prefix.
+	static std::string LineStarting(ChildProcess* target, const char* prefix)
+	{
+		std::string line;
+		while (target->ReadLine(&line, 20000)) {
+			if (line.rfind(prefix, 0) == 0)
+				return line;
+		}
+		return "nothing";
+	}
+
+	// Presses at (x, y) and moves out of the drag threshold, in steps the
+	// program sees one by one.
+	void PressAndStartDrag(int x, int y)
+	{
+		fClient.MovePointer(x, y);
+		short_pause();
+		fClient.PressButton(1);
+		short_pause();
+		for (int step = 1; step <= 5; step++) {
+			fClient.MovePointer(x + 2 * step, y + step);
+			short_pause();
+		}
+	}
+
+	// Moves from (x, y) to (toX, toY) in steps.
+	void MoveInSteps(int x, int y, int toX, int toY)
+	{
+		const int kSteps = 12;
+		for (int step = 1; step <= kSteps; step++) {
+			fClient.MovePointer(x + (toX - x) * step / kSteps,
+				y + (toY - y) * step / kSteps);
+			short_pause();
+		}
+	}
+
+	// Keeps nudging the pointer at (x, y) until check() holds: the program
+	// takes over the drag when the pointer moves after it began.
+	bool NudgeUntil(int x, int y, const std::function<bool()>& check)
+	{
+		int nudge = 0;
+		return wait_until([&]() {
+			fClient.MovePointer(x + (nudge++ % 2), y);
+			return check();
+		}, 20000);
+	}
+
+	xcb_window_t SelectionOwner()
+	{
+		xcb_get_selection_owner_reply_t* reply
+			= xcb_get_selection_owner_reply(fClient.Connection(),
+				xcb_get_selection_owner(fClient.Connection(),
+					fClient.Atom("XdndSelection")), NULL);
+		xcb_window_t owner = reply != NULL ? reply->owner : XCB_WINDOW_NONE;
+		free(reply);
+		return owner;
+	}
+
+	// Drags row "a" (the first) onto the target and lets go there.
+	void DragFirstRowToTarget()
+	{
+		int x = kHolderLeft + 10;
+		int y = kHolderTop + 24;
+		PressAndStartDrag(x, y);
+		int toX = kTargetLeft + 100;
+		int toY = kTargetTop + 100;
+		MoveInSteps(x + 10, y + 5, toX, toY);
+		ASSERT_TRUE(NudgeUntil(toX, toY,
+			[&]() { return SelectionOwner() != XCB_WINDOW_NONE; }));
+	}
+
+	XvfbServer fServer;
+	X11TestClient fClient;
+	std::filesystem::path fHome;
+	std::filesystem::path fFolder;
+	std::filesystem::path fDestination;
+	ChildProcess fProgram;
+	xcb_window_t fCreator = XCB_WINDOW_NONE;
+	xcb_window_t fHolder = XCB_WINDOW_NONE;
+};
+
+} // namespace
+
+
+TEST_F(DragOutX11Test, RowDroppedOnAFileManagerMovesItsEntryThere)
+{
+	ChildProcess target;
+	ASSERT_TRUE(StartTarget(&target, { "--folder", fDestination.string() }));
+	DragFirstRowToTarget();
+	EXPECT_EQ("enter types=XdndDirectSave0,application/x-vnd.tuckbox-message",
+		LineStarting(&target, "enter"));
+	EXPECT_EQ("position action=XdndActionDirectSave",
+		LineStarting(&target, "position"));
+	fClient.ReleaseButton(1);
+
+	EXPECT_EQ("saved name=a answer=S", LineStarting(&target, "saved"));
+	EXPECT_TRUE(std::filesystem::exists(fDestination / "a"));
+	EXPECT_FALSE(std::filesystem::exists(fFolder / "a"));
+	// The node monitor takes the row out: two rows are left.
+	EXPECT_TRUE(WaitForViewBottom(fHolder, 0, 56));
+	// The drag is over: the selection is given up.
+	EXPECT_TRUE(wait_until([&]() { return SelectionOwner() == XCB_WINDOW_NONE; }));
+}
+
+
+TEST_F(DragOutX11Test, DestinationsThatNameNoPlainLocalPlaceMoveNothing)
+{
+	const std::string folder = fDestination.string();
+	const std::vector<std::string> uris = {
+		"file://elsewhere.example" + folder + "/a",
+		"a",
+		"file://" + folder + "/../destination/a",
+		"file://" + folder + "/",
+		"http://localhost" + folder + "/a",
+	};
+	for (const std::string& uri : uris) {
+		SCOPED_TRACE(uri);
+		ChildProcess target;
+		ASSERT_TRUE(StartTarget(&target, { "--uri", uri }));
+		DragFirstRowToTarget();
+		fClient.ReleaseButton(1);
+		EXPECT_EQ("saved name=a answer=E", LineStarting(&target, "saved"));
+		EXPECT_TRUE(std::filesystem::exists(fFolder / "a"));
+		EXPECT_TRUE(std::filesystem::is_empty(fDestination));
+		ASSERT_TRUE(wait_until(
+			[&]() { return SelectionOwner() == XCB_WINDOW_NONE; }));
+		target.Wait(0);
+	}
+}
+
+
+TEST_F(DragOutX11Test, DraggerDroppedOnTheShelfHostRecreatesTheViewThere)
+{
+	ChildProcess shelf;
+	ASSERT_TRUE(shelf.Start({ helper_path("shelfhost"),
+		(fHome / "shelf-file").string() }));
+	xcb_window_t window = fClient.WaitForWindow("Shelf", 20000);
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	// Beside the holder rather than over it.
+	const int kShelfLeft = 450;
+	const int kShelfTop = 350;
+	uint32_t place[] = { kShelfLeft, kShelfTop };
+	xcb_configure_window(fClient.Connection(), window,
+		XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+	ASSERT_TRUE(wait_until([&]() {
+		int x, y, width, height;
+		return fClient.Geometry(window, &x, &y, &width, &height)
+			&& x == kShelfLeft && y == kShelfTop;
+	}));
+
+	// The dragger is the folder view's top-left corner.
+	int x = kHolderLeft + 3;
+	int y = kHolderTop + 3;
+	PressAndStartDrag(x, y);
+	int toX = kShelfLeft + 150;
+	int toY = kShelfTop + 100;
+	MoveInSteps(x + 10, y + 5, toX, toY);
+	ASSERT_TRUE(NudgeUntil(toX, toY,
+		[&]() { return SelectionOwner() != XCB_WINDOW_NONE; }));
+	fClient.ReleaseButton(1);
+
+	// The replicant stands where its outline was let go: its left edge at
+	// the pointer minus the press point's offset in the view. It lists the
+	// folder: three rows.
+	int left = 150 - 3 - 1;
+	bool shown = false;
+	for (int column = left - 3; column <= left + 3 && !shown; column++) {
+		if (column >= 0)
+			shown = WaitForViewBottom(window, column, 100 - 3 - 1 + 75);
+	}
+	if (!shown) {
+		// Wherever it landed: some of the window is the view's black.
+		EXPECT_TRUE(wait_until([&]() {
+			std::vector<uint32_t> pixels
+				= fClient.ReadPixels(window, 0, 0, 400, 300);
+			for (uint32_t pixel : pixels) {
+				if (pixel == kBlack)
+					return true;
+			}
+			return false;
+		}, 5000)) << "nothing of the view reached the shelf";
+		std::vector<uint32_t> pixels = fClient.ReadPixels(window, 0, 0, 400, 300);
+		int minX = 1000, minY = 1000, maxX = -1, maxY = -1;
+		for (int i = 0; i < (int)pixels.size(); i++) {
+			if (pixels[i] != kBlack)
+				continue;
+			minX = std::min(minX, i % 400);
+			maxX = std::max(maxX, i % 400);
+			minY = std::min(minY, i / 400);
+			maxY = std::max(maxY, i / 400);
+		}
+		ADD_FAILURE() << "the view is not where it was let go: black from ("
+			<< minX << ", " << minY << ") to (" << maxX << ", " << maxY << ")";
+	}
+	fClient.SendDeleteWindow(window);
+	EXPECT_EQ(0, shelf.Wait(20000));
+}
