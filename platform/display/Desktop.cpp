@@ -427,7 +427,7 @@ void Desktop::_PointerMoved(const DisplayInputEvent& event)
 	fLastUnder = under;
 
 	if (fDrag && under < 0 && !fExternalDrag && fBackend
-		&& fBackend->DragLeftWindows(*fDrag, event.where)) {
+		&& fBackend->DragLeftWindows(*fDrag, event.where, fDragOffset)) {
 		fExternalDrag = true;
 	}
 }
@@ -595,12 +595,12 @@ void Desktop::StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
 }
 
 void Desktop::DropMessage(const BMessage& message, BPoint where,
-	const BMessenger& replyTo)
+	const BMessenger& replyTo, BPoint offset)
 {
 	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(message);
-	Enqueue([this, copy, where, replyTo]() {
+	Enqueue([this, copy, where, replyTo, offset]() {
 		fHover.reset();
-		_Drop(copy, replyTo, where, BPoint(0, 0));
+		_Drop(copy, replyTo, where, offset);
 	});
 }
 

@@ -88,9 +88,10 @@ public:
 		const BMessenger& replyTo);
 	bool IsDragging() const;
 	// Drops a copy of message at where (screen coordinates) as a drag from
-	// elsewhere would end; its replies go to replyTo.
+	// elsewhere would end; its replies go to replyTo. offset: where the
+	// pointer was within the drag's rectangle.
 	void DropMessage(const BMessage& message, BPoint where,
-		const BMessenger& replyTo);
+		const BMessenger& replyTo, BPoint offset = BPoint(0, 0));
 
 	// Input from the backend or the harness; handled in order on the
 	// screen's thread.

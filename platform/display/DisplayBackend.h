@@ -111,8 +111,10 @@ public:
 	// A drag that the screen holds left every window of this process while
 	// the button is held: the backend may carry it to another program. true
 	// when it takes the drag over (the screen then stops routing it); its
-	// outcome comes back as input or as replies to the message.
-	virtual bool DragLeftWindows(const BMessage& message, BPoint where) { return false; }
+	// outcome comes back as input or as replies to the message. offset is
+	// where the pointer is within the drag's rectangle.
+	virtual bool DragLeftWindows(const BMessage& message, BPoint where,
+		BPoint offset) { return false; }
 };
 
 typedef DisplayBackend* (*display_backend_factory)();

@@ -14,7 +14,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,7 +67,7 @@ protected:
 		fHolder = OpenHolder();
 		ASSERT_NE(XCB_WINDOW_NONE, fHolder);
 		// Three rows: the view is 18 + 19 * 3 high.
-		ASSERT_TRUE(WaitForViewBottom(fHolder, 0, 75));
+		ASSERT_TRUE(WaitForView(fHolder, 0, 0, 75));
 	}
 
 	void TearDown() override
@@ -105,13 +104,14 @@ protected:
 		return fClient.WaitForWindow("Replicant holder", 20000);
 	}
 
-	// Waits until a folder view drawn at left in window has its bottom edge
-	// at bottom, as its left outline column (below the dragger) shows.
-	bool WaitForViewBottom(xcb_window_t window, int left, int bottom)
+	// Waits until a folder view drawn at (left, top) in window has its
+	// bottom edge at top + bottom, as its left outline column (below the
+	// dragger) shows.
+	bool WaitForView(xcb_window_t window, int left, int top, int bottom)
 	{
 		return wait_until([&]() {
 			std::vector<uint32_t> column
-				= fClient.ReadPixels(window, left, 0, 1, bottom + 2);
+				= fClient.ReadPixels(window, left, top, 1, bottom + 2);
 			if (column.size() != (size_t)bottom + 2)
 				return false;
 			return column[bottom] == kBlack && column[bottom + 1] != kBlack
@@ -229,7 +229,7 @@ TEST_F(DragOutX11Test, RowDroppedOnAFileManagerMovesItsEntryThere)
 	EXPECT_TRUE(std::filesystem::exists(fDestination / "a"));
 	EXPECT_FALSE(std::filesystem::exists(fFolder / "a"));
 	// The node monitor takes the row out: two rows are left.
-	EXPECT_TRUE(WaitForViewBottom(fHolder, 0, 56));
+	EXPECT_TRUE(WaitForView(fHolder, 0, 0, 56));
 	// The drag is over: the selection is given up.
 	EXPECT_TRUE(wait_until([&]() { return SelectionOwner() == XCB_WINDOW_NONE; }));
 }
@@ -291,39 +291,10 @@ TEST_F(DragOutX11Test, DraggerDroppedOnTheShelfHostRecreatesTheViewThere)
 		[&]() { return SelectionOwner() != XCB_WINDOW_NONE; }));
 	fClient.ReleaseButton(1);
 
-	// The replicant stands where its outline was let go: its left edge at
-	// the pointer minus the press point's offset in the view. It lists the
-	// folder: three rows.
-	int left = 150 - 3 - 1;
-	bool shown = false;
-	for (int column = left - 3; column <= left + 3 && !shown; column++) {
-		if (column >= 0)
-			shown = WaitForViewBottom(window, column, 100 - 3 - 1 + 75);
-	}
-	if (!shown) {
-		// Wherever it landed: some of the window is the view's black.
-		EXPECT_TRUE(wait_until([&]() {
-			std::vector<uint32_t> pixels
-				= fClient.ReadPixels(window, 0, 0, 400, 300);
-			for (uint32_t pixel : pixels) {
-				if (pixel == kBlack)
-					return true;
-			}
-			return false;
-		}, 5000)) << "nothing of the view reached the shelf";
-		std::vector<uint32_t> pixels = fClient.ReadPixels(window, 0, 0, 400, 300);
-		int minX = 1000, minY = 1000, maxX = -1, maxY = -1;
-		for (int i = 0; i < (int)pixels.size(); i++) {
-			if (pixels[i] != kBlack)
-				continue;
-			minX = std::min(minX, i % 400);
-			maxX = std::max(maxX, i % 400);
-			minY = std::min(minY, i / 400);
-			maxY = std::max(maxY, i / 400);
-		}
-		ADD_FAILURE() << "the view is not where it was let go: black from ("
-			<< minX << ", " << minY << ") to (" << maxX << ", " << maxY << ")";
-	}
+	// The replicant stands where its outline was let go: the drag began
+	// at the second step, (7, 5) into the view, so the view's corner is
+	// that far up and left of the release. It lists the folder: three rows.
+	EXPECT_TRUE(WaitForView(window, 150 - 7, 100 - 5, 75));
 	fClient.SendDeleteWindow(window);
 	EXPECT_EQ(0, shelf.Wait(20000));
 }

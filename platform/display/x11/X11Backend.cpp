@@ -807,8 +807,11 @@ X11Backend::MessageDropped(xcb_window_t window, BPoint where,
 	BMessage message;
 	if (message.Unflatten(data, size) != B_OK)
 		return false;
-	BMessenger replyTo = MessagePrivate(&message).ReplyTo();
-	desktop->DropMessage(message, where, replyTo);
+	// The source marks its message dropped, with the pointer's offset in
+	// the drag's rectangle.
+	MessagePrivate carried(&message);
+	desktop->DropMessage(message, where, carried.ReplyTo(),
+		carried.DropOffset());
 	return true;
 }
 
@@ -817,18 +820,19 @@ X11Backend::MessageDropped(xcb_window_t window, BPoint where,
 
 
 bool
-X11Backend::DragLeftWindows(const BMessage& message, BPoint where)
+X11Backend::DragLeftWindows(const BMessage& message, BPoint where,
+	BPoint offset)
 {
-	return fXdndSource && fXdndSource->Begin(message, where);
+	return fXdndSource && fXdndSource->Begin(message, where, offset);
 }
 
 
 void
 X11Backend::DropHere(const BMessage& message, BPoint where,
-	const BMessenger& replyTo)
+	const BMessenger& replyTo, BPoint offset)
 {
 	if (Desktop* desktop = dynamic_cast<Desktop*>(fInput))
-		desktop->DropMessage(message, where, replyTo);
+		desktop->DropMessage(message, where, replyTo, offset);
 }
 
 

@@ -45,7 +45,8 @@ public:
 		const PixelBuffer& pixels) override;
 
 	// A platform drag over other programs' windows goes out by XDND.
-	bool DragLeftWindows(const BMessage& message, BPoint where) override;
+	bool DragLeftWindows(const BMessage& message, BPoint where,
+		BPoint offset) override;
 
 	// The X window standing for a window (for tests), XCB_WINDOW_NONE when
 	// there is none.
@@ -90,7 +91,7 @@ private:
 
 	// XdndSource::Listener
 	void DropHere(const BMessage& message, BPoint where,
-		const BMessenger& replyTo) override;
+		const BMessenger& replyTo, BPoint offset) override;
 	void DeadlineChanged() override;
 
 	std::unique_ptr<X11Connection> fConnection;

@@ -153,7 +153,7 @@ XdndSource::ParseDestination(const char* uri, size_t length,
 
 
 bool
-XdndSource::Begin(const BMessage& message, BPoint where)
+XdndSource::Begin(const BMessage& message, BPoint where, BPoint offset)
 {
 	std::lock_guard<std::mutex> locker(fLock);
 	if (fState != kIdle || fSaving)
@@ -163,6 +163,7 @@ XdndSource::Begin(const BMessage& message, BPoint where)
 	xcb_connection_t* c = fConnection.Connection();
 	fMessage = std::make_shared<BMessage>(message);
 	fReplyTo = MessagePrivate(&message).ReplyTo();
+	fOffset = offset;
 	fFileDrag = IsFileDrag(message);
 
 	fTypes.clear();
@@ -330,8 +331,9 @@ XdndSource::Release(BPoint where, xcb_timestamp_t time)
 	if (fTarget.own) {
 		std::shared_ptr<BMessage> message = fMessage;
 		BMessenger replyTo = fReplyTo;
+		BPoint offset = fOffset;
 		End();
-		fListener->DropHere(*message, where, replyTo);
+		fListener->DropHere(*message, where, replyTo, offset);
 		return;
 	}
 	if (fTarget.window == XCB_WINDOW_NONE) {
@@ -553,8 +555,12 @@ XdndSource::HandleSelectionRequest(const xcb_selection_request_event_t* event)
 	} else if (event->target == atoms.xdndDirectSave && fFileDrag) {
 		AnswerDirectSave(event, property);
 	} else if (event->target == atoms.platformMessage) {
+		// Marked dropped where the pointer is, so that the target learns the
+		// pointer's offset in the drag's rectangle too.
+		BMessage carried(*fMessage);
+		MessagePrivate(&carried).SetDropped(true, fPosition, fOffset);
 		std::string flat;
-		if (MessagePrivate(fMessage.get()).Flatten(&flat) != B_OK
+		if (MessagePrivate(&carried).Flatten(&flat) != B_OK
 			|| flat.size() + 64 > fConnection.MaxRequestBytes()) {
 			Notify(event, XCB_ATOM_NONE);
 		} else {

@@ -39,7 +39,7 @@ public:
 		virtual bool IsOwnWindow(xcb_window_t window) = 0;
 		// The drag ended over a window of this process: the screen drops it.
 		virtual void DropHere(const BMessage& message, BPoint where,
-			const BMessenger& replyTo) = 0;
+			const BMessenger& replyTo, BPoint offset) = 0;
 		// The deadline changed outside the event thread.
 		virtual void DeadlineChanged() = 0;
 	};
@@ -50,9 +50,10 @@ public:
 	// The window named as the drag's source.
 	xcb_window_t Window() const { return fWindow; }
 
-	// Takes over the drag of message, the pointer at where. false when a
-	// drag of ours is still finishing.
-	bool Begin(const BMessage& message, BPoint where);
+	// Takes over the drag of message, the pointer at where and at offset
+	// in the drag's rectangle. false when a drag of ours is still
+	// finishing.
+	bool Begin(const BMessage& message, BPoint where, BPoint offset);
 
 	// Every pointer event of our windows (buttons: held after it).
 	void PointerEvent(BPoint where, uint32 buttons, xcb_timestamp_t time);
@@ -125,6 +126,7 @@ private:
 	State fState;
 	std::shared_ptr<BMessage> fMessage;
 	BMessenger fReplyTo;
+	BPoint fOffset;
 	bool fFileDrag;
 	std::vector<xcb_atom_t> fTypes;
 
