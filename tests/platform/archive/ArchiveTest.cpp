@@ -1,14 +1,12 @@
 #include <Archivable.h>
 #include <Message.h>
-#include <OS.h>
 
 #include "app/AddOnRegistry.h"
 
+#include "../support/ChildProgram.h"
+
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,8 +15,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -59,26 +55,9 @@ protected:
 	// Runs the recorder; its exit status, or -1 when it did not end in time.
 	int Record(const char* signature, const std::string& archiveFile)
 	{
-		const char* binDir = getenv("TUCKBOX_BIN_DIR");
-		std::string program = std::string(binDir != NULL ? binDir : ".")
-			+ "/archive_recorder";
-		std::vector<char*> argv = {(char*)program.c_str(), (char*)signature,
-			(char*)archiveFile.c_str(), (char*)"payload", NULL};
-		pid_t child;
-		if (posix_spawn(&child, program.c_str(), NULL, NULL, argv.data(),
-				environ) != 0)
-			return -1;
-		bigtime_t deadline = system_time() + 30000000;
-		int status;
-		while (waitpid(child, &status, WNOHANG) == 0) {
-			if (system_time() > deadline) {
-				kill(child, SIGKILL);
-				waitpid(child, &status, 0);
-				return -1;
-			}
-			snooze(10000);
-		}
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		return childprogram::RunProgram({
+			childprogram::ProgramPath("archive_recorder"), signature,
+			archiveFile, "payload"});
 	}
 
 	std::string fFolder;

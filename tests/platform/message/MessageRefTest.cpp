@@ -1,14 +1,11 @@
 #include <Entry.h>
 #include <Message.h>
-#include <OS.h>
+
+#include "../support/ChildProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,8 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-extern char** environ;
 
 namespace {
 
@@ -51,31 +46,9 @@ protected:
 	{
 		std::string input = fFolder + "/message", output = fFolder + "/out";
 		std::ofstream(input, std::ios::binary) << flat;
-		const char* binDir = getenv("TUCKBOX_BIN_DIR");
-		std::string program = std::string(binDir != NULL ? binDir : ".")
-			+ "/message_ref_reader";
-		char* argv[] = {(char*)program.c_str(), (char*)input.c_str(), NULL};
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
-			O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		pid_t child;
-		int spawned = posix_spawn(&child, program.c_str(), &actions, NULL, argv,
-			environ);
-		posix_spawn_file_actions_destroy(&actions);
-		if (spawned != 0)
-			return "";
-		bigtime_t deadline = system_time() + 30000000;
-		int status;
-		while (waitpid(child, &status, WNOHANG) == 0) {
-			if (system_time() > deadline) {
-				kill(child, SIGKILL);
-				waitpid(child, &status, 0);
-				return "";
-			}
-			snooze(5000);
-		}
-		if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+		if (childprogram::RunProgram({
+				childprogram::ProgramPath("message_ref_reader"), input},
+				output) != 0)
 			return "";
 		std::ifstream file(output);
 		std::string line;

@@ -1,16 +1,14 @@
-#include <OS.h>
 #include <Resources.h>
 
 #include "support/ResourceFormat.h"
+
+#include "../support/ChildProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <elf.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -20,8 +18,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -44,8 +40,7 @@ WriteFile(const std::string& path, const std::string& content)
 std::string
 Tool(const char* name)
 {
-	const char* binDir = getenv("TUCKBOX_BIN_DIR");
-	return std::string(binDir != NULL ? binDir : ".") + "/" + name;
+	return childprogram::ProgramPath(name);
 }
 
 class ResourcesTest : public testing::Test {
@@ -69,37 +64,12 @@ protected:
 		std::string* error)
 	{
 		std::string outPath = fFolder + "/stdout", errorPath = fFolder + "/stderr";
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
-			O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(),
-			O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		std::vector<char*> argv;
-		for (std::string& argument : arguments)
-			argv.push_back(&argument[0]);
-		argv.push_back(NULL);
-		pid_t child;
-		int spawned = posix_spawn(&child, argv[0], &actions, NULL, argv.data(),
-			environ);
-		posix_spawn_file_actions_destroy(&actions);
-		if (spawned != 0)
-			return -1;
-		bigtime_t deadline = system_time() + 30000000;
-		int status;
-		while (waitpid(child, &status, WNOHANG) == 0) {
-			if (system_time() > deadline) {
-				kill(child, SIGKILL);
-				waitpid(child, &status, 0);
-				return -1;
-			}
-			snooze(5000);
-		}
+		int status = childprogram::RunProgram(arguments, outPath, errorPath);
 		if (out != NULL)
 			*out = ReadFile(outPath);
 		if (error != NULL)
 			*error = ReadFile(errorPath);
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		return status;
 	}
 
 	std::string fFolder;
