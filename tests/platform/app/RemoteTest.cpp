@@ -292,9 +292,12 @@ frame_for(port_id port, int32 token, const BMessage& message)
 }
 
 
-// Connects to path and writes data; true when both worked.
+// Connects to path and writes data. connected tells whether the connection
+// was made at all: a port that refuses the peer closes it at once, so the
+// write may then fail even though the peer reached the socket.
 static bool
-write_to_socket(const std::string& path, const std::string& data)
+write_to_socket(const std::string& path, const std::string& data,
+	bool* connected = NULL)
 {
 	sockaddr_un address = {};
 	address.sun_family = AF_UNIX;
@@ -302,8 +305,14 @@ write_to_socket(const std::string& path, const std::string& data)
 	int fd = socket(AF_UNIX, SOCK_STREAM, 0);
 	if (fd < 0)
 		return false;
-	bool done = connect(fd, (sockaddr*)&address, sizeof(address)) == 0
-		&& write(fd, data.data(), data.size()) == (ssize_t)data.size();
+	bool reached = connect(fd, (sockaddr*)&address, sizeof(address)) == 0;
+	if (connected != NULL)
+		*connected = reached;
+	// MSG_NOSIGNAL: a closed connection fails the write instead of ending
+	// the process with SIGPIPE.
+	bool done = reached
+		&& send(fd, data.data(), data.size(), MSG_NOSIGNAL)
+			== (ssize_t)data.size();
 	close(fd);
 	return done;
 }
@@ -334,7 +343,9 @@ TEST(TeamPortTest, ConnectionFromAnotherUserIsRefused)
 	if (stranger == 0) {
 		if (setgid(65534) != 0 || setuid(65534) != 0)
 			_exit(2);
-		_exit(write_to_socket(path, frame) ? 0 : 1);
+		bool connected = false;
+		write_to_socket(path, frame, &connected);
+		_exit(connected ? 0 : 1);
 	}
 	int status = -1;
 	ASSERT_EQ(waitpid(stranger, &status, 0), stranger);
