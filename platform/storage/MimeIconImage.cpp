@@ -2,6 +2,8 @@
 
 #include "render/ColorMap.h"
 
+#include <Bitmap.h>
+
 #include <png.h>
 
 #include <cstring>
@@ -51,6 +53,26 @@ AveragePixel(const uint8* rgba, int32 width, int32 height, int32 size,
 }
 
 } // namespace
+
+
+status_t
+packed_icon_pixels(const BBitmap* icon, int32 size, std::vector<uint8>* pixels)
+{
+	if (icon == NULL || icon->InitCheck() != B_OK
+		|| icon->Bounds() != BRect(0, 0, size - 1, size - 1))
+		return B_BAD_VALUE;
+	BBitmap indexed(BRect(0, 0, size - 1, size - 1), B_CMAP8);
+	status_t status = indexed.ImportBits(icon);
+	if (status != B_OK)
+		return status;
+	pixels->resize((size_t)size * size);
+	const uint8* bits = (const uint8*)indexed.Bits();
+	for (int32 y = 0; y < size; y++) {
+		memcpy(pixels->data() + (size_t)y * size,
+			bits + (size_t)y * indexed.BytesPerRow(), size);
+	}
+	return B_OK;
+}
 
 
 void

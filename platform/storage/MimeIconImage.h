@@ -5,7 +5,16 @@
 
 #include <vector>
 
+class BBitmap;
+
 namespace BPrivate {
+
+// The pixels of a size x size icon bitmap of any colour space, as colour
+// map indices with rows exactly size bytes long, top down (the form icon
+// attributes and the type store keep). B_BAD_VALUE for no bitmap of that
+// size.
+status_t packed_icon_pixels(const BBitmap* icon, int32 size,
+	std::vector<uint8>* pixels);
 
 // Reads the PNG file at path and makes of it an icon of size x size B_CMAP8
 // pixels (rows top down, no padding): scaled to fit (area average down,

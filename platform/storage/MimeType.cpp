@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 
 #include "storage/MimeDatabase.h"
+#include "storage/MimeIconImage.h"
 #include "storage/MimeSniffer.h"
 
 #include <gio/gio.h>
@@ -192,18 +193,10 @@ BMimeType::SetIcon(const BBitmap* icon, icon_size which)
 		return B_BAD_VALUE;
 	if (icon == NULL)
 		return BPrivate::MimeDatabase::SetIcon(fType, which, NULL);
-	if (!IsIconSize(icon, which))
-		return B_BAD_VALUE;
-
-	// Keep the icon in the colour map, with rows of exactly its width.
-	BBitmap indexed(BRect(0, 0, which - 1, which - 1), B_CMAP8);
-	status_t status = indexed.ImportBits(icon);
+	std::vector<uint8> pixels;
+	status_t status = BPrivate::packed_icon_pixels(icon, which, &pixels);
 	if (status != B_OK)
 		return status;
-	std::vector<uint8> pixels((size_t)which * which);
-	const uint8* bits = (const uint8*)indexed.Bits();
-	for (int32 y = 0; y < which; y++)
-		memcpy(pixels.data() + y * which, bits + y * indexed.BytesPerRow(), which);
 	return BPrivate::MimeDatabase::SetIcon(fType, which, &pixels);
 }
 

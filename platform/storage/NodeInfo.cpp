@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 #include <Node.h>
 
+#include "storage/MimeIconImage.h"
 #include "storage/MimeSniffer.h"
 
 #include <cstring>
@@ -172,17 +173,10 @@ BNodeInfo::SetIcon(const BBitmap* icon, icon_size which)
 		status_t status = fNode->RemoveAttr(attribute);
 		return status == B_ENTRY_NOT_FOUND ? B_OK : status;
 	}
-	if (icon->InitCheck() != B_OK
-		|| icon->Bounds() != BRect(0, 0, which - 1, which - 1))
-		return B_BAD_VALUE;
-	BBitmap indexed(BRect(0, 0, which - 1, which - 1), B_CMAP8);
-	status_t status = indexed.ImportBits(icon);
+	std::vector<uint8> pixels;
+	status_t status = BPrivate::packed_icon_pixels(icon, which, &pixels);
 	if (status != B_OK)
 		return status;
-	std::vector<uint8> pixels((size_t)which * which);
-	const uint8* bits = (const uint8*)indexed.Bits();
-	for (int32 y = 0; y < which; y++)
-		memcpy(pixels.data() + y * which, bits + y * indexed.BytesPerRow(), which);
 	ssize_t written = fNode->WriteAttr(attribute, code, 0, pixels.data(),
 		pixels.size());
 	return written < 0 ? (status_t)written : B_OK;
