@@ -4,8 +4,10 @@
 // on its standard output, one line each:
 //   enter types=T1,T2,...        a drag came in
 //   position action=NAME         (first position of each drag only)
-//   saved name=N answer=A        a direct save: the suggested name, and the
-//                                source's answer (S, E, F, or "none")
+//   saved name=N answer=A        a direct save: the suggested name (with
+//                                "<no NUL>" when its property lacks the
+//                                NUL), and the source's answer (S, E, F, or
+//                                "none")
 //   dropped type=NAME data=...   a drop without direct save, converted to
 //                                the first type offered (data in hex)
 //   left                         the drag left without a drop
@@ -178,7 +180,12 @@ handle_drop(Drag& drag, xcb_timestamp_t time)
 		return;
 	}
 
-	std::string name = read_property(drag.source, directSave, false);
+	// Some file managers take the name for a C string: it must end in a
+	// NUL, or they read past it.
+	std::string value = read_property(drag.source, directSave, false);
+	std::string name = value.c_str();
+	if (value.empty() || value.back() != '\0')
+		name += "<no NUL>";
 	std::string uri = !sUri.empty() ? sUri : "file://" + sFolder + "/" + name;
 	xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE, drag.source,
 		directSave, atom("text/plain"), 8, uri.size(), uri.data());

@@ -173,9 +173,11 @@ XdndSource::Begin(const BMessage& message, BPoint where, BPoint offset)
 	xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, atoms.xdndTypeList,
 		XCB_ATOM_ATOM, 32, fTypes.size(), fTypes.data());
 	if (fFileDrag) {
+		// With its NUL: some file managers (PCManFM) read the value as a C
+		// string, and those that count bytes stop at the NUL all the same.
 		const char* name = message.GetString("be:clip_name", "");
 		xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow,
-			atoms.xdndDirectSave, atoms.textPlain, 8, strlen(name), name);
+			atoms.xdndDirectSave, atoms.textPlain, 8, strlen(name) + 1, name);
 		xcb_atom_t actions[] = { atoms.xdndActionDirectSave };
 		xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow,
 			atoms.xdndActionList, XCB_ATOM_ATOM, 32, 1, actions);
