@@ -69,29 +69,46 @@ HasByte(const char* data, size_t size, char byte)
 	return memchr(data, byte, size) != NULL;
 }
 
+// The parts of an encoded ref, pointing into its bytes.
+struct RefParts {
+	int64 device;
+	int64 directory;
+	uint8 hasName;
+	uint32 nameLength;
+	const char* name;
+	uint32 pathLength;
+	const char* path;
+};
+
+// Splits an encoded ref into its parts; false when the bytes do not hold
+// exactly that layout.
+bool
+SplitRef(const char* data, size_t size, RefParts* parts)
+{
+	Reader reader(data, size);
+	return reader.Read(&parts->device) && reader.Read(&parts->directory)
+		&& reader.Read(&parts->hasName) && reader.Read(&parts->nameLength)
+		&& reader.Bytes(parts->nameLength, &parts->name)
+		&& reader.Read(&parts->pathLength)
+		&& reader.Bytes(parts->pathLength, &parts->path)
+		&& reader.Left() == 0;
+}
+
 status_t
 ValidateRef(const char* data, size_t size)
 {
-	Reader reader(data, size);
-	int64 device, directory;
-	uint8 hasName;
-	uint32 nameLength, pathLength;
-	const char* name;
-	const char* path;
-	if (!reader.Read(&device) || !reader.Read(&directory)
-		|| !reader.Read(&hasName) || hasName > 1
-		|| !reader.Read(&nameLength) || !reader.Bytes(nameLength, &name)
-		|| !reader.Read(&pathLength) || !reader.Bytes(pathLength, &path)
-		|| reader.Left() != 0)
-		return B_BAD_DATA;
-	if (!hasName && nameLength != 0)
+	RefParts ref;
+	if (!SplitRef(data, size, &ref) || ref.hasName > 1
+		|| (!ref.hasName && ref.nameLength != 0))
 		return B_BAD_DATA;
 	// A leaf name that holds a separator would let a ref from elsewhere name
 	// an entry outside its folder.
-	if (nameLength >= B_FILE_NAME_LENGTH || HasByte(name, nameLength, '\0')
-		|| HasByte(name, nameLength, '/'))
+	if (ref.nameLength >= B_FILE_NAME_LENGTH
+		|| HasByte(ref.name, ref.nameLength, '\0')
+		|| HasByte(ref.name, ref.nameLength, '/'))
 		return B_BAD_DATA;
-	if (pathLength > 0 && (path[0] != '/' || HasByte(path, pathLength, '\0')))
+	if (ref.pathLength > 0
+		&& (ref.path[0] != '/' || HasByte(ref.path, ref.pathLength, '\0')))
 		return B_BAD_DATA;
 	return B_OK;
 }
@@ -210,25 +227,17 @@ encode_ref(const entry_ref& ref, const char* path)
 bool
 decode_ref(const std::string& value, entry_ref* ref, std::string* path)
 {
-	Reader reader(value.data(), value.size());
-	int64 device, directory;
-	uint8 hasName;
-	uint32 nameLength, pathLength;
-	const char* name;
-	const char* pathBytes;
-	if (!reader.Read(&device) || !reader.Read(&directory)
-		|| !reader.Read(&hasName) || !reader.Read(&nameLength)
-		|| !reader.Bytes(nameLength, &name) || !reader.Read(&pathLength)
-		|| !reader.Bytes(pathLength, &pathBytes))
+	RefParts parts;
+	if (!SplitRef(value.data(), value.size(), &parts))
 		return false;
-	ref->device = (dev_t)device;
-	ref->directory = (ino_t)directory;
-	if (hasName)
-		ref->set_name(std::string(name, nameLength).c_str());
+	ref->device = (dev_t)parts.device;
+	ref->directory = (ino_t)parts.directory;
+	if (parts.hasName)
+		ref->set_name(std::string(parts.name, parts.nameLength).c_str());
 	else
 		ref->set_name(NULL);
 	if (path != NULL)
-		path->assign(pathBytes, pathLength);
+		path->assign(parts.path, parts.pathLength);
 	return true;
 }
 
