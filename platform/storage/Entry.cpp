@@ -40,8 +40,6 @@ locate_entry(const char* path, bool traverse, FileDescriptor* folder,
 	status_t status = make_absolute(path, &absolute);
 	if (status != B_OK)
 		return status;
-	if (absolute.size() >= B_PATH_NAME_LENGTH)
-		return B_NAME_TOO_LONG;
 
 	if (traverse) {
 		struct stat st;

@@ -152,18 +152,18 @@ make_absolute(const char* path, std::string* absolute)
 {
 	if (path == NULL || path[0] == '\0')
 		return B_BAD_VALUE;
-	if (path[0] == '/') {
+	if (path[0] == '/')
 		absolute->assign(path);
-		return B_OK;
+	else {
+		char cwd[PATH_MAX];
+		if (getcwd(cwd, sizeof(cwd)) == NULL)
+			return status_from_errno();
+		absolute->assign(cwd);
+		if (absolute->back() != '/')
+			absolute->push_back('/');
+		absolute->append(path);
 	}
-	char cwd[PATH_MAX];
-	if (getcwd(cwd, sizeof(cwd)) == NULL)
-		return status_from_errno();
-	absolute->assign(cwd);
-	if (absolute->back() != '/')
-		absolute->push_back('/');
-	absolute->append(path);
-	return B_OK;
+	return absolute->size() < B_PATH_NAME_LENGTH ? B_OK : B_NAME_TOO_LONG;
 }
 
 void
@@ -211,8 +211,6 @@ normalize_path(const char* path, std::string* normalized)
 	status_t status = make_absolute(path, &absolute);
 	if (status != B_OK)
 		return status;
-	if (absolute.size() >= B_PATH_NAME_LENGTH)
-		return B_NAME_TOO_LONG;
 
 	std::string folder, leaf;
 	split_path(absolute, &folder, &leaf);

@@ -55,6 +55,7 @@ std::string proc_path_for_fd(int fd);
 size_t read_up_to(int fd, void* buffer, size_t length);
 
 // Makes path absolute against the current folder; no other change.
+// B_NAME_TOO_LONG when the result is no path the kits can hold.
 status_t make_absolute(const char* path, std::string* absolute);
 
 // Splits an absolute path into its folder and its last component, with
