@@ -221,7 +221,7 @@ TEST_F(DragOutX11Test, RowDroppedOnAFileManagerMovesItsEntryThere)
 	DragFirstRowToTarget();
 	EXPECT_EQ("enter types=XdndDirectSave0,application/x-vnd.tuckbox-message",
 		LineStarting(&target, "enter"));
-	EXPECT_EQ("position action=XdndActionDirectSave",
+	EXPECT_EQ("position action=XdndActionCopy",
 		LineStarting(&target, "position"));
 	fClient.ReleaseButton(1);
 

@@ -178,9 +178,10 @@ XdndSource::Begin(const BMessage& message, BPoint where, BPoint offset)
 		const char* name = message.GetString("be:clip_name", "");
 		xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow,
 			atoms.xdndDirectSave, atoms.textPlain, 8, strlen(name) + 1, name);
-		xcb_atom_t actions[] = { atoms.xdndActionDirectSave };
+		xcb_atom_t actions[] = { atoms.xdndActionCopy,
+			atoms.xdndActionDirectSave };
 		xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow,
-			atoms.xdndActionList, XCB_ATOM_ATOM, 32, 1, actions);
+			atoms.xdndActionList, XCB_ATOM_ATOM, 32, 2, actions);
 	} else {
 		xcb_delete_property(c, fWindow, atoms.xdndDirectSave);
 		xcb_delete_property(c, fWindow, atoms.xdndActionList);
@@ -385,9 +386,10 @@ XdndSource::SendPosition()
 	const X11Atoms& atoms = fConnection.Atoms();
 	uint32 point = ((uint32)(uint16)(int16)fPosition.x << 16)
 		| (uint16)(int16)fPosition.y;
-	xcb_atom_t action = fFileDrag
-		? atoms.xdndActionDirectSave : atoms.xdndActionCopy;
-	Send(atoms.xdndPosition, 0, point, fTime, action);
+	// Direct save names XdndActionDirectSave, but GTK's file managers
+	// (Thunar) refuse an action GTK does not know: copy is what they take,
+	// and the type list says that the file is to be saved directly.
+	Send(atoms.xdndPosition, 0, point, fTime, atoms.xdndActionCopy);
 	fStatusPending = true;
 	fPositionPending = false;
 }
