@@ -183,12 +183,16 @@ void BWindow::Show()
 	if (fData->desktop != NULL && fData->screenId >= 0)
 		fData->desktop->ShowWindow(fData->screenId, true);
 	if (!fData->running) {
+		// Everything before Run, under the lock the constructor took: once
+		// the loop runs, the window may quit and delete itself at any time.
+		// The first update is posted now and waits in the queue for the loop.
 		fData->running = true;
-		Run();
 		BPrivate::set_window_running(this);
+		WindowPrivate::Invalidate(this, pixel_rect(Bounds()));
+		Run();
+		return;
 	}
-	// After Run, so that the new loop is asked to draw the whole window;
-	// locked, since that loop may be running an update at this moment.
+	// Locked, since the loop may be running an update at this moment.
 	if (Lock()) {
 		WindowPrivate::Invalidate(this, pixel_rect(Bounds()));
 		Unlock();
