@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,25 @@ TEST_F(DragOutX11Test, DestinationsThatNameNoPlainLocalPlaceMoveNothing)
 			[&]() { return SelectionOwner() == XCB_WINDOW_NONE; }));
 		target.Wait(0);
 	}
+}
+
+
+TEST_F(DragOutX11Test, FileStandingAtTheDestinationIsKept)
+{
+	{
+		std::ofstream existing(fDestination / "a");
+		existing << "the user's own";
+	}
+	ChildProcess target;
+	ASSERT_TRUE(StartTarget(&target, { "--folder", fDestination.string() }));
+	DragFirstRowToTarget();
+	fClient.ReleaseButton(1);
+	EXPECT_EQ("saved name=a answer=E", LineStarting(&target, "saved"));
+	EXPECT_TRUE(std::filesystem::exists(fFolder / "a"));
+	std::ifstream kept(fDestination / "a");
+	std::string text;
+	std::getline(kept, text);
+	EXPECT_EQ("the user's own", text);
 }
 
 

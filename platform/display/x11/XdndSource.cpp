@@ -610,12 +610,23 @@ XdndSource::AnswerDirectSave(const xcb_selection_request_event_t* event,
 	BString leaf;
 	entry_ref folderRef;
 	struct stat folderStat;
-	if (fSaving
-		|| ParseDestination(uri.data(), uri.size(), fConnection.HostName(),
-			&folder, &leaf) != B_OK
-		|| stat(folder.String(), &folderStat) != 0
-		|| !S_ISDIR(folderStat.st_mode)
-		|| get_ref_for_path(folder.String(), &folderRef) != B_OK) {
+	bool valid = !fSaving
+		&& ParseDestination(uri.data(), uri.size(), fConnection.HostName(),
+			&folder, &leaf) == B_OK
+		&& stat(folder.String(), &folderStat) == 0
+		&& S_ISDIR(folderStat.st_mode)
+		&& get_ref_for_path(folder.String(), &folderRef) == B_OK;
+	std::string destination;
+	if (valid) {
+		destination = std::string(folder.String())
+			+ (folder == "/" ? "" : "/") + leaf.String();
+	}
+	// The row replaces whatever stands at the destination (a file manager
+	// of the platform puts a placeholder there first). A file manager
+	// speaking direct save puts nothing there: what stands there is the
+	// user's own file, which must not be lost to the move.
+	struct stat existing;
+	if (!valid || lstat(destination.c_str(), &existing) == 0) {
 		const char error = 'E';
 		WriteAnswer(event->requestor, property, XCB_ATOM_STRING, 8, &error, 1);
 		Notify(event, property);
@@ -625,8 +636,6 @@ XdndSource::AnswerDirectSave(const xcb_selection_request_event_t* event,
 	BMessage move(B_MOVE_TARGET);
 	move.AddRef("directory", &folderRef);
 	move.AddString("name", leaf.String());
-	std::string destination = std::string(folder.String())
-		+ (folder == "/" ? "" : "/") + leaf.String();
 
 	if (fSaver.joinable())
 		fSaver.join();
@@ -648,18 +657,13 @@ XdndSource::MoveAndAnswer(BMessage move, std::string destination,
 		replyTo = fReplyTo;
 		timeout = fReplyTimeout;
 	}
-	// Whatever stood at the destination before: the row may replace it, so
-	// only a different node there afterwards shows that the entry came.
-	struct stat before;
-	bool existed = lstat(destination.c_str(), &before) == 0;
-
+	// The row answers whether or not its rename worked: only the entry
+	// standing at the destination afterwards tells.
 	BMessage reply;
 	status_t status = replyTo.SendMessage(&move, &reply, timeout, timeout);
 	struct stat after;
 	bool moved = status == B_OK && reply.what == B_MIME_DATA
-		&& lstat(destination.c_str(), &after) == 0
-		&& (!existed || after.st_ino != before.st_ino
-			|| after.st_dev != before.st_dev);
+		&& lstat(destination.c_str(), &after) == 0;
 
 	{
 		std::lock_guard<std::mutex> locker(fLock);
