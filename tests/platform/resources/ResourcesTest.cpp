@@ -255,7 +255,10 @@ struct ElfImage {
 
 		blobOffset = sizeof(header);
 		size_t namesOffset = blobOffset + blob.size();
-		sectionsOffset = namesOffset + names.size();
+		// The section table where an ELF file keeps it, on an 8-byte bound,
+		// so that Section() hands out aligned headers.
+		std::string padding((8 - (namesOffset + names.size()) % 8) % 8, '\0');
+		sectionsOffset = namesOffset + names.size() + padding.size();
 		header.e_shoff = sectionsOffset;
 
 		Elf64_Shdr sections[3] = {};
@@ -269,7 +272,7 @@ struct ElfImage {
 		sections[2].sh_offset = blobOffset;
 		sections[2].sh_size = blob.size();
 
-		bytes = Bytes(&header, sizeof(header)) + blob + names
+		bytes = Bytes(&header, sizeof(header)) + blob + names + padding
 			+ Bytes(sections, sizeof(sections));
 	}
 
