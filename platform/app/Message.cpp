@@ -598,16 +598,17 @@ BMessage::_FindValue(const char* name, type_code type, int32 index,
 }
 
 
-template<typename T>
+// The end of every Find: the lookup's status, else the found value's bytes
+// made into what the caller asked for.
+template<typename T, typename Convert>
 static status_t
-FindFixed(const BMessage* message, status_t status, const std::string* value,
-	T* out)
+FindAs(status_t status, const std::string* value, T* out, Convert convert)
 {
 	if (status != B_OK)
 		return status;
 	if (out == NULL)
 		return B_BAD_VALUE;
-	*out = FromBytes<T>(*value);
+	*out = convert(*value);
 	return B_OK;
 }
 
@@ -620,7 +621,7 @@ FindFixed(const BMessage* message, status_t status, const std::string* value,
 	{ \
 		const std::string* bytes = NULL; \
 		status_t status = _FindValue(name, TypeCode, index, &bytes); \
-		return FindFixed(this, status, bytes, value); \
+		return FindAs(status, bytes, value, FromBytes<Type>); \
 	}
 
 DEFINE_FIND(Rect, BRect, B_RECT_TYPE)
@@ -647,15 +648,9 @@ status_t
 BMessage::FindBool(const char* name, int32 index, bool* value) const
 {
 	const std::string* bytes = NULL;
-	uint8 byte;
 	status_t status = _FindValue(name, B_BOOL_TYPE, index, &bytes);
-	status = FindFixed(this, status, bytes, &byte);
-	if (status != B_OK)
-		return status;
-	if (value == NULL)
-		return B_BAD_VALUE;
-	*value = byte != 0;
-	return B_OK;
+	return FindAs(status, bytes, value,
+		[](const std::string& data) { return data[0] != 0; });
 }
 
 
@@ -667,12 +662,9 @@ BMessage::FindPointer(const char* name, int32 index, void** pointer) const
 {
 	const std::string* bytes = NULL;
 	status_t status = _FindValue(name, B_POINTER_TYPE, index, &bytes);
-	if (status != B_OK)
-		return status;
-	if (pointer == NULL)
-		return B_BAD_VALUE;
-	*pointer = (void*)(uintptr_t)FromBytes<uint64>(*bytes);
-	return B_OK;
+	return FindAs(status, bytes, pointer, [](const std::string& data) {
+		return (void*)(uintptr_t)FromBytes<uint64>(data);
+	});
 }
 
 
@@ -685,12 +677,7 @@ BMessage::FindMessenger(const char* name, int32 index,
 {
 	const std::string* bytes = NULL;
 	status_t status = _FindValue(name, B_MESSENGER_TYPE, index, &bytes);
-	if (status != B_OK)
-		return status;
-	if (messenger == NULL)
-		return B_BAD_VALUE;
-	*messenger = MessengerFromBytes(*bytes);
-	return B_OK;
+	return FindAs(status, bytes, messenger, MessengerFromBytes);
 }
 
 
@@ -722,12 +709,7 @@ BMessage::FindNodeRef(const char* name, int32 index, node_ref* ref) const
 {
 	const std::string* bytes = NULL;
 	status_t status = _FindValue(name, B_NODE_REF_TYPE, index, &bytes);
-	if (status != B_OK)
-		return status;
-	if (ref == NULL)
-		return B_BAD_VALUE;
-	*ref = NodeRefFromBytes(*bytes);
-	return B_OK;
+	return FindAs(status, bytes, ref, NodeRefFromBytes);
 }
 
 
@@ -758,12 +740,8 @@ BMessage::FindString(const char* name, int32 index, const char** string) const
 {
 	const std::string* bytes = NULL;
 	status_t status = _FindValue(name, B_STRING_TYPE, index, &bytes);
-	if (status != B_OK)
-		return status;
-	if (string == NULL)
-		return B_BAD_VALUE;
-	*string = bytes->data();
-	return B_OK;
+	return FindAs(status, bytes, string,
+		[](const std::string& data) { return data.data(); });
 }
 
 
