@@ -156,11 +156,12 @@ BString::ReplaceAll(const char* replaceThis, const char* withThis)
 {
 	if (replaceThis == NULL || *replaceThis == '\0')
 		return *this;
+	// Both copied first: either may point into this string.
+	std::string what = replaceThis;
 	std::string with = withThis != NULL ? withThis : "";
-	size_t length = strlen(replaceThis);
 	size_t position = 0;
-	while ((position = fText.find(replaceThis, position)) != std::string::npos) {
-		fText.replace(position, length, with);
+	while ((position = fText.find(what, position)) != std::string::npos) {
+		fText.replace(position, what.size(), with);
 		position += with.size();
 	}
 	return *this;

@@ -29,4 +29,9 @@ TEST(StringTest, FindReplaceAndCompare)
 	EXPECT_EQ(s, "a");
 	EXPECT_LT(BString("Zeta").Compare("alpha"), 0);
 	EXPECT_EQ(BString().SetToFormat("%d-%s", 3, "x"), "3-x");
+
+	// What to replace may be taken from the string itself.
+	BString twice("abcabc");
+	twice.ReplaceAll(twice.String() + 3, "x");
+	EXPECT_EQ(twice, "xx");
 }
