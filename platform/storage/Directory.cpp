@@ -127,6 +127,11 @@ BDirectory::SetTo(const char* path)
 status_t
 BDirectory::SetTo(const BDirectory* dir, const char* path)
 {
+	// dir may be this folder itself, which Unset would close first.
+	if (dir == this) {
+		BDirectory parent(*this);
+		return SetTo(&parent, path);
+	}
 	Unset();
 	BNode::SetTo(dir, path);
 	return _Finish();

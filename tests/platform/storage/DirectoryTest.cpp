@@ -145,4 +145,17 @@ TEST_F(DirectoryTest, ContainsFindEntryAndCreateDirectory)
 	EXPECT_EQ(0, stat((fFolder / "list/new").c_str(), &st));
 }
 
+// Going down one level from the folder itself, as in dir.SetTo(&dir, name).
+TEST_F(DirectoryTest, SetToAPathInsideItself)
+{
+	BDirectory dir((fFolder / "list").c_str());
+	ASSERT_EQ(B_OK, dir.SetTo(&dir, "sub"));
+	BEntry inside;
+	EXPECT_EQ(B_OK, dir.FindEntry("inside", &inside));
+
+	BDirectory list((fFolder / "list").c_str());
+	EXPECT_EQ(B_NOT_A_DIRECTORY, list.SetTo(&list, "plain"));
+	EXPECT_NE(B_OK, list.InitCheck());
+}
+
 } // namespace
