@@ -1,5 +1,7 @@
 #include "AddOnRegistry.h"
 
+#include "storage/StorageUtils.h"
+
 #include <StorageDefs.h>
 
 #include <dlfcn.h>
@@ -97,19 +99,6 @@ EscapedSignature(const char* signature)
 		}
 	}
 	return out;
-}
-
-
-status_t
-MakeFolders(const std::string& path)
-{
-	for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
-		std::string part = path.substr(0, slash);
-		if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-			return B_FROM_POSIX_ERROR(errno);
-		if (slash == std::string::npos)
-			return B_OK;
-	}
 }
 
 
@@ -227,7 +216,7 @@ register_app_images(const char* signature)
 		content += path + "\n";
 	}
 
-	status = MakeFolders(recordPath.substr(0, recordPath.rfind('/')));
+	status = make_private_folders(recordPath.substr(0, recordPath.rfind('/')));
 	if (status != B_OK)
 		return status;
 	return WriteAtomically(recordPath, content);

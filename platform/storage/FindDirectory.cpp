@@ -82,22 +82,6 @@ folder_for(directory_which which, std::string* path)
 	return B_BAD_VALUE;
 }
 
-// Makes path and the folders above it; user folders are private to the user.
-static status_t
-make_folders(const std::string& path)
-{
-	for (size_t slash = 1; slash != std::string::npos; ) {
-		slash = path.find('/', slash + 1);
-		std::string part = path.substr(0, slash);
-		if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-			return status_from_errno();
-	}
-	struct stat st;
-	if (stat(path.c_str(), &st) != 0)
-		return status_from_errno();
-	return S_ISDIR(st.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
-}
-
 status_t
 find_directory(directory_which which, BPath* path, bool createIt, BVolume* volume)
 {
@@ -106,7 +90,7 @@ find_directory(directory_which which, BPath* path, bool createIt, BVolume* volum
 	std::string folder;
 	status_t status = folder_for(which, &folder);
 	if (status == B_OK && createIt)
-		status = make_folders(folder);
+		status = make_private_folders(folder);
 	if (status != B_OK)
 		return status;
 	return path->SetTo(folder.c_str());

@@ -20,25 +20,6 @@ namespace {
 const size_t kMaxRecordSize = 64 * 1024;
 
 status_t
-MakeFolders(const std::string& path)
-{
-	std::string partial;
-	size_t start = 0;
-	while (start <= path.size()) {
-		size_t slash = path.find('/', start);
-		if (slash == std::string::npos)
-			slash = path.size();
-		partial = path.substr(0, slash);
-		start = slash + 1;
-		if (partial.empty())
-			continue;
-		if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-			return status_from_errno(errno);
-	}
-	return B_OK;
-}
-
-status_t
 ReadWholeFile(const std::string& path, std::vector<uint8>* data)
 {
 	// Not blocking: a named pipe in its place would wait for a writer.
@@ -193,7 +174,7 @@ WriteRecord(const std::string& root, const char* type, const char* record,
 			return status_from_errno(errno);
 		status = B_OK;
 	} else {
-		status = MakeFolders(folder);
+		status = make_private_folders(folder);
 		if (status == B_OK)
 			status = ReplaceFile(path, data->data(), data->size());
 	}

@@ -235,6 +235,21 @@ is_leaf_name(const char* name)
 }
 
 status_t
+make_private_folders(const std::string& path)
+{
+	for (size_t slash = 1; slash != std::string::npos; ) {
+		slash = path.find('/', slash + 1);
+		std::string part = path.substr(0, slash);
+		if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+			return status_from_errno();
+	}
+	struct stat st;
+	if (stat(path.c_str(), &st) != 0)
+		return status_from_errno();
+	return S_ISDIR(st.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
+}
+
+status_t
 open_folder_path(const char* path, FileDescriptor* folder)
 {
 	int fd = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);

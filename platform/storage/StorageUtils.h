@@ -71,6 +71,11 @@ status_t normalize_path(const char* path, std::string* normalized);
 // True when name is one entry of a folder: not empty, no slash, not "..".
 bool is_leaf_name(const char* name);
 
+// Makes the folder at the absolute path and those above it that are
+// missing, private to the user (0700). B_NOT_A_DIRECTORY when something
+// else stands there.
+status_t make_private_folders(const std::string& path);
+
 // Opens the folder at path as an O_PATH descriptor (links followed).
 status_t open_folder_path(const char* path, FileDescriptor* folder);
 
