@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,23 +60,6 @@ PlatformLibraryPath()
 	if (dladdr((void*)&register_app_images, &info) == 0 || info.dli_fname == NULL)
 		return std::string();
 	return RealPath(info.dli_fname);
-}
-
-
-std::string
-DataFolder()
-{
-	const char* xdg = getenv("XDG_DATA_HOME");
-	if (xdg != NULL && xdg[0] == '/')
-		return xdg;
-	const char* home = getenv("HOME");
-	if (home == NULL || home[0] != '/') {
-		struct passwd* entry = getpwuid(getuid());
-		if (entry == NULL || entry->pw_dir == NULL)
-			return std::string();
-		home = entry->pw_dir;
-	}
-	return std::string(home) + "/.local/share";
 }
 
 
@@ -189,8 +171,8 @@ app_images_record_path(const char* signature, std::string* path)
 	std::string name = EscapedSignature(signature);
 	if (name.size() >= B_FILE_NAME_LENGTH)
 		return B_NAME_TOO_LONG;
-	std::string folder = DataFolder();
-	if (folder.empty())
+	std::string folder;
+	if (user_base_folder("XDG_DATA_HOME", "/.local/share", &folder) != B_OK)
 		return B_ENTRY_NOT_FOUND;
 	*path = folder + "/tuckbox/add-ons/" + name;
 	return B_OK;

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,63 +14,32 @@
 using namespace BPrivate;
 
 static status_t
-home_folder(std::string* path)
-{
-	const char* home = getenv("HOME");
-	if (home != NULL && home[0] == '/') {
-		path->assign(home);
-		return B_OK;
-	}
-	struct passwd* entry = getpwuid(getuid());
-	if (entry == NULL || entry->pw_dir == NULL || entry->pw_dir[0] != '/')
-		return B_ENTRY_NOT_FOUND;
-	path->assign(entry->pw_dir);
-	return B_OK;
-}
-
-// A base directory from its variable, or the default below home; relative
-// values are ignored, as the base directory rules say.
-static status_t
-xdg_folder(const char* variable, const char* fallback, std::string* path)
-{
-	const char* value = getenv(variable);
-	if (value != NULL && value[0] == '/') {
-		path->assign(value);
-		return B_OK;
-	}
-	status_t status = home_folder(path);
-	if (status == B_OK)
-		path->append(fallback);
-	return status;
-}
-
-static status_t
 folder_for(directory_which which, std::string* path)
 {
 	switch (which) {
 		case B_USER_DIRECTORY:
-			return home_folder(path);
+			return user_home_folder(path);
 		case B_DESKTOP_DIRECTORY:
 		{
-			status_t status = home_folder(path);
+			status_t status = user_home_folder(path);
 			if (status == B_OK)
 				path->append("/Desktop");
 			return status;
 		}
 		case B_TRASH_DIRECTORY:
 		{
-			status_t status = xdg_folder("XDG_DATA_HOME", "/.local/share", path);
+			status_t status = user_base_folder("XDG_DATA_HOME", "/.local/share", path);
 			if (status == B_OK)
 				path->append("/Trash/files");
 			return status;
 		}
 		case B_USER_CONFIG_DIRECTORY:
 		case B_USER_SETTINGS_DIRECTORY:
-			return xdg_folder("XDG_CONFIG_HOME", "/.config", path);
+			return user_base_folder("XDG_CONFIG_HOME", "/.config", path);
 		case B_USER_DATA_DIRECTORY:
-			return xdg_folder("XDG_DATA_HOME", "/.local/share", path);
+			return user_base_folder("XDG_DATA_HOME", "/.local/share", path);
 		case B_USER_CACHE_DIRECTORY:
-			return xdg_folder("XDG_CACHE_HOME", "/.cache", path);
+			return user_base_folder("XDG_CACHE_HOME", "/.cache", path);
 		case B_SYSTEM_TEMP_DIRECTORY:
 		{
 			const char* temp = getenv("TMPDIR");

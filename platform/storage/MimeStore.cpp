@@ -102,16 +102,9 @@ IsValidRecordName(const char* record)
 std::string
 RootPath()
 {
-	const char* dataHome = getenv("XDG_DATA_HOME");
 	std::string base;
-	if (dataHome != NULL && dataHome[0] == '/')
-		base = dataHome;
-	else {
-		const char* home = getenv("HOME");
-		if (home == NULL || home[0] != '/')
-			return std::string();
-		base = std::string(home) + "/.local/share";
-	}
+	if (user_base_folder("XDG_DATA_HOME", "/.local/share", &base) != B_OK)
+		return std::string();
 	return base + "/tuckbox/mime";
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace BPrivate {
@@ -232,6 +233,35 @@ is_leaf_name(const char* name)
 {
 	return name != NULL && name[0] != '\0' && strchr(name, '/') == NULL
 		&& strcmp(name, "..") != 0;
+}
+
+status_t
+user_home_folder(std::string* path)
+{
+	const char* home = getenv("HOME");
+	if (home != NULL && home[0] == '/') {
+		path->assign(home);
+		return B_OK;
+	}
+	struct passwd* entry = getpwuid(getuid());
+	if (entry == NULL || entry->pw_dir == NULL || entry->pw_dir[0] != '/')
+		return B_ENTRY_NOT_FOUND;
+	path->assign(entry->pw_dir);
+	return B_OK;
+}
+
+status_t
+user_base_folder(const char* variable, const char* fallback, std::string* path)
+{
+	const char* value = getenv(variable);
+	if (value != NULL && value[0] == '/') {
+		path->assign(value);
+		return B_OK;
+	}
+	status_t status = user_home_folder(path);
+	if (status == B_OK)
+		path->append(fallback);
+	return status;
 }
 
 status_t

@@ -71,6 +71,15 @@ status_t normalize_path(const char* path, std::string* normalized);
 // True when name is one entry of a folder: not empty, no slash, not "..".
 bool is_leaf_name(const char* name);
 
+// The user's home folder: $HOME when absolute, else the password entry's.
+status_t user_home_folder(std::string* path);
+
+// A base folder of the user's ("XDG_DATA_HOME", "/.local/share"): the
+// variable when it holds an absolute path (relative values are ignored, as
+// the base directory rules say), else the fallback below home.
+status_t user_base_folder(const char* variable, const char* fallback,
+	std::string* path);
+
 // Makes the folder at the absolute path and those above it that are
 // missing, private to the user (0700). B_NOT_A_DIRECTORY when something
 // else stands there.
