@@ -98,42 +98,6 @@ CollectImage(struct dl_phdr_info* info, size_t, void* data)
 }
 
 
-status_t
-WriteAtomically(const std::string& path, const std::string& content)
-{
-	std::string temporary = path + ".XXXXXX";
-	int fd = mkstemp(&temporary[0]);
-	if (fd < 0)
-		return B_FROM_POSIX_ERROR(errno);
-	const char* bytes = content.data();
-	size_t left = content.size();
-	while (left > 0) {
-		ssize_t written = write(fd, bytes, left);
-		if (written < 0 && errno == EINTR)
-			continue;
-		if (written <= 0) {
-			status_t status = B_FROM_POSIX_ERROR(errno != 0 ? errno : EIO);
-			close(fd);
-			unlink(temporary.c_str());
-			return status;
-		}
-		bytes += written;
-		left -= written;
-	}
-	if (fsync(fd) != 0 || close(fd) != 0) {
-		status_t status = B_FROM_POSIX_ERROR(errno);
-		unlink(temporary.c_str());
-		return status;
-	}
-	if (rename(temporary.c_str(), path.c_str()) != 0) {
-		status_t status = B_FROM_POSIX_ERROR(errno);
-		unlink(temporary.c_str());
-		return status;
-	}
-	return B_OK;
-}
-
-
 // Images this process knows by id; ids are never reused.
 struct ImageTable {
 	std::mutex lock;
@@ -201,7 +165,7 @@ register_app_images(const char* signature)
 	status = make_private_folders(recordPath.substr(0, recordPath.rfind('/')));
 	if (status != B_OK)
 		return status;
-	return WriteAtomically(recordPath, content);
+	return replace_file(recordPath, content.data(), content.size());
 }
 
 

@@ -40,43 +40,13 @@ ReadWholeFile(const std::string& path, std::vector<uint8>* data)
 	return B_OK;
 }
 
-// Replaces the file at path with data, atomically for readers.
-status_t
-ReplaceFile(const std::string& path, const void* data, size_t length)
-{
-	std::string temporary = path + ".XXXXXX";
-	int fd = mkostemp(temporary.data(), O_CLOEXEC);
-	if (fd < 0)
-		return status_from_errno(errno);
-	const uint8* bytes = (const uint8*)data;
-	size_t done = 0;
-	while (done < length) {
-		ssize_t count = write(fd, bytes + done, length - done);
-		if (count < 0 && errno == EINTR)
-			continue;
-		if (count <= 0) {
-			status_t status = status_from_errno(count < 0 ? errno : EIO);
-			close(fd);
-			unlink(temporary.c_str());
-			return status;
-		}
-		done += count;
-	}
-	if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
-		status_t status = status_from_errno(errno);
-		unlink(temporary.c_str());
-		return status;
-	}
-	return B_OK;
-}
-
 status_t
 BumpGeneration(const std::string& root)
 {
 	std::random_device random;
 	char token[40];
 	snprintf(token, sizeof(token), "%08x%08x%08x", random(), random(), random());
-	return ReplaceFile(root + "/generation", token, strlen(token));
+	return replace_file(root + "/generation", token, strlen(token));
 }
 
 bool
@@ -169,7 +139,7 @@ WriteRecord(const std::string& root, const char* type, const char* record,
 	} else {
 		status = make_private_folders(folder);
 		if (status == B_OK)
-			status = ReplaceFile(path, data->data(), data->size());
+			status = replace_file(path, data->data(), data->size());
 	}
 	if (status != B_OK)
 		return status;

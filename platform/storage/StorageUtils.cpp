@@ -265,6 +265,43 @@ user_base_folder(const char* variable, const char* fallback, std::string* path)
 }
 
 status_t
+replace_file(const std::string& path, const void* data, size_t length)
+{
+	std::string temporary = path + ".XXXXXX";
+	int fd = mkostemp(temporary.data(), O_CLOEXEC);
+	if (fd < 0)
+		return status_from_errno();
+	const uint8* bytes = (const uint8*)data;
+	size_t done = 0;
+	while (done < length) {
+		ssize_t count = write(fd, bytes + done, length - done);
+		if (count < 0 && errno == EINTR)
+			continue;
+		if (count <= 0) {
+			status_t status = status_from_errno(count < 0 ? errno : EIO);
+			close(fd);
+			unlink(temporary.c_str());
+			return status;
+		}
+		done += count;
+	}
+	// On disk before it takes the name, so that a crash leaves the old
+	// content or the new, never an empty file.
+	if (fsync(fd) != 0) {
+		status_t status = status_from_errno();
+		close(fd);
+		unlink(temporary.c_str());
+		return status;
+	}
+	if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+		status_t status = status_from_errno();
+		unlink(temporary.c_str());
+		return status;
+	}
+	return B_OK;
+}
+
+status_t
 make_private_folders(const std::string& path)
 {
 	for (size_t slash = 1; slash != std::string::npos; ) {

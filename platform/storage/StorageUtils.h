@@ -80,6 +80,10 @@ status_t user_home_folder(std::string* path);
 status_t user_base_folder(const char* variable, const char* fallback,
 	std::string* path);
 
+// Replaces the file at path with data, atomically for readers: written to a
+// temporary file beside it, synced, then renamed over it.
+status_t replace_file(const std::string& path, const void* data, size_t length);
+
 // Makes the folder at the absolute path and those above it that are
 // missing, private to the user (0700). B_NOT_A_DIRECTORY when something
 // else stands there.
