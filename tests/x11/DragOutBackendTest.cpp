@@ -3,7 +3,7 @@
 // as any drag among our own windows is.
 
 #include "X11TestClient.h"
-#include "XvfbServer.h"
+#include "XvfbEnvironment.h"
 
 #include "testing/Harness.h"
 
@@ -20,21 +20,7 @@
 
 namespace {
 
-class XvfbEnvironment : public ::testing::Environment {
-public:
-	void SetUp() override
-	{
-		unsetenv("TUCKBOX_DISPLAY");
-		std::string error;
-		ASSERT_TRUE(sServer.Start(&error)) << error;
-	}
-
-	void TearDown() override { sServer.Stop(); }
-
-	static XvfbServer sServer;
-};
-
-XvfbServer XvfbEnvironment::sServer;
+// One server for the whole process: the screen is made once per process.
 ::testing::Environment* const sEnvironment
 	= ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 

@@ -5,7 +5,7 @@
 
 #include "ChildProcess.h"
 #include "X11TestClient.h"
-#include "XvfbServer.h"
+#include "XvfbEnvironment.h"
 
 #include "testing/Harness.h"
 
@@ -28,21 +28,6 @@
 namespace {
 
 // One server for the whole process: the screen is made once per process.
-class XvfbEnvironment : public ::testing::Environment {
-public:
-	void SetUp() override
-	{
-		unsetenv("TUCKBOX_DISPLAY");
-		std::string error;
-		ASSERT_TRUE(sServer.Start(&error)) << error;
-	}
-
-	void TearDown() override { sServer.Stop(); }
-
-	static XvfbServer sServer;
-};
-
-XvfbServer XvfbEnvironment::sServer;
 ::testing::Environment* const sEnvironment
 	= ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
