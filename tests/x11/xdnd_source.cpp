@@ -17,12 +17,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include <string>
 #include <vector>
 
 #include <xcb/xcb.h>
+
+#include "XdndPeer.h"
 
 namespace {
 
@@ -48,36 +49,14 @@ const size_t kIncrChunk = 64;
 xcb_atom_t
 atom(const char* name)
 {
-	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(sConnection,
-		xcb_intern_atom(sConnection, 0, strlen(name), name), NULL);
-	xcb_atom_t result = reply != NULL ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
-	free(reply);
-	return result;
+	return peer_atom(sConnection, name);
 }
 
 
 std::string
 atom_name(xcb_atom_t value)
 {
-	if (value == XCB_ATOM_NONE)
-		return "None";
-	xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(sConnection,
-		xcb_get_atom_name(sConnection, value), NULL);
-	if (reply == NULL)
-		return "?";
-	std::string name(xcb_get_atom_name_name(reply),
-		xcb_get_atom_name_name_length(reply));
-	free(reply);
-	return name;
-}
-
-
-long long
-now_ms()
-{
-	struct timespec now;
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+	return peer_atom_name(sConnection, value);
 }
 
 
@@ -85,20 +64,8 @@ void
 send_message(const char* type, uint32_t data1, uint32_t data2, uint32_t data3,
 	uint32_t data4)
 {
-	xcb_client_message_event_t message;
-	memset(&message, 0, sizeof(message));
-	message.response_type = XCB_CLIENT_MESSAGE;
-	message.format = 32;
-	message.window = sTarget;
-	message.type = atom(type);
-	message.data.data32[0] = sSource;
-	message.data.data32[1] = data1;
-	message.data.data32[2] = data2;
-	message.data.data32[3] = data3;
-	message.data.data32[4] = data4;
-	xcb_send_event(sConnection, 0, sTarget, XCB_EVENT_MASK_NO_EVENT,
-		(const char*)&message);
-	xcb_flush(sConnection);
+	send_xdnd_message(sConnection, sTarget, sSource, type, data1, data2, data3,
+		data4);
 }
 
 
