@@ -4,9 +4,7 @@
 // move nothing; a dragger's drag carries the folder view into the shelf
 // host, another platform process.
 
-#include "ChildProcess.h"
-#include "X11TestClient.h"
-#include "XvfbServer.h"
+#include "TuckboxProgramTest.h"
 
 #include <gtest/gtest.h>
 
@@ -34,74 +32,27 @@ const int kTargetLeft = 600;
 const int kTargetTop = 300;
 
 
-class DragOutX11Test : public ::testing::Test {
+class DragOutX11Test : public TuckboxProgramTest {
 protected:
 	void SetUp() override
 	{
-		unsetenv("TUCKBOX_DISPLAY");
-		std::string error;
-		ASSERT_TRUE(fServer.Start(&error)) << error;
-		ASSERT_TRUE(fClient.Connect());
-
-		char home[] = "/tmp/tuckbox-dragout-XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(home));
-		fHome = home;
-		// A runtime folder and configuration of its own, so that single
-		// launch and the roster see only this test's programs.
-		std::filesystem::create_directories(fHome / "runtime");
-		std::filesystem::permissions(fHome / "runtime",
-			std::filesystem::perms::owner_all);
-		setenv("XDG_RUNTIME_DIR", (fHome / "runtime").c_str(), 1);
-		setenv("HOME", fHome.c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fHome / "config").c_str(), 1);
-
-		fFolder = fHome / "folder";
+		ASSERT_NO_FATAL_FAILURE(MakeHome("tuckbox-dragout"));
 		fDestination = fHome / "destination";
-		std::filesystem::create_directories(fFolder);
 		std::filesystem::create_directories(fDestination);
 		for (const char* name : { "a", "bbbbbbbbbbbb", "cc" })
 			Touch(fFolder / name);
 
-		ASSERT_TRUE(fProgram.Start({ helper_path("tuckbox") }));
-		fCreator = fClient.WaitForWindow("Tuck box", 20000);
-		ASSERT_NE(XCB_WINDOW_NONE, fCreator);
+		ASSERT_NO_FATAL_FAILURE(StartProgram());
 		fHolder = OpenHolder();
 		ASSERT_NE(XCB_WINDOW_NONE, fHolder);
 		// Three rows: the view is 18 + 19 * 3 high.
 		ASSERT_TRUE(WaitForView(fHolder, 0, 0, 75));
 	}
 
-	void TearDown() override
-	{
-		fProgram.Wait(0);
-		std::error_code ignored;
-		std::filesystem::remove_all(fHome, ignored);
-	}
-
-	static void Touch(const std::filesystem::path& path)
-	{
-		int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-		if (fd >= 0)
-			close(fd);
-	}
-
 	// Drops the folder on the creator window, as a file manager would.
 	xcb_window_t OpenHolder()
 	{
-		ChildProcess source;
-		if (!source.Start({ helper_path("xdnd_source"), "--window",
-				std::to_string(fCreator), "--uri", "file://" + fFolder.string() }))
-			return XCB_WINDOW_NONE;
-		std::string answer;
-		source.WriteLine("enter");
-		source.ReadLine(&answer, 20000);
-		source.WriteLine("move " + std::to_string(kCreatorLeft + 50) + " "
-			+ std::to_string(kCreatorTop + 10));
-		source.ReadLine(&answer, 20000);
-		source.WriteLine("drop");
-		source.ReadLine(&answer, 20000);
-		source.WriteLine("quit");
-		source.Wait(10000);
+		DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10, fFolder.string());
 		return fClient.WaitForWindow("Replicant holder", 20000);
 	}
 
@@ -202,13 +153,7 @@ protected:
 			[&]() { return SelectionOwner() != XCB_WINDOW_NONE; }));
 	}
 
-	XvfbServer fServer;
-	X11TestClient fClient;
-	std::filesystem::path fHome;
-	std::filesystem::path fFolder;
 	std::filesystem::path fDestination;
-	ChildProcess fProgram;
-	xcb_window_t fCreator = XCB_WINDOW_NONE;
 	xcb_window_t fHolder = XCB_WINDOW_NONE;
 };
 

@@ -3,9 +3,7 @@
 // it, a drag hovering over the collapsed view turns it red, and closing the
 // creator window ends the program.
 
-#include "ChildProcess.h"
-#include "X11TestClient.h"
-#include "XvfbServer.h"
+#include "TuckboxProgramTest.h"
 
 #include <gtest/gtest.h>
 
@@ -31,71 +29,14 @@ const int kCreatorLeft = 50;
 const int kCreatorTop = 50;
 
 
-class TuckboxX11Test : public ::testing::Test {
+class TuckboxX11Test : public TuckboxProgramTest {
 protected:
 	void SetUp() override
 	{
-		unsetenv("TUCKBOX_DISPLAY");
-		std::string error;
-		ASSERT_TRUE(fServer.Start(&error)) << error;
-		ASSERT_TRUE(fClient.Connect());
-
-		char home[] = "/tmp/tuckbox-e2e-XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(home));
-		fHome = home;
-		// A runtime folder and configuration of its own: the program is
-		// launched once per test, and single launch must not find another
-		// test's instance.
-		std::filesystem::create_directories(fHome / "runtime");
-		std::filesystem::permissions(fHome / "runtime",
-			std::filesystem::perms::owner_all);
-		setenv("XDG_RUNTIME_DIR", (fHome / "runtime").c_str(), 1);
-		setenv("HOME", fHome.c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fHome / "config").c_str(), 1);
-
-		fFolder = fHome / "folder";
-		std::filesystem::create_directories(fFolder);
+		ASSERT_NO_FATAL_FAILURE(MakeHome("tuckbox-e2e"));
 		for (const char* name : { "bbbbbbbbbbbb", "a", "cc" })
 			Touch(fFolder / name);
-
-		ASSERT_TRUE(fProgram.Start({ helper_path("tuckbox") }));
-		fCreator = fClient.WaitForWindow("Tuck box", 20000);
-		ASSERT_NE(XCB_WINDOW_NONE, fCreator);
-	}
-
-	void TearDown() override
-	{
-		fProgram.Wait(0);
-		std::error_code ignored;
-		std::filesystem::remove_all(fHome, ignored);
-	}
-
-	static void Touch(const std::filesystem::path& path)
-	{
-		int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-		if (fd >= 0)
-			close(fd);
-	}
-
-	// Drags path from a stand-in file manager onto the screen point.
-	std::string DropOn(xcb_window_t window, int x, int y,
-		const std::string& path)
-	{
-		ChildProcess source;
-		if (!source.Start({ helper_path("xdnd_source"), "--window",
-				std::to_string(window), "--uri", "file://" + path }))
-			return "not started";
-		std::string answer;
-		source.WriteLine("enter");
-		source.ReadLine(&answer, 20000);
-		source.WriteLine("move " + std::to_string(x) + " " + std::to_string(y));
-		source.ReadLine(&answer, 20000);
-		source.WriteLine("drop");
-		if (!source.ReadLine(&answer, 20000))
-			return "no answer";
-		source.WriteLine("quit");
-		source.Wait(10000);
-		return answer;
+		ASSERT_NO_FATAL_FAILURE(StartProgram());
 	}
 
 	xcb_window_t OpenHolder()
@@ -153,12 +94,6 @@ protected:
 		return extent;
 	}
 
-	XvfbServer fServer;
-	X11TestClient fClient;
-	std::filesystem::path fHome;
-	std::filesystem::path fFolder;
-	ChildProcess fProgram;
-	xcb_window_t fCreator = XCB_WINDOW_NONE;
 };
 
 } // namespace
