@@ -6,6 +6,7 @@
 // The view's trace lines go to /dev/null while it works: they are part of
 // its cost, but not of the report.
 
+#include "BenchFolder.h"
 #include "ReplicantView.h"
 
 #include <AppDefs.h>
@@ -20,12 +21,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -35,19 +32,15 @@ const int kCreations = 1000;
 class Fixture {
 public:
 	Fixture()
+		:
+		fRoot(make_bench_root("tuckbox-fvbench"))
 	{
-		char pattern[] = "/var/tmp/tuckbox-fvbench-XXXXXX";
-		if (mkdtemp(pattern) == NULL) {
-			perror("mkdtemp");
-			exit(1);
-		}
-		fRoot = pattern;
 		setenv("XDG_DATA_HOME", (fRoot + "/home").c_str(), 1);
-		Fill(Folder(1000), 1000, "entry-");
-		Fill(Folder(10000), 10000, "entry-");
+		fill_bench_folder(Folder(1000), 1000, "entry-");
+		fill_bench_folder(Folder(10000), 10000, "entry-");
 		// The entries the creation reports name; they stand in a folder of
 		// their own so that no first reading lists them.
-		Fill(Arrivals(), kCreations, "new-");
+		fill_bench_folder(Arrivals(), kCreations, "new-");
 	}
 
 	~Fixture()
@@ -63,26 +56,6 @@ public:
 	std::string Arrivals() const { return fRoot + "/arrivals"; }
 
 private:
-	static void Fill(const std::string& folder, int entries, const char* prefix)
-	{
-		mkdir(folder.c_str(), 0755);
-		const char* extensions[] = {".txt", ".png", ".c", ".html", "", ".pdf",
-			".jpg", ".mp3"};
-		for (int i = 0; i < entries; i++) {
-			std::string name = folder + "/" + prefix + std::to_string(i)
-				+ extensions[i % 8];
-			if (i % 50 == 0) {
-				mkdir(name.c_str(), 0755);
-				continue;
-			}
-			std::ofstream(name) << "content of entry " << i << "\n";
-			if (i % 10 == 0) {
-				const char type[] = "text/plain";
-				setxattr(name.c_str(), "user.BEOS:TYPE", type, sizeof(type), 0);
-			}
-		}
-	}
-
 	std::string fRoot;
 };
 
@@ -114,25 +87,8 @@ void
 PlainRead(benchmark::State& state)
 {
 	std::string folder = sFixture->Folder(state.range(0));
-	for (auto _ : state) {
-		DIR* dir = opendir(folder.c_str());
-		int count = 0;
-		while (dirent* entry = readdir(dir)) {
-			if (entry->d_name[0] == '.')
-				continue;
-			std::string path = folder + "/" + entry->d_name;
-			struct stat st;
-			lstat(path.c_str(), &st);
-			char buffer[256];
-			benchmark::DoNotOptimize(getxattr(path.c_str(), "user.BEOS:TYPE",
-				buffer, sizeof(buffer)));
-			benchmark::DoNotOptimize(getxattr(path.c_str(),
-				"user.BEOS:M:STD_ICON", buffer, sizeof(buffer)));
-			count++;
-		}
-		closedir(dir);
-		benchmark::DoNotOptimize(count);
-	}
+	for (auto _ : state)
+		benchmark::DoNotOptimize(plain_read(folder));
 	state.counters["entries"] = state.range(0);
 }
 
@@ -197,28 +153,6 @@ ApplyCreations(benchmark::State& state)
 BENCHMARK(PlainRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildView)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ApplyCreations)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// Keeps the time per iteration of every run, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-	void ReportRuns(const std::vector<Run>& runs) override
-	{
-		for (const Run& run : runs) {
-			if (run.iterations > 0)
-				fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-		}
-		ConsoleReporter::ReportRuns(runs);
-	}
-
-	double Ratio(const char* a, const char* b)
-	{
-		if (fTimes.count(a) == 0 || fTimes.count(b) == 0 || fTimes[b] <= 0)
-			return 0;
-		return fTimes[a] / fTimes[b];
-	}
-
-	std::map<std::string, double> fTimes;
-};
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // every entry), beside a plain read of the same folder (readdir, lstat and
 // two attribute reads per entry). Prints the ratio of the two at the end.
 
+#include "BenchFolder.h"
+
 #include <Bitmap.h>
 #include <MimeType.h>
 #include <Node.h>
@@ -13,12 +15,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,33 +24,13 @@ const int kEntries = 10000;
 class Fixture {
 public:
 	Fixture()
+		:
+		fRoot(make_bench_root("tuckbox-bench")),
+		fFolder(fRoot + "/folder")
 	{
-		char pattern[] = "/var/tmp/tuckbox-bench-XXXXXX";
-		if (mkdtemp(pattern) == NULL) {
-			perror("mkdtemp");
-			exit(1);
-		}
-		fRoot = pattern;
-		fFolder = fRoot + "/folder";
-		mkdir(fFolder.c_str(), 0755);
 		// The type database's own store goes to a folder of the benchmark's.
 		setenv("XDG_DATA_HOME", (fRoot + "/home").c_str(), 1);
-
-		const char* extensions[] = {".txt", ".png", ".c", ".html", "", ".pdf",
-			".jpg", ".mp3"};
-		for (int i = 0; i < kEntries; i++) {
-			std::string name = fFolder + "/entry-" + std::to_string(i)
-				+ extensions[i % 8];
-			if (i % 50 == 0) {
-				mkdir(name.c_str(), 0755);
-				continue;
-			}
-			std::ofstream(name) << "content of entry " << i << "\n";
-			if (i % 10 == 0) {
-				const char type[] = "text/plain";
-				setxattr(name.c_str(), "user.BEOS:TYPE", type, sizeof(type), 0);
-			}
-		}
+		fill_bench_folder(fFolder, kEntries, "entry-");
 	}
 
 	~Fixture()
@@ -75,25 +52,8 @@ void
 PlainRead(benchmark::State& state)
 {
 	const std::string& folder = sFixture->Folder();
-	for (auto _ : state) {
-		DIR* dir = opendir(folder.c_str());
-		int count = 0;
-		while (dirent* entry = readdir(dir)) {
-			if (entry->d_name[0] == '.')
-				continue;
-			std::string path = folder + "/" + entry->d_name;
-			struct stat st;
-			lstat(path.c_str(), &st);
-			char buffer[256];
-			benchmark::DoNotOptimize(getxattr(path.c_str(), "user.BEOS:TYPE",
-				buffer, sizeof(buffer)));
-			benchmark::DoNotOptimize(getxattr(path.c_str(), "user.BEOS:M:STD_ICON",
-				buffer, sizeof(buffer)));
-			count++;
-		}
-		closedir(dir);
-		benchmark::DoNotOptimize(count);
-	}
+	for (auto _ : state)
+		benchmark::DoNotOptimize(plain_read(folder));
 	state.counters["entries"] = kEntries;
 }
 
@@ -126,21 +86,6 @@ TypedRead(benchmark::State& state)
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypedRead)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run, for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-	void ReportRuns(const std::vector<Run>& runs) override
-	{
-		for (const Run& run : runs) {
-			if (run.iterations > 0)
-				fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-		}
-		ConsoleReporter::ReportRuns(runs);
-	}
-
-	std::map<std::string, double> fTimes;
-};
-
 } // namespace
 
 
@@ -152,13 +97,9 @@ main(int argc, char** argv)
 	sFixture = &fixture;
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks(&reporter);
-	auto plain = reporter.fTimes.find("PlainRead");
-	auto typed = reporter.fTimes.find("TypedRead");
-	if (plain != reporter.fTimes.end() && typed != reporter.fTimes.end()
-		&& plain->second > 0) {
-		printf("typed read / plain read of %d entries: %.2f\n", kEntries,
-			typed->second / plain->second);
-	}
+	double ratio = reporter.Ratio("TypedRead", "PlainRead");
+	if (ratio > 0)
+		printf("typed read / plain read of %d entries: %.2f\n", kEntries, ratio);
 	benchmark::Shutdown();
 	return 0;
 }
