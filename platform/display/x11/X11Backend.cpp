@@ -296,10 +296,7 @@ X11Backend::WindowActivated(int32 id)
 	std::shared_ptr<X11Window> window = WindowFor(id);
 	if (!window || !window->IsShown())
 		return;
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		fActiveId = id;
-	}
+	SetActive(id);
 	xcb_connection_t* connection = fConnection->Connection();
 	uint32 stacking = XCB_STACK_MODE_ABOVE;
 	xcb_configure_window(connection, window->ID(),
@@ -348,6 +345,24 @@ X11Backend::IdFor(xcb_window_t window)
 	std::lock_guard<std::mutex> locker(fLock);
 	auto found = fIds.find(window);
 	return found == fIds.end() ? -1 : found->second;
+}
+
+
+void
+X11Backend::SetActive(int32 id)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	fActiveId = id;
+}
+
+
+void
+X11Backend::PostWindowEvent(DisplayInputEvent::Kind kind, int32 id)
+{
+	DisplayInputEvent input;
+	input.kind = kind;
+	input.windowId = id;
+	fInput->Post(input);
 }
 
 
@@ -483,14 +498,8 @@ X11Backend::HandleEvent(xcb_generic_event_t* event)
 			if (id < 0 || focus->mode == XCB_NOTIFY_MODE_GRAB
 				|| focus->mode == XCB_NOTIFY_MODE_UNGRAB)
 				break;
-			{
-				std::lock_guard<std::mutex> locker(fLock);
-				fActiveId = id;
-			}
-			DisplayInputEvent input;
-			input.kind = DisplayInputEvent::WINDOW_ACTIVATED;
-			input.windowId = id;
-			fInput->Post(input);
+			SetActive(id);
+			PostWindowEvent(DisplayInputEvent::WINDOW_ACTIVATED, id);
 			break;
 		}
 		case XCB_EXPOSE:
@@ -543,12 +552,10 @@ X11Backend::HandleButton(const xcb_button_press_event_t* event, bool down)
 	input.kind = down
 		? DisplayInputEvent::BUTTON_DOWN : DisplayInputEvent::BUTTON_UP;
 	input.windowId = IdFor(event->event);
-	if (down && input.windowId >= 0) {
-		// Without a window manager no focus event tells which window the
-		// user works in: the last one clicked is it (alerts stand over it).
-		std::lock_guard<std::mutex> locker(fLock);
-		fActiveId = input.windowId;
-	}
+	// Without a window manager no focus event tells which window the user
+	// works in: the last one clicked is it (alerts stand over it).
+	if (down && input.windowId >= 0)
+		SetActive(input.windowId);
 	input.where = BPoint(event->root_x, event->root_y);
 	input.buttons = buttons;
 	input.modifiers = X11Keymap::Modifiers(event->state);
@@ -608,12 +615,8 @@ X11Backend::HandleClientMessage(const xcb_client_message_event_t* event)
 		|| event->data.data32[0] != atoms.wmDeleteWindow)
 		return;
 	int32 id = IdFor(event->window);
-	if (id < 0)
-		return;
-	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::CLOSE_REQUESTED;
-	input.windowId = id;
-	fInput->Post(input);
+	if (id >= 0)
+		PostWindowEvent(DisplayInputEvent::CLOSE_REQUESTED, id);
 }
 
 
@@ -700,12 +703,8 @@ X11Backend::HandleExpose(const xcb_expose_event_t* event)
 		return;
 	}
 	// Nothing shown yet: the window draws itself afresh.
-	if (event->count != 0)
-		return;
-	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::EXPOSED;
-	input.windowId = id;
-	fInput->Post(input);
+	if (event->count == 0)
+		PostWindowEvent(DisplayInputEvent::EXPOSED, id);
 }
 
 
@@ -720,12 +719,8 @@ X11Backend::ConnectionLost()
 		for (const auto& window : fWindows)
 			ids.push_back(window.first);
 	}
-	for (int32 id : ids) {
-		DisplayInputEvent input;
-		input.kind = DisplayInputEvent::CLOSE_REQUESTED;
-		input.windowId = id;
-		fInput->Post(input);
-	}
+	for (int32 id : ids)
+		PostWindowEvent(DisplayInputEvent::CLOSE_REQUESTED, id);
 }
 
 
@@ -748,10 +743,7 @@ X11Backend::DragMoved(xcb_window_t window, BPoint where)
 void
 X11Backend::DragExited(xcb_window_t window)
 {
-	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::EXTERNAL_DRAG_EXITED;
-	input.windowId = IdFor(window);
-	fInput->Post(input);
+	PostWindowEvent(DisplayInputEvent::EXTERNAL_DRAG_EXITED, IdFor(window));
 }
 
 

@@ -65,6 +65,9 @@ private:
 	std::shared_ptr<X11Window> WindowFor(int32 id);
 	int32 IdFor(xcb_window_t window);
 	void SetFrame(int32 id, BRect frame);
+	void SetActive(int32 id);
+	// An event that names only its window.
+	void PostWindowEvent(DisplayInputEvent::Kind kind, int32 id);
 
 	void EventLoop();
 	void Wake();
