@@ -1,7 +1,8 @@
 #include <Control.h>
 
+#include "InvokerPrivate.h"
+
 #include <Message.h>
-#include <OS.h>
 #include <Window.h>
 
 
@@ -85,17 +86,11 @@ BControl::IsEnabled() const
 status_t
 BControl::Invoke(BMessage* message)
 {
-	if (message == NULL)
-		message = Message();
-	if (message == NULL)
-		return B_BAD_VALUE;
-	// A copy, so that the fields added here do not pile up in our own.
-	BMessage copy(*message);
-	copy.RemoveName("when");
-	copy.RemoveName("source");
-	copy.RemoveName("be:value");
-	copy.AddInt64("when", system_time());
-	copy.AddPointer("source", this);
+	BMessage copy;
+	status_t status = BPrivate::stamp_invocation(this, message, this,
+		"be:value", &copy);
+	if (status != B_OK)
+		return status;
 	copy.AddInt32("be:value", fValue);
 	return BInvoker::Invoke(&copy);
 }

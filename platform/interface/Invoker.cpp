@@ -1,10 +1,13 @@
 #include <Invoker.h>
 
+#include "InvokerPrivate.h"
+
 #include <Application.h>
 #include <Errors.h>
 #include <Handler.h>
 #include <Looper.h>
 #include <Message.h>
+#include <OS.h>
 
 
 BInvoker::BInvoker()
@@ -134,4 +137,22 @@ BInvoker::Invoke(BMessage* message)
 	if (be_app == NULL)
 		return B_BAD_VALUE;
 	return BMessenger(be_app).SendMessage(message, fReplyTo);
+}
+
+
+status_t
+BPrivate::stamp_invocation(BInvoker* invoker, BMessage* message,
+	const void* source, const char* ownField, BMessage* copy)
+{
+	if (message == NULL)
+		message = invoker->Message();
+	if (message == NULL)
+		return B_BAD_VALUE;
+	*copy = *message;
+	copy->RemoveName("when");
+	copy->RemoveName("source");
+	copy->RemoveName(ownField);
+	copy->AddInt64("when", system_time());
+	copy->AddPointer("source", source);
+	return B_OK;
 }

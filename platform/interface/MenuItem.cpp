@@ -1,9 +1,10 @@
 #include <MenuItem.h>
 
+#include "InvokerPrivate.h"
+
 #include <Errors.h>
 #include <Menu.h>
 #include <Message.h>
-#include <OS.h>
 
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut,
@@ -110,16 +111,11 @@ BMenuItem::Invoke(BMessage* message)
 {
 	if (!fEnabled || fSeparator)
 		return B_NOT_ALLOWED;
-	if (message == NULL)
-		message = Message();
-	if (message == NULL)
-		return B_BAD_VALUE;
-	BMessage copy(*message);
-	copy.RemoveName("when");
-	copy.RemoveName("source");
-	copy.RemoveName("index");
-	copy.AddInt64("when", system_time());
-	copy.AddPointer("source", this);
+	BMessage copy;
+	status_t status = BPrivate::stamp_invocation(this, message, this, "index",
+		&copy);
+	if (status != B_OK)
+		return status;
 	if (fMenu != NULL)
 		copy.AddInt32("index", fMenu->IndexOf(this));
 	return BInvoker::Invoke(&copy);
