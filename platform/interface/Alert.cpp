@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "TextBaseline.h"
 #include "render/FontEngine.h"
 
 namespace {
@@ -157,8 +158,7 @@ private:
 		font_height height;
 		font.GetHeight(&height);
 		float x = box.left + std::floor((kIconSize - font.StringWidth(sign)) / 2);
-		float y = box.top + std::floor((kIconSize - height.ascent - height.descent) / 2)
-			+ height.ascent;
+		float y = BPrivate::centred_baseline(box.top, kIconSize, height);
 		SetHighColor(make_color(255, 255, 255));
 		DrawString(sign, BPoint(x, y));
 		SetFont(be_plain_font);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TextBaseline.h"
+
 namespace {
 
 const rgb_color kFace = {232, 232, 232, 255};
@@ -69,8 +71,8 @@ BButton::Draw(BRect updateRect)
 	BRect all = Bounds();
 	float width = StringWidth(label);
 	float x = all.left + std::floor((all.IntegerWidth() + 1 - width) / 2);
-	float y = all.top + std::floor((all.IntegerHeight() + 1 - height.ascent
-		- height.descent) / 2) + height.ascent;
+	float y = BPrivate::centred_baseline(all.top, all.IntegerHeight() + 1,
+		height);
 	SetHighColor(IsEnabled() ? kText : kDisabledText);
 	DrawString(label, BPoint(x, y));
 }

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "TextBaseline.h"
+
 namespace {
 
 const float kLabelLeft = 16;
@@ -300,8 +302,8 @@ BMenu::Draw(BRect updateRect)
 			FillRect(frame);
 		}
 		SetHighColor(item->IsEnabled() ? kText : kDisabledText);
-		float baseline = frame.top + std::floor((frame.IntegerHeight() + 1
-			- height.ascent - height.descent) / 2) + height.ascent;
+		float baseline = BPrivate::centred_baseline(frame.top,
+			frame.IntegerHeight() + 1, height);
 		if (item->IsMarked()) {
 			// A tick left of the label.
 			float x = frame.left + 4;

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "TextBaseline.h"
+
 
 BStringView::BStringView(BRect frame, const char* name, const char* text,
 	uint32 resizingMode, uint32 flags)
@@ -133,8 +135,7 @@ BStringView::Draw(BRect updateRect)
 		x += std::floor((columns - width) / 2);
 	else if (fAlign == B_ALIGN_RIGHT)
 		x += columns - width;
-	float y = bounds.top + std::floor((rows - height.ascent - height.descent) / 2)
-		+ height.ascent;
+	float y = BPrivate::centred_baseline(bounds.top, rows, height);
 	DrawString(fText.c_str(), BPoint(x, y));
 }
 
