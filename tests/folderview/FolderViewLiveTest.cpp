@@ -268,3 +268,58 @@ TEST_F(FolderViewLiveTest, FileCreatedOnDiskIsDrawnAtItsPlace)
 }
 
 } // namespace
+
+
+// What changes between the first reading and the start of watching is never
+// reported; attaching brings the rows in line with the folder.
+TEST_F(FolderViewLiveTest, ChangesBeforeAttachingAreCaughtUpOnce)
+{
+	Create({"a", "b"});
+	ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
+	fWindow = new BWindow(BRect(100, 100, 300, 300), "Replicant holder",
+		B_TITLED_WINDOW, 0);
+	fView = new ReplicantView(fWindow->Bounds(), fPath.c_str());
+	EXPECT_EQ(RowNames(fView), (Names{"a", "b"}));
+
+	ASSERT_EQ(unlink(In("a").c_str()), 0);
+	Create({"c"});
+	Move(In("b"), In("d"));
+
+	fWindow->AddChild(fView);
+	fWindow->Show();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	EXPECT_EQ(ShownRows(), (Names{"c", "d"}));
+	{
+		apptest::WindowLock lock(fWindow);
+		EXPECT_EQ(fView->Bounds().Height(), 18 + 19 * 2);
+	}
+
+	// Watching is on from here: later changes arrive as reports.
+	Create({"e"});
+	EXPECT_TRUE(WaitForRows(Names{"c", "d", "e"}));
+}
+
+// A report of an entry that already has its row (its creation raced the
+// catching up) adds no second row; another name of the same node does.
+TEST_F(FolderViewLiveTest, ReportOfAShownEntryAddsNoSecondRow)
+{
+	Start({"a"});
+	node_ref folder;
+	BNode(fPath.c_str()).GetNodeRef(&folder);
+	node_ref file;
+	BNode(In("a").c_str()).GetNodeRef(&file);
+
+	BMessage again(B_NODE_MONITOR);
+	again.AddInt32("opcode", B_ENTRY_CREATED);
+	again.AddInt32("device", folder.device);
+	again.AddInt64("directory", folder.node);
+	again.AddInt64("node", file.node);
+	again.AddString("name", "a");
+	ASSERT_EQ(BMessenger(fView).SendMessage(&again), B_OK);
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	EXPECT_EQ(ShownRows(), Names{"a"});
+
+	ASSERT_EQ(link(In("a").c_str(), In("b").c_str()), 0);
+	EXPECT_TRUE(WaitForRows(Names{"a", "b"}));
+	EXPECT_EQ(StopTraces(), (Names{"Adding file a", "Adding file b"}));
+}
