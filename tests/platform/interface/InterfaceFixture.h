@@ -9,6 +9,8 @@
 
 #include "testing/Harness.h"
 
+#include "../ScreenFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -117,31 +119,8 @@ protected:
 	bool fMaskOnPress;
 };
 
-class InterfaceTest : public ::testing::Test {
+class InterfaceTest : public ScreenTest {
 protected:
-	void SetUp() override
-	{
-		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
-	}
-
-	void TearDown() override
-	{
-		for (BWindow* window : fWindows) {
-			if (window->Lock())
-				window->Quit();
-		}
-		fWindows.clear();
-	}
-
-	// A shown window that the fixture quits at the end.
-	BWindow* ShowWindow(BWindow* window)
-	{
-		fWindows.push_back(window);
-		window->Show();
-		EXPECT_TRUE(BTesting::WaitForIdle());
-		return window;
-	}
-
 	// Adds view to window with the window locked, then settles.
 	void Add(BWindow* window, BView* view, BView* parent = NULL)
 	{
@@ -153,8 +132,6 @@ protected:
 		window->Unlock();
 		EXPECT_TRUE(BTesting::WaitForIdle());
 	}
-
-	std::vector<BWindow*> fWindows;
 };
 
 #endif

@@ -164,7 +164,7 @@ TEST_F(AlertTest, ButtonsSitLeftToRightWithTheDefaultRightmost)
 
 TEST_F(AlertTest, AsynchronousGoSendsWhichToTheInvoker)
 {
-	RecordingWindow* target = Show(new RecordingWindow(BRect(0, 0, 50, 50), "Target"));
+	RecordingWindow* target = ShowWindow(new RecordingWindow(BRect(0, 0, 50, 50), "Target"));
 	BAlert* alert = new BAlert("title", "Choose", "Left", "Right");
 	ASSERT_EQ(alert->Go(new BInvoker(new BMessage('chos'), target)), B_OK);
 	BWindow* window = WaitForAlert();

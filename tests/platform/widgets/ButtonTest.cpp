@@ -11,7 +11,7 @@ protected:
 	void SetUp() override
 	{
 		WidgetTest::SetUp();
-		fWindow = Show(new RecordingWindow(BRect(100, 100, 299, 199), "Buttons"));
+		fWindow = ShowWindow(new RecordingWindow(BRect(100, 100, 299, 199), "Buttons"));
 		BMessage* message = new BMessage(kPressed);
 		message->AddString("name", "ok");
 		fButton = new BButton(BRect(20, 20, 99, 44), "ok", "OK", message);

@@ -30,7 +30,7 @@ protected:
 	void SetUp() override
 	{
 		WidgetTest::SetUp();
-		fTarget = Show(new RecordingWindow(BRect(0, 0, 99, 99), "Target"));
+		fTarget = ShowWindow(new RecordingWindow(BRect(0, 0, 99, 99), "Target"));
 	}
 
 	// The screen point of an item of the menu shown at where.

@@ -48,7 +48,7 @@ protected:
 	void SetUp() override
 	{
 		WidgetTest::SetUp();
-		fWindow = Show(new RecordingWindow(BRect(50, 50, 250, 90), "Strings"));
+		fWindow = ShowWindow(new RecordingWindow(BRect(50, 50, 250, 90), "Strings"));
 	}
 
 	BStringView* AddString(BRect frame, const char* text, alignment align)

@@ -9,6 +9,8 @@
 
 #include "testing/Harness.h"
 
+#include "../ScreenFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -51,30 +53,8 @@ private:
 	std::vector<BMessage> fMessages;
 };
 
-class WidgetTest : public ::testing::Test {
+class WidgetTest : public ScreenTest {
 protected:
-	void SetUp() override
-	{
-		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
-	}
-
-	void TearDown() override
-	{
-		for (BWindow* window : fWindows) {
-			if (window->Lock())
-				window->Quit();
-		}
-	}
-
-	template<class Window>
-	Window* Show(Window* window)
-	{
-		fWindows.push_back(window);
-		window->Show();
-		EXPECT_TRUE(BTesting::WaitForIdle());
-		return window;
-	}
-
 	// The centre of a view of a window, in screen coordinates.
 	static BPoint ScreenCentre(BWindow* window, BView* view)
 	{
@@ -86,8 +66,6 @@ protected:
 		window->Unlock();
 		return centre;
 	}
-
-	std::vector<BWindow*> fWindows;
 };
 
 #endif
