@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include "Clock.h"
+
 #include <algorithm>
 
 #include <errno.h>
@@ -12,19 +14,6 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-namespace {
-
-long long
-now_ms()
-{
-	struct timespec now;
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
-
-} // namespace
-
 
 ChildProcess::ChildProcess()
 	:

@@ -1,24 +1,13 @@
 #include "X11TestClient.h"
 
+#include "Clock.h"
+
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <xcb/xtest.h>
-
-namespace {
-
-long long
-now_ms()
-{
-	struct timespec now;
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
-
-} // namespace
-
 
 void
 short_pause()

@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 
 xcb_atom_t
@@ -29,15 +28,6 @@ peer_atom_name(xcb_connection_t* connection, xcb_atom_t value)
 		xcb_get_atom_name_name_length(reply));
 	free(reply);
 	return name;
-}
-
-
-long long
-now_ms()
-{
-	struct timespec now;
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
 }
 
 

@@ -14,8 +14,6 @@ xcb_atom_t peer_atom(xcb_connection_t* connection, const char* name);
 // The atom's name; "None" for XCB_ATOM_NONE, "?" when the server knows none.
 std::string peer_atom_name(xcb_connection_t* connection, xcb_atom_t value);
 
-long long now_ms();
-
 // Sends the XDND client message type to window to, naming from as the
 // sender in its first field, and flushes.
 void send_xdnd_message(xcb_connection_t* connection, xcb_window_t to,

@@ -1,5 +1,7 @@
 #include "XvfbServer.h"
 
+#include "Clock.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -18,15 +20,6 @@
 namespace {
 
 const int kStartTimeoutMs = 30000;
-
-
-long long
-now_ms()
-{
-	struct timespec now;
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
 
 
 void

@@ -23,6 +23,7 @@
 
 #include <xcb/xcb.h>
 
+#include "Clock.h"
 #include "XdndPeer.h"
 
 namespace {

@@ -24,6 +24,7 @@
 
 #include <xcb/xcb.h>
 
+#include "Clock.h"
 #include "XdndPeer.h"
 
 namespace {
