@@ -93,11 +93,7 @@ X11Presenter::Present(const void* bits, int32 bytesPerRow, int32 width,
 		CopyIn((const uint8*)bits, bytesPerRow, area);
 		Put(area);
 	}
-	// Shared memory must not change while the server may still read it.
-	if (UsesShm())
-		fConnection.Sync();
-	else
-		fConnection.Flush();
+	FinishPuts();
 }
 
 
@@ -111,10 +107,7 @@ X11Presenter::Repaint(int32 x, int32 y, int32 width, int32 height)
 	if (!Clip(BRect(x, y, x + width - 1, y + height - 1), &area))
 		return;
 	Put(area);
-	if (UsesShm())
-		fConnection.Sync();
-	else
-		fConnection.Flush();
+	FinishPuts();
 }
 
 
@@ -246,6 +239,18 @@ X11Presenter::Put(const Area& area)
 		return;
 	}
 	PutPlain(area);
+}
+
+
+// Shared memory must not change while the server may still read it: with
+// it, waits until the server has read what was put.
+void
+X11Presenter::FinishPuts()
+{
+	if (UsesShm())
+		fConnection.Sync();
+	else
+		fConnection.Flush();
 }
 
 

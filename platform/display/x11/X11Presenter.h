@@ -47,6 +47,7 @@ private:
 	void CopyIn(const uint8* bits, int32 bytesPerRow, const Area& area);
 	void Put(const Area& area);
 	void PutPlain(const Area& area);
+	void FinishPuts();
 
 	X11Connection& fConnection;
 	xcb_window_t fWindow;
