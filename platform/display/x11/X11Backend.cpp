@@ -16,7 +16,6 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -376,14 +375,8 @@ X11Backend::Wake()
 {
 	if (!fConnection || fUtilityWindow == XCB_WINDOW_NONE)
 		return;
-	xcb_client_message_event_t message;
-	memset(&message, 0, sizeof(message));
-	message.response_type = XCB_CLIENT_MESSAGE;
-	message.format = 32;
-	message.window = fUtilityWindow;
-	message.type = fConnection->Atoms().wake;
-	xcb_send_event(fConnection->Connection(), 0, fUtilityWindow,
-		XCB_EVENT_MASK_NO_EVENT, (const char*)&message);
+	fConnection->SendClientMessage(fUtilityWindow, fUtilityWindow,
+		fConnection->Atoms().wake);
 	fConnection->Flush();
 }
 

@@ -5,6 +5,7 @@
 #include <xcb/shm.h>
 
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace BPrivate {
@@ -160,6 +161,27 @@ X11Connection::PixelFor(uint8 red, uint8 green, uint8 blue) const
 	};
 	return scale(red, fRedMask) | scale(green, fGreenMask)
 		| scale(blue, fBlueMask);
+}
+
+
+void
+X11Connection::SendClientMessage(xcb_window_t destination, xcb_window_t window,
+	xcb_atom_t type, uint32 data0, uint32 data1, uint32 data2, uint32 data3,
+	uint32 data4)
+{
+	xcb_client_message_event_t message;
+	memset(&message, 0, sizeof(message));
+	message.response_type = XCB_CLIENT_MESSAGE;
+	message.format = 32;
+	message.window = window;
+	message.type = type;
+	message.data.data32[0] = data0;
+	message.data.data32[1] = data1;
+	message.data.data32[2] = data2;
+	message.data.data32[3] = data3;
+	message.data.data32[4] = data4;
+	xcb_send_event(fConnection, 0, destination, XCB_EVENT_MASK_NO_EVENT,
+		(const char*)&message);
 }
 
 

@@ -45,6 +45,12 @@ public:
 
 	const char* HostName() const { return fHostName.String(); }
 
+	// Sends a 32-bit client message of type about window to destination
+	// (the window itself, or a window standing in for it), unflushed.
+	void SendClientMessage(xcb_window_t destination, xcb_window_t window,
+		xcb_atom_t type, uint32 data0 = 0, uint32 data1 = 0, uint32 data2 = 0,
+		uint32 data3 = 0, uint32 data4 = 0);
+
 	void Flush();
 	// A round trip: every request sent so far has been handled.
 	void Sync();

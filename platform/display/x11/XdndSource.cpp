@@ -417,19 +417,8 @@ void
 XdndSource::Send(xcb_atom_t type, uint32 data1, uint32 data2, uint32 data3,
 	uint32 data4)
 {
-	xcb_client_message_event_t message;
-	memset(&message, 0, sizeof(message));
-	message.response_type = XCB_CLIENT_MESSAGE;
-	message.format = 32;
-	message.window = fTarget.window;
-	message.type = type;
-	message.data.data32[0] = fWindow;
-	message.data.data32[1] = data1;
-	message.data.data32[2] = data2;
-	message.data.data32[3] = data3;
-	message.data.data32[4] = data4;
-	xcb_send_event(fConnection.Connection(), 0, fTarget.proxy,
-		XCB_EVENT_MASK_NO_EVENT, (const char*)&message);
+	fConnection.SendClientMessage(fTarget.proxy, fTarget.window, type, fWindow,
+		data1, data2, data3, data4);
 }
 
 
