@@ -52,6 +52,22 @@ bool ping(const BMessenger& messenger, bigtime_t timeout)
 	return status == B_OK || !messenger.IsValid();
 }
 
+// A press or a release of buttons where the pointer is; the event carries
+// the buttons held after it.
+bool post_button(bool down, uint32 buttons)
+{
+	DisplayInputEvent event;
+	event.kind = down
+		? DisplayInputEvent::BUTTON_DOWN : DisplayInputEvent::BUTTON_UP;
+	{
+		std::lock_guard<std::mutex> guard(sLock);
+		sButtons = down ? sButtons | buttons : sButtons & ~buttons;
+		event.buttons = sButtons;
+		event.where = sPointer;
+	}
+	return post(event);
+}
+
 } // namespace
 
 status_t StartHeadlessScreen()
@@ -117,28 +133,12 @@ bool MovePointer(BPoint where)
 
 bool PressButton(uint32 buttons)
 {
-	DisplayInputEvent event;
-	event.kind = DisplayInputEvent::BUTTON_DOWN;
-	{
-		std::lock_guard<std::mutex> guard(sLock);
-		sButtons |= buttons;
-		event.buttons = sButtons;
-		event.where = sPointer;
-	}
-	return post(event);
+	return post_button(true, buttons);
 }
 
 bool ReleaseButton(uint32 buttons)
 {
-	DisplayInputEvent event;
-	event.kind = DisplayInputEvent::BUTTON_UP;
-	{
-		std::lock_guard<std::mutex> guard(sLock);
-		sButtons &= ~buttons;
-		event.buttons = sButtons;
-		event.where = sPointer;
-	}
-	return post(event);
+	return post_button(false, buttons);
 }
 
 BPoint PointerPosition()
