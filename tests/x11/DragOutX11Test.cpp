@@ -140,17 +140,21 @@ protected:
 		return owner;
 	}
 
-	// Drags row "a" (the first) onto the target and lets go there.
-	void DragFirstRowToTarget()
+	// Presses at (x, y) and drags to (toX, toY), outside our windows, until
+	// the program has handed the drag to X; the button stays down.
+	void DragOutTo(int x, int y, int toX, int toY)
 	{
-		int x = kHolderLeft + 10;
-		int y = kHolderTop + 24;
 		PressAndStartDrag(x, y);
-		int toX = kTargetLeft + 100;
-		int toY = kTargetTop + 100;
 		MoveInSteps(x + 10, y + 5, toX, toY);
 		ASSERT_TRUE(NudgeUntil(toX, toY,
 			[&]() { return SelectionOwner() != XCB_WINDOW_NONE; }));
+	}
+
+	// Drags row "a" (the first) over the target, ready to let go there.
+	void DragFirstRowToTarget()
+	{
+		DragOutTo(kHolderLeft + 10, kHolderTop + 24, kTargetLeft + 100,
+			kTargetTop + 100);
 	}
 
 	std::filesystem::path fDestination;
@@ -248,12 +252,9 @@ TEST_F(DragOutX11Test, DraggerDroppedOnTheShelfHostRecreatesTheViewThere)
 	// The dragger is the folder view's top-left corner.
 	int x = kHolderLeft + 3;
 	int y = kHolderTop + 3;
-	PressAndStartDrag(x, y);
 	int toX = kShelfLeft + 150;
 	int toY = kShelfTop + 100;
-	MoveInSteps(x + 10, y + 5, toX, toY);
-	ASSERT_TRUE(NudgeUntil(toX, toY,
-		[&]() { return SelectionOwner() != XCB_WINDOW_NONE; }));
+	ASSERT_NO_FATAL_FAILURE(DragOutTo(x, y, toX, toY));
 	fClient.ReleaseButton(1);
 
 	// The replicant stands where its outline was let go: the drag began
