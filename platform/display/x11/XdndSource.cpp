@@ -22,9 +22,9 @@ const uint32 kOurVersion = 5;
 const uint32 kOldestVersion = 3;
 // Enough for the target to answer a position, and for a file manager to
 // finish after the row has moved its entry.
-const bigtime_t kDefaultStatusTimeout = 3000000;
-const bigtime_t kDefaultFinishTimeout = 30000000;
-const bigtime_t kDefaultReplyTimeout = 20000000;
+const bigtime_t kStatusTimeout = 3000000;
+const bigtime_t kFinishTimeout = 30000000;
+const bigtime_t kReplyTimeout = 20000000;
 // Window trees are shallow; a deeper walk means something odd.
 const int kMaxDepth = 32;
 
@@ -65,10 +65,7 @@ XdndSource::XdndSource(X11Connection& connection, Listener* listener)
 	fAccepted(false),
 	fAcceptedAction(XCB_ATOM_NONE),
 	fDeadline(B_INFINITE_TIMEOUT),
-	fSaving(false),
-	fStatusTimeout(kDefaultStatusTimeout),
-	fFinishTimeout(kDefaultFinishTimeout),
-	fReplyTimeout(kDefaultReplyTimeout)
+	fSaving(false)
 {
 	// A window of its own that never shows: targets answer it, and it holds
 	// the drag's selection and properties.
@@ -91,16 +88,6 @@ XdndSource::~XdndSource()
 		fSaver.join();
 	xcb_destroy_window(fConnection.Connection(), fWindow);
 	fConnection.Flush();
-}
-
-
-void
-XdndSource::SetTimeouts(bigtime_t status, bigtime_t finish, bigtime_t reply)
-{
-	std::lock_guard<std::mutex> locker(fLock);
-	fStatusTimeout = status;
-	fFinishTimeout = finish;
-	fReplyTimeout = reply;
 }
 
 
@@ -346,7 +333,7 @@ XdndSource::Release(BPoint where, xcb_timestamp_t time)
 	if (fStatusPending || fPositionPending) {
 		// The target has yet to say whether it takes the drop here.
 		fState = kReleased;
-		fDeadline = system_time() + fStatusTimeout;
+		fDeadline = system_time() + kStatusTimeout;
 		return;
 	}
 	if (!fAccepted) {
@@ -409,7 +396,7 @@ XdndSource::SendDrop()
 {
 	Send(fConnection.Atoms().xdndDrop, 0, fTime, 0, 0);
 	fState = kDropped;
-	fDeadline = system_time() + fFinishTimeout;
+	fDeadline = system_time() + kFinishTimeout;
 }
 
 
@@ -640,16 +627,15 @@ XdndSource::MoveAndAnswer(BMessage move, std::string destination,
 	xcb_window_t requestor, xcb_atom_t property, xcb_timestamp_t time)
 {
 	BMessenger replyTo;
-	bigtime_t timeout;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		replyTo = fReplyTo;
-		timeout = fReplyTimeout;
 	}
 	// The row answers whether or not its rename worked: only the entry
 	// standing at the destination afterwards tells.
 	BMessage reply;
-	status_t status = replyTo.SendMessage(&move, &reply, timeout, timeout);
+	status_t status = replyTo.SendMessage(&move, &reply, kReplyTimeout,
+		kReplyTimeout);
 	struct stat after;
 	bool moved = status == B_OK && reply.what == B_MIME_DATA
 		&& lstat(destination.c_str(), &after) == 0;
@@ -661,7 +647,7 @@ XdndSource::MoveAndAnswer(BMessage move, std::string destination,
 		Notify(requestor, fConnection.Atoms().xdndDirectSave, property, time);
 		fSaving = false;
 		if (fState == kDropped)
-			fDeadline = system_time() + fStatusTimeout;
+			fDeadline = system_time() + kStatusTimeout;
 		fConnection.Flush();
 	}
 	fListener->DeadlineChanged();

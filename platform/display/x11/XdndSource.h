@@ -66,8 +66,6 @@ public:
 	bigtime_t Deadline();
 	void CheckTimeout(bigtime_t now);
 
-	void SetTimeouts(bigtime_t status, bigtime_t finish, bigtime_t reply);
-
 	// The folder and leaf name a direct-save destination URI names: a local
 	// file URI (as file_uri_to_path takes it) whose path has no empty, "."
 	// or ".." component and ends in a name. B_BAD_VALUE otherwise.
@@ -145,10 +143,6 @@ private:
 
 	bool fSaving;
 	std::thread fSaver;
-
-	bigtime_t fStatusTimeout;
-	bigtime_t fFinishTimeout;
-	bigtime_t fReplyTimeout;
 };
 
 } // namespace BPrivate
