@@ -604,10 +604,4 @@ void Desktop::DropMessage(const BMessage& message, BPoint where,
 	});
 }
 
-bool Desktop::IsDragging() const
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	return fDrag != NULL;
-}
-
 } // namespace BPrivate

@@ -86,7 +86,6 @@ public:
 	// screen coordinates; offset is where the pointer is within it.
 	void StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
 		const BMessenger& replyTo);
-	bool IsDragging() const;
 	// Drops a copy of message at where (screen coordinates) as a drag from
 	// elsewhere would end; its replies go to replyTo. offset: where the
 	// pointer was within the drag's rectangle.

@@ -102,8 +102,6 @@ class WindowPrivate {
 public:
 	static BWindow::Data* DataOf(const BWindow* window)
 		{ return window->fData.get(); }
-	static BView* TopView(const BWindow* window)
-		{ return window->fData->topView; }
 	// Gives the subtree of view to the window: handlers, hooks.
 	static void AttachView(BWindow* window, BView* view);
 	static void DetachView(BWindow* window, BView* view);

@@ -319,14 +319,6 @@ X11Backend::Present(int32 id, const BRect* rects, int32 count,
 }
 
 
-xcb_window_t
-X11Backend::XWindowFor(int32 id)
-{
-	std::shared_ptr<X11Window> window = WindowFor(id);
-	return window ? window->ID() : (xcb_window_t)XCB_WINDOW_NONE;
-}
-
-
 std::shared_ptr<X11Window>
 X11Backend::WindowFor(int32 id)
 {

@@ -48,10 +48,6 @@ public:
 	bool DragLeftWindows(const BMessage& message, BPoint where,
 		BPoint offset) override;
 
-	// The X window standing for a window (for tests), XCB_WINDOW_NONE when
-	// there is none.
-	xcb_window_t XWindowFor(int32 id);
-
 private:
 	struct Entry {
 		std::shared_ptr<X11Window> window;
