@@ -678,7 +678,6 @@ class DrawingScope {
 public:
 	DrawingScope(BView* view, BView::Data* data)
 		:
-		fData(data),
 		fPainter(NULL),
 		fDirect(false)
 	{
@@ -718,7 +717,6 @@ public:
 	explicit operator bool() const { return fPainter != NULL; }
 
 private:
-	BView::Data* fData;
 	Painter* fPainter;
 	std::unique_ptr<Painter> fOwnPainter;
 	bool fDirect;
