@@ -215,12 +215,6 @@ void Desktop::ActivateWindow(int32 id)
 	fBackend->WindowActivated(id);
 }
 
-int32 Desktop::FocusWindow() const
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	return fFocus;
-}
-
 void Desktop::Present(int32 id, const BRect* rects, int32 count,
 	const PixelBuffer& pixels)
 {

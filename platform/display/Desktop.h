@@ -71,7 +71,6 @@ public:
 	void ResizeWindow(int32 id, float width, float height);
 	void SetWindowTitle(int32 id, const char* title);
 	void ActivateWindow(int32 id);
-	int32 FocusWindow() const;
 	void Present(int32 id, const BRect* rects, int32 count,
 		const PixelBuffer& pixels);
 	// Front to back.

@@ -22,19 +22,6 @@ status_t HeadlessBackend::Init(DisplayInput* input)
 	return B_OK;
 }
 
-void HeadlessBackend::Present(int32 id, const BRect* rects, int32 count,
-	const PixelBuffer& pixels)
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	fPresents++;
-}
-
-int64 HeadlessBackend::PresentCount() const
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	return fPresents;
-}
-
 namespace {
 
 DisplayBackend* create_headless() { return new HeadlessBackend; }

@@ -3,8 +3,6 @@
 
 #include "display/DisplayBackend.h"
 
-#include <mutex>
-
 namespace BPrivate {
 
 // A screen without a device, for tests: input comes from the harness and
@@ -25,16 +23,12 @@ public:
 	void WindowRetitled(int32 id, const char* title) override {}
 	void WindowShown(int32 id) override {}
 	void WindowHidden(int32 id) override {}
+	// The pixels stay where tests read them.
 	void Present(int32 id, const BRect* rects, int32 count,
-		const PixelBuffer& pixels) override;
-
-	// How many times windows were presented, for tests of the update path.
-	int64 PresentCount() const;
+		const PixelBuffer& pixels) override {}
 
 private:
 	BRect fFrame;
-	mutable std::mutex fLock;
-	int64 fPresents = 0;
 };
 
 } // namespace BPrivate

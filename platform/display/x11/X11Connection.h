@@ -34,7 +34,6 @@ public:
 
 	// Pixel layout of the root visual, for converting B_RGB32 pixels.
 	uint8 Depth() const { return fScreen->root_depth; }
-	uint8 BitsPerPixel() const { return fBitsPerPixel; }
 	uint32 RedMask() const { return fRedMask; }
 	uint32 GreenMask() const { return fGreenMask; }
 	uint32 BlueMask() const { return fBlueMask; }
