@@ -2,6 +2,8 @@
 // an entry and its full path), beside the refs alone and a plain readdir
 // with lstat of the same folder.
 
+#include "BenchFolder.h"
+
 #include <Directory.h>
 #include <Entry.h>
 #include <Path.h>
@@ -32,13 +34,9 @@ remove_one(const char* path, const struct stat*, int, struct FTW*)
 class Folder {
 public:
 	Folder()
+		:
+		fPath(make_bench_root("tuckbox-entry-bench"))
 	{
-		char pattern[] = "/var/tmp/tuckbox-entry-bench-XXXXXX";
-		if (mkdtemp(pattern) == NULL) {
-			perror("mkdtemp");
-			exit(1);
-		}
-		fPath = pattern;
 		for (int i = 0; i < kEntries; i++) {
 			std::string name = fPath + "/entry-" + std::to_string(i);
 			int fd = open(name.c_str(), O_CREAT | O_WRONLY, 0644);
