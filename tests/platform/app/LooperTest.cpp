@@ -405,9 +405,11 @@ TEST(LooperTest, QuitRequestedDecidesAndTheVerdictIsReplied)
 	looper->fMayQuit = true;
 	ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED, &reply), B_OK);
 	EXPECT_TRUE(reply.GetBool("result", false));
-	// Deleted on its own thread, after the request was answered.
+	// Deleted on its own thread, after the request was answered. The
+	// subclass's destructor runs before BLooper's, which unregisters the
+	// port: the messenger goes invalid a moment after "deleted" is set.
 	EXPECT_TRUE(wait_for([&] { return deleted.load(); }));
-	EXPECT_FALSE(messenger.IsValid());
+	EXPECT_TRUE(wait_for([&] { return !messenger.IsValid(); }));
 }
 
 
