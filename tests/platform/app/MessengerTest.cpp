@@ -156,13 +156,15 @@ TEST_F(MessengerTest, ManySendersEachGetTheirOwnReply)
 
 TEST_F(MessengerTest, ReplyTimeoutEndsTheWaitAndALateReplyIsHarmless)
 {
+	// The reply comes long after the timeout, so that a loaded machine's
+	// scheduling delay cannot be taken for the wait lasting until the reply.
 	BMessage request('slow');
-	request.AddInt64("delay", 300000);
+	request.AddInt64("delay", 2000000);
 	BMessage reply;
 	bigtime_t start = system_time();
 	EXPECT_EQ(fTarget.SendMessage(&request, &reply, B_INFINITE_TIMEOUT,
 		50000), B_TIMED_OUT);
-	EXPECT_LT(system_time() - start, 290000);
+	EXPECT_LT(system_time() - start, 1900000);
 
 	// The late reply finds no slot; the looper goes on answering.
 	ASSERT_TRUE(wait_for([&] {
