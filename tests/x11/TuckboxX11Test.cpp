@@ -207,13 +207,15 @@ TEST_F(TuckboxX11Test, DroppedFileGetsAnAlertThatEnterDismisses)
 TEST(TuckboxWithoutDisplay, SaysHowToRunAndFails)
 {
 	// A runtime folder of its own, so that no running instance of another
-	// test takes the launch over.
+	// test takes the launch over; and a home of its own, so that the
+	// application's records land there rather than in the user's.
 	char runtime[] = "/tmp/tuckbox-nodisplay-XXXXXX";
 	ASSERT_NE(nullptr, mkdtemp(runtime));
 	ChildProcess program;
 	ASSERT_TRUE(program.Start({ "/usr/bin/env", "-u", "DISPLAY", "-u",
-		"TUCKBOX_DISPLAY", std::string("XDG_RUNTIME_DIR=") + runtime,
-		helper_path("tuckbox") }, true));
+		"TUCKBOX_DISPLAY", "-u", "XDG_DATA_HOME", "-u", "XDG_CONFIG_HOME",
+		std::string("XDG_RUNTIME_DIR=") + runtime,
+		std::string("HOME=") + runtime, helper_path("tuckbox") }, true));
 	std::string output, line;
 	while (program.ReadLine(&line, 20000))
 		output += line + "\n";
