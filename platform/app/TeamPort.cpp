@@ -96,17 +96,25 @@ fill_address(const std::string& path, sockaddr_un* address)
 }
 
 
+// The path and the socket address of team's port.
+status_t
+team_address(team_id team, std::string* path, sockaddr_un* address)
+{
+	status_t status = TeamPort::SocketPath(team, path);
+	if (status != B_OK)
+		return status;
+	return fill_address(*path, address);
+}
+
+
 // A connected socket to team's port whose listener is that team, of our
 // own user.
 status_t
 connect_to(team_id team, int* fdOut)
 {
 	std::string path;
-	status_t status = TeamPort::SocketPath(team, &path);
-	if (status != B_OK)
-		return status;
 	sockaddr_un address;
-	status = fill_address(path, &address);
+	status_t status = team_address(team, &path, &address);
 	if (status != B_OK)
 		return status;
 
@@ -373,11 +381,8 @@ TeamPort::Open()
 		return B_OK;
 
 	std::string path;
-	status_t status = SocketPath(getpid(), &path);
-	if (status != B_OK)
-		return status;
 	sockaddr_un address;
-	status = fill_address(path, &address);
+	status_t status = team_address(getpid(), &path, &address);
 	if (status != B_OK)
 		return status;
 	remove_stale_sockets(path.substr(0, path.rfind('/')));
