@@ -509,6 +509,29 @@ BPoint to_view(const BView* view, BPoint windowPoint)
 	return windowPoint - ViewPrivate::OriginInWindow(view);
 }
 
+// Runs step on each child of parent that pending still names. The hooks
+// that step runs may add, remove or delete children, so the walk reads the
+// live list each time and never keeps a child it did not just find there;
+// where the list changed before the cursor it looks again from the start.
+template<typename Pending, typename Step>
+void walk_children(BView* parent, Pending pending, Step step)
+{
+	const std::vector<BView*>& children = ViewPrivate::DataOf(parent)->children;
+	size_t i = 0;
+	while (i < children.size()) {
+		BView* child = children[i];
+		if (!pending(child)) {
+			i++;
+			continue;
+		}
+		step(child);
+		if (i < children.size() && children[i] == child)
+			i++;
+		else
+			i = 0;
+	}
+}
+
 bool in_subtree(const BView* root, const BView* view)
 {
 	for (const BView* v = view; v != NULL; v = ViewPrivate::DataOf(v)->parent) {
@@ -783,12 +806,12 @@ void WindowPrivate::AttachView(BWindow* window, BView* view)
 		view->SetNextHandler(data->parent);
 	else
 		view->SetNextHandler(window);
-	// Children added by the hook attach themselves through AddChild.
-	std::vector<BView*> children = data->children;
 	if (!data->isTopView)
 		view->AttachedToWindow();
-	for (BView* child : children)
-		AttachView(window, child);
+	// Children added by a hook attach themselves through AddChild.
+	walk_children(view,
+		[](BView* child) { return ViewPrivate::DataOf(child)->window == NULL; },
+		[window](BView* child) { AttachView(window, child); });
 	if (!data->isTopView)
 		view->AllAttached();
 }
@@ -800,9 +823,9 @@ void WindowPrivate::DetachView(BWindow* window, BView* view)
 		return;
 	if (!data->isTopView)
 		view->DetachedFromWindow();
-	std::vector<BView*> children = data->children;
-	for (BView* child : children)
-		DetachView(window, child);
+	walk_children(view,
+		[window](BView* child) { return ViewPrivate::DataOf(child)->window == window; },
+		[window](BView* child) { DetachView(window, child); });
 	if (!data->isTopView)
 		view->AllDetached();
 

@@ -2,8 +2,10 @@
 
 #include "InterfaceFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -40,9 +42,21 @@ public:
 	void AttachedToWindow() override
 	{
 		_Add(Window() != NULL ? "attached" : "attached without window");
+		if (fOnAttach)
+			fOnAttach(this);
 	}
 	void AllAttached() override { _Add("all attached"); }
-	void DetachedFromWindow() override { _Add("detached"); }
+	void DetachedFromWindow() override
+	{
+		_Add("detached");
+		if (fOnDetach)
+			fOnDetach(this);
+	}
+
+	// What the hooks do besides recording, as views that rebuild their
+	// children or drop their siblings there do.
+	std::function<void(HookView*)> fOnAttach;
+	std::function<void(HookView*)> fOnDetach;
 
 private:
 	void _Add(const char* what)
@@ -134,6 +148,69 @@ TEST_F(InterfaceTest, ViewsAreAttachedAndGoWithTheirWindow)
 	ASSERT_TRUE(BTesting::WaitFor([&]() { return log.Events().size() >= 4; }));
 	EXPECT_EQ(kinds(log), (std::vector<std::string>{"parent:detached",
 		"child:detached", "parent:deleted", "child:deleted"}));
+}
+
+// Hooks that add, remove and delete views while the window walks the tree:
+// no deleted view is touched (ASan builds check that), a view added during a
+// hook attaches once, and every view still in the tree gets its hooks.
+TEST_F(InterfaceTest, HooksMayAddRemoveAndDeleteViewsDuringTheWalk)
+{
+	EventLog log;
+	auto count = [&](const std::string& kind) {
+		std::vector<std::string> all = kinds(log);
+		return std::count(all.begin(), all.end(), kind);
+	};
+	BWindow* window = new BWindow(BRect(10, 10, 109, 59), "Rebuilding",
+		B_TITLED_WINDOW, 0);
+
+	// A parent that replaces its children when attached, as a list that
+	// catches up with its folder does.
+	HookView* list = new HookView("list", &log);
+	for (const char* name : {"old1", "old2", "old3"})
+		list->AddChild(new HookView(name, &log));
+	list->fOnAttach = [&log](HookView* self) {
+		while (self->CountChildren() > 0)
+			delete self->ChildAt(0);
+		self->AddChild(new HookView("new1", &log));
+		self->AddChild(new HookView("new2", &log));
+	};
+	window->AddChild(list);
+
+	// A child that deletes the siblings on both sides and adds one.
+	HookView* row = new HookView("row", &log);
+	for (const char* name : {"a", "b", "c", "d"})
+		row->AddChild(new HookView(name, &log));
+	HookView* b = static_cast<HookView*>(row->ChildAt(1));
+	b->fOnAttach = [&log](HookView* self) {
+		BView* parent = self->Parent();
+		delete parent->FindView("a");
+		delete parent->FindView("c");
+		parent->AddChild(new HookView("e", &log));
+	};
+	window->AddChild(row);
+
+	for (const char* name : {"old1", "old2", "old3", "c"})
+		EXPECT_EQ(count(std::string(name) + ":attached"), 0) << name;
+	for (const char* name : {"list", "new1", "new2", "row", "a", "b", "d", "e"})
+		EXPECT_EQ(count(std::string(name) + ":attached"), 1) << name;
+	EXPECT_EQ(list->CountChildren(), 2);
+	EXPECT_EQ(row->CountChildren(), 3);
+	for (const char* name : {"b", "d", "e"})
+		EXPECT_EQ(window->FindView(name)->Window(), window) << name;
+
+	// Detaching: a view that deletes its next sibling on its way out.
+	HookView* d = static_cast<HookView*>(window->FindView("d"));
+	b->fOnDetach = [d](HookView*) { delete d; };
+	window->Show();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	log.Clear();
+	BTesting::CloseWindow(window);
+	ASSERT_TRUE(BTesting::WaitForNoWindow("Rebuilding"));
+	ASSERT_TRUE(BTesting::WaitFor([&]() { return count("row:deleted") == 1; }));
+	EXPECT_EQ(count("d:detached"), 0);    // its destructor has run
+	EXPECT_EQ(count("d:deleted"), 1);
+	for (const char* name : {"list", "new1", "new2", "row", "b", "e"})
+		EXPECT_EQ(count(std::string(name) + ":detached"), 1) << name;
 }
 
 TEST_F(InterfaceTest, ApplicationQuitsOnlyWhenEveryWindowAgrees)
