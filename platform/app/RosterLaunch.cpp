@@ -1,7 +1,9 @@
 // Opening entries and starting applications: BRoster's Launch and FindApp.
 //
-// An executable (a regular file we may execute whose content starts with
-// the ELF magic or "#!") is started directly. A running application of the
+// A program (a regular file we may execute whose content starts with the
+// ELF magic) is started directly. A script is not: though executable, it is
+// a document like any other, opened by the application its type goes to, as
+// desktop file managers do; a click never runs it. A running application of the
 // platform that is single- or exclusive-launch gets the arguments or refs
 // as a message instead, and Launch answers B_ALREADY_RUNNING. Any other
 // entry goes to its preferred application: the node's own BEOS:PREF_APP,
@@ -141,16 +143,12 @@ PathForRef(const entry_ref* ref, std::string* path)
 bool
 IsExecutable(const std::string& path)
 {
-	struct stat st;
-	if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
-		|| access(path.c_str(), X_OK) != 0)
+	if (access(path.c_str(), X_OK) != 0)
 		return false;
 	int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
 	if (fd < 0)
 		return false;
-	std::string type;
-	bool executable = BPrivate::guess_node_type(fd, NULL, &type) == B_OK
-		&& type == B_APP_MIME_TYPE;
+	bool executable = BPrivate::is_elf_executable(fd);
 	close(fd);
 	return executable;
 }

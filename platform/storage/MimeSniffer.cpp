@@ -58,17 +58,48 @@ LeafOf(const std::string& path)
 	return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The type GIO names, or the generic type for one that is no valid type.
 std::string
-GuessFromContent(const char* name, const char* data, size_t length)
+ValidOrGeneric(char* contentType)
 {
-	char* contentType = g_content_type_guess(name, (const guchar*)data, length,
-		NULL);
 	char* mime = contentType != NULL ? g_content_type_get_mime_type(contentType) : NULL;
 	std::string type = mime != NULL && BMimeType::IsValid(mime)
 		? mime : B_FILE_MIME_TYPE;
 	g_free(mime);
 	g_free(contentType);
 	return type;
+}
+
+std::string
+GuessFromContent(const char* name, const char* data, size_t length)
+{
+	return ValidOrGeneric(g_content_type_guess(name, (const guchar*)data, length,
+		NULL));
+}
+
+bool
+IsElf(const char* data, ssize_t length)
+{
+	return length >= 4 && memcmp(data, "\x7f" "ELF", 4) == 0;
+}
+
+bool
+HasExecuteBit(const struct stat& st)
+{
+	return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+// The leaf name for the guess: the one given, else the descriptor's.
+std::string
+LeafFor(const std::string& path, const char* name)
+{
+	if (name != NULL)
+		return name;
+	char target[4096];
+	ssize_t count = readlink(path.c_str(), target, sizeof(target) - 1);
+	if (count > 0 && target[0] == '/')
+		return LeafOf(std::string(target, count));
+	return std::string();
 }
 
 const char*
@@ -154,28 +185,46 @@ guess_node_type(int fd, const char* name, std::string* type)
 		return B_OK;
 	}
 
+	std::string leaf = LeafFor(path, name);
+	const char* leafName = leaf.empty() ? NULL : leaf.c_str();
+	bool executable = HasExecuteBit(st);
+	// Only an executable's head can change what its name says: it may be a
+	// program.
+	if (!executable && leafName != NULL && guess_type_from_name(leafName, type))
+		return B_OK;
+
 	char data[kSniffLength];
 	ssize_t length = ReadStart(path, data, sizeof(data));
 	if (length < 0)
 		length = 0;
-	if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0
-		&& ((length >= 4 && memcmp(data, "\x7f" "ELF", 4) == 0)
-			|| (length >= 2 && memcmp(data, "#!", 2) == 0))) {
+	if (executable && IsElf(data, length)) {
 		*type = B_APP_MIME_TYPE;
 		return B_OK;
 	}
-
-	std::string leaf;
-	if (name != NULL)
-		leaf = name;
-	else {
-		char target[4096];
-		ssize_t count = readlink(path.c_str(), target, sizeof(target) - 1);
-		if (count > 0 && target[0] == '/')
-			leaf = LeafOf(std::string(target, count));
-	}
-	*type = GuessFromContent(leaf.empty() ? NULL : leaf.c_str(), data, length);
+	*type = GuessFromContent(leafName, data, length);
 	return B_OK;
+}
+
+
+bool
+guess_type_from_name(const char* name, std::string* type)
+{
+	if (name == NULL || name[0] == '\0')
+		return false;
+	gboolean uncertain = TRUE;
+	*type = ValidOrGeneric(g_content_type_guess(name, NULL, 0, &uncertain));
+	return !uncertain;
+}
+
+
+bool
+is_elf_executable(int fd)
+{
+	struct stat st;
+	if (fd < 0 || fstat(fd, &st) != 0 || !HasExecuteBit(st))
+		return false;
+	char data[4];
+	return IsElf(data, ReadStart(ProcPath(fd), data, sizeof(data)));
 }
 
 

@@ -13,16 +13,27 @@ namespace BPrivate {
 //   2. the desktop's "user.mime_type" attribute,
 //   3. a guess: B_DIRECTORY_MIME_TYPE for folders, B_SYMLINK_MIME_TYPE for
 //      links, B_APP_MIME_TYPE for a regular file with an execute bit whose
-//      content starts with the ELF magic or "#!", the freedesktop inode/ types
-//      for devices, pipes and sockets (never opened), and for any other file
-//      the shared MIME database's guess (GIO) from its name and its first
-//      4 KiB.
+//      content starts with the ELF magic (only real programs: a script is a
+//      document, typed like any other), the freedesktop inode/ types for
+//      devices, pipes and sockets (never opened), and for any other file the
+//      shared MIME database's guess (GIO): by its name alone when the name
+//      decides, else by its name and its first 4 KiB. The shared database
+//      never lets content overrule a name it is certain of, so the result is
+//      the full guess's, without reading the file.
 // An attribute that holds no valid type string is passed over. name is the
 // leaf name used for the guess; NULL takes it from the descriptor.
 status_t sniff_node_type(int fd, const char* name, std::string* type);
 
 // Step 3 alone: the type guessed from the node's kind, name and content.
 status_t guess_node_type(int fd, const char* name, std::string* type);
+
+// The shared MIME database's type for a leaf name; false when the name alone
+// leaves the type uncertain (then *type is the database's best guess).
+bool guess_type_from_name(const char* name, std::string* type);
+
+// A regular file with an execute bit whose content starts with the ELF magic:
+// what may be started as a program. fd is any descriptor of it (O_PATH too).
+bool is_elf_executable(int fd);
 
 // The type a type attribute's bytes hold (text, possibly zero-terminated,
 // of a valid type); false when they hold none.

@@ -136,8 +136,10 @@ protected:
 
 		fMarker = fFolder / "opened";
 		fEntry = fFolder / "source/entry";
-		apptest::WriteFile(fEntry,
-			"#!/bin/sh\necho opened >> '" + fMarker + "'\n", true);
+		// A real program (scripts are documents): each start adds a line.
+		std::filesystem::copy_file(
+			std::string(getenv("TUCKBOX_BIN_DIR")) + "/tuckbox_test_recorder", fEntry);
+		setenv("TUCKBOX_TEST_MARKER", fMarker.c_str(), 1);
 
 		fSourceWindow = new BWindow(BRect(100, 100, 399, 299), "rows source",
 			B_TITLED_WINDOW, 0);

@@ -79,26 +79,24 @@ protected:
 	TempFolder fFolder;
 };
 
-// The script notes its arguments, where its output goes and its session.
+std::string
+BinaryPath(const char* name)
+{
+	const char* bin = getenv("TUCKBOX_BIN_DIR");
+	return std::string(bin != NULL ? bin : ".") + "/" + name;
+}
+
+// The recorder notes its arguments, where its output goes and its session.
 TEST_F(LaunchTest, ExecutableIsStartedDetachedAndReaped)
 {
-	std::string script = fFolder / "tool";
-	mimetest::WriteFile(script,
-		"#!/bin/sh\n"
-		"out=$(readlink /proc/$$/fd/1)\n"
-		"sid=$(cut -d' ' -f6 /proc/$$/stat)\n"
-		"echo \"$1|$2|$out|$sid|$$\" > \"$TUCKBOX_TEST_MARKER.tmp\"\n"
-		"mv \"$TUCKBOX_TEST_MARKER.tmp\" \"$TUCKBOX_TEST_MARKER\"\n");
-	chmod(script.c_str(), 0755);
-
-	entry_ref ref = RefFor(script);
+	entry_ref ref = RefFor(BinaryPath("tuckbox_test_recorder"));
 	const char* args[] = {"one word", "$HOME;true"};
 	team_id team = -1;
 	ASSERT_EQ(be_roster->Launch(&ref, 2, args, &team), B_OK);
 	ASSERT_GT(team, 0);
 
 	std::string marker = fFolder / "marker";
-	ASSERT_TRUE(WaitFor([&] { return access(marker.c_str(), R_OK) == 0; }));
+	ASSERT_TRUE(WaitFor([&] { return ReadFile(marker).find('\n') != std::string::npos; }));
 	std::string line = ReadFile(marker);
 	std::string expected = std::string("one word|$HOME;true|/dev/null|")
 		+ std::to_string(team) + "|" + std::to_string(team) + "\n";
@@ -126,14 +124,21 @@ TEST_F(LaunchTest, FailuresAreStatuses)
 	entry_ref ref = RefFor(document);
 	EXPECT_EQ(be_roster->Launch(&ref), B_LAUNCH_FAILED_APP_NOT_FOUND);
 
-	// Not a program, though executable: a document like any other.
+	// Not programs, though executable: documents like any other, and with
+	// no application for them nothing runs. The script would leave the
+	// marker.
 	std::string fake = fFolder / "fake-program";
 	mimetest::WriteFile(fake, "no magic here");
-	chmod(fake.c_str(), 0755);
-	BNode fakeNode(fake.c_str());
-	ASSERT_EQ(BNodeInfo(&fakeNode).SetType("application/x-tuckbox-unowned"), B_OK);
-	entry_ref fakeRef = RefFor(fake);
-	EXPECT_EQ(be_roster->Launch(&fakeRef), B_LAUNCH_FAILED_NO_PREFERRED_APP);
+	std::string script = fFolder / "script";
+	mimetest::WriteFile(script, "#!/bin/sh\ntouch \"$TUCKBOX_TEST_MARKER\"\n");
+	for (const std::string& path : {fake, script}) {
+		chmod(path.c_str(), 0755);
+		entry_ref documentRef = RefFor(path);
+		EXPECT_EQ(be_roster->Launch(&documentRef), B_LAUNCH_FAILED_NO_PREFERRED_APP)
+			<< path;
+		entry_ref app;
+		EXPECT_NE(be_roster->FindApp(&documentRef, &app), B_OK) << path;
+	}
 	EXPECT_EQ(access((fFolder / "marker").c_str(), F_OK), -1);
 
 	EXPECT_EQ(be_roster->Launch("application/x-vnd.tuckbox-not-installed"),

@@ -43,7 +43,7 @@ TEST_F(NodeInfoTest, GuessesWithoutAttributes)
 {
 	EXPECT_EQ(TypeOf("notes.txt"), "text/plain");
 	EXPECT_EQ(TypeOf("folder"), B_DIRECTORY_MIME_TYPE);
-	EXPECT_EQ(TypeOf("run"), B_APP_MIME_TYPE);
+	EXPECT_EQ(TypeOf("run"), "application/x-shellscript");
 }
 
 TEST_F(NodeInfoTest, SetTypeIsReadFirstAndCanBeRemoved)

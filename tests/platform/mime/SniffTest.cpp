@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
+
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -25,6 +28,9 @@ protected:
 		symlink("notes.txt", (fFolder / "link").c_str());
 		mimetest::WriteFile(fFolder / "run", "#!/bin/sh\nexit 0\n");
 		chmod((fFolder / "run").c_str(), 0755);
+		mimetest::WriteFile(fFolder / "program.txt", std::string("\x7f" "ELF\2\1\1\0", 8));
+		chmod((fFolder / "program.txt").c_str(), 0755);
+		mimetest::WriteFile(fFolder / "library", std::string("\x7f" "ELF\2\1\1\0", 8));
 		mimetest::WriteFile(fFolder / "script.sh", "#!/bin/sh\nexit 0\n");
 		mimetest::WriteFile(fFolder / "typed", "anything");
 		mimetest::WriteFile(fFolder / "desktop-typed", "anything");
@@ -57,10 +63,60 @@ TEST_F(SniffTest, KindsNamesAndContent)
 	EXPECT_EQ(TypeOf("picture"), "image/png");
 	EXPECT_EQ(TypeOf("folder"), B_DIRECTORY_MIME_TYPE);
 	EXPECT_EQ(TypeOf("link"), B_SYMLINK_MIME_TYPE);
-	EXPECT_EQ(TypeOf("run"), B_APP_MIME_TYPE);
-	// A script without an execute bit is a document.
-	EXPECT_NE(TypeOf("script.sh"), B_APP_MIME_TYPE);
-	EXPECT_TRUE(BMimeType::IsValid(TypeOf("script.sh").c_str()));
+	// Only an ELF file with an execute bit is a program, whatever its name;
+	// a script is typed by its content and name, with or without the bit.
+	EXPECT_EQ(TypeOf("program.txt"), B_APP_MIME_TYPE);
+	EXPECT_NE(TypeOf("library"), B_APP_MIME_TYPE);
+	EXPECT_EQ(TypeOf("run"), "application/x-shellscript");
+	EXPECT_EQ(TypeOf("script.sh"), "application/x-shellscript");
+}
+
+// A name the database is sure of decides ("picture" above was decided by
+// its content).
+TEST_F(SniffTest, DecisiveNameWinsOverContent)
+{
+	ASSERT_TRUE(mimetest::WritePng(fFolder / "photo.txt", 4, make_color(1, 2, 3)));
+	EXPECT_EQ(TypeOf("photo.txt"), "text/plain");
+}
+
+// For every name the shared MIME database decides, the name-first guess
+// gives what the full guess of name and content gives, for content of
+// several kinds.
+TEST(NameFirstGuessTest, EqualsTheFullGuessForEveryDecisiveName)
+{
+	std::ifstream globs("/usr/share/mime/globs2");
+	if (!globs)
+		GTEST_SKIP() << "no shared MIME database installed";
+	const std::string contents[] = {std::string(), "plain words\n",
+		std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "#!/bin/sh\nexit 0\n",
+		std::string("\x7f" "ELF\2\1\1\0", 8), "%PDF-1.4\n"};
+	std::string line;
+	int decided = 0;
+	while (std::getline(globs, line)) {
+		// weight:type:pattern[:flags]; the plain "*.ext" patterns.
+		size_t first = line.find(':');
+		size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+		if (line.empty() || line[0] == '#' || second == std::string::npos)
+			continue;
+		std::string pattern = line.substr(second + 1, line.find(':', second + 1) - second - 1);
+		if (pattern.compare(0, 2, "*.") != 0
+			|| pattern.find_first_of("*?[", 2) != std::string::npos)
+			continue;
+		std::string name = "x" + pattern.substr(1);
+		std::string byName;
+		if (!BPrivate::guess_type_from_name(name.c_str(), &byName))
+			continue;
+		decided++;
+		for (const std::string& content : contents) {
+			char* full = g_content_type_guess(name.c_str(), (const guchar*)content.data(),
+				content.size(), NULL);
+			char* mime = g_content_type_get_mime_type(full);
+			EXPECT_EQ(byName, mime) << name << " with " << content.size() << " bytes";
+			g_free(mime);
+			g_free(full);
+		}
+	}
+	EXPECT_GT(decided, 100);
 }
 
 TEST_F(SniffTest, AttributesComeFirst)
