@@ -116,28 +116,39 @@ X11TestClient::IsViewable(xcb_window_t window)
 }
 
 
+// Depth first: without a window manager the window is a child of the
+// root; under one it sits in a frame or two.
+xcb_window_t
+X11TestClient::FindTitled(xcb_window_t parent, const std::string& title,
+	int depth)
+{
+	xcb_query_tree_reply_t* tree = xcb_query_tree_reply(fConnection,
+		xcb_query_tree(fConnection, parent), NULL);
+	if (tree == NULL)
+		return XCB_WINDOW_NONE;
+	xcb_window_t found = XCB_WINDOW_NONE;
+	xcb_window_t* children = xcb_query_tree_children(tree);
+	int count = xcb_query_tree_children_length(tree);
+	for (int i = 0; i < count && found == XCB_WINDOW_NONE; i++) {
+		if (Title(children[i]) == title && IsViewable(children[i]))
+			found = children[i];
+		else if (depth > 0)
+			found = FindTitled(children[i], title, depth - 1);
+	}
+	free(tree);
+	return found;
+}
+
+
 xcb_window_t
 X11TestClient::WaitForWindow(const std::string& title, int timeoutMs)
 {
-	long long deadline = now_ms() + timeoutMs;
-	while (now_ms() < deadline) {
-		xcb_query_tree_reply_t* tree = xcb_query_tree_reply(fConnection,
-			xcb_query_tree(fConnection, fRoot), NULL);
-		if (tree != NULL) {
-			xcb_window_t* children = xcb_query_tree_children(tree);
-			int count = xcb_query_tree_children_length(tree);
-			for (int i = 0; i < count; i++) {
-				if (Title(children[i]) == title && IsViewable(children[i])) {
-					xcb_window_t found = children[i];
-					free(tree);
-					return found;
-				}
-			}
-			free(tree);
-		}
-		short_pause();
-	}
-	return XCB_WINDOW_NONE;
+	xcb_window_t found = XCB_WINDOW_NONE;
+	wait_until([&]() {
+		found = FindTitled(fRoot, title, 3);
+		return found != XCB_WINDOW_NONE;
+	}, timeoutMs);
+	return found;
 }
 
 
@@ -182,6 +193,156 @@ X11TestClient::Property32(xcb_window_t window, const char* name,
 	}
 	free(reply);
 	return values;
+}
+
+
+std::string
+X11TestClient::Property8(xcb_window_t window, const char* name)
+{
+	xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
+		xcb_get_property(fConnection, 0, window, Atom(name),
+			XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), NULL);
+	if (reply == NULL)
+		return std::string();
+	std::string value;
+	if (reply->format == 8) {
+		value.assign((const char*)xcb_get_property_value(reply),
+			xcb_get_property_value_length(reply));
+	}
+	free(reply);
+	return value;
+}
+
+
+bool
+X11TestClient::WaitForWindowManager(int timeoutMs)
+{
+	long long deadline = now_ms() + timeoutMs;
+	bool owned = wait_until([&]() {
+		std::vector<uint32_t> check
+			= Property32(fRoot, "_NET_SUPPORTING_WM_CHECK");
+		if (check.empty())
+			return false;
+		std::vector<uint32_t> own
+			= Property32(check[0], "_NET_SUPPORTING_WM_CHECK");
+		return !own.empty() && own[0] == check[0];
+	}, timeoutMs);
+	if (!owned)
+		return false;
+
+	// Openbox names itself before it manages windows, and a map request made
+	// in between is lost: a probe window of our own, mapped until the
+	// manager frames it, shows that it has taken over.
+	xcb_window_t probe = xcb_generate_id(fConnection);
+	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, probe, fRoot, 0, 0,
+		10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, NULL);
+	bool framed = false;
+	while (!framed && now_ms() < deadline) {
+		xcb_map_window(fConnection, probe);
+		Sync();
+		framed = wait_until([&]() { return TopLevel(probe) != probe; }, 500);
+		if (!framed)
+			xcb_unmap_window(fConnection, probe);
+	}
+	xcb_destroy_window(fConnection, probe);
+	Sync();
+	return framed;
+}
+
+
+xcb_window_t
+X11TestClient::ActiveWindow()
+{
+	std::vector<uint32_t> active = Property32(fRoot, "_NET_ACTIVE_WINDOW");
+	return active.empty() ? (xcb_window_t)XCB_WINDOW_NONE : active[0];
+}
+
+
+xcb_window_t
+X11TestClient::InputFocus()
+{
+	xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(
+		fConnection, xcb_get_input_focus(fConnection), NULL);
+	if (reply == NULL)
+		return XCB_WINDOW_NONE;
+	xcb_window_t focus = reply->focus;
+	free(reply);
+	return focus;
+}
+
+
+std::vector<xcb_window_t>
+X11TestClient::Stacking()
+{
+	std::vector<uint32_t> stacking
+		= Property32(fRoot, "_NET_CLIENT_LIST_STACKING");
+	return std::vector<xcb_window_t>(stacking.begin(), stacking.end());
+}
+
+
+xcb_window_t
+X11TestClient::TopLevel(xcb_window_t window)
+{
+	for (int depth = 0; depth < 16; depth++) {
+		xcb_query_tree_reply_t* tree = xcb_query_tree_reply(fConnection,
+			xcb_query_tree(fConnection, window), NULL);
+		if (tree == NULL)
+			return XCB_WINDOW_NONE;
+		xcb_window_t parent = tree->parent;
+		free(tree);
+		if (parent == fRoot || parent == XCB_WINDOW_NONE)
+			return window;
+		window = parent;
+	}
+	return XCB_WINDOW_NONE;
+}
+
+
+bool
+X11TestClient::HasState(xcb_window_t window, const char* state)
+{
+	xcb_atom_t wanted = Atom(state);
+	for (uint32_t atom : Property32(window, "_NET_WM_STATE")) {
+		if (atom == wanted)
+			return true;
+	}
+	return false;
+}
+
+
+void
+X11TestClient::SendToRoot(xcb_window_t window, const char* type,
+	uint32_t data0, uint32_t data1, uint32_t data2)
+{
+	xcb_client_message_event_t message;
+	memset(&message, 0, sizeof(message));
+	message.response_type = XCB_CLIENT_MESSAGE;
+	message.format = 32;
+	message.window = window;
+	message.type = Atom(type);
+	message.data.data32[0] = data0;
+	message.data.data32[1] = data1;
+	message.data.data32[2] = data2;
+	xcb_send_event(fConnection, 0, fRoot,
+		XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
+			| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, (const char*)&message);
+	Sync();
+}
+
+
+void
+X11TestClient::Activate(xcb_window_t window)
+{
+	const uint32_t kSourcePager = 2;
+	SendToRoot(window, "_NET_ACTIVE_WINDOW", kSourcePager, XCB_CURRENT_TIME);
+}
+
+
+void
+X11TestClient::Iconify(xcb_window_t window)
+{
+	const uint32_t kIconicState = 3;
+	SendToRoot(window, "WM_CHANGE_STATE", kIconicState);
 }
 
 

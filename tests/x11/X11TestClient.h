@@ -19,8 +19,8 @@ public:
 	xcb_connection_t* Connection() const { return fConnection; }
 	xcb_window_t Root() const { return fRoot; }
 
-	// A viewable top-level window titled title (_NET_WM_NAME or WM_NAME);
-	// waits up to timeoutMs for it to appear.
+	// A viewable top-level window titled title (_NET_WM_NAME or WM_NAME),
+	// also inside a window manager's frame; waits up to timeoutMs for it.
 	xcb_window_t WaitForWindow(const std::string& title, int timeoutMs);
 	// Whether window still exists and is mapped.
 	bool IsViewable(xcb_window_t window);
@@ -30,6 +30,29 @@ public:
 		int* height);
 	std::vector<uint32_t> Property32(xcb_window_t window, const char* name,
 		xcb_atom_t* type = NULL);
+	// An 8-bit property's bytes as they are (WM_CLASS: "instance\0class\0").
+	std::string Property8(xcb_window_t window, const char* name);
+
+	// The window manager's view (EWMH), for tests under one (WindowManager).
+	// Waits until a manager owns the screen (_NET_SUPPORTING_WM_CHECK names
+	// a window that names itself).
+	bool WaitForWindowManager(int timeoutMs);
+	// _NET_ACTIVE_WINDOW of the root; XCB_WINDOW_NONE when there is none.
+	xcb_window_t ActiveWindow();
+	// The window that has the keyboard focus.
+	xcb_window_t InputFocus();
+	// Client windows bottom to top (_NET_CLIENT_LIST_STACKING).
+	std::vector<xcb_window_t> Stacking();
+	// The window (or the manager's frame around it) that is a child of the
+	// root: what the server stacks.
+	xcb_window_t TopLevel(xcb_window_t window);
+	// Whether window's _NET_WM_STATE holds state ("_NET_WM_STATE_HIDDEN").
+	bool HasState(xcb_window_t window, const char* state);
+	// Asks the manager to raise and focus window, as a pager or task bar
+	// does (_NET_ACTIVE_WINDOW, source 2).
+	void Activate(xcb_window_t window);
+	// Asks the manager to minimise window (WM_CHANGE_STATE, IconicState).
+	void Iconify(xcb_window_t window);
 
 	// The pixels (0x00RRGGBB) of an area of the window.
 	std::vector<uint32_t> ReadPixels(xcb_window_t window, int x, int y,
@@ -54,6 +77,12 @@ public:
 	void Sync();
 
 private:
+	xcb_window_t FindTitled(xcb_window_t parent, const std::string& title,
+		int depth);
+	// A client message to the root, as the manager's clients send them.
+	void SendToRoot(xcb_window_t window, const char* type, uint32_t data0,
+		uint32_t data1 = 0, uint32_t data2 = 0);
+
 	xcb_connection_t* fConnection;
 	xcb_window_t fRoot;
 };
