@@ -15,16 +15,25 @@ ThreadLock::Lock(bigtime_t timeout)
 		fCount++;
 		return B_OK;
 	}
-	auto isFree = [this] { return fOwner == -1; };
+	if (fOwner == -1) {
+		fOwner = me;
+		fCount = 1;
+		return B_OK;
+	}
+	if (timeout <= 0 && timeout != B_INFINITE_TIMEOUT)
+		return B_WOULD_BLOCK;
+
+	Waiter waiter{me, {}};
+	auto position = fWaiters.insert(fWaiters.end(), &waiter);
+	// The releasing thread makes us the owner before it wakes us.
+	auto isMine = [this, me] { return fOwner == me; };
 	if (timeout == B_INFINITE_TIMEOUT)
-		fFree.wait(guard, isFree);
-	else if (timeout <= 0) {
-		if (!isFree())
-			return B_WOULD_BLOCK;
-	} else if (!fFree.wait_for(guard, std::chrono::microseconds(timeout), isFree))
+		waiter.granted.wait(guard, isMine);
+	else if (!waiter.granted.wait_for(guard, std::chrono::microseconds(timeout),
+			isMine)) {
+		fWaiters.erase(position);
 		return B_TIMED_OUT;
-	fOwner = me;
-	fCount = 1;
+	}
 	return B_OK;
 }
 
@@ -35,10 +44,8 @@ ThreadLock::Unlock()
 	std::lock_guard<std::mutex> guard(fMutex);
 	if (fOwner != find_thread(NULL) || fCount == 0)
 		return;
-	if (--fCount == 0) {
-		fOwner = -1;
-		fFree.notify_one();
-	}
+	if (--fCount == 0)
+		_HandOver();
 }
 
 
@@ -49,10 +56,24 @@ ThreadLock::UnlockAll()
 	if (fOwner != find_thread(NULL))
 		return 0;
 	int32 count = fCount;
-	fCount = 0;
-	fOwner = -1;
-	fFree.notify_one();
+	_HandOver();
 	return count;
+}
+
+
+void
+ThreadLock::_HandOver()
+{
+	if (fWaiters.empty()) {
+		fOwner = -1;
+		fCount = 0;
+		return;
+	}
+	Waiter* next = fWaiters.front();
+	fWaiters.pop_front();
+	fOwner = next->thread;
+	fCount = 1;
+	next->granted.notify_one();
 }
 
 

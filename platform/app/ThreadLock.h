@@ -4,11 +4,15 @@
 #include <SupportDefs.h>
 
 #include <condition_variable>
+#include <list>
 #include <mutex>
 
 namespace BPrivate {
 
 // A recursive lock owned by a thread, with timeouts: the lock of a looper.
+// It is handed over in turn: the releasing thread gives it to the thread
+// that has waited longest, so a looper taking it again for its next
+// message queues behind a thread already waiting in Lock().
 class ThreadLock {
 public:
 	ThreadLock() = default;
@@ -30,8 +34,16 @@ public:
 	bool IsOwnedByCaller() const;
 
 private:
+	struct Waiter {
+		thread_id thread;
+		std::condition_variable granted;
+	};
+
+	// With fMutex held: the lock goes to the first waiter, or comes free.
+	void _HandOver();
+
 	mutable std::mutex fMutex;
-	std::condition_variable fFree;
+	std::list<Waiter*> fWaiters;    // oldest first
 	thread_id fOwner = -1;
 	int32 fCount = 0;
 };

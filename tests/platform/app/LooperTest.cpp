@@ -450,3 +450,43 @@ TEST(LooperTest, DrainedQueueRunsTheHookWithTheLockHeld)
 	EXPECT_FALSE(looper->fDrainedWithQueue.load());
 	looper->Quit();
 }
+
+
+// A looper whose every message keeps it busy for a while, as a window
+// flooded with work is.
+class BusyLooper : public BLooper {
+public:
+	BusyLooper() : BLooper("busy looper") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		bigtime_t until = system_time() + 200;
+		while (system_time() < until) {
+		}
+		fHandled++;
+	}
+
+	std::atomic<int32> fHandled{0};
+};
+
+
+TEST(LooperTest, WaitingLockerGetsTheLockBeforeTheNextMessage)
+{
+	BusyLooper* looper = new BusyLooper;
+	looper->Run();
+	for (int32 i = 0; i < 20000; i++)
+		ASSERT_EQ(looper->PostMessage('busy'), B_OK);
+
+	// Each round waits while the loop keeps taking the lock for message
+	// after message; the lock is handed over in turn, so only the message
+	// in hand (and one popped before the hand-over) may go first.
+	for (int round = 0; round < 5; round++) {
+		int32 before = looper->fHandled;
+		ASSERT_EQ(looper->LockWithTimeout(5000000), B_OK) << "round " << round;
+		int32 during = looper->fHandled - before;
+		EXPECT_LE(during, 3) << "round " << round;
+		looper->Unlock();
+		ASSERT_TRUE(looper->fHandled < 20000) << "the flood ran out";
+	}
+	quit_looper(looper);
+}
