@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "FolderRegistry.h"
+#include "ReservedDestination.h"
 #include "StorageUtils.h"
 
 using namespace BPrivate;
@@ -438,6 +439,10 @@ BEntry::_MoveTo(int folderFd, const char* leaf, bool clobber)
 	if (strcmp(fName, ".") == 0 || strcmp(leaf, ".") == 0)
 		return B_BAD_VALUE;
 
+	// Whatever appears at a reserved destination is not ours to replace.
+	bool reserved = ReservedDestination::IsReserved(to.st_dev, to.st_ino, leaf);
+	if (reserved)
+		clobber = false;
 	int result = renameat2(fDirFd, fName, folder.Get(), leaf,
 		clobber ? 0 : RENAME_NOREPLACE);
 	if (result != 0 && !clobber && (errno == EINVAL || errno == ENOSYS
@@ -446,6 +451,8 @@ BEntry::_MoveTo(int folderFd, const char* leaf, bool clobber)
 	}
 	if (result != 0)
 		return status_from_errno();
+	if (reserved)
+		ReservedDestination::NoteLanded(to.st_dev, to.st_ino, leaf);
 
 	char* name = strdup(leaf);
 	if (name == NULL)

@@ -4,6 +4,7 @@
 #include "display/x11/X11Connection.h"
 
 #include "app/MessagePrivate.h"
+#include "storage/ReservedDestination.h"
 
 #include <AppDefs.h>
 #include <Entry.h>
@@ -617,13 +618,14 @@ XdndSource::AnswerDirectSave(const xcb_selection_request_event_t* event,
 		fSaver.join();
 	fSaving = true;
 	fDeadline = B_INFINITE_TIMEOUT;
-	fSaver = std::thread(&XdndSource::MoveAndAnswer, this, move, destination,
+	fSaver = std::thread(&XdndSource::MoveAndAnswer, this, move,
+		Destination{folderStat.st_dev, folderStat.st_ino, leaf.String()},
 		event->requestor, property, event->time);
 }
 
 
 void
-XdndSource::MoveAndAnswer(BMessage move, std::string destination,
+XdndSource::MoveAndAnswer(BMessage move, Destination destination,
 	xcb_window_t requestor, xcb_atom_t property, xcb_timestamp_t time)
 {
 	BMessenger replyTo;
@@ -631,14 +633,17 @@ XdndSource::MoveAndAnswer(BMessage move, std::string destination,
 		std::lock_guard<std::mutex> locker(fLock);
 		replyTo = fReplyTo;
 	}
-	// The row answers whether or not its rename worked: only the entry
-	// standing at the destination afterwards tells.
+	// The row renames with replacing allowed, for the placeholder a file
+	// manager of the platform leaves; this one left nothing, so the move
+	// must never replace what appeared there since the check. The row
+	// answers whether or not its rename worked: the reservation tells.
+	BPrivate::ReservedDestination reserved(destination.device,
+		destination.folder, destination.leaf.c_str());
 	BMessage reply;
 	status_t status = replyTo.SendMessage(&move, &reply, kReplyTimeout,
 		kReplyTimeout);
-	struct stat after;
 	bool moved = status == B_OK && reply.what == B_MIME_DATA
-		&& lstat(destination.c_str(), &after) == 0;
+		&& reserved.Landed();
 
 	{
 		std::lock_guard<std::mutex> locker(fLock);

@@ -8,6 +8,7 @@
 #include <String.h>
 #include <SupportDefs.h>
 
+#include <sys/types.h>
 #include <xcb/xcb.h>
 
 #include <memory>
@@ -106,7 +107,14 @@ private:
 
 	void AnswerDirectSave(const xcb_selection_request_event_t* event,
 		xcb_atom_t property);
-	void MoveAndAnswer(BMessage move, std::string destination,
+	// Where a direct save goes: the folder's device and node, and the name.
+	struct Destination {
+		dev_t device;
+		ino_t folder;
+		std::string leaf;
+	};
+
+	void MoveAndAnswer(BMessage move, Destination destination,
 		xcb_window_t requestor, xcb_atom_t property, xcb_timestamp_t time);
 	void WriteAnswer(xcb_window_t requestor, xcb_atom_t property,
 		xcb_atom_t type, int format, const void* data, uint32 length);

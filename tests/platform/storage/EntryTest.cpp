@@ -12,6 +12,7 @@
 #include "TempFolder.h"
 #include "storage/FolderRegistry.h"
 #include "storage/RefPaths.h"
+#include "storage/ReservedDestination.h"
 
 namespace {
 
@@ -268,6 +269,36 @@ TEST_F(EntryTest, RenameReplacesOnlyWhenAsked)
 	char name[B_FILE_NAME_LENGTH];
 	entry.GetName(name);
 	EXPECT_STREQ("c", name);
+}
+
+// A direct save checks that its destination is free, then the row moves
+// its entry there with replacing allowed: a file that appears in between
+// survives, the entry stays, and the reservation says nothing landed.
+TEST_F(EntryTest, MoveIntoAReservedDestinationNeverReplaces)
+{
+	ASSERT_TRUE(fFolder.MakeFolder("sub"));
+	ASSERT_TRUE(fFolder.MakeFile("a", "row's entry"));
+	struct stat folder;
+	ASSERT_EQ(0, stat((fFolder / "sub").c_str(), &folder));
+	BEntry entry((fFolder / "a").c_str());
+	{
+		BPrivate::ReservedDestination reserved(folder.st_dev, folder.st_ino, "a");
+		ASSERT_TRUE(fFolder.MakeFile("sub/a", "the user's own"));
+		EXPECT_EQ(B_FILE_EXISTS, entry.Rename((fFolder / "sub/a").c_str(), true));
+		EXPECT_EQ("the user's own", fFolder.Read("sub/a"));
+		EXPECT_EQ("row's entry", fFolder.Read("a"));
+		EXPECT_FALSE(reserved.Landed());
+
+		// Free again: the move lands, and only there.
+		ASSERT_EQ(0, unlink((fFolder / "sub/a").c_str()));
+		ASSERT_TRUE(fFolder.MakeFile("sub/b", "b"));
+		ASSERT_EQ(B_OK, entry.Rename((fFolder / "sub/a").c_str(), true));
+		EXPECT_TRUE(reserved.Landed());
+		EXPECT_EQ("row's entry", fFolder.Read("sub/a"));
+	}
+	// Gone with its reservation: other names and later moves replace as asked.
+	ASSERT_EQ(B_OK, entry.Rename((fFolder / "sub/b").c_str(), true));
+	EXPECT_EQ("row's entry", fFolder.Read("sub/b"));
 }
 
 TEST_F(EntryTest, MoveToAnotherDeviceIsRefused)
