@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds the project into build/ (or $BUILD_DIR).
+# Configures and builds the project into build/ (or $BUILD_DIR): everything,
+# or only the targets named in $BUILD_TARGETS.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+read -ra targets <<< "${BUILD_TARGETS:-}"
+cmake --build "$build" -j "$(nproc)" ${targets[@]/#/--target=}

@@ -6,6 +6,7 @@
 #include "LaunchInfo.h"
 #include "LooperPrivate.h"
 #include "RosterRecord.h"
+#include "StandardOptions.h"
 #include "TeamPort.h"
 
 #include <Message.h>
@@ -103,6 +104,9 @@ BApplication::BApplication(const char* signature, status_t* error)
 status_t
 BApplication::_Init(const char* signature)
 {
+	// --help, --version and unknown options end the process here, before
+	// anything below leaves a trace or hands the launch over.
+	BPrivate::handle_standard_options();
 	if (!is_valid_app_signature(signature))
 		return B_BAD_VALUE;
 	if (be_app != NULL)

@@ -12,6 +12,8 @@ struct app_info;
 // registers the signature with the roster and opens the team's port. A
 // single-launch application started a second time from the same executable
 // hands its launch to the running instance and exits with status 0.
+// An executable with a version resource answers --help and --version, and
+// refuses unknown options with status 2, before any of that happens.
 class BApplication : public BLooper {
 public:
 	BApplication(const char* signature);

@@ -1,5 +1,6 @@
 // The tuckbox program as a process: it quits on request with status 0, a
-// second launch goes to the running one, its resources are those of the
+// second launch goes to the running one, it answers --help and --version
+// and refuses unknown options, its resources are those of the
 // application, and a folder view archived by its code is re-created in
 // another process through the application's record of its add-on image.
 
@@ -14,10 +15,12 @@
 #include <View.h>
 
 #include "testing/Harness.h"
+#include "../platform/support/ChildProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
@@ -137,6 +140,65 @@ TEST_F(AppProcessTest, SecondLaunchGoesToTheRunningOne)
 	std::list<team_id> teams;
 	be_roster->GetAppList(kSignature, &teams);
 	EXPECT_EQ(teams, std::list<team_id>{first});
+	EXPECT_EQ(QuitProgram(first), 0);
+}
+
+// Every file below folder, as paths relative to it.
+std::vector<std::string>
+FilesBelow(const std::string& folder)
+{
+	std::vector<std::string> files;
+	for (const auto& entry :
+			std::filesystem::recursive_directory_iterator(folder)) {
+		if (!entry.is_directory())
+			files.push_back(entry.path().lexically_relative(folder).string());
+	}
+	std::sort(files.begin(), files.end());
+	return files;
+}
+
+TEST_F(AppProcessTest, CommandLineOptionsAnswerWithoutStarting)
+{
+	const std::string usage = "Usage: tuckbox [--help | --version]\n"
+		"  --help     show this help and exit\n"
+		"  --version  show the version and exit\n";
+	struct Case {
+		std::vector<std::string> arguments;
+		int status;
+		std::string out;
+		std::string error;
+	} cases[] = {
+		{{"--help"}, 0, usage, ""},
+		{{"--version"}, 0, "tuckbox 0.0.0\n", ""},
+		{{"some-folder", "--version"}, 0, "tuckbox 0.0.0\n", ""},
+		{{"--bogus"}, 2, "", "tuckbox: unknown option '--bogus'\n" + usage},
+		{{"-x", "--help"}, 2, "", "tuckbox: unknown option '-x'\n" + usage},
+	};
+	// Output outside the environment's folders, so that any file the
+	// program leaves there shows.
+	TempFolder output;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.arguments[0]);
+		std::vector<std::string> arguments{Program("tuckbox")};
+		arguments.insert(arguments.end(), c.arguments.begin(),
+			c.arguments.end());
+		EXPECT_EQ(childprogram::RunProgram(arguments, output / "out",
+			output / "error"), c.status);
+		EXPECT_EQ(apptest::ReadFile(output / "out"), c.out);
+		EXPECT_EQ(apptest::ReadFile(output / "error"), c.error);
+		EXPECT_EQ(FilesBelow(fFolder.Path()), std::vector<std::string>{});
+	}
+}
+
+TEST_F(AppProcessTest, OptionIsNotHandedToTheRunningOne)
+{
+	pid_t first = StartProgram();
+	TempFolder output;
+	EXPECT_EQ(childprogram::RunProgram({Program("tuckbox"), "--bogus"},
+		output / "out", output / "error"), 2);
+	EXPECT_EQ(childprogram::RunProgram({Program("tuckbox"), "--version"},
+		output / "out"), 0);
+	EXPECT_EQ(apptest::ReadFile(output / "out"), "tuckbox 0.0.0\n");
 	EXPECT_EQ(QuitProgram(first), 0);
 }
 
