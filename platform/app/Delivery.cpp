@@ -16,6 +16,12 @@ namespace BPrivate {
 // a message meant for it.
 static const bigtime_t kNoReplyTimeout = 2000000;
 
+// How often a sender waiting on another team looks whether that team can
+// still answer, and how long it then waits for a reply the team may have
+// sent just before it went, still on its way through our port's reader.
+static const bigtime_t kPeerCheckInterval = 200000;
+static const bigtime_t kLastReplyGrace = 300000;
+
 
 team_id
 current_team()
@@ -113,6 +119,37 @@ deliver_message(BMessage* message, const BMessenger& target,
 }
 
 
+// Waits on slot for the reply of another team; B_BAD_PORT_ID once that team
+// is gone (died, or closed its end) and no reply came.
+static BMessage*
+pop_remote_reply(PortQueue& slot, team_id team, bigtime_t timeout,
+	status_t* status)
+{
+	bigtime_t deadline = B_INFINITE_TIMEOUT;
+	if (timeout != B_INFINITE_TIMEOUT)
+		deadline = system_time() + max_c(timeout, (bigtime_t)0);
+	auto left = [deadline](bigtime_t most) {
+		if (deadline == B_INFINITE_TIMEOUT)
+			return most;
+		return min_c(most, max_c(deadline - system_time(), (bigtime_t)0));
+	};
+	for (;;) {
+		BMessage* answer = slot.Pop(left(kPeerCheckInterval), status);
+		if (answer != NULL
+			|| (*status != B_TIMED_OUT && *status != B_WOULD_BLOCK))
+			return answer;
+		if (left(1) == 0)
+			return NULL;
+		if (TeamPort::HasGone(team)) {
+			answer = slot.Pop(left(kLastReplyGrace), status);
+			if (answer == NULL)
+				*status = B_BAD_PORT_ID;
+			return answer;
+		}
+	}
+}
+
+
 status_t
 deliver_and_wait(BMessage* message, const BMessenger& target,
 	BMessage* reply, bigtime_t deliveryTimeout, bigtime_t replyTimeout)
@@ -159,7 +196,9 @@ deliver_and_wait(BMessage* message, const BMessenger& target,
 	if (status != B_OK)
 		return status;
 
-	BMessage* answer = slot->Pop(replyTimeout, &status);
+	BMessage* answer = target.Team() == team
+		? slot->Pop(replyTimeout, &status)
+		: pop_remote_reply(*slot, target.Team(), replyTimeout, &status);
 	if (answer == NULL)
 		return status == B_WOULD_BLOCK ? B_TIMED_OUT : status;
 	*reply = *answer;

@@ -505,4 +505,22 @@ TeamPort::IsReachable(team_id team)
 	return false;
 }
 
+
+bool
+TeamPort::HasGone(team_id team)
+{
+	if (team <= 0 || team == current_team())
+		return false;
+	status_t status;
+	std::shared_ptr<Connection> connection = connection_for(team, &status);
+	if (connection == NULL)
+		return status == B_BAD_PORT_ID;
+	pollfd entry = {connection->fd, POLLIN | POLLRDHUP, 0};
+	if (poll(&entry, 1, 0) <= 0)
+		return false;
+	// Its end closed: a later send tries a fresh connection.
+	forget_connection(team, connection);
+	return true;
+}
+
 } // namespace BPrivate

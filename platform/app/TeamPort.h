@@ -60,6 +60,12 @@ public:
 	// True when the team's port accepts connections.
 	static bool IsReachable(team_id team);
 
+	// True when a team we sent to can no longer answer: the connection we
+	// send on was closed by its end (nothing ever comes back on it, so
+	// anything to read is its end, as when the process died), or a fresh
+	// one is refused. A waiting sender asks this between slices of its wait.
+	static bool HasGone(team_id team);
+
 	static status_t SocketPath(team_id team, std::string* path);
 };
 

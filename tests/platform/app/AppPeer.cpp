@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <signal.h>
 #include <unistd.h>
 
 class PeerApp : public BApplication {
@@ -49,6 +50,12 @@ public:
 				break;
 			}
 			case 'mute':
+				break;
+			case 'hold':
+				// Stops with the request unanswered, for the test to kill.
+				printf("holding\n");
+				fflush(stdout);
+				raise(SIGSTOP);
 				break;
 			case 'slow':
 				snooze(message->GetInt64("delay", 0));

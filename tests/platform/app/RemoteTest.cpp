@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -204,6 +205,27 @@ TEST_F(RemoteTest, DeliveryTimeoutWhenThePeerStopsReading)
 	BMessage reply;
 	ASSERT_EQ(fTarget.SendMessage(&echo, &reply, 5000000, 5000000), B_OK);
 	EXPECT_EQ(reply.GetInt32("value", 0), 4);
+}
+
+
+// A sender waiting without a timeout for a peer that stopped with the
+// request in hand: killing the peer ends the wait within a second.
+TEST_F(RemoteTest, WaitForAReplyEndsWhenThePeerDies)
+{
+	status_t status = B_OK;
+	bigtime_t ended = 0;
+	std::thread waiter([&] {
+		BMessage request('hold');
+		BMessage reply;
+		status = fTarget.SendMessage(&request, &reply);
+		ended = system_time();
+	});
+	EXPECT_EQ(fPeer.ReadLine(), "holding");
+	bigtime_t killed = system_time();
+	fPeer.Kill();
+	waiter.join();
+	EXPECT_EQ(status, B_BAD_PORT_ID);
+	EXPECT_LT(ended - killed, 1000000);
 }
 
 
