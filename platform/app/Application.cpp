@@ -6,6 +6,7 @@
 #include "LaunchInfo.h"
 #include "LooperPrivate.h"
 #include "RosterRecord.h"
+#include "RuntimeFolder.h"
 #include "StandardOptions.h"
 #include "TeamPort.h"
 
@@ -111,6 +112,17 @@ BApplication::_Init(const char* signature)
 		return B_BAD_VALUE;
 	if (be_app != NULL)
 		return B_ALREADY_RUNNING;
+	// Without a private runtime folder nothing of this program can be found
+	// by the others; running on unseen would only puzzle the user.
+	std::string ports;
+	std::string problem;
+	if (BPrivate::runtime_folder("ports", &ports, &problem) != B_OK) {
+		fprintf(stderr, "%s: cannot use the runtime folder: %s\n",
+			BPrivate::program_name().c_str(), problem.c_str());
+		fflush(stdout);
+		fflush(stderr);
+		_exit(1);
+	}
 	fAppData->signature = signature;
 	be_app = this;
 	be_app_messenger = BMessenger(this);

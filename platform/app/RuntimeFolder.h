@@ -12,7 +12,10 @@ namespace BPrivate {
 // Every level we create is mode 0700; an existing folder is used only when it
 // is a real folder (no link) owned by this user and closed to others, so
 // nobody else can plant sockets or records in it.
-status_t runtime_folder(const char* leaf, std::string* path);
+// problem, when given, says on failure which folder is wrong and how
+// ("/run/user/1000/tuckbox is a symbolic link").
+status_t runtime_folder(const char* leaf, std::string* path,
+	std::string* problem = NULL);
 
 } // namespace BPrivate
 

@@ -24,9 +24,11 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <list>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -200,6 +202,48 @@ TEST_F(AppProcessTest, OptionIsNotHandedToTheRunningOne)
 		output / "out"), 0);
 	EXPECT_EQ(apptest::ReadFile(output / "out"), "tuckbox 0.0.0\n");
 	EXPECT_EQ(QuitProgram(first), 0);
+}
+
+// A runtime folder that leads elsewhere or that others could plant sockets
+// in is refused at start: one line naming it and what is wrong, status 1.
+TEST_F(AppProcessTest, RefusedRuntimeFolderEndsTheStartWithAMessage)
+{
+	TempFolder runtime;
+	std::string folder = runtime / "tuckbox";
+	std::string elsewhere = runtime / "elsewhere";
+	ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+	struct Case {
+		const char* name;
+		std::function<bool()> make;
+		std::string problem;
+	};
+	std::vector<Case> cases = {
+		{"link", [&] { return symlink(elsewhere.c_str(), folder.c_str()) == 0; },
+			folder + " is a symbolic link, not a folder"},
+		{"open", [&] { return mkdir(folder.c_str(), 0700) == 0
+				&& chmod(folder.c_str(), 0755) == 0; },
+			folder + " is open to other users (mode 0755; it must be 0700)"},
+	};
+	if (geteuid() == 0) {
+		cases.push_back({"foreign", [&] { return mkdir(folder.c_str(), 0700) == 0
+				&& chown(folder.c_str(), 65534, 65534) == 0; },
+			folder + " belongs to another user (uid 65534)"});
+	}
+	std::string ownRuntime = getenv("XDG_RUNTIME_DIR");
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::filesystem::remove(folder);
+		ASSERT_TRUE(c.make());
+		setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+		int status = childprogram::RunProgram({Program("tuckbox")},
+			runtime / "out", runtime / "error");
+		setenv("XDG_RUNTIME_DIR", ownRuntime.c_str(), 1);
+		EXPECT_EQ(status, 1);
+		EXPECT_EQ(apptest::ReadFile(runtime / "error"),
+			"tuckbox: cannot use the runtime folder: " + c.problem + "\n");
+		EXPECT_EQ(apptest::ReadFile(runtime / "out"), "");
+	}
+	EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
 TEST_F(AppProcessTest, ResourcesAreTheApplications)
