@@ -139,18 +139,13 @@ void Desktop::ShowWindow(int32 id, bool show)
 		if (window == NULL || window->shown == show)
 			return;
 		window->shown = show;
+		window->offScreen = false;
 		if (show) {
 			// A window comes up in front and takes the focus, as the kits'
 			// windows do unless they avoid it.
-			DesktopWindow copy = *window;
-			for (auto it = fWindows.begin(); it != fWindows.end(); ++it) {
-				if (it->id == id) {
-					fWindows.erase(it);
-					break;
-				}
-			}
-			fWindows.push_back(copy);
-			if ((copy.settings.flags & B_AVOID_FOCUS) == 0)
+			bool takesFocus = (window->settings.flags & B_AVOID_FOCUS) == 0;
+			_BringToFront(id);
+			if (takesFocus)
 				_SetFocus(id);
 		} else if (fFocus == id) {
 			_SetFocus(-1);
@@ -247,10 +242,33 @@ DesktopWindow* Desktop::_Find(int32 id)
 int32 Desktop::_WindowAt(BPoint where) const
 {
 	for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it) {
-		if (it->shown && it->settings.frame.Contains(where))
+		if (it->shown && !it->offScreen && it->settings.frame.Contains(where))
 			return it->id;
 	}
 	return -1;
+}
+
+int32 Desktop::_WindowUnder(const DisplayInputEvent& event) const
+{
+	if (!event.routed)
+		return _WindowAt(event.where);
+	for (const DesktopWindow& window : fWindows) {
+		if (window.id == event.underId)
+			return window.shown && !window.offScreen ? window.id : -1;
+	}
+	return -1;
+}
+
+void Desktop::_BringToFront(int32 id)
+{
+	for (auto it = fWindows.begin(); it != fWindows.end(); ++it) {
+		if (it->id == id) {
+			DesktopWindow copy = *it;
+			fWindows.erase(it);
+			fWindows.push_back(copy);
+			return;
+		}
+	}
 }
 
 void Desktop::_SetFocus(int32 id)
@@ -379,7 +397,33 @@ void Desktop::_Handle(const DisplayInputEvent& event)
 		case DisplayInputEvent::EXTERNAL_DROP:
 			_ExternalDrop(event);
 			break;
+		case DisplayInputEvent::WINDOW_STACKED:
+			_Restacked(event);
+			break;
 	}
+}
+
+// The device's order stands: windows it shows move to its order in front of
+// those it does not, which are off the screen until it shows them again.
+void Desktop::_Restacked(const DisplayInputEvent& event)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	std::vector<DesktopWindow> unlisted;
+	std::vector<DesktopWindow> listed;
+	for (DesktopWindow& window : fWindows) {
+		bool found = false;
+		for (int32 id : event.stacking)
+			found = found || id == window.id;
+		window.offScreen = window.shown && !found;
+		if (!found)
+			unlisted.push_back(window);
+	}
+	for (auto id = event.stacking.rbegin(); id != event.stacking.rend(); ++id) {
+		if (DesktopWindow* window = _Find(*id))
+			listed.push_back(*window);
+	}
+	fWindows = std::move(unlisted);
+	fWindows.insert(fWindows.end(), listed.begin(), listed.end());
 }
 
 void Desktop::_SendPointer(uint32 what, int32 windowId,
@@ -388,9 +432,13 @@ void Desktop::_SendPointer(uint32 what, int32 windowId,
 	DesktopWindow* window = _Find(windowId);
 	if (window == NULL)
 		return;
+	// The device's own point in the window under the pointer: a frame kept
+	// here may lag behind a window manager's move.
+	BPoint where = event.routed && windowId == event.underId
+		? event.underWhere : event.where - window->settings.frame.LeftTop();
 	BMessage message(what);
 	message.AddInt64("when", event.when);
-	message.AddPoint("where", event.where - window->settings.frame.LeftTop());
+	message.AddPoint("where", where);
 	message.AddPoint("screen_where", event.where);
 	message.AddInt32("buttons", (int32)fButtons);
 	message.AddInt32("modifiers", (int32)fModifiers);
@@ -409,7 +457,7 @@ void Desktop::_PointerMoved(const DisplayInputEvent& event)
 	fModifiers = event.modifiers;
 	const BMessage* drag = fDrag.get();
 
-	int32 under = _WindowAt(event.where);
+	int32 under = _WindowUnder(event);
 	// The window under the pointer, the window that holds the press, and
 	// the window the pointer just left (so that its views see the exit).
 	if (under >= 0)
@@ -436,7 +484,7 @@ void Desktop::_ButtonDown(const DisplayInputEvent& event)
 
 	int32 target = fGrabWindow;
 	if (target < 0) {
-		target = _WindowAt(event.where);
+		target = _WindowUnder(event);
 		fGrabWindow = target;
 	}
 	if (target < 0)
@@ -456,15 +504,10 @@ void Desktop::_ButtonDown(const DisplayInputEvent& event)
 
 	DesktopWindow* window = _Find(target);
 	if (window != NULL && (window->settings.flags & B_AVOID_FOCUS) == 0) {
-		// A click raises its window and gives it the focus.
-		DesktopWindow copy = *window;
-		for (auto it = fWindows.begin(); it != fWindows.end(); ++it) {
-			if (it->id == target) {
-				fWindows.erase(it);
-				break;
-			}
-		}
-		fWindows.push_back(copy);
+		// A click raises its window and gives it the focus; a device that
+		// stacks windows itself reports its new order.
+		if (!event.routed)
+			_BringToFront(target);
 		_SetFocus(target);
 	}
 	_SendPointer(B_MOUSE_DOWN, target, event, fClicks, NULL);
@@ -475,6 +518,8 @@ void Desktop::_ButtonUp(const DisplayInputEvent& event)
 	std::shared_ptr<BMessage> drop;
 	BMessenger replyTo;
 	BPoint offset;
+	int32 under = -1;
+	bool routed = false;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		fPointer = event.where;
@@ -489,29 +534,32 @@ void Desktop::_ButtonUp(const DisplayInputEvent& event)
 			drop = fDrag;
 			replyTo = fDragReplyTo;
 			offset = fDragOffset;
+			under = _WindowUnder(event);
+			routed = event.routed && under == event.underId;
 		}
 		fDrag.reset();
 		fExternalDrag = false;
 	}
 	if (drop)
-		_Drop(drop, replyTo, event.where, offset);
+		_Drop(drop, replyTo, under, event.where, offset,
+			routed ? &event.underWhere : NULL);
 }
 
 void Desktop::_Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
-	BPoint where, BPoint offset)
+	int32 windowId, BPoint where, BPoint offset, const BPoint* local)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	int32 under = _WindowAt(where);
-	DesktopWindow* window = _Find(under);
-	if (window == NULL)
+	DesktopWindow* window = _Find(windowId);
+	if (window == NULL || !window->shown || window->offScreen)
 		return;
 	BMessage carrier(kMsgDrop);
 	carrier.AddMessage("be:drop", message.get());
 	carrier.AddMessenger("be:reply_to", replyTo);
-	carrier.AddPoint("where", where - window->settings.frame.LeftTop());
+	carrier.AddPoint("where", local != NULL
+		? *local : where - window->settings.frame.LeftTop());
 	carrier.AddPoint("screen_where", where);
 	carrier.AddPoint("be:offset", offset);
-	_Send(under, &carrier);
+	_Send(windowId, &carrier);
 }
 
 void Desktop::_Key(const DisplayInputEvent& event)
@@ -538,7 +586,7 @@ void Desktop::_ExternalDrag(const DisplayInputEvent& event)
 	std::lock_guard<std::mutex> guard(fLock);
 	fPointer = event.where;
 	int32 under = event.kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED
-		? _WindowAt(event.where) : -1;
+		? _WindowUnder(event) : -1;
 	// The exit carries the message of the hover it ends.
 	if (event.kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED && event.message)
 		fHover = event.message;
@@ -566,7 +614,13 @@ void Desktop::_ExternalDrop(const DisplayInputEvent& event)
 	fHover.reset();
 	if (!event.message)
 		return;
-	_Drop(event.message, BMessenger(), event.where, BPoint(0, 0));
+	int32 under;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		under = _WindowUnder(event);
+	}
+	_Drop(event.message, BMessenger(), under, event.where, BPoint(0, 0),
+		event.routed && under == event.underId ? &event.underWhere : NULL);
 }
 
 // #pragma mark - drag and drop
@@ -589,12 +643,17 @@ void Desktop::StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
 }
 
 void Desktop::DropMessage(const BMessage& message, BPoint where,
-	const BMessenger& replyTo, BPoint offset)
+	const BMessenger& replyTo, BPoint offset, int32 windowId)
 {
 	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(message);
-	Enqueue([this, copy, where, replyTo, offset]() {
+	Enqueue([this, copy, where, replyTo, offset, windowId]() {
 		fHover.reset();
-		_Drop(copy, replyTo, where, offset);
+		int32 under = windowId;
+		if (under < 0) {
+			std::lock_guard<std::mutex> guard(fLock);
+			under = _WindowAt(where);
+		}
+		_Drop(copy, replyTo, under, where, offset);
 	});
 }
 

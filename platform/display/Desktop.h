@@ -47,6 +47,9 @@ struct DesktopWindow {
 	BMessenger messenger;
 	DisplayWindowSettings settings;
 	bool shown = false;
+	// Shown, but the device does not show it (minimised by the window
+	// manager): it takes no input.
+	bool offScreen = false;
 };
 
 class Desktop : public DisplayInput {
@@ -87,9 +90,11 @@ public:
 		const BMessenger& replyTo);
 	// Drops a copy of message at where (screen coordinates) as a drag from
 	// elsewhere would end; its replies go to replyTo. offset: where the
-	// pointer was within the drag's rectangle.
+	// pointer was within the drag's rectangle. windowId: the window the
+	// device found under the pointer; -1 to look it up by the frames.
 	void DropMessage(const BMessage& message, BPoint where,
-		const BMessenger& replyTo, BPoint offset = BPoint(0, 0));
+		const BMessenger& replyTo, BPoint offset = BPoint(0, 0),
+		int32 windowId = -1);
 
 	// Input from the backend or the harness; handled in order on the
 	// screen's thread.
@@ -110,14 +115,21 @@ private:
 	void _Key(const DisplayInputEvent& event);
 	void _ExternalDrag(const DisplayInputEvent& event);
 	void _ExternalDrop(const DisplayInputEvent& event);
+	void _Restacked(const DisplayInputEvent& event);
+	// local: where in the window, when the device said so.
 	void _Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
-		BPoint where, BPoint offset);
+		int32 windowId, BPoint where, BPoint offset,
+		const BPoint* local = NULL);
 	void _SendPointer(uint32 what, int32 windowId, const DisplayInputEvent& event,
 		int32 clicks, const BMessage* drag);
 
 	// Under fLock.
 	DesktopWindow* _Find(int32 id);
 	int32 _WindowAt(BPoint where) const;
+	// The window under the event's pointer: the device's word when it
+	// routed the event, else the frames'.
+	int32 _WindowUnder(const DisplayInputEvent& event) const;
+	void _BringToFront(int32 id);
 	void _SetFocus(int32 id);
 	bool _Send(int32 id, BMessage* message);
 

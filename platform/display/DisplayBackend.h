@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class BMessage;
 
@@ -55,12 +56,24 @@ struct DisplayInputEvent {
 		EXPOSED,            // windowId must be presented again whole
 		EXTERNAL_DRAG_MOVED,   // a drag from another program hovers: message
 		EXTERNAL_DRAG_EXITED,
-		EXTERNAL_DROP          // dropped at where: message
+		EXTERNAL_DROP,         // dropped at where: message
+		WINDOW_STACKED         // the device's order of windows: stacking
 	};
 
 	Kind kind;
 	int32 windowId = -1;
 	BPoint where;
+	// Pointer events and drops from a device that knows which window is
+	// under the pointer (it stacks the windows, a window manager raises and
+	// minimises them): routed is true, underId is that window (-1: none of
+	// ours, or another program's in front) and underWhere the point in its
+	// coordinates. The screen takes the device's word over its own frames.
+	bool routed = false;
+	int32 underId = -1;
+	BPoint underWhere;
+	// WINDOW_STACKED: the windows the device shows, front to back; a shown
+	// window missing from it is off the screen (minimised, unmapped).
+	std::vector<int32> stacking;
 	BRect frame;
 	uint32 buttons = 0;
 	uint32 modifiers = 0;

@@ -106,12 +106,7 @@ private:
 xcb_window_t
 selection_owner(X11TestClient& client)
 {
-	xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-		client.Connection(), xcb_get_selection_owner(client.Connection(),
-			client.Atom("XdndSelection")), NULL);
-	xcb_window_t owner = reply != NULL ? reply->owner : XCB_WINDOW_NONE;
-	free(reply);
-	return owner;
+	return client.SelectionOwner("XdndSelection");
 }
 
 } // namespace

@@ -131,13 +131,7 @@ protected:
 
 	xcb_window_t SelectionOwner()
 	{
-		xcb_get_selection_owner_reply_t* reply
-			= xcb_get_selection_owner_reply(fClient.Connection(),
-				xcb_get_selection_owner(fClient.Connection(),
-					fClient.Atom("XdndSelection")), NULL);
-		xcb_window_t owner = reply != NULL ? reply->owner : XCB_WINDOW_NONE;
-		free(reply);
-		return owner;
+		return fClient.SelectionOwner("XdndSelection");
 	}
 
 	// Presses at (x, y) and drags to (toX, toY), outside our windows, until

@@ -310,6 +310,18 @@ X11TestClient::HasState(xcb_window_t window, const char* state)
 }
 
 
+xcb_window_t
+X11TestClient::SelectionOwner(const char* selection)
+{
+	xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+		fConnection, xcb_get_selection_owner(fConnection, Atom(selection)),
+		NULL);
+	xcb_window_t owner = reply != NULL ? reply->owner : XCB_WINDOW_NONE;
+	free(reply);
+	return owner;
+}
+
+
 void
 X11TestClient::SendToRoot(xcb_window_t window, const char* type,
 	uint32_t data0, uint32_t data1, uint32_t data2)

@@ -48,6 +48,8 @@ public:
 	xcb_window_t TopLevel(xcb_window_t window);
 	// Whether window's _NET_WM_STATE holds state ("_NET_WM_STATE_HIDDEN").
 	bool HasState(xcb_window_t window, const char* state);
+	// The owner of a selection ("XdndSelection": a drag is under way).
+	xcb_window_t SelectionOwner(const char* selection);
 	// Asks the manager to raise and focus window, as a pager or task bar
 	// does (_NET_ACTIVE_WINDOW, source 2).
 	void Activate(xcb_window_t window);

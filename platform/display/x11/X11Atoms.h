@@ -20,6 +20,13 @@ struct X11Atoms {
 	xcb_atom_t netWmWindowTypeDialog;
 	xcb_atom_t netWmState;
 	xcb_atom_t netWmStateModal;
+	xcb_atom_t netWmStateHidden;
+	xcb_atom_t netClientListStacking;
+	xcb_atom_t netActiveWindow;
+	xcb_atom_t netWmUserTime;
+	xcb_atom_t netWmIcon;
+	xcb_atom_t netStartupInfoBegin;
+	xcb_atom_t netStartupInfo;
 	xcb_atom_t motifWmHints;
 
 	xcb_atom_t xdndAware;

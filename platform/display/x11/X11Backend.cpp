@@ -132,6 +132,15 @@ X11Backend::Init(DisplayInput* input)
 	fConnection->Flush();
 	fXdnd.reset(new XdndTarget(*fConnection, fUtilityWindow, this));
 	fXdndSource.reset(new XdndSource(*fConnection, this));
+	fStacking.reset(new X11Stacking(*fConnection));
+
+	// The root tells of frames mapped, unmapped and restacked by a window
+	// manager, and of its list of windows in stacking order.
+	uint32 rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY
+		| XCB_EVENT_MASK_PROPERTY_CHANGE;
+	xcb_change_window_attributes(connection, fConnection->Root(),
+		XCB_CW_EVENT_MASK, &rootMask);
+	fConnection->Flush();
 
 	fThread = std::thread(&X11Backend::EventLoop, this);
 	fTimerThread = std::thread(&X11Backend::TimerLoop, this);
@@ -456,21 +465,13 @@ X11Backend::HandleEvent(xcb_generic_event_t* event)
 		case XCB_BUTTON_RELEASE:
 			HandleButton((xcb_button_press_event_t*)event, false);
 			break;
-		case XCB_MOTION_NOTIFY: {
-			xcb_motion_notify_event_t* motion = (xcb_motion_notify_event_t*)event;
-			HandleMotion(IdFor(motion->event), motion->root_x, motion->root_y,
-				motion->state, motion->time);
+		case XCB_MOTION_NOTIFY:
+			HandleMotion((xcb_motion_notify_event_t*)event);
 			break;
-		}
 		case XCB_ENTER_NOTIFY:
-		case XCB_LEAVE_NOTIFY: {
-			// Crossings tell the screen where the pointer is when it comes
-			// from, or goes to, a window of another program.
-			xcb_enter_notify_event_t* crossing = (xcb_enter_notify_event_t*)event;
-			HandleMotion(IdFor(crossing->event), crossing->root_x,
-				crossing->root_y, crossing->state, crossing->time);
+		case XCB_LEAVE_NOTIFY:
+			HandleCrossing((xcb_enter_notify_event_t*)event);
 			break;
-		}
 		case XCB_KEY_PRESS:
 			HandleKey((xcb_key_press_event_t*)event, true);
 			break;
@@ -490,13 +491,32 @@ X11Backend::HandleEvent(xcb_generic_event_t* event)
 		case XCB_EXPOSE:
 			HandleExpose((xcb_expose_event_t*)event);
 			break;
-		case XCB_CONFIGURE_NOTIFY:
-			HandleConfigure((xcb_configure_notify_event_t*)event);
+		case XCB_CONFIGURE_NOTIFY: {
+			xcb_configure_notify_event_t* configure
+				= (xcb_configure_notify_event_t*)event;
+			// The root's copy tells of a restack; the window's own of its
+			// geometry.
+			if (configure->event == fConnection->Root())
+				HandleStackingEvent(configure->window);
+			else
+				HandleConfigure(configure);
 			break;
-		case XCB_DESTROY_NOTIFY:
-			fXdnd->HandleDestroyNotify(
-				((xcb_destroy_notify_event_t*)event)->window);
+		}
+		case XCB_MAP_NOTIFY:
+			HandleStackingEvent(((xcb_map_notify_event_t*)event)->window);
 			break;
+		case XCB_UNMAP_NOTIFY:
+			HandleStackingEvent(((xcb_unmap_notify_event_t*)event)->window);
+			break;
+		case XCB_REPARENT_NOTIFY:
+			HandleStackingEvent(((xcb_reparent_notify_event_t*)event)->window);
+			break;
+		case XCB_DESTROY_NOTIFY: {
+			xcb_window_t window = ((xcb_destroy_notify_event_t*)event)->window;
+			fXdnd->HandleDestroyNotify(window);
+			HandleStackingEvent(window);
+			break;
+		}
 		case XCB_CLIENT_MESSAGE:
 			HandleClientMessage((xcb_client_message_event_t*)event);
 			break;
@@ -507,9 +527,17 @@ X11Backend::HandleEvent(xcb_generic_event_t* event)
 		case XCB_SELECTION_NOTIFY:
 			fXdnd->HandleSelectionNotify((xcb_selection_notify_event_t*)event);
 			break;
-		case XCB_PROPERTY_NOTIFY:
-			fXdnd->HandlePropertyNotify((xcb_property_notify_event_t*)event);
+		case XCB_PROPERTY_NOTIFY: {
+			xcb_property_notify_event_t* property
+				= (xcb_property_notify_event_t*)event;
+			const X11Atoms& atoms = fConnection->Atoms();
+			if (property->atom == atoms.netClientListStacking
+				|| property->atom == atoms.netWmState)
+				HandleStackingEvent(property->window);
+			else
+				fXdnd->HandlePropertyNotify(property);
 			break;
+		}
 		case XCB_MAPPING_NOTIFY: {
 			xcb_mapping_notify_event_t* mapping
 				= (xcb_mapping_notify_event_t*)event;
@@ -530,8 +558,8 @@ X11Backend::HandleButton(const xcb_button_press_event_t* event, bool down)
 	if (button == 0)
 		return;
 	// The state is the one before the event.
-	uint32 buttons = X11Keymap::Buttons(event->state);
-	buttons = down ? buttons | button : buttons & ~button;
+	uint32 before = X11Keymap::Buttons(event->state);
+	uint32 buttons = down ? before | button : before & ~button;
 
 	DisplayInputEvent input;
 	input.kind = down
@@ -544,22 +572,72 @@ X11Backend::HandleButton(const xcb_button_press_event_t* event, bool down)
 	input.where = BPoint(event->root_x, event->root_y);
 	input.buttons = buttons;
 	input.modifiers = X11Keymap::Modifiers(event->state);
-	input.when = x11_time(event->time);
-	fXdndSource->PointerEvent(input.where, buttons, event->time);
-	fInput->Post(input);
+	// A first press goes to the window clicked; everything after it, to
+	// the window pressed until the last release.
+	Route(input, down && before == 0, event->event, event->event_x,
+		event->event_y);
+	PostPointer(input, event->time);
 }
 
 
 void
-X11Backend::HandleMotion(int32 id, int16 rootX, int16 rootY, uint16 state,
-	xcb_timestamp_t time)
+X11Backend::HandleMotion(const xcb_motion_notify_event_t* event)
 {
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::POINTER_MOVED;
-	input.windowId = id;
-	input.where = BPoint(rootX, rootY);
-	input.buttons = X11Keymap::Buttons(state);
-	input.modifiers = X11Keymap::Modifiers(state);
+	input.windowId = IdFor(event->event);
+	input.where = BPoint(event->root_x, event->root_y);
+	input.buttons = X11Keymap::Buttons(event->state);
+	input.modifiers = X11Keymap::Modifiers(event->state);
+	Route(input, input.buttons == 0, event->event, event->event_x,
+		event->event_y);
+	PostPointer(input, event->time);
+}
+
+
+// Crossings tell the screen where the pointer is when it comes from, or
+// goes to, a window of another program. Those of grabs (a window manager
+// taking a click to raise) leave the pointer where it was.
+void
+X11Backend::HandleCrossing(const xcb_enter_notify_event_t* event)
+{
+	if (event->mode != XCB_NOTIFY_MODE_NORMAL)
+		return;
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::POINTER_MOVED;
+	input.windowId = IdFor(event->event);
+	input.where = BPoint(event->root_x, event->root_y);
+	input.buttons = X11Keymap::Buttons(event->state);
+	input.modifiers = X11Keymap::Modifiers(event->state);
+	bool entered = (event->response_type & 0x7f) == XCB_ENTER_NOTIFY;
+	if (input.buttons != 0 || entered) {
+		Route(input, input.buttons == 0, event->event, event->event_x,
+			event->event_y);
+	} else {
+		input.routed = true;
+		input.underId = -1;
+	}
+	PostPointer(input, event->time);
+}
+
+
+void
+X11Backend::Route(DisplayInputEvent& input, bool routedByServer,
+	xcb_window_t eventWindow, int16 eventX, int16 eventY)
+{
+	input.routed = true;
+	if (routedByServer) {
+		input.underId = IdFor(eventWindow);
+		input.underWhere = BPoint(eventX, eventY);
+		return;
+	}
+	input.underId = fStacking->WindowAt(input.where, &input.underWhere);
+}
+
+
+void
+X11Backend::PostPointer(DisplayInputEvent& input, xcb_timestamp_t time)
+{
 	input.when = x11_time(time);
 	fXdndSource->PointerEvent(input.where, input.buttons, time);
 	fInput->Post(input);
@@ -676,6 +754,32 @@ X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
 
 
 void
+X11Backend::HandleStackingEvent(xcb_window_t window)
+{
+	if (window == fConnection->Root() || fStacking->Concerns(window)
+		|| IdFor(window) >= 0)
+		Restack();
+}
+
+
+// The server's order of our windows, for the screen to route by.
+void
+X11Backend::Restack()
+{
+	std::map<int32, xcb_window_t> windows;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		for (const auto& entry : fWindows)
+			windows[entry.first] = entry.second.window->ID();
+	}
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::WINDOW_STACKED;
+	if (fStacking->Update(windows, &input.stacking))
+		fInput->Post(input);
+}
+
+
+void
 X11Backend::HandleExpose(const xcb_expose_event_t* event)
 {
 	int32 id = IdFor(event->window);
@@ -719,6 +823,10 @@ X11Backend::DragMoved(xcb_window_t window, BPoint where)
 	input.kind = DisplayInputEvent::EXTERNAL_DRAG_MOVED;
 	input.windowId = IdFor(window);
 	input.where = where;
+	// The source found the window under the pointer: it is the target.
+	input.routed = true;
+	input.underId = fStacking->PointIn(window, where, &input.underWhere)
+		? input.windowId : -1;
 	input.buttons = B_PRIMARY_MOUSE_BUTTON;
 	input.message = std::make_shared<BMessage>(B_SIMPLE_DATA);
 	fInput->Post(input);
@@ -737,8 +845,8 @@ X11Backend::DragDropped(xcb_window_t window, BPoint where,
 	const std::vector<BString>& paths)
 {
 	int32 id = IdFor(window);
-	std::shared_ptr<X11Window> target = WindowFor(id);
-	if (!target || !target->Frame().Contains(where))
+	BPoint local;
+	if (id < 0 || !fStacking->PointIn(window, where, &local))
 		return false;
 
 	std::shared_ptr<BMessage> message = std::make_shared<BMessage>(B_SIMPLE_DATA);
@@ -754,6 +862,9 @@ X11Backend::DragDropped(xcb_window_t window, BPoint where,
 	input.kind = DisplayInputEvent::EXTERNAL_DROP;
 	input.windowId = id;
 	input.where = where;
+	input.routed = true;
+	input.underId = id;
+	input.underWhere = local;
 	input.message = message;
 	fInput->Post(input);
 	return true;
@@ -777,9 +888,9 @@ X11Backend::MessageDropped(xcb_window_t window, BPoint where,
 	const char* data, size_t size)
 {
 	int32 id = IdFor(window);
-	std::shared_ptr<X11Window> target = WindowFor(id);
 	Desktop* desktop = dynamic_cast<Desktop*>(fInput);
-	if (!target || desktop == NULL || !target->Frame().Contains(where))
+	BPoint local;
+	if (id < 0 || desktop == NULL || !fStacking->PointIn(window, where, &local))
 		return false;
 	BMessage message;
 	if (message.Unflatten(data, size) != B_OK)
@@ -788,7 +899,7 @@ X11Backend::MessageDropped(xcb_window_t window, BPoint where,
 	// the drag's rectangle.
 	MessagePrivate carried(&message);
 	desktop->DropMessage(message, where, carried.ReplyTo(),
-		carried.DropOffset());
+		carried.DropOffset(), id);
 	return true;
 }
 
@@ -805,11 +916,11 @@ X11Backend::DragLeftWindows(const BMessage& message, BPoint where,
 
 
 void
-X11Backend::DropHere(const BMessage& message, BPoint where,
-	const BMessenger& replyTo, BPoint offset)
+X11Backend::DropHere(xcb_window_t window, const BMessage& message,
+	BPoint where, const BMessenger& replyTo, BPoint offset)
 {
 	if (Desktop* desktop = dynamic_cast<Desktop*>(fInput))
-		desktop->DropMessage(message, where, replyTo, offset);
+		desktop->DropMessage(message, where, replyTo, offset, IdFor(window));
 }
 
 

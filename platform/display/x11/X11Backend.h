@@ -3,6 +3,7 @@
 
 #include "display/DisplayBackend.h"
 #include "display/x11/X11Keymap.h"
+#include "display/x11/X11Stacking.h"
 #include "display/x11/XdndSource.h"
 #include "display/x11/XdndTarget.h"
 
@@ -71,8 +72,17 @@ private:
 	void TimerLoop();
 	void HandleEvent(xcb_generic_event_t* event);
 	void HandleButton(const xcb_button_press_event_t* event, bool down);
-	void HandleMotion(int32 id, int16 rootX, int16 rootY, uint16 state,
-		xcb_timestamp_t time);
+	void HandleMotion(const xcb_motion_notify_event_t* event);
+	void HandleCrossing(const xcb_enter_notify_event_t* event);
+	void PostPointer(DisplayInputEvent& input, xcb_timestamp_t time);
+	// Where the pointer of an event at root (rootX, rootY) is: over
+	// eventWindow at (eventX, eventY) when the server delivered it there
+	// for being under the pointer (routedByServer), else the server is
+	// asked (a held button sends everything to the window pressed).
+	void Route(DisplayInputEvent& input, bool routedByServer,
+		xcb_window_t eventWindow, int16 eventX, int16 eventY);
+	void HandleStackingEvent(xcb_window_t window);
+	void Restack();
 	void HandleKey(const xcb_key_press_event_t* event, bool down);
 	void HandleClientMessage(const xcb_client_message_event_t* event);
 	void HandleConfigure(const xcb_configure_notify_event_t* event);
@@ -89,7 +99,7 @@ private:
 		size_t size) override;
 
 	// XdndSource::Listener
-	void DropHere(const BMessage& message, BPoint where,
+	void DropHere(xcb_window_t window, const BMessage& message, BPoint where,
 		const BMessenger& replyTo, BPoint offset) override;
 	void DeadlineChanged() override;
 
@@ -99,6 +109,8 @@ private:
 	xcb_window_t fUtilityWindow;
 	std::unique_ptr<XdndTarget> fXdnd;
 	std::unique_ptr<XdndSource> fXdndSource;
+	// Event thread only.
+	std::unique_ptr<X11Stacking> fStacking;
 
 	std::mutex fLock;
 	std::map<int32, Entry> fWindows;

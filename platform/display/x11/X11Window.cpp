@@ -105,6 +105,7 @@ X11Window::Create(BRect frame, const char* title, const X11WindowLook& look)
 			| XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW
 			| XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE
 			| XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE
+			| XCB_EVENT_MASK_PROPERTY_CHANGE
 	};
 	xcb_generic_error_t* error = xcb_request_check(connection,
 		xcb_create_window_checked(connection, XCB_COPY_FROM_PARENT, fWindow,

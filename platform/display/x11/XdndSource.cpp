@@ -323,8 +323,9 @@ XdndSource::Release(BPoint where, xcb_timestamp_t time)
 		std::shared_ptr<BMessage> message = fMessage;
 		BMessenger replyTo = fReplyTo;
 		BPoint offset = fOffset;
+		xcb_window_t window = fTarget.window;
 		End();
-		fListener->DropHere(*message, where, replyTo, offset);
+		fListener->DropHere(window, *message, where, replyTo, offset);
 		return;
 	}
 	if (fTarget.window == XCB_WINDOW_NONE) {

@@ -38,9 +38,10 @@ public:
 		virtual ~Listener() {}
 		// The window is one of this process's own.
 		virtual bool IsOwnWindow(xcb_window_t window) = 0;
-		// The drag ended over a window of this process: the screen drops it.
-		virtual void DropHere(const BMessage& message, BPoint where,
-			const BMessenger& replyTo, BPoint offset) = 0;
+		// The drag ended over window, one of this process's: the screen
+		// drops it there.
+		virtual void DropHere(xcb_window_t window, const BMessage& message,
+			BPoint where, const BMessenger& replyTo, BPoint offset) = 0;
 		// The deadline changed outside the event thread.
 		virtual void DeadlineChanged() = 0;
 	};

@@ -1,0 +1,324 @@
+// Platform windows under a real window manager (openbox) on an Xvfb of the
+// test process's own: input goes to the window the user sees, as the
+// manager stacks, raises and minimises them, whatever order the windows
+// were shown in.
+
+#include "ChildProcess.h"
+#include "X11TestClient.h"
+#include "XvfbEnvironment.h"
+
+#include "testing/Harness.h"
+
+#include <Entry.h>
+#include <Message.h>
+#include <Path.h>
+#include <View.h>
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+::testing::Environment* const sEnvironment
+	= ::testing::AddGlobalTestEnvironment(new XvfbEnvironment(true));
+
+const uint32 kDragWhat = 'TDRG';
+
+struct Seen {
+	std::string window;
+	std::string kind;   // "down", "moved", "dragged over", "dropped"
+	BPoint where;
+	uint32 what = 0;
+};
+
+
+class Log {
+public:
+	void Add(const Seen& seen)
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fSeen.push_back(seen);
+	}
+
+	std::vector<Seen> Of(const std::string& window, const char* kind) const
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		std::vector<Seen> result;
+		for (const Seen& seen : fSeen) {
+			if (seen.window == window && seen.kind == kind)
+				result.push_back(seen);
+		}
+		return result;
+	}
+
+	size_t Count(const std::string& window) const
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		size_t count = 0;
+		for (const Seen& seen : fSeen)
+			count += seen.window == window ? 1 : 0;
+		return count;
+	}
+
+	void Clear()
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fSeen.clear();
+	}
+
+private:
+	mutable std::mutex fLock;
+	std::vector<Seen> fSeen;
+};
+
+
+// Covers its window in one colour and records what reaches it; a press
+// that moves starts a drag of kDragWhat.
+class RecordingView : public BView {
+public:
+	RecordingView(BRect frame, const char* window, rgb_color color, Log* log)
+		:
+		BView(frame, "recording", B_FOLLOW_ALL, B_WILL_DRAW),
+		fWindow(window),
+		fColor(color),
+		fLog(log)
+	{
+	}
+
+	void Draw(BRect) override
+	{
+		SetHighColor(fColor);
+		FillRect(Bounds());
+	}
+
+	void MouseDown(BPoint where) override
+	{
+		SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+		fPressed = true;
+		fDragging = false;
+		Record("down", where);
+	}
+
+	void MouseUp(BPoint) override { fPressed = false; }
+
+	void MouseMoved(BPoint where, uint32, const BMessage* drag) override
+	{
+		if (drag != NULL)
+			Record("dragged over", where);
+		if (fPressed && !fDragging) {
+			fDragging = true;
+			BMessage message(kDragWhat);
+			DragMessage(&message, BRect(where.x, where.y, where.x + 9,
+				where.y + 9));
+		}
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->WasDropped()) {
+			Seen seen;
+			seen.window = fWindow;
+			seen.kind = "dropped";
+			seen.where = ConvertFromScreen(message->DropPoint());
+			seen.what = message->what;
+			fLog->Add(seen);
+			return;
+		}
+		BView::MessageReceived(message);
+	}
+
+private:
+	void Record(const char* kind, BPoint where)
+	{
+		Seen seen;
+		seen.window = fWindow;
+		seen.kind = kind;
+		seen.where = where;
+		fLog->Add(seen);
+	}
+
+	std::string fWindow;
+	rgb_color fColor;
+	Log* fLog;
+	bool fPressed = false;
+	bool fDragging = false;
+};
+
+
+class WindowManagerTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(fClient.Connect());
+		fClient.MovePointer(1000, 740);
+		// "lower" first, "upper" over its lower right part: the shared area
+		// is (200, 150) - (299, 299) on the screen.
+		ASSERT_NO_FATAL_FAILURE(fLower = Show("lower", BRect(100, 100, 299, 299),
+			255, 0, 0));
+		ASSERT_NO_FATAL_FAILURE(fUpper = Show("upper", BRect(200, 150, 399, 349),
+			0, 0, 255));
+		ASSERT_TRUE(wait_until([&]() { return IsOnTop(fUpper); }));
+	}
+
+	void TearDown() override
+	{
+		for (BWindow* window : fWindows) {
+			if (window->Lock())
+				window->Quit();
+		}
+	}
+
+	xcb_window_t Show(const char* title, BRect frame, uint8 red, uint8 green,
+		uint8 blue)
+	{
+		BWindow* window = new BWindow(frame, title, B_TITLED_WINDOW,
+			B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
+		rgb_color color = { red, green, blue, 255 };
+		window->AddChild(new RecordingView(window->Bounds(), title, color,
+			&fLog));
+		window->Show();
+		fWindows.push_back(window);
+		xcb_window_t shown = fClient.WaitForWindow(title, 10000);
+		EXPECT_NE(XCB_WINDOW_NONE, shown);
+		uint32 pixel = (uint32)red << 16 | (uint32)green << 8 | blue;
+		EXPECT_TRUE(fClient.WaitForPixel(shown, 5, 5, pixel, 10000));
+		return shown;
+	}
+
+	bool IsOnTop(xcb_window_t window)
+	{
+		std::vector<xcb_window_t> stacking = fClient.Stacking();
+		return !stacking.empty() && stacking.back() == window;
+	}
+
+	// Raises window through the manager, as a task bar does.
+	void Raise(xcb_window_t window)
+	{
+		fClient.Activate(window);
+		ASSERT_TRUE(wait_until([&]() {
+			return IsOnTop(window) && fClient.ActiveWindow() == window;
+		}));
+	}
+
+	void Minimise(xcb_window_t window)
+	{
+		fClient.Iconify(window);
+		ASSERT_TRUE(wait_until([&]() {
+			return fClient.HasState(window, "_NET_WM_STATE_HIDDEN")
+				&& !fClient.IsViewable(window);
+		}));
+	}
+
+	bool WaitFor(const char* window, const char* kind)
+	{
+		return BTesting::WaitFor([&]() {
+			return !fLog.Of(window, kind).empty();
+		});
+	}
+
+	X11TestClient fClient;
+	Log fLog;
+	std::vector<BWindow*> fWindows;
+	xcb_window_t fLower = XCB_WINDOW_NONE;
+	xcb_window_t fUpper = XCB_WINDOW_NONE;
+};
+
+} // namespace
+
+
+TEST_F(WindowManagerTest, ClickReachesTheWindowTheManagerRaised)
+{
+	ASSERT_NO_FATAL_FAILURE(Raise(fLower));
+	fClient.Click(250, 200);
+	ASSERT_TRUE(WaitFor("lower", "down"));
+	EXPECT_EQ(BPoint(150, 100), fLog.Of("lower", "down")[0].where);
+
+	// And back: the window raised again takes the next click there.
+	ASSERT_NO_FATAL_FAILURE(Raise(fUpper));
+	fClient.Click(250, 200);
+	ASSERT_TRUE(WaitFor("upper", "down"));
+	EXPECT_EQ(BPoint(50, 50), fLog.Of("upper", "down")[0].where);
+	EXPECT_EQ(1u, fLog.Of("lower", "down").size());
+}
+
+
+TEST_F(WindowManagerTest, MinimisedWindowGetsNoInput)
+{
+	ASSERT_NO_FATAL_FAILURE(Minimise(fUpper));
+
+	// A drag from the lower window over where the minimised one stood: the
+	// lower window is what shows there, so it takes the hover and the drop.
+	fClient.MovePointer(150, 150);
+	fClient.PressButton(1);
+	ASSERT_TRUE(WaitFor("lower", "down"));
+	for (int step = 1; step <= 5; step++)
+		fClient.MovePointer(150 + step * 20, 150 + step * 10);
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		for (const Seen& seen : fLog.Of("lower", "dragged over")) {
+			if (seen.where == BPoint(150, 100))
+				return true;
+		}
+		return false;
+	}));
+	fClient.ReleaseButton(1);
+	ASSERT_TRUE(WaitFor("lower", "dropped"));
+	EXPECT_EQ(BPoint(150, 100), fLog.Of("lower", "dropped")[0].where);
+	EXPECT_EQ(kDragWhat, fLog.Of("lower", "dropped")[0].what);
+
+	// Where only the minimised window stood there is none of ours: the
+	// drag goes out to other programs (X owns its selection), and let go
+	// there it reaches no window of ours.
+	fClient.MovePointer(150, 150);
+	fClient.PressButton(1);
+	int nudge = 0;
+	ASSERT_TRUE(wait_until([&]() {
+		fClient.MovePointer(350 + nudge++ % 2, 300);
+		return fClient.SelectionOwner("XdndSelection") != XCB_WINDOW_NONE;
+	}));
+	fClient.ReleaseButton(1);
+	ASSERT_TRUE(wait_until([&]() {
+		return fClient.SelectionOwner("XdndSelection") == XCB_WINDOW_NONE;
+	}));
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	EXPECT_EQ(1u, fLog.Of("lower", "dropped").size());
+	EXPECT_EQ(0u, fLog.Count("upper"));
+}
+
+
+TEST_F(WindowManagerTest, DropFromAnotherProgramLandsInTheWindowOnTop)
+{
+	ASSERT_NO_FATAL_FAILURE(Raise(fLower));
+	char folder[] = "/tmp/tuckbox-wm-XXXXXX";
+	ASSERT_NE(nullptr, mkdtemp(folder));
+
+	// A file manager finds the window under the pointer itself and sends
+	// it the drag: that is the raised one.
+	ChildProcess source;
+	ASSERT_TRUE(source.Start({ helper_path("xdnd_source"), "--window",
+		std::to_string(fLower), "--uri", std::string("file://") + folder }));
+	std::string answer;
+	ASSERT_TRUE(source.WriteLine("enter") && source.ReadLine(&answer, 20000));
+	ASSERT_TRUE(source.WriteLine("move 250 200")
+		&& source.ReadLine(&answer, 20000));
+	EXPECT_EQ("status accept=1 action=XdndActionCopy", answer);
+	ASSERT_TRUE(WaitFor("lower", "dragged over"));
+	EXPECT_EQ(BPoint(150, 100), fLog.Of("lower", "dragged over")[0].where);
+	ASSERT_TRUE(source.WriteLine("drop") && source.ReadLine(&answer, 20000));
+	EXPECT_EQ("finished accept=1 action=XdndActionCopy", answer);
+	source.WriteLine("quit");
+	source.Wait(10000);
+
+	ASSERT_TRUE(WaitFor("lower", "dropped"));
+	EXPECT_EQ(BPoint(150, 100), fLog.Of("lower", "dropped")[0].where);
+	EXPECT_EQ((uint32)B_SIMPLE_DATA, fLog.Of("lower", "dropped")[0].what);
+	EXPECT_EQ(0u, fLog.Count("upper"));
+	rmdir(folder);
+}
