@@ -82,6 +82,11 @@ BRect Desktop::Frame() const
 	return fBackend ? fBackend->ScreenFrame() : BRect(0, 0, 1023, 767);
 }
 
+int32 Desktop::Scale() const
+{
+	return fBackend ? fBackend->Scale() : 1;
+}
+
 // #pragma mark - windows
 
 int32 Desktop::AddWindow(const BMessenger& window,

@@ -64,6 +64,8 @@ public:
 
 	DisplayBackend* Backend() const { return fBackend.get(); }
 	BRect Frame() const;
+	// Device pixels per unit of the kits' coordinates (DisplayScale.h).
+	int32 Scale() const;
 
 	// Windows. Ids are unique within the process, never reused.
 	int32 AddWindow(const BMessenger& window,

@@ -104,8 +104,13 @@ public:
 	// Called once, before any other call. An error makes the screen fail.
 	virtual status_t Init(DisplayInput* input) = 0;
 	virtual const char* Name() const = 0;
-	// The screen's size in pixels, as a frame at (0, 0).
+	// The screen's size in the kits' units, as a frame at (0, 0).
 	virtual BRect ScreenFrame() const = 0;
+	// Device pixels per unit of the kits' coordinates (DisplayScale.h),
+	// fixed once Init has returned. Every coordinate a backend is given or
+	// posts is in the kits' units; only Present's pixels and rectangles are
+	// device pixels, and the backend converts at its own boundary.
+	virtual int32 Scale() const { return 1; }
 
 	virtual void WindowCreated(int32 id, const DisplayWindowSettings& settings) = 0;
 	virtual void WindowDestroyed(int32 id) = 0;
@@ -116,8 +121,9 @@ public:
 	virtual void WindowHidden(int32 id) = 0;
 	virtual void WindowActivated(int32 id) {}
 
-	// The damaged rectangles (window coordinates, inclusive, integers) of
-	// the window's pixels are ready to show. Called on the window's thread.
+	// The damaged rectangles (device pixels of the buffer, inclusive,
+	// integers) of the window's pixels are ready to show; the buffer is the
+	// window's frame times Scale(). Called on the window's thread.
 	virtual void Present(int32 id, const BRect* rects, int32 count,
 		const PixelBuffer& pixels) = 0;
 

@@ -1,5 +1,8 @@
 #include "display/HeadlessBackend.h"
 
+#include "display/DisplayScale.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,7 +10,8 @@ namespace BPrivate {
 
 HeadlessBackend::HeadlessBackend()
 	:
-	fFrame(0, 0, 1023, 767)
+	fFrame(0, 0, 1023, 767),
+	fScale(std::max<int32>(1, display_scale_setting()))
 {
 	const char* size = getenv("TUCKBOX_SCREEN_SIZE");
 	int width = 0;

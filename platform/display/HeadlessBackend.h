@@ -7,7 +7,9 @@ namespace BPrivate {
 
 // A screen without a device, for tests: input comes from the harness and
 // the windows' pixels stay in their framebuffers. The screen is 1024 x 768
-// unless TUCKBOX_SCREEN_SIZE says otherwise ("WIDTHxHEIGHT").
+// unless TUCKBOX_SCREEN_SIZE says otherwise ("WIDTHxHEIGHT"), at the scale
+// TUCKBOX_SCALE gives (1 unless set), so that tests can draw as on a HiDPI
+// screen.
 class HeadlessBackend : public DisplayBackend {
 public:
 	HeadlessBackend();
@@ -15,6 +17,7 @@ public:
 	status_t Init(DisplayInput* input) override;
 	const char* Name() const override { return "headless"; }
 	BRect ScreenFrame() const override { return fFrame; }
+	int32 Scale() const override { return fScale; }
 
 	void WindowCreated(int32 id, const DisplayWindowSettings& settings) override {}
 	void WindowDestroyed(int32 id) override {}
@@ -29,6 +32,7 @@ public:
 
 private:
 	BRect fFrame;
+	int32 fScale;
 };
 
 } // namespace BPrivate

@@ -692,6 +692,7 @@ public:
 			// Draw, whose painter must keep its origin and clipping.
 			fOwnPainter.reset(new Painter(&w->frameBuffer));
 			fPainter = fOwnPainter.get();
+			fPainter->SetScale(w->scale);
 			fPainter->SetOrigin(ViewPrivate::OriginInWindow(view));
 			fPainter->SetClipping(ClipRegion(visible));
 			fDirect = true;

@@ -77,6 +77,9 @@ struct BWindow::Data {
 	int32 updatesDisabled = 0;
 	bool updatePosted = false;
 
+	// The screen's scale: the framebuffer holds frame x scale device pixels
+	// (DisplayScale.h); dirty and damage count the kits' units.
+	int32 scale = 1;
 	FrameBuffer frameBuffer;
 	ClipRegion dirty;
 	ClipRegion damage;              // drawn outside updates, to present
@@ -108,7 +111,9 @@ public:
 	// area in window coordinates.
 	static void Invalidate(BWindow* window, const IntRect& area);
 	static void AddDamage(BWindow* window, const IntRect& area);
-	// A copy of the window's pixels; false when it has none.
+	// Sizes the framebuffer for the window's bounds at its scale.
+	static void SizeFrameBuffer(BWindow* window);
+	// A copy of the window's pixels (device pixels); false when it has none.
 	static bool CopyPixels(BWindow* window, FrameBuffer* into);
 	// The deepest visible view at point (window coordinates), or NULL.
 	static BView* ViewAt(const BWindow* window, BPoint point);

@@ -101,11 +101,12 @@ void BWindow::_Init(BRect frame, const char* title, window_type type,
 	fData->topView = top;
 	WindowPrivate::AttachView(this, top);
 
-	fData->frameBuffer.SetSize(Bounds().IntegerWidth() + 1,
-		Bounds().IntegerHeight() + 1);
-	fData->painter.SetTarget(&fData->frameBuffer);
-
 	fData->desktop = BPrivate::Desktop::GetOrExit();
+	fData->scale = fData->desktop->Scale();
+	WindowPrivate::SizeFrameBuffer(this);
+	fData->painter.SetTarget(&fData->frameBuffer);
+	fData->painter.SetScale(fData->scale);
+
 	BPrivate::DisplayWindowSettings settings;
 	settings.frame = fData->frame;
 	settings.title = fData->title;
@@ -321,7 +322,7 @@ void BWindow::ResizeTo(float width, float height)
 		return;
 	fData->frame.right = fData->frame.left + width;
 	fData->frame.bottom = fData->frame.top + height;
-	fData->frameBuffer.SetSize((int32)width + 1, (int32)height + 1);
+	WindowPrivate::SizeFrameBuffer(this);
 	if (fData->topView != NULL)
 		fData->topView->ResizeBy(dx, dy);
 	WindowPrivate::Invalidate(this, pixel_rect(Bounds()));
@@ -489,9 +490,13 @@ void BWindow::DispatchMessagesDone()
 
 	if (d->desktop == NULL || d->screenId < 0 || !d->frameBuffer.IsValid())
 		return;
+	// The backend shows device pixels.
+	int32 scale = d->scale;
 	std::vector<BRect> rects;
-	for (const IntRect& r : region.Rects())
-		rects.push_back(BRect(r.left, r.top, r.right, r.bottom));
+	for (const IntRect& r : region.Rects()) {
+		rects.push_back(BRect(r.left * scale, r.top * scale,
+			r.right * scale + scale - 1, r.bottom * scale + scale - 1));
+	}
 	BPrivate::PixelBuffer pixels;
 	pixels.bits = (const uint8*)d->frameBuffer.Bits();
 	pixels.width = d->frameBuffer.Width();
@@ -870,6 +875,14 @@ void WindowPrivate::AddDamage(BWindow* window, const IntRect& area)
 		d->updatePosted = true;
 		window->PostMessage(kMsgUpdate);
 	}
+}
+
+void WindowPrivate::SizeFrameBuffer(BWindow* window)
+{
+	BWindow::Data* d = window->fData.get();
+	BRect bounds = window->Bounds();
+	d->frameBuffer.SetSize((bounds.IntegerWidth() + 1) * d->scale,
+		(bounds.IntegerHeight() + 1) * d->scale);
 }
 
 bool WindowPrivate::CopyPixels(BWindow* window, FrameBuffer* into)

@@ -136,7 +136,8 @@ Painter::Painter(FrameBuffer* target)
 	fHigh(make_color(0, 0, 0)),
 	fLow(make_color(255, 255, 255)),
 	fMode(B_OP_COPY),
-	fPenSize(1)
+	fPenSize(1),
+	fScale(1)
 {
 	SetTarget(target);
 }
@@ -147,6 +148,24 @@ Painter::SetTarget(FrameBuffer* target)
 {
 	fTarget = target;
 	ClipToFrameBuffer();
+}
+
+
+void
+Painter::SetScale(int32 scale)
+{
+	fScale = std::max<int32>(1, scale);
+	ClipToFrameBuffer();
+}
+
+
+IntRect
+Painter::_ToDevice(const IntRect& rect) const
+{
+	if (fScale == 1 || !rect.IsValid())
+		return rect;
+	return IntRect{rect.left * fScale, rect.top * fScale,
+		rect.right * fScale + fScale - 1, rect.bottom * fScale + fScale - 1};
 }
 
 
@@ -162,7 +181,9 @@ Painter::ClipToFrameBuffer()
 void
 Painter::SetClipping(const ClipRegion& region)
 {
-	ClipRegion clip(region);
+	ClipRegion clip;
+	for (const IntRect& rect : region.Rects())
+		clip.Include(_ToDevice(rect));
 	if (fTarget != NULL && fTarget->IsValid())
 		clip.IntersectWith(IntRect{0, 0, fTarget->Width() - 1, fTarget->Height() - 1});
 	else
@@ -174,7 +195,8 @@ Painter::SetClipping(const ClipRegion& region)
 void
 Painter::_ApplyPattern(uint32* pixel, int32 x, int32 y, const pattern& p) const
 {
-	bool high = pattern_bit(p, x, y);
+	bool high = fScale == 1 ? pattern_bit(p, x, y)
+		: pattern_bit(p, x / fScale, y / fScale);
 	rgb_color color = high ? fHigh : fLow;
 	uint32 src = FrameBuffer::PackColor(color);
 	switch (fMode) {
@@ -251,7 +273,7 @@ Painter::FillRect(BRect rect, const pattern& p)
 	if (fTarget == NULL || !rect.IsValid())
 		return;
 	rect.OffsetBy(fOrigin);
-	_FillClipped(pixel_rect(rect), p);
+	_FillClipped(_ToDevice(pixel_rect(rect)), p);
 }
 
 
@@ -264,14 +286,15 @@ Painter::StrokeRect(BRect rect, const pattern& p)
 	IntRect r = pixel_rect(rect);
 	if (r.Width() <= 2 || r.Height() <= 2) {
 		// No inside left: the outline is the whole rectangle.
-		_FillClipped(r, p);
+		_FillClipped(_ToDevice(r), p);
 		return;
 	}
 	// Each pixel once, so that inverting and blending modes work.
-	_FillClipped(IntRect{r.left, r.top, r.right, r.top}, p);
-	_FillClipped(IntRect{r.left, r.bottom, r.right, r.bottom}, p);
-	_FillClipped(IntRect{r.left, r.top + 1, r.left, r.bottom - 1}, p);
-	_FillClipped(IntRect{r.right, r.top + 1, r.right, r.bottom - 1}, p);
+	_FillClipped(_ToDevice(IntRect{r.left, r.top, r.right, r.top}), p);
+	_FillClipped(_ToDevice(IntRect{r.left, r.bottom, r.right, r.bottom}), p);
+	_FillClipped(_ToDevice(IntRect{r.left, r.top + 1, r.left, r.bottom - 1}), p);
+	_FillClipped(_ToDevice(IntRect{r.right, r.top + 1, r.right, r.bottom - 1}),
+		p);
 }
 
 
@@ -285,11 +308,20 @@ Painter::StrokeLine(BPoint from, BPoint to, const pattern& p)
 	int32 x1 = pixel_of(to.x + fOrigin.x);
 	int32 y1 = pixel_of(to.y + fOrigin.y);
 	if (x0 == x1 || y0 == y1) {
-		_FillClipped(IntRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
-			std::max(y0, y1)}, p);
+		_FillClipped(_ToDevice(IntRect{std::min(x0, x1), std::min(y0, y1),
+			std::max(x0, x1), std::max(y0, y1)}), p);
 		return;
 	}
+	_StrokeSlanted(x0, y0, x1, y1, p);
+}
 
+
+// A line between the units (x0, y0) and (x1, y1), neither straight across
+// nor down, at device resolution.
+void
+Painter::_StrokeSlanted(int32 x0, int32 y0, int32 x1, int32 y1,
+	const pattern& p)
+{
 	IntRect frame = fClip.Frame();
 	if (!frame.IsValid())
 		return;
@@ -298,32 +330,52 @@ Painter::StrokeLine(BPoint from, BPoint to, const pattern& p)
 	// rounded to the nearest (halves away from the start), as Bresenham's
 	// would be. Computed directly, so that only the part inside the clipping
 	// is walked, however long the line; the ends are put in order first so
-	// that both directions give the same pixels.
+	// that both directions give the same pixels. Scaled, the line runs from
+	// the first unit's device pixels to the last one's, a band of scale
+	// pixels across the major axis, its middle on the line through the
+	// units' centres.
 	bool xMajor = std::abs((int64)x1 - x0) >= std::abs((int64)y1 - y0);
 	if (xMajor ? x0 > x1 : y0 > y1) {
 		std::swap(x0, x1);
 		std::swap(y0, y1);
 	}
+	const int64 s = fScale;
 	int64 major = xMajor ? (int64)x1 - x0 : (int64)y1 - y0;
 	int64 minor = xMajor ? std::abs((int64)y1 - y0) : std::abs((int64)x1 - x0);
-	int32 minorStep = (xMajor ? y1 > y0 : x1 > x0) ? 1 : -1;
-	int32 first = xMajor ? std::max(x0, frame.left) : std::max(y0, frame.top);
-	int32 last = xMajor ? std::min(x1, frame.right) : std::min(y1, frame.bottom);
+	bool minorUp = xMajor ? y1 > y0 : x1 > x0;
+	int64 start = (xMajor ? x0 : y0) * s;
+	int64 minorStart = (xMajor ? y0 : x0) * s;
+	int64 first = std::max<int64>(start, xMajor ? frame.left : frame.top);
+	int64 last = std::min<int64>((xMajor ? x1 : y1) * s + s - 1,
+		xMajor ? frame.right : frame.bottom);
 
 	bool solid = (fMode == B_OP_COPY || fMode == B_OP_OVER) && is_solid(p, 0xff);
 	uint32 solidPixel = FrameBuffer::PackOpaque(fHigh);
-	for (int32 m = first; m <= last; m++) {
-		int64 along = m - (xMajor ? x0 : y0);
-		int32 offset = (int32)((along * 2 * minor + major) / (2 * major));
-		int32 x = xMajor ? m : x0 + minorStep * offset;
-		int32 y = xMajor ? y0 + minorStep * offset : m;
-		if (!frame.Contains(x, y) || !fClip.Contains(x, y))
-			continue;
-		uint32* pixel = fTarget->Row(y) + x;
-		if (solid)
-			*pixel = solidPixel;
-		else
-			_ApplyPattern(pixel, x, y, p);
+	for (int64 m = first; m <= last; m++) {
+		// Twice the band's offset from the start, before rounding:
+		// (2 * along + 1 - s) * minor / major.
+		int64 numerator = (2 * (m - start) + 1 - s) * minor + major;
+		int64 denominator = 2 * major;
+		int64 offset = numerator >= 0 ? numerator / denominator
+			: -((-numerator + denominator - 1) / denominator);
+		// The band stays within the end units' device pixels.
+		offset = std::clamp<int64>(offset, 0, minor * s);
+		for (int64 j = 0; j < s; j++) {
+			int64 n = minorUp ? minorStart + offset + j
+				: minorStart + s - 1 - offset - j;
+			if (n < (xMajor ? frame.top : frame.left)
+				|| n > (xMajor ? frame.bottom : frame.right))
+				continue;
+			int32 x = (int32)(xMajor ? m : n);
+			int32 y = (int32)(xMajor ? n : m);
+			if (!frame.Contains(x, y) || !fClip.Contains(x, y))
+				continue;
+			uint32* pixel = fTarget->Row(y) + x;
+			if (solid)
+				*pixel = solidPixel;
+			else
+				_ApplyPattern(pixel, x, y, p);
+		}
 	}
 }
 
@@ -381,7 +433,7 @@ Painter::DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest)
 	bool made[256] = {};
 
 	dest.OffsetBy(fOrigin);
-	IntRect to = pixel_rect(dest);
+	IntRect to = _ToDevice(pixel_rect(dest));
 	IntRect from = pixel_rect(source);
 	uint32 high = FrameBuffer::PackColor(fHigh);
 	uint32 low = FrameBuffer::PackColor(fLow);
@@ -469,9 +521,20 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline)
 {
 	if (text == NULL || length == 0)
 		return 0;
+	if (length < 0)
+		length = -1;
+	// The glyphs' places come from the font at its size, so that text takes
+	// the room StringWidth gives it; their pixels, on a HiDPI screen, from
+	// the font at the device's size.
 	std::vector<const Glyph*> glyphs;
-	FontEngine::Default().GetGlyphs(fFont.FaceID(), fFont.Size(), text,
-		length < 0 ? -1 : length, &glyphs);
+	FontEngine::Default().GetGlyphs(fFont.FaceID(), fFont.Size(), text, length,
+		&glyphs);
+	std::vector<const Glyph*> deviceGlyphs;
+	if (fScale > 1) {
+		FontEngine::Default().GetGlyphs(fFont.FaceID(), fFont.Size() * fScale,
+			text, length, &deviceGlyphs);
+	}
+	const std::vector<const Glyph*>& images = fScale > 1 ? deviceGlyphs : glyphs;
 
 	int32 penX = pixel_of(baseline.x + fOrigin.x);
 	int32 baseY = pixel_of(baseline.y + fOrigin.y);
@@ -480,14 +543,16 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline)
 	uint32 color = FrameBuffer::PackColor(fMode == B_OP_ERASE ? fLow : fHigh);
 	uint32 alpha = fMode == B_OP_ALPHA ? fHigh.alpha : 255;
 
-	for (const Glyph* glyph : glyphs) {
-		if (glyph == NULL)
+	for (size_t i = 0; i < glyphs.size(); i++) {
+		const Glyph* place = glyphs[i];
+		const Glyph* glyph = i < images.size() ? images[i] : NULL;
+		int32 penAt = (penX + advance) * fScale;
+		if (place != NULL)
+			advance += place->advance;
+		if (glyph == NULL || !canDraw || glyph->width == 0)
 			continue;
-		int32 left = penX + advance + glyph->left;
-		int32 top = baseY - glyph->top;
-		advance += glyph->advance;
-		if (!canDraw || glyph->width == 0)
-			continue;
+		int32 left = penAt + glyph->left;
+		int32 top = baseY * fScale - glyph->top;
 		IntRect box{left, top, left + glyph->width - 1, top + glyph->height - 1};
 		for (const IntRect& clip : fClip.Rects()) {
 			IntRect part = intersect_rects(box, clip);

@@ -52,8 +52,17 @@ struct BitmapSource {
 // coordinates) nor outside the framebuffer. A new painter clips to the whole
 // framebuffer.
 //
-// Patterns are 8 x 8 bits, aligned to the framebuffer: bit (0x80 >> (x & 7))
-// of byte (y & 7); a set bit takes the high colour, a clear one the low.
+// Scale. On a HiDPI screen each unit of the coordinates above (origin and
+// clipping included) is scale x scale device pixels of the framebuffer:
+// rectangles and lines cover exactly the device pixels of the units they
+// cover at scale 1, lines that are not straight are drawn at device
+// resolution, scale device pixels thick; bitmaps are scaled by whole pixels;
+// text is rasterised at scale times the font's size, each glyph standing at
+// scale times its place at scale 1, so that widths and layout do not change.
+//
+// Patterns are 8 x 8 bits, aligned to the framebuffer's units: bit
+// (0x80 >> (x & 7)) of byte (y & 7); a set bit takes the high colour, a
+// clear one the low.
 //
 // Modes, for fills and strokes:
 //   B_OP_COPY       high bits high colour, low bits low colour;
@@ -86,14 +95,19 @@ public:
 			void				SetTarget(FrameBuffer* target);
 			FrameBuffer*		Target() const { return fTarget; }
 
+			// Device pixels per unit, 1 or more; set it before the clipping.
+			void				SetScale(int32 scale);
+			int32				Scale() const { return fScale; }
+
 			// Where the view's (0, 0) falls in the framebuffer.
 			void				SetOrigin(BPoint origin) { fOrigin = origin; }
 			BPoint				Origin() const { return fOrigin; }
 
-			// In framebuffer coordinates; always also limited to the
+			// In framebuffer coordinates (units); always also limited to the
 			// framebuffer.
 			void				SetClipping(const ClipRegion& region);
 			void				ClipToFrameBuffer();
+			// In device pixels.
 			const ClipRegion&	Clipping() const { return fClip; }
 
 			void				SetHighColor(rgb_color color) { fHigh = color; }
@@ -131,6 +145,9 @@ public:
 									BPoint baseline);
 
 private:
+			IntRect				_ToDevice(const IntRect& rect) const;
+			void				_StrokeSlanted(int32 x0, int32 y0, int32 x1,
+									int32 y1, const pattern& p);
 			void				_FillPixels(const IntRect& rect, const pattern& p);
 			void				_FillClipped(IntRect rect, const pattern& p);
 			void				_ApplyPattern(uint32* pixel, int32 x, int32 y,
@@ -144,6 +161,7 @@ private:
 			drawing_mode		fMode;
 			BFont				fFont;
 			float				fPenSize;
+			int32				fScale;
 };
 
 #endif
