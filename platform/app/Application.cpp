@@ -5,6 +5,7 @@
 #include "Delivery.h"
 #include "LaunchInfo.h"
 #include "LooperPrivate.h"
+#include "QuitSignals.h"
 #include "RosterRecord.h"
 #include "RuntimeFolder.h"
 #include "StandardOptions.h"
@@ -207,9 +208,11 @@ BApplication::Run()
 		return B_BAD_THREAD_STATE;
 	core->thread = find_thread(NULL);
 	PostMessage(B_READY_TO_RUN);
+	BPrivate::QuitSignals::Start(BMessenger(this));
 	// The lock the constructor took.
 	Unlock();
 	LooperPrivate::Loop(this);
+	BPrivate::QuitSignals::Stop();
 	Unlock();
 	core->quitting = false;
 	return core->thread;

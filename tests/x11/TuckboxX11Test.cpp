@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -224,4 +226,29 @@ TEST(TuckboxWithoutDisplay, SaysHowToRunAndFails)
 		"TUCKBOX_DISPLAY=headless\n", output);
 	std::error_code ignored;
 	std::filesystem::remove_all(runtime, ignored);
+}
+
+
+// A desktop session ending sends SIGTERM: the program quits as on a quit
+// request, with status 0, and every trace line reaches its piped output.
+TEST_F(TuckboxX11Test, TerminateSignalQuitsLikeARequestAndKeepsTheTrace)
+{
+	xcb_window_t holder = OpenHolder();
+	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	int right;
+	ASSERT_TRUE(WaitForView(holder, 75, &right));
+	ASSERT_EQ(0, kill(fProgram.Pid(), SIGTERM));
+	EXPECT_EQ(0, fProgram.Wait(20000));
+
+	std::vector<std::string> lines;
+	std::string line;
+	while (fProgram.ReadLine(&line, 5000))
+		lines.push_back(line);
+	ASSERT_FALSE(lines.empty());
+	EXPECT_EQ("Done fetching files", lines.back());
+	for (const char* name : { "a", "bbbbbbbbbbbb", "cc" }) {
+		std::string path = "Path: " + (fFolder / name).string();
+		EXPECT_EQ(1, std::count(lines.begin(), lines.end(), path)) << path;
+	}
+	EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "ReplicantView::Init()"));
 }

@@ -75,6 +75,12 @@ protected:
 	bool StopHost()
 	{
 		BMessenger(kHostSignature).SendMessage(B_QUIT_REQUESTED);
+		return WaitForHost();
+	}
+
+	// Waits for the host to end: true when it ended with 0.
+	bool WaitForHost()
+	{
 		int status = 0;
 		for (int i = 0; i < 1000; i++) {
 			if (waitpid(fHost, &status, WNOHANG) == fHost) {
@@ -154,4 +160,28 @@ TEST_F(ShelfHostTest, KeepsAReplicantOfAnotherProgramAcrossRestarts)
 	BRect frame;
 	ASSERT_EQ(saved[0].FindRect("_frame", &frame), B_OK);
 	EXPECT_EQ(frame, BRect(20, 30, 69, 49));
+}
+
+
+// A session ending sends SIGTERM: the host quits as on a quit request, with
+// status 0, and saves its shelf on the way out.
+TEST_F(ShelfHostTest, TerminateSignalSavesTheShelfAndEndsWithStatusZero)
+{
+	BTesting::AppRunner app([]() { return new BApplication(kTestSignature); });
+	ASSERT_NE(app.Application(), nullptr);
+	StartHost();
+	TestReplicant replicant(BRect(20, 30, 69, 49), "kept");
+	BMessage archive(B_ARCHIVED_OBJECT);
+	ASSERT_EQ(replicant.Archive(&archive, true), B_OK);
+	archive.AddString("add_on", kTestSignature);
+	ASSERT_EQ(BMessenger(kHostSignature).SendMessage(&archive), B_OK);
+	ASSERT_TRUE(BTesting::WaitFor([&]() { return SavedReplicants().size() == 1; }));
+
+	// Only the save at quitting can bring the file back.
+	ASSERT_EQ(unlink(fShelfPath.c_str()), 0);
+	ASSERT_EQ(kill(fHost, SIGTERM), 0);
+	ASSERT_TRUE(WaitForHost());
+	std::vector<BMessage> saved = SavedReplicants();
+	ASSERT_EQ(saved.size(), 1u);
+	EXPECT_STREQ(saved[0].GetString("text", ""), "kept");
 }
