@@ -4,6 +4,7 @@
 #include "display/x11/X11Window.h"
 
 #include "display/Desktop.h"
+#include "display/DisplayScale.h"
 #include "app/MessagePrivate.h"
 
 #include <AppDefs.h>
@@ -64,6 +65,26 @@ same_frame(BRect a, BRect b)
 }
 
 
+// The desktop's "Xft.dpi" from the root's resource database (what xrdb
+// loads, and what HiDPI desktops set); 0 when it says nothing.
+double
+xft_dpi(xcb_connection_t* connection, xcb_window_t root)
+{
+	xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+		xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER,
+			XCB_ATOM_STRING, 0, 64 * 1024 / 4), NULL);
+	if (reply == NULL)
+		return 0;
+	double dpi = 0;
+	if (reply->format == 8) {
+		dpi = xft_dpi_from_resources((const char*)xcb_get_property_value(reply),
+			xcb_get_property_value_length(reply));
+	}
+	free(reply);
+	return dpi;
+}
+
+
 bigtime_t
 x11_time(xcb_timestamp_t time)
 {
@@ -121,6 +142,9 @@ X11Backend::Init(DisplayInput* input)
 		return status;
 	xcb_connection_t* connection = fConnection->Connection();
 	fKeymap.Load(connection);
+	int32 scale = display_scale_setting();
+	fScale = DisplayScale(scale > 0 ? scale : display_scale_for_dpi(
+		xft_dpi(connection, fConnection->Root())));
 
 	// A window of our own that never shows: it receives the data of drops,
 	// whichever of our windows they were made on.
@@ -153,6 +177,13 @@ X11Backend::ScreenFrame() const
 {
 	if (!fConnection)
 		return BRect(0, 0, -1, -1);
+	return fScale.FrameFromDevice(DeviceScreenFrame());
+}
+
+
+BRect
+X11Backend::DeviceScreenFrame() const
+{
 	xcb_screen_t* screen = fConnection->Screen();
 	return BRect(0, 0, screen->width_in_pixels - 1,
 		screen->height_in_pixels - 1);
@@ -163,10 +194,11 @@ void
 X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 {
 	X11WindowLook look = look_for(settings);
-	BRect frame = settings.frame;
+	BRect asked = fScale.FrameToDevice(settings.frame);
+	BRect frame = asked;
 	if (look.modal) {
 		// Alerts stand in the middle of the screen, above our other windows.
-		BRect screen = ScreenFrame();
+		BRect screen = DeviceScreenFrame();
 		float width = frame.Width();
 		float height = frame.Height();
 		frame.left = floorf((screen.Width() - width) / 2);
@@ -198,12 +230,12 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 		window->ID(), fConnection->Atoms().platformWindow, XCB_ATOM_CARDINAL,
 		32, 1, &pid);
 	fConnection->Flush();
-	if (!same_frame(frame, settings.frame)) {
+	if (!same_frame(frame, asked)) {
 		DisplayInputEvent event;
 		event.kind = DisplayInputEvent::WINDOW_MOVED;
 		event.windowId = id;
 		event.frame = frame;
-		fInput->Post(event);
+		PostInput(event);
 	}
 }
 
@@ -236,7 +268,7 @@ X11Backend::WindowMoved(int32 id, BPoint leftTop)
 	if (!window)
 		return;
 	BRect frame = window->Frame();
-	frame.OffsetTo(leftTop);
+	frame.OffsetTo(fScale.PointToDevice(leftTop));
 	SetFrame(id, frame);
 }
 
@@ -248,8 +280,9 @@ X11Backend::WindowResized(int32 id, float width, float height)
 	if (!window)
 		return;
 	BRect frame = window->Frame();
-	frame.right = frame.left + width;
-	frame.bottom = frame.top + height;
+	BRect size = fScale.FrameToDevice(BRect(0, 0, width, height));
+	frame.right = frame.left + size.Width();
+	frame.bottom = frame.top + size.Height();
 	SetFrame(id, frame);
 }
 
@@ -362,7 +395,34 @@ X11Backend::PostWindowEvent(DisplayInputEvent::Kind kind, int32 id)
 	DisplayInputEvent input;
 	input.kind = kind;
 	input.windowId = id;
+	PostInput(input);
+}
+
+
+// Everything the server reports is in device pixels; the screen counts the
+// kits' units.
+void
+X11Backend::PostInput(DisplayInputEvent input)
+{
+	if (fScale.Factor() != 1) {
+		input.where = ToUnits(input.where,
+			input.underId >= 0 ? input.underId : input.windowId);
+		input.underWhere = fScale.PointFromDevice(input.underWhere);
+		if (input.frame.IsValid())
+			input.frame = fScale.FrameFromDevice(input.frame);
+	}
 	fInput->Post(input);
+}
+
+
+// A point on the screen in units, on the grid of the window it concerns:
+// a window manager may place a window at any device pixel.
+BPoint
+X11Backend::ToUnits(BPoint where, int32 id)
+{
+	if (std::shared_ptr<X11Window> window = WindowFor(id))
+		return fScale.PointFromDevice(where, window->Frame());
+	return fScale.PointFromDevice(where);
 }
 
 
@@ -640,7 +700,7 @@ X11Backend::PostPointer(DisplayInputEvent& input, xcb_timestamp_t time)
 {
 	input.when = x11_time(time);
 	fXdndSource->PointerEvent(input.where, input.buttons, time);
-	fInput->Post(input);
+	PostInput(input);
 }
 
 
@@ -661,7 +721,7 @@ X11Backend::HandleKey(const xcb_key_press_event_t* event, bool down)
 	input.bytes = bytes;
 	input.key = event->detail;
 	input.when = x11_time(event->time);
-	fInput->Post(input);
+	PostInput(input);
 }
 
 
@@ -743,12 +803,12 @@ X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
 	if (roundf(previous.Width()) != roundf(frame.Width())
 		|| roundf(previous.Height()) != roundf(frame.Height())) {
 		input.kind = DisplayInputEvent::WINDOW_RESIZED;
-		fInput->Post(input);
+		PostInput(input);
 	}
 	if (roundf(previous.left) != roundf(frame.left)
 		|| roundf(previous.top) != roundf(frame.top)) {
 		input.kind = DisplayInputEvent::WINDOW_MOVED;
-		fInput->Post(input);
+		PostInput(input);
 	}
 }
 
@@ -775,7 +835,7 @@ X11Backend::Restack()
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::WINDOW_STACKED;
 	if (fStacking->Update(windows, &input.stacking))
-		fInput->Post(input);
+		PostInput(input);
 }
 
 
@@ -829,7 +889,7 @@ X11Backend::DragMoved(xcb_window_t window, BPoint where)
 		? input.windowId : -1;
 	input.buttons = B_PRIMARY_MOUSE_BUTTON;
 	input.message = std::make_shared<BMessage>(B_SIMPLE_DATA);
-	fInput->Post(input);
+	PostInput(input);
 }
 
 
@@ -866,7 +926,7 @@ X11Backend::DragDropped(xcb_window_t window, BPoint where,
 	input.underId = id;
 	input.underWhere = local;
 	input.message = message;
-	fInput->Post(input);
+	PostInput(input);
 	return true;
 }
 
@@ -898,7 +958,7 @@ X11Backend::MessageDropped(xcb_window_t window, BPoint where,
 	// The source marks its message dropped, with the pointer's offset in
 	// the drag's rectangle.
 	MessagePrivate carried(&message);
-	desktop->DropMessage(message, where, carried.ReplyTo(),
+	desktop->DropMessage(message, ToUnits(where, id), carried.ReplyTo(),
 		carried.DropOffset(), id);
 	return true;
 }
@@ -911,7 +971,8 @@ bool
 X11Backend::DragLeftWindows(const BMessage& message, BPoint where,
 	BPoint offset)
 {
-	return fXdndSource && fXdndSource->Begin(message, where, offset);
+	return fXdndSource
+		&& fXdndSource->Begin(message, fScale.PointToDevice(where), offset);
 }
 
 
@@ -919,8 +980,9 @@ void
 X11Backend::DropHere(xcb_window_t window, const BMessage& message,
 	BPoint where, const BMessenger& replyTo, BPoint offset)
 {
+	int32 id = IdFor(window);
 	if (Desktop* desktop = dynamic_cast<Desktop*>(fInput))
-		desktop->DropMessage(message, where, replyTo, offset, IdFor(window));
+		desktop->DropMessage(message, ToUnits(where, id), replyTo, offset, id);
 }
 
 

@@ -2,6 +2,7 @@
 #define _X11_BACKEND_H
 
 #include "display/DisplayBackend.h"
+#include "display/DisplayScale.h"
 #include "display/x11/X11Keymap.h"
 #include "display/x11/X11Stacking.h"
 #include "display/x11/XdndSource.h"
@@ -32,6 +33,8 @@ public:
 	status_t Init(DisplayInput* input) override;
 	const char* Name() const override { return "x11"; }
 	BRect ScreenFrame() const override;
+	// TUCKBOX_SCALE, else from the desktop's Xft.dpi.
+	int32 Scale() const override { return fScale.Factor(); }
 
 	void WindowCreated(int32 id, const DisplayWindowSettings& settings) override;
 	void WindowDestroyed(int32 id) override;
@@ -75,6 +78,10 @@ private:
 	void HandleMotion(const xcb_motion_notify_event_t* event);
 	void HandleCrossing(const xcb_enter_notify_event_t* event);
 	void PostPointer(DisplayInputEvent& input, xcb_timestamp_t time);
+	// Posts to the screen, converting device pixels to units.
+	void PostInput(DisplayInputEvent input);
+	BPoint ToUnits(BPoint where, int32 id);
+	BRect DeviceScreenFrame() const;
 	// Where the pointer of an event at root (rootX, rootY) is: over
 	// eventWindow at (eventX, eventY) when the server delivered it there
 	// for being under the pointer (routedByServer), else the server is
@@ -105,6 +112,9 @@ private:
 
 	std::unique_ptr<X11Connection> fConnection;
 	DisplayInput* fInput;
+	// Between the server's pixels and the kits' units; every coordinate
+	// below this class is the server's.
+	DisplayScale fScale;
 	X11Keymap fKeymap;
 	xcb_window_t fUtilityWindow;
 	std::unique_ptr<XdndTarget> fXdnd;

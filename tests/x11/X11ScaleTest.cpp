@@ -1,0 +1,206 @@
+// Platform windows on an X server whose desktop asks for HiDPI
+// (Xft.dpi: 192 in the root's resource database): each unit of the kits'
+// coordinates is 2 x 2 of the server's pixels, and what the server reports
+// comes back in units. Every case of this program runs at that scale.
+
+#include "ChildProcess.h"
+#include "X11TestClient.h"
+#include "XvfbEnvironment.h"
+
+#include "testing/Harness.h"
+
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <View.h>
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+::testing::Environment* const sEnvironment
+	= ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+
+// A red view that keeps where it was pressed and where drops landed.
+class PressedView : public BView {
+public:
+	PressedView(BRect frame)
+		:
+		BView(frame, "pressed", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
+	{
+		SetViewColor(255, 0, 0);
+	}
+
+	void MouseDown(BPoint where) override
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fPresses.push_back(where);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (!message->WasDropped()) {
+			BView::MessageReceived(message);
+			return;
+		}
+		std::lock_guard<std::mutex> locker(fLock);
+		fDrops.push_back(message->DropPoint());
+	}
+
+	std::vector<BPoint> Presses()
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		return fPresses;
+	}
+
+	std::vector<BPoint> Drops()
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		return fDrops;
+	}
+
+private:
+	std::mutex fLock;
+	std::vector<BPoint> fPresses;
+	std::vector<BPoint> fDrops;
+};
+
+
+class X11ScaleTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		unsetenv("TUCKBOX_SCALE");
+		ASSERT_TRUE(fClient.Connect());
+		// As xrdb leaves it, before the program's screen starts.
+		const char resources[] = "Xft.antialias:\t1\nXft.dpi:\t192\n";
+		xcb_change_property(fClient.Connection(), XCB_PROP_MODE_REPLACE,
+			fClient.Root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+			strlen(resources), resources);
+		fClient.Sync();
+		fClient.MovePointer(1000, 740);
+	}
+
+	void TearDown() override
+	{
+		if (fWindow != NULL && fWindow->Lock())
+			fWindow->Quit();
+	}
+
+	// A window at (100, 100) - (299, 249) with a red view at (10, 10) -
+	// (109, 109) of it.
+	xcb_window_t ShowWindow(const char* title)
+	{
+		fWindow = new BWindow(BRect(100, 100, 299, 249), title, B_TITLED_WINDOW,
+			B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
+		fView = new PressedView(BRect(10, 10, 109, 109));
+		fWindow->AddChild(fView);
+		fWindow->Show();
+		xcb_window_t window = fClient.WaitForWindow(title, 10000);
+		EXPECT_NE(XCB_WINDOW_NONE, window);
+		if (window != XCB_WINDOW_NONE) {
+			EXPECT_TRUE(fClient.WaitForPixel(window, 20, 20, 0xff0000, 10000));
+		}
+		return window;
+	}
+
+	X11TestClient fClient;
+	BWindow* fWindow = NULL;
+	PressedView* fView = NULL;
+	ChildProcess fSource;
+};
+
+} // namespace
+
+
+TEST_F(X11ScaleTest, WindowsAreTwiceAsLargeOnTheServerAndInputComesBackInUnits)
+{
+	xcb_window_t window = ShowWindow("scaled");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	int x, y, width, height;
+	ASSERT_TRUE(fClient.Geometry(window, &x, &y, &width, &height));
+	EXPECT_EQ(200, x);
+	EXPECT_EQ(200, y);
+	EXPECT_EQ(400, width);
+	EXPECT_EQ(300, height);
+	// The kits' frame is as asked, and the screen is counted in units.
+	EXPECT_EQ(BTesting::WindowFrame(fWindow), BRect(100, 100, 299, 249));
+
+	// The view covers device pixels 20 to 219 of the window.
+	EXPECT_EQ(0xff0000u, fClient.ReadPixel(window, 20, 20));
+	EXPECT_EQ(0xff0000u, fClient.ReadPixel(window, 219, 219));
+	EXPECT_NE(0xff0000u, fClient.ReadPixel(window, 19, 20));
+	EXPECT_NE(0xff0000u, fClient.ReadPixel(window, 220, 219));
+
+	// Clicks at device pixels: both pixels of a unit give that unit; the
+	// one past the view's last unit misses it.
+	struct { int x, y; BPoint where; } clicks[] = {
+		{200 + 20, 200 + 20, BPoint(0, 0)},
+		{200 + 21, 200 + 25, BPoint(0, 2)},
+		{200 + 219, 200 + 218, BPoint(99, 99)},
+		{200 + 220, 200 + 100, BPoint(-1, -1)},
+	};
+	size_t expected = 0;
+	for (const auto& click : clicks) {
+		fClient.Click(click.x, click.y);
+		ASSERT_TRUE(BTesting::WaitForIdle());
+		if (click.where.x < 0) {
+			// Give a stray press time to arrive: the next click's press
+			// comes after it.
+			continue;
+		}
+		expected++;
+		ASSERT_TRUE(BTesting::WaitFor([&]() {
+			return fView->Presses().size() >= expected;
+		})) << click.x << "," << click.y;
+		EXPECT_EQ(fView->Presses().back(), click.where) << click.x << "," << click.y;
+	}
+	fClient.Click(200 + 30, 200 + 30);
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		return fView->Presses().size() == expected + 1;
+	}));
+	EXPECT_EQ(fView->Presses().back(), BPoint(5, 5)) << "the miss came through";
+
+	// The kits move the window in units; the server's window moves twice as
+	// far.
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->MoveTo(150, 120);
+	fWindow->Unlock();
+	EXPECT_TRUE(BTesting::WaitFor([&]() {
+		return fClient.Geometry(window, &x, &y, &width, &height) && x == 300
+			&& y == 240 && width == 400;
+	}));
+}
+
+
+TEST_F(X11ScaleTest, AFileManagersDropLandsAtItsPointInUnits)
+{
+	xcb_window_t window = ShowWindow("scaled drop");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	char folder[] = "/tmp/tuckbox-x11-scale-XXXXXX";
+	ASSERT_NE(nullptr, mkdtemp(folder));
+	ASSERT_TRUE(fSource.Start({ helper_path("xdnd_source"), "--window",
+		std::to_string(window), "--uri", std::string("file://") + folder }));
+	auto command = [&](const char* line) {
+		std::string answer;
+		if (!fSource.WriteLine(line) || !fSource.ReadLine(&answer, 20000))
+			return std::string("no answer");
+		return answer;
+	};
+	EXPECT_EQ("entered", command("enter"));
+	// Root (321, 281) is window pixel (121, 81): unit (60, 40) of the
+	// window, (160, 140) of the screen.
+	EXPECT_EQ("status accept=1 action=XdndActionCopy", command("move 321 281"));
+	EXPECT_EQ("finished accept=1 action=XdndActionCopy", command("drop"));
+	ASSERT_TRUE(BTesting::WaitFor([&]() { return !fView->Drops().empty(); }));
+	EXPECT_EQ(fView->Drops()[0], BPoint(160, 140));
+	rmdir(folder);
+}
