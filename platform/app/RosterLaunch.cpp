@@ -27,6 +27,7 @@
 #include <NodeInfo.h>
 #include <Path.h>
 
+#include "storage/MimeAppsList.h"
 #include "storage/MimeDatabase.h"
 #include "storage/MimeSniffer.h"
 
@@ -275,11 +276,22 @@ LaunchDesktopApp(GAppInfo* app, const ArgumentList& files, team_id* team)
 	return B_OK;
 }
 
+// The desktop file is looked for afresh, so that an application installed
+// a moment ago is found; GIO's own index follows the folders only later.
+GDesktopAppInfo*
+DesktopAppFor(const std::string& desktopId)
+{
+	std::string file = BPrivate::find_desktop_file(desktopId);
+	GDesktopAppInfo* app = file.empty() ? NULL
+		: g_desktop_app_info_new_from_filename(file.c_str());
+	return app != NULL ? app : g_desktop_app_info_new(desktopId.c_str());
+}
+
 status_t
 LaunchDesktopId(const std::string& desktopId, const ArgumentList& files,
 	team_id* team)
 {
-	GDesktopAppInfo* app = g_desktop_app_info_new(desktopId.c_str());
+	GDesktopAppInfo* app = DesktopAppFor(desktopId);
 	if (app == NULL)
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
 	status_t status = LaunchDesktopApp(G_APP_INFO(app), files, team);
@@ -424,7 +436,7 @@ FindAppForSignature(const char* signature, entry_ref* app)
 	std::string desktopId;
 	if (!BPrivate::MimeDatabase::DesktopIdForSignature(signature, &desktopId))
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
-	GDesktopAppInfo* desktopApp = g_desktop_app_info_new(desktopId.c_str());
+	GDesktopAppInfo* desktopApp = DesktopAppFor(desktopId);
 	if (desktopApp == NULL)
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
 	const char* executable = g_app_info_get_executable(G_APP_INFO(desktopApp));

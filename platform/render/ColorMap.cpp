@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -107,6 +109,171 @@ BuildExactTable(const color_map& map)
 	return table;
 }
 
+struct LabColor {
+	float l;
+	float a;
+	float b;
+};
+
+float
+LinearChannel(uint8 value)
+{
+	float c = value / 255.0f;
+	return c <= 0.04045f ? c / 12.92f : powf((c + 0.055f) / 1.055f, 2.4f);
+}
+
+float
+LabCurve(float t)
+{
+	return t > 0.008856f ? cbrtf(t) : 7.787f * t + 16.0f / 116.0f;
+}
+
+// sRGB to CIELAB under D65.
+LabColor
+ToLab(uint8 red, uint8 green, uint8 blue)
+{
+	float r = LinearChannel(red);
+	float g = LinearChannel(green);
+	float b = LinearChannel(blue);
+	float x = LabCurve((0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f);
+	float y = LabCurve(0.2126f * r + 0.7152f * g + 0.0722f * b);
+	float z = LabCurve((0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f);
+	return {116.0f * y - 16.0f, 500.0f * (x - y), 200.0f * (y - z)};
+}
+
+float
+LabDistanceSquared(const LabColor& p, const LabColor& q)
+{
+	float dl = p.l - q.l;
+	float da = p.a - q.a;
+	float db = p.b - q.b;
+	return dl * dl + da * da + db * db;
+}
+
+double
+Pow7(double x)
+{
+	double x2 = x * x;
+	return x2 * x2 * x2 * x;
+}
+
+// CIEDE2000 (Sharma, Wu and Dalal's formulation).
+double
+DeltaE2000(const LabColor& p, const LabColor& q)
+{
+	const double kPow25_7 = 6103515625.0;
+	double c1 = hypot(p.a, p.b);
+	double c2 = hypot(q.a, q.b);
+	double cMean7 = Pow7((c1 + c2) / 2);
+	double g = 0.5 * (1 - sqrt(cMean7 / (cMean7 + kPow25_7)));
+	double a1 = (1 + g) * p.a;
+	double a2 = (1 + g) * q.a;
+	double c1p = hypot(a1, (double)p.b);
+	double c2p = hypot(a2, (double)q.b);
+	double h1 = c1p == 0 ? 0 : atan2((double)p.b, a1);
+	double h2 = c2p == 0 ? 0 : atan2((double)q.b, a2);
+	if (h1 < 0)
+		h1 += 2 * M_PI;
+	if (h2 < 0)
+		h2 += 2 * M_PI;
+
+	double dl = q.l - p.l;
+	double dc = c2p - c1p;
+	double dh = 0;
+	if (c1p * c2p != 0) {
+		dh = h2 - h1;
+		if (dh > M_PI)
+			dh -= 2 * M_PI;
+		else if (dh < -M_PI)
+			dh += 2 * M_PI;
+	}
+	double dH = 2 * sqrt(c1p * c2p) * sin(dh / 2);
+
+	double lMean = (p.l + q.l) / 2;
+	double cMeanP = (c1p + c2p) / 2;
+	double hMean = h1 + h2;
+	if (c1p * c2p != 0) {
+		if (fabs(h1 - h2) > M_PI)
+			hMean += hMean < 2 * M_PI ? 2 * M_PI : -2 * M_PI;
+		hMean /= 2;
+	}
+	double t = 1 - 0.17 * cos(hMean - M_PI / 6) + 0.24 * cos(2 * hMean)
+		+ 0.32 * cos(3 * hMean + M_PI / 30) - 0.20 * cos(4 * hMean - 63 * M_PI / 180);
+	double hDegrees = hMean * 180 / M_PI;
+	double rotation = M_PI / 6 * exp(-((hDegrees - 275) / 25) * ((hDegrees - 275) / 25));
+	double cMeanP7 = Pow7(cMeanP);
+	double rc = 2 * sqrt(cMeanP7 / (cMeanP7 + kPow25_7));
+	double lOffset = (lMean - 50) * (lMean - 50);
+	double sl = 1 + 0.015 * lOffset / sqrt(20 + lOffset);
+	double sc = 1 + 0.045 * cMeanP;
+	double sh = 1 + 0.015 * cMeanP * t;
+	double rt = -sin(2 * rotation) * rc;
+	double termL = dl / sl;
+	double termC = dc / sc;
+	double termH = dH / sh;
+	return sqrt(termL * termL + termC * termC + termH * termH + rt * termC * termH);
+}
+
+const int kPerceptualCandidates = 24;
+
+uint8
+NearestPerceptual(const std::vector<LabColor>& palette, uint8 red, uint8 green,
+	uint8 blue)
+{
+	LabColor colour = ToLab(red, green, blue);
+	std::vector<std::pair<float, int>> candidates;
+	candidates.reserve(palette.size());
+	for (size_t i = 0; i < palette.size(); i++)
+		candidates.emplace_back(LabDistanceSquared(colour, palette[i]), (int)i);
+	std::partial_sort(candidates.begin(), candidates.begin() + kPerceptualCandidates,
+		candidates.end());
+	int best = candidates[0].second;
+	double bestDifference = DeltaE2000(colour, palette[best]);
+	for (int i = 1; i < kPerceptualCandidates; i++) {
+		double difference = DeltaE2000(colour, palette[candidates[i].second]);
+		if (difference < bestDifference) {
+			bestDifference = difference;
+			best = candidates[i].second;
+		}
+	}
+	return (uint8)best;
+}
+
+// The opaque entries in CIELAB, and what perceptual lookups found.
+class PerceptualTable {
+public:
+	PerceptualTable(const color_map& map)
+	{
+		for (int i = 0; i < B_TRANSPARENT_MAGIC_CMAP8; i++) {
+			const rgb_color& c = map.color_list[i];
+			fPalette.push_back(ToLab(c.red, c.green, c.blue));
+		}
+	}
+
+	uint8 IndexFor(uint8 red, uint8 green, uint8 blue)
+	{
+		uint32 key = Pack(red, green, blue);
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			auto found = fFound.find(key);
+			if (found != fFound.end())
+				return found->second;
+		}
+		uint8 index = NearestPerceptual(fPalette, red, green, blue);
+		std::lock_guard<std::mutex> lock(fLock);
+		// Bounded: icons have few colours, but nothing else limits them.
+		if (fFound.size() >= 1 << 16)
+			fFound.clear();
+		fFound.emplace(key, index);
+		return index;
+	}
+
+private:
+	std::vector<LabColor> fPalette;
+	std::mutex fLock;
+	std::unordered_map<uint32, uint8> fFound;
+};
+
 } // namespace
 
 const color_map*
@@ -136,6 +303,22 @@ rgb_color
 color_for_index(uint8 index)
 {
 	return system_colors()->color_list[index];
+}
+
+
+uint8
+perceptual_color_index(uint8 red, uint8 green, uint8 blue)
+{
+	static PerceptualTable sTable(*system_colors());
+	return sTable.IndexFor(red, green, blue);
+}
+
+
+float
+color_difference(rgb_color a, rgb_color b)
+{
+	return (float)DeltaE2000(ToLab(a.red, a.green, a.blue),
+		ToLab(b.red, b.green, b.blue));
 }
 
 } // namespace BPrivate

@@ -28,6 +28,11 @@
 // (255 - r, 255 - g, 255 - b); 255 maps to itself.
 //
 // The map is built once per process, on first use, and never changes.
+//
+// Icons are converted more carefully than drawing: perceptual_color_index
+// picks the colour the eye finds nearest (CIEDE2000 over CIELAB), so that a
+// light blue stays blue where the squared RGB distance of index_map would
+// make it lavender.
 
 namespace BPrivate {
 
@@ -38,6 +43,16 @@ inline uint8 color_index_for(rgb_color color)
 
 // The colour an index stands for (index 255 has alpha 0).
 rgb_color color_for_index(uint8 index);
+
+// The nearest opaque index by CIEDE2000: among the 24 entries nearest in
+// plain CIELAB distance (the nearest by CIEDE2000 is among them for all but
+// a few colours, and then the one found is within 1.5 of it), the nearest
+// by CIEDE2000. Remembered per colour; thread-safe.
+uint8 perceptual_color_index(uint8 red, uint8 green, uint8 blue);
+
+// The CIEDE2000 difference of two sRGB colours (alpha ignored): about 1 is
+// the least difference a person sees, above 10 colours look different.
+float color_difference(rgb_color a, rgb_color b);
 
 } // namespace BPrivate
 

@@ -1,5 +1,8 @@
 #include "storage/MimeDatabase.h"
 
+#include "storage/BuiltInIcons.h"
+#include "storage/DesktopSettings.h"
+#include "storage/MimeAppsList.h"
 #include "storage/MimeIconImage.h"
 #include "storage/MimeIconTheme.h"
 #include "storage/MimeStore.h"
@@ -50,7 +53,8 @@ RecordForSize(int32 size)
 }
 
 // The shared MIME database's icon files: "type:icon-name" lines, and
-// "alias canonical" lines. The first folder that names a type wins.
+// "alias canonical" and "type parent" lines. The first folder that names a
+// type's icon or alias wins; parents add up.
 class SharedMimeInfo {
 public:
 	SharedMimeInfo();
@@ -58,14 +62,19 @@ public:
 	std::string Unalias(const std::string& type) const;
 	std::string Icon(const std::string& type) const;
 	std::string GenericIcon(const std::string& type) const;
+	// The type, then every type it is a subclass of, nearest first.
+	std::vector<std::string> WithParents(const std::string& type) const;
 
 private:
+	// Every pair into all when given, else the first of each key into pairs.
 	static void _ReadPairs(const std::string& path, char separator,
-		std::unordered_map<std::string, std::string>* pairs);
+		std::unordered_map<std::string, std::string>* pairs,
+		std::unordered_multimap<std::string, std::string>* all = NULL);
 
 	std::unordered_map<std::string, std::string> fAliases;
 	std::unordered_map<std::string, std::string> fIcons;
 	std::unordered_map<std::string, std::string> fGenericIcons;
+	std::unordered_multimap<std::string, std::string> fParents;
 };
 
 
@@ -95,13 +104,16 @@ SharedMimeInfo::SharedMimeInfo()
 		_ReadPairs(folder + "/aliases", ' ', &fAliases);
 		_ReadPairs(folder + "/icons", ':', &fIcons);
 		_ReadPairs(folder + "/generic-icons", ':', &fGenericIcons);
+		std::unordered_map<std::string, std::string> unused;
+		_ReadPairs(folder + "/subclasses", ' ', &unused, &fParents);
 	}
 }
 
 
 void
 SharedMimeInfo::_ReadPairs(const std::string& path, char separator,
-	std::unordered_map<std::string, std::string>* pairs)
+	std::unordered_map<std::string, std::string>* pairs,
+	std::unordered_multimap<std::string, std::string>* all)
 {
 	std::ifstream file(path);
 	std::string line;
@@ -114,7 +126,10 @@ SharedMimeInfo::_ReadPairs(const std::string& path, char separator,
 		std::string value = line.substr(split + 1);
 		if (!value.empty() && value.back() == '\r')
 			value.pop_back();
-		pairs->emplace(key, value);
+		if (all != NULL)
+			all->emplace(key, Lower(value.c_str()));
+		else
+			pairs->emplace(key, value);
 	}
 }
 
@@ -132,6 +147,26 @@ SharedMimeInfo::Icon(const std::string& type) const
 {
 	auto found = fIcons.find(type);
 	return found != fIcons.end() ? found->second : std::string();
+}
+
+
+std::vector<std::string>
+SharedMimeInfo::WithParents(const std::string& type) const
+{
+	std::vector<std::string> types = {Unalias(type)};
+	// Breadth first, each type once; the database's chains are short.
+	for (size_t i = 0; i < types.size() && types.size() < 64; i++) {
+		auto range = fParents.equal_range(types[i]);
+		for (auto it = range.first; it != range.second; ++it) {
+			std::string parent = Unalias(it->second);
+			bool known = false;
+			for (const std::string& type : types)
+				known = known || type == parent;
+			if (!known)
+				types.push_back(parent);
+		}
+	}
+	return types;
 }
 
 
@@ -164,7 +199,9 @@ SharedInfo()
 class Cache {
 public:
 	// Drops the store's part when the store changed since the last call,
-	// and the desktop's part when the environment names other folders.
+	// the desktop's icons or applications when what they come from may
+	// have changed (DesktopSettings), and both when the environment names
+	// other folders.
 	void Validate(const std::string& root, const std::string& generation,
 		const std::string& environment);
 
@@ -191,6 +228,8 @@ private:
 	std::string fRoot;
 	std::string fGeneration;
 	std::string fEnvironment;
+	uint32 fIconGeneration = 0;
+	uint32 fApplicationGeneration = 0;
 	std::unordered_map<std::string, std::optional<std::vector<uint8>>> fStore;
 	std::unordered_map<std::string, std::optional<std::vector<uint8>>> fIcons;
 	std::unordered_map<std::string, std::optional<std::string>> fApps;
@@ -201,10 +240,20 @@ void
 Cache::Validate(const std::string& root, const std::string& generation,
 	const std::string& environment)
 {
+	uint32 iconGeneration = DesktopSettings::IconGeneration();
+	uint32 applicationGeneration = DesktopSettings::ApplicationGeneration();
 	std::lock_guard<std::mutex> lock(fLock);
 	if (environment != fEnvironment) {
 		fEnvironment = environment;
 		fIcons.clear();
+		fApps.clear();
+	}
+	if (iconGeneration != fIconGeneration) {
+		fIconGeneration = iconGeneration;
+		fIcons.clear();
+	}
+	if (applicationGeneration != fApplicationGeneration) {
+		fApplicationGeneration = applicationGeneration;
 		fApps.clear();
 	}
 	if (root == fRoot && generation == fGeneration)
@@ -309,31 +358,50 @@ ReadStoreRecord(const std::string& type, const char* record)
 }
 
 
+// The theme's icon for the type, else the platform's own for the generic
+// types, as RGBA.
+status_t
+FindIconRGBA(const std::string& type, int32 size, std::vector<uint8>* rgba)
+{
+	std::vector<std::string> names = IconNames(type.c_str());
+	std::string path = names.empty() ? std::string() : find_theme_icon(names, size);
+	if (!path.empty() && read_icon_rgba(path.c_str(), size, rgba) == B_OK)
+		return B_OK;
+	if (built_in_icon_rgba(DesktopType(type.c_str()), size, rgba))
+		return B_OK;
+	return B_ENTRY_NOT_FOUND;
+}
+
 std::optional<std::vector<uint8>>
 FindDesktopIcon(const std::string& type, int32 size)
 {
-	std::vector<std::string> names = IconNames(type.c_str());
-	if (names.empty())
-		return std::nullopt;
-	std::string path = find_theme_icon(names, size);
-	if (path.empty())
+	std::vector<uint8> rgba;
+	if (FindIconRGBA(type, size, &rgba) != B_OK)
 		return std::nullopt;
 	std::vector<uint8> pixels;
-	if (read_png_icon(path.c_str(), size, &pixels) != B_OK)
-		return std::nullopt;
+	rgba_to_icon(rgba.data(), size, size, size, &pixels);
 	return pixels;
 }
 
 
+// The user's default from the mimeapps.list files, read at once, for the
+// type and the types it is a subclass of; else GIO's answer, which also
+// knows the applications that merely can open the type.
 std::optional<std::string>
 FindDesktopApp(const std::string& type)
 {
 	std::string desktopType = DesktopType(type.c_str());
+	std::string id;
+	if (find_default_application(SharedInfo()->WithParents(desktopType), &id)) {
+		std::string signature = SignatureForDesktopId(id.c_str());
+		if (!signature.empty())
+			return signature;
+	}
 	GAppInfo* info = g_app_info_get_default_for_type(desktopType.c_str(), FALSE);
 	if (info == NULL)
 		return std::nullopt;
-	const char* id = g_app_info_get_id(info);
-	std::string signature = id != NULL ? SignatureForDesktopId(id) : std::string();
+	const char* appId = g_app_info_get_id(info);
+	std::string signature = appId != NULL ? SignatureForDesktopId(appId) : std::string();
 	g_object_unref(info);
 	if (signature.empty())
 		return std::nullopt;
@@ -416,6 +484,27 @@ GetIcon(const char* type, int32 size, std::vector<uint8>* pixels)
 		return B_ENTRY_NOT_FOUND;
 	*pixels = **cached;
 	return B_OK;
+}
+
+
+status_t
+GetIconRGBA(const char* type, int32 size, std::vector<uint8>* rgba)
+{
+	if (type == NULL || rgba == NULL || size <= 0 || size > 1024)
+		return B_BAD_VALUE;
+	return FindIconRGBA(Lower(type), size, rgba);
+}
+
+
+status_t
+GetNamedIconRGBA(const char* name, int32 size, std::vector<uint8>* rgba)
+{
+	if (name == NULL || rgba == NULL || size <= 0 || size > 1024)
+		return B_BAD_VALUE;
+	std::string path = find_theme_icon({name}, size);
+	if (path.empty())
+		return B_ENTRY_NOT_FOUND;
+	return read_icon_rgba(path.c_str(), size, rgba);
 }
 
 

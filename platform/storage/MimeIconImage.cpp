@@ -1,13 +1,18 @@
 #include "storage/MimeIconImage.h"
 
 #include "render/ColorMap.h"
+#include "storage/StorageUtils.h"
 
 #include <Bitmap.h>
 
+#include <cairo.h>
+#include <librsvg/rsvg.h>
 #include <png.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace BPrivate {
 
@@ -52,6 +57,101 @@ AveragePixel(const uint8* rgba, int32 width, int32 height, int32 size,
 	out[3] = (uint8)(alpha / count);
 }
 
+bool
+EndsWith(const char* text, const char* suffix)
+{
+	size_t length = strlen(text);
+	size_t suffixLength = strlen(suffix);
+	return length >= suffixLength
+		&& strcasecmp(text + length - suffixLength, suffix) == 0;
+}
+
+// A regular file within the size bound.
+status_t
+CheckFile(const char* path)
+{
+	struct stat st;
+	if (stat(path, &st) != 0)
+		return B_ENTRY_NOT_FOUND;
+	if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileSize)
+		return B_BAD_DATA;
+	return B_OK;
+}
+
+status_t
+ReadWholeFile(const char* path, std::vector<uint8>* data)
+{
+	int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0)
+		return B_ENTRY_NOT_FOUND;
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+		close(fd);
+		return B_BAD_DATA;
+	}
+	// One byte more than it had, to see that it did not grow past the bound.
+	data->resize((size_t)st.st_size + 1);
+	size_t length = read_up_to(fd, data->data(), data->size());
+	close(fd);
+	if (length > (size_t)st.st_size)
+		return B_BAD_DATA;
+	data->resize(length);
+	return B_OK;
+}
+
+// Cairo keeps premultiplied native-endian 0xAARRGGBB words.
+void
+UnpremultiplySurface(cairo_surface_t* surface, int32 size, std::vector<uint8>* rgba)
+{
+	cairo_surface_flush(surface);
+	const uint8* data = cairo_image_surface_get_data(surface);
+	int stride = cairo_image_surface_get_stride(surface);
+	rgba->assign((size_t)size * size * 4, 0);
+	for (int32 y = 0; y < size; y++) {
+		const uint32* row = (const uint32*)(data + (size_t)y * stride);
+		for (int32 x = 0; x < size; x++) {
+			uint32 pixel = row[x];
+			uint32 alpha = pixel >> 24;
+			if (alpha == 0)
+				continue;
+			uint8* out = rgba->data() + ((size_t)y * size + x) * 4;
+			out[0] = (uint8)((((pixel >> 16) & 0xff) * 255 + alpha / 2) / alpha);
+			out[1] = (uint8)((((pixel >> 8) & 0xff) * 255 + alpha / 2) / alpha);
+			out[2] = (uint8)(((pixel & 0xff) * 255 + alpha / 2) / alpha);
+			out[3] = (uint8)alpha;
+		}
+	}
+}
+
+status_t
+RenderSvg(const char* path, int32 size, std::vector<uint8>* rgba)
+{
+	std::vector<uint8> data;
+	status_t status = ReadWholeFile(path, &data);
+	if (status != B_OK)
+		return status;
+	GError* error = NULL;
+	RsvgHandle* handle = rsvg_handle_new_from_data(data.data(), data.size(), &error);
+	if (handle == NULL) {
+		g_clear_error(&error);
+		return B_BAD_DATA;
+	}
+	cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+		size, size);
+	cairo_t* cairo = cairo_create(surface);
+	RsvgRectangle viewport = {0, 0, (double)size, (double)size};
+	gboolean rendered = rsvg_handle_render_document(handle, cairo, &viewport, &error);
+	cairo_destroy(cairo);
+	if (rendered && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+		UnpremultiplySurface(surface, size, rgba);
+	else
+		status = B_BAD_DATA;
+	cairo_surface_destroy(surface);
+	g_object_unref(handle);
+	g_clear_error(&error);
+	return status;
+}
+
 } // namespace
 
 
@@ -76,33 +176,45 @@ packed_icon_pixels(const BBitmap* icon, int32 size, std::vector<uint8>* pixels)
 
 
 void
-rgba_to_icon(const uint8* rgba, int32 width, int32 height, int32 size,
-	std::vector<uint8>* pixels)
+scale_rgba(const uint8* rgba, int32 width, int32 height, int32 size,
+	std::vector<uint8>* scaled)
 {
-	pixels->assign((size_t)size * size, B_TRANSPARENT_MAGIC_CMAP8);
+	scaled->assign((size_t)size * size * 4, 0);
 	for (int32 y = 0; y < size; y++) {
 		for (int32 x = 0; x < size; x++) {
-			uint8 p[4];
-			AveragePixel(rgba, width, height, size, x, y, p);
-			if (p[3] < 128)
-				continue;
-			(*pixels)[(size_t)y * size + x] = color_index_for(p[0], p[1], p[2]);
+			AveragePixel(rgba, width, height, size, x, y,
+				scaled->data() + ((size_t)y * size + x) * 4);
 		}
 	}
 }
 
 
-status_t
-read_png_icon(const char* path, int32 size, std::vector<uint8>* pixels)
+void
+rgba_to_icon(const uint8* rgba, int32 width, int32 height, int32 size,
+	std::vector<uint8>* pixels)
 {
-	if (path == NULL || size <= 0 || size > kMaxSide)
-		return B_BAD_VALUE;
-	struct stat st;
-	if (stat(path, &st) != 0)
-		return B_ENTRY_NOT_FOUND;
-	if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileSize)
-		return B_BAD_DATA;
+	std::vector<uint8> scaled;
+	if (width != size || height != size) {
+		scale_rgba(rgba, width, height, size, &scaled);
+		rgba = scaled.data();
+	}
+	pixels->assign((size_t)size * size, B_TRANSPARENT_MAGIC_CMAP8);
+	for (size_t i = 0; i < pixels->size(); i++) {
+		const uint8* p = rgba + i * 4;
+		if (p[3] < 128)
+			continue;
+		(*pixels)[i] = perceptual_color_index(p[0], p[1], p[2]);
+	}
+}
 
+
+status_t
+read_png_rgba(const char* path, int32* width, int32* height,
+	std::vector<uint8>* rgba)
+{
+	status_t status = CheckFile(path);
+	if (status != B_OK)
+		return status;
 	png_image image;
 	memset(&image, 0, sizeof(image));
 	image.version = PNG_IMAGE_VERSION;
@@ -116,13 +228,51 @@ read_png_icon(const char* path, int32 size, std::vector<uint8>* pixels)
 		return B_BAD_DATA;
 	}
 	image.format = PNG_FORMAT_RGBA;
-	std::vector<uint8> rgba(PNG_IMAGE_SIZE(image));
-	if (!png_image_finish_read(&image, NULL, rgba.data(), 0, NULL)) {
+	rgba->resize(PNG_IMAGE_SIZE(image));
+	if (!png_image_finish_read(&image, NULL, rgba->data(), 0, NULL)) {
 		png_image_free(&image);
 		return B_BAD_DATA;
 	}
-	rgba_to_icon(rgba.data(), image.width, image.height, size, pixels);
+	*width = image.width;
+	*height = image.height;
 	png_image_free(&image);
+	return B_OK;
+}
+
+
+status_t
+read_icon_rgba(const char* path, int32 size, std::vector<uint8>* rgba)
+{
+	if (path == NULL || rgba == NULL || size <= 0 || size > kMaxSide)
+		return B_BAD_VALUE;
+	status_t status = CheckFile(path);
+	if (status != B_OK)
+		return status;
+	if (EndsWith(path, ".svg"))
+		return RenderSvg(path, size, rgba);
+
+	int32 width;
+	int32 height;
+	std::vector<uint8> source;
+	status = read_png_rgba(path, &width, &height, &source);
+	if (status != B_OK)
+		return status;
+	if (width == size && height == size)
+		*rgba = std::move(source);
+	else
+		scale_rgba(source.data(), width, height, size, rgba);
+	return B_OK;
+}
+
+
+status_t
+read_icon_file(const char* path, int32 size, std::vector<uint8>* pixels)
+{
+	std::vector<uint8> rgba;
+	status_t status = read_icon_rgba(path, size, &rgba);
+	if (status != B_OK)
+		return status;
+	rgba_to_icon(rgba.data(), size, size, size, pixels);
 	return B_OK;
 }
 

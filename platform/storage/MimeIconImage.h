@@ -16,17 +16,32 @@ namespace BPrivate {
 status_t packed_icon_pixels(const BBitmap* icon, int32 size,
 	std::vector<uint8>* pixels);
 
-// Reads the PNG file at path and makes of it an icon of size x size B_CMAP8
-// pixels (rows top down, no padding): scaled to fit (area average down,
-// nearest up), converted through the colour map, alpha below 128 becoming
-// the transparent index. Images larger than 1024 pixels along a side, or
-// files larger than 8 MiB, are refused with B_BAD_DATA.
-status_t read_png_icon(const char* path, int32 size, std::vector<uint8>* pixels);
+// Reads the icon file at path, PNG or SVG (by its extension), as size x size
+// pixels of RGBA (R, G, B, A bytes, not premultiplied, rows top down): an
+// SVG rendered at that size, a PNG scaled to fit (area average down,
+// nearest up). Files larger than 8 MiB, and PNG images larger than 1024
+// pixels along a side, are refused with B_BAD_DATA. An SVG is read from
+// memory, so it cannot pull in other files.
+status_t read_icon_rgba(const char* path, int32 size, std::vector<uint8>* rgba);
+
+// The same made into an icon of size x size B_CMAP8 pixels (rows top down,
+// no padding), through rgba_to_icon.
+status_t read_icon_file(const char* path, int32 size, std::vector<uint8>* pixels);
+
+// A PNG file's RGBA pixels at its own size, within the bounds above.
+status_t read_png_rgba(const char* path, int32* width, int32* height,
+	std::vector<uint8>* rgba);
 
 // RGBA pixels (R, G, B, A bytes, not premultiplied) of width x height made
-// into size x size colour map indices, as above.
+// into size x size colour map indices: scaled to fit as above, each pixel the
+// perceptually nearest colour of the map, alpha below one half becoming the
+// transparent index.
 void rgba_to_icon(const uint8* rgba, int32 width, int32 height, int32 size,
 	std::vector<uint8>* pixels);
+
+// RGBA pixels of width x height scaled to size x size, as above.
+void scale_rgba(const uint8* rgba, int32 width, int32 height, int32 size,
+	std::vector<uint8>* scaled);
 
 } // namespace BPrivate
 

@@ -1,5 +1,7 @@
 #include "storage/MimeIconTheme.h"
 
+#include "storage/DesktopSettings.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,10 +21,11 @@ namespace BPrivate {
 
 namespace {
 
-const char* const kDefaultThemes = "Adwaita";
 const int kMaxInheritDepth = 16;
 
 enum DirectoryType { kFixed, kScalable, kThreshold };
+
+enum FileKind { kPng = 1, kSvg = 2 };
 
 struct ThemeDirectory {
 	std::string name;
@@ -152,6 +155,8 @@ MatchesSize(const ThemeDirectory& directory, int32 size)
 {
 	if (directory.type == kFixed)
 		return directory.size == size;
+	if (directory.type == kScalable)
+		return directory.minSize <= size && size <= directory.maxSize;
 	return directory.size >= size - directory.threshold
 		&& directory.size <= size + directory.threshold;
 }
@@ -161,6 +166,11 @@ SizeDistance(const ThemeDirectory& directory, int32 size)
 {
 	if (directory.type == kFixed)
 		return std::abs(directory.size - size);
+	if (directory.type == kScalable) {
+		if (size < directory.minSize)
+			return directory.minSize - size;
+		return size > directory.maxSize ? size - directory.maxSize : 0;
+	}
 	if (size < directory.size - directory.threshold)
 		return directory.size - directory.threshold - size;
 	if (size > directory.size + directory.threshold)
@@ -170,14 +180,16 @@ SizeDistance(const ThemeDirectory& directory, int32 size)
 
 class ThemeSet {
 public:
-	explicit ThemeSet(const std::string& key);
+	ThemeSet(const std::string& key, const std::vector<std::string>& themes);
 
 	const std::string& Key() const { return fKey; }
 	std::string Find(const std::vector<std::string>& names, int32 size);
 
 private:
 	void _AddTheme(const std::string& name, int depth);
-	const std::unordered_set<std::string>& _Listing(const std::string& folder);
+	// The icons of a folder by name, with the kinds of file each has.
+	typedef std::unordered_map<std::string, uint8> Listing;
+	const Listing& _Listing(const std::string& folder);
 	std::string _FindInTheme(const Theme& theme,
 		const std::vector<std::string>& names, int32 size);
 	std::string _FindInFolder(const std::string& folder, const std::string& name);
@@ -186,11 +198,11 @@ private:
 	std::vector<std::string> fBases;
 	std::vector<std::unique_ptr<Theme>> fChain;
 	std::set<std::string> fSeen;
-	std::unordered_map<std::string, std::unordered_set<std::string>> fListings;
+	std::unordered_map<std::string, Listing> fListings;
 };
 
 
-ThemeSet::ThemeSet(const std::string& key)
+ThemeSet::ThemeSet(const std::string& key, const std::vector<std::string>& themes)
 	:
 	fKey(key)
 {
@@ -210,9 +222,7 @@ ThemeSet::ThemeSet(const std::string& key)
 			fBases.push_back(dir + "/icons");
 	}
 
-	const char* themes = getenv("TUCKBOX_ICON_THEMES");
-	std::string list = themes != NULL && themes[0] != '\0' ? themes : kDefaultThemes;
-	for (const std::string& name : Split(list, ':'))
+	for (const std::string& name : themes)
 		_AddTheme(name, 0);
 	_AddTheme("hicolor", kMaxInheritDepth);
 }
@@ -249,32 +259,40 @@ ThemeSet::_AddTheme(const std::string& name, int depth)
 }
 
 
-const std::unordered_set<std::string>&
+const ThemeSet::Listing&
 ThemeSet::_Listing(const std::string& folder)
 {
 	auto found = fListings.find(folder);
 	if (found != fListings.end())
 		return found->second;
-	std::unordered_set<std::string>& names = fListings[folder];
+	Listing& names = fListings[folder];
 	DIR* dir = opendir(folder.c_str());
 	if (dir == NULL)
 		return names;
 	while (dirent* entry = readdir(dir)) {
 		size_t length = strlen(entry->d_name);
-		if (length > 4 && strcmp(entry->d_name + length - 4, ".png") == 0)
-			names.insert(std::string(entry->d_name, length - 4));
+		if (length <= 4)
+			continue;
+		const char* extension = entry->d_name + length - 4;
+		uint8 kind = strcmp(extension, ".png") == 0 ? kPng
+			: strcmp(extension, ".svg") == 0 ? kSvg : 0;
+		if (kind != 0)
+			names[std::string(entry->d_name, length - 4)] |= kind;
 	}
 	closedir(dir);
 	return names;
 }
 
 
+// PNG before SVG, as the icon theme rules order the extensions.
 std::string
 ThemeSet::_FindInFolder(const std::string& folder, const std::string& name)
 {
-	if (_Listing(folder).count(name) == 0)
+	const Listing& listing = _Listing(folder);
+	auto found = listing.find(name);
+	if (found == listing.end())
 		return std::string();
-	return folder + "/" + name + ".png";
+	return folder + "/" + name + ((found->second & kPng) != 0 ? ".png" : ".svg");
 }
 
 
@@ -285,7 +303,7 @@ ThemeSet::_FindInTheme(const Theme& theme, const std::vector<std::string>& names
 	std::vector<const ThemeDirectory*> exact;
 	std::vector<const ThemeDirectory*> others;
 	for (const ThemeDirectory& directory : theme.directories) {
-		if (directory.scale != 1 || directory.type == kScalable)
+		if (directory.scale != 1)
 			continue;
 		(MatchesSize(directory, size) ? exact : others).push_back(&directory);
 	}
@@ -353,10 +371,13 @@ find_theme_icon(const std::vector<std::string>& names, int32 size)
 	static std::mutex sLock;
 	static std::unique_ptr<ThemeSet> sThemes;
 
-	std::lock_guard<std::mutex> lock(sLock);
+	std::vector<std::string> themes = DesktopSettings::IconThemes();
 	std::string key = desktop_environment_key();
+	for (const std::string& theme : themes)
+		key += theme + "\n";
+	std::lock_guard<std::mutex> lock(sLock);
 	if (sThemes == NULL || sThemes->Key() != key)
-		sThemes = std::make_unique<ThemeSet>(key);
+		sThemes = std::make_unique<ThemeSet>(key, themes);
 	return sThemes->Find(names, size);
 }
 

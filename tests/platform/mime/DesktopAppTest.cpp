@@ -89,4 +89,38 @@ TEST_F(DesktopFixture, DocumentGoesToTheDesktopDefault)
 	EXPECT_NE(access((fFolder / "pwned").c_str(), F_OK), 0);
 }
 
+// The user's defaults in mimeapps.list are read at once, with no restart:
+// a changed default answers the next lookup, an application that is not
+// installed is passed over, and a type's parents' defaults count.
+TEST_F(DesktopFixture, ChangedDefaultsAreSeenAtOnce)
+{
+	for (const char* name : {"tuckbox-a", "tuckbox-b"}) {
+		mimetest::WriteFile(fFolder / (std::string("home/applications/") + name + ".desktop"),
+			std::string("[Desktop Entry]\nType=Application\nName=") + name
+				+ "\nExec=/bin/true %f\nMimeType=text/x-tuckbox-doc;\n");
+	}
+	auto preferred = [](const char* type) {
+		char signature[B_MIME_TYPE_LENGTH] = "";
+		BMimeType(type).GetPreferredApp(signature);
+		return std::string(signature);
+	};
+	auto choose = [&](const std::string& defaults) {
+		std::string path = fFolder / "config/mimeapps.list";
+		mimetest::WriteFile(path + ".new", "[Added Associations]\n"
+			"text/x-tuckbox-doc=tuckbox-b.desktop;\n[Default Applications]\n" + defaults);
+		ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+	};
+
+	choose("text/x-tuckbox-doc=tuckbox-a.desktop\n");
+	EXPECT_EQ(preferred("text/x-tuckbox-doc"), "application/x-vnd.desktop-tuckbox-a");
+	choose("text/x-tuckbox-doc=tuckbox-gone.desktop;tuckbox-b.desktop;\n");
+	EXPECT_EQ(preferred("text/x-tuckbox-doc"), "application/x-vnd.desktop-tuckbox-b");
+
+	// A shell script is a kind of text/plain.
+	choose("text/plain=tuckbox-a.desktop\n");
+	EXPECT_EQ(preferred("application/x-shellscript"), "application/x-vnd.desktop-tuckbox-a");
+	choose("text/plain=tuckbox-b.desktop\n");
+	EXPECT_EQ(preferred("application/x-shellscript"), "application/x-vnd.desktop-tuckbox-b");
+}
+
 } // namespace

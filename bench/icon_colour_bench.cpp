@@ -1,0 +1,121 @@
+// Converting installed icon themes' 16 x 16 PNG icons to the colour map: the
+// time per theme, and how far the colours land from the source, as the mean
+// CIEDE2000 over every opaque pixel (about 1 is the least difference a
+// person sees). "rgb_map" is the same for the colour map's own RGB table,
+// which drawing uses, for comparison.
+//
+// Themes measured: Adwaita and Papirus where installed, or the folders
+// given in $TUCKBOX_BENCH_THEMES (colon separated, each a theme's 16x16
+// folder).
+
+#include "render/ColorMap.h"
+#include "storage/MimeIconImage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SourceIcon {
+	std::string path;
+	std::vector<uint8> rgba;
+};
+
+std::vector<SourceIcon>
+ReadIcons(const std::string& folder)
+{
+	std::vector<SourceIcon> icons;
+	std::error_code error;
+	for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+			!error && it != std::filesystem::recursive_directory_iterator();
+			it.increment(error)) {
+		std::string path = it->path().string();
+		if (it->path().extension() != ".png"
+			|| path.find("symbolic") != std::string::npos)
+			continue;
+		int32 width;
+		int32 height;
+		SourceIcon icon{path, {}};
+		if (BPrivate::read_png_rgba(path.c_str(), &width, &height, &icon.rgba) == B_OK
+			&& width == 16 && height == 16)
+			icons.push_back(std::move(icon));
+	}
+	return icons;
+}
+
+struct Error {
+	double sum = 0;
+	long pixels = 0;
+};
+
+void
+Measure(const std::vector<SourceIcon>& icons, Error* perceptual, Error* rgbMap)
+{
+	for (const SourceIcon& icon : icons) {
+		std::vector<uint8> indices;
+		BPrivate::rgba_to_icon(icon.rgba.data(), 16, 16, 16, &indices);
+		for (int i = 0; i < 256; i++) {
+			const uint8* p = icon.rgba.data() + i * 4;
+			if (p[3] < 128)
+				continue;
+			rgb_color source = make_color(p[0], p[1], p[2]);
+			perceptual->sum += BPrivate::color_difference(source,
+				BPrivate::color_for_index(indices[i]));
+			perceptual->pixels++;
+			rgbMap->sum += BPrivate::color_difference(source,
+				BPrivate::color_for_index(BPrivate::color_index_for(source)));
+			rgbMap->pixels++;
+		}
+	}
+}
+
+void
+ConvertTheme(benchmark::State& state, std::string folder)
+{
+	std::vector<SourceIcon> icons = ReadIcons(folder);
+	if (icons.empty()) {
+		state.SkipWithError(("no 16 x 16 icons in " + folder).c_str());
+		return;
+	}
+	for (auto _ : state) {
+		for (const SourceIcon& icon : icons) {
+			std::vector<uint8> indices;
+			BPrivate::rgba_to_icon(icon.rgba.data(), 16, 16, 16, &indices);
+			benchmark::DoNotOptimize(indices.data());
+		}
+	}
+	Error perceptual;
+	Error rgbMap;
+	Measure(icons, &perceptual, &rgbMap);
+	state.counters["icons"] = icons.size();
+	state.counters["pixels"] = perceptual.pixels;
+	state.counters["mean_dE"] = perceptual.sum / perceptual.pixels;
+	state.counters["rgb_map_dE"] = rgbMap.sum / rgbMap.pixels;
+}
+
+int registered = [] {
+	std::vector<std::string> folders;
+	const char* given = getenv("TUCKBOX_BENCH_THEMES");
+	std::string list = given != NULL ? given
+		: "/usr/share/icons/Adwaita/16x16:/usr/share/icons/Papirus/16x16";
+	size_t start = 0;
+	while (start < list.size()) {
+		size_t end = list.find(':', start);
+		if (end == std::string::npos)
+			end = list.size();
+		std::string folder = list.substr(start, end - start);
+		if (std::filesystem::is_directory(folder))
+			benchmark::RegisterBenchmark(("Convert16/" + folder).c_str(), ConvertTheme, folder)
+				->Unit(benchmark::kMillisecond);
+		start = end + 1;
+	}
+	return 0;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,306 @@
+#include "storage/DesktopSettings.h"
+
+#include "storage/FileChangeWatch.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+namespace BPrivate {
+namespace DesktopSettings {
+
+namespace {
+
+const char* const kFallbackThemes[] = {"default", "Adwaita"};
+
+std::vector<std::string>
+Split(const std::string& text, char separator)
+{
+	std::vector<std::string> parts;
+	size_t start = 0;
+	while (start <= text.size()) {
+		size_t end = text.find(separator, start);
+		if (end == std::string::npos)
+			end = text.size();
+		if (end > start)
+			parts.push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+	return parts;
+}
+
+std::string
+Trim(const std::string& text)
+{
+	size_t first = text.find_first_not_of(" \t\r");
+	if (first == std::string::npos)
+		return std::string();
+	size_t last = text.find_last_not_of(" \t\r");
+	return text.substr(first, last - first + 1);
+}
+
+std::string
+Lower(std::string text)
+{
+	for (char& c : text) {
+		if (c >= 'A' && c <= 'Z')
+			c = c - 'A' + 'a';
+	}
+	return text;
+}
+
+std::string
+Environment(const char* name)
+{
+	const char* value = getenv(name);
+	return value != NULL ? value : "";
+}
+
+// What decides where the files are.
+std::string
+EnvironmentKey()
+{
+	std::string key;
+	for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+			"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"}) {
+		key += Environment(name);
+		key += '\n';
+	}
+	return key;
+}
+
+std::vector<std::string>
+SettingsFiles()
+{
+	std::vector<std::string> files;
+	for (const std::string& base : BaseFolders("XDG_CONFIG_HOME", "/.config",
+			"XDG_CONFIG_DIRS", "/etc/xdg")) {
+		files.push_back(base + "/gtk-3.0/settings.ini");
+		files.push_back(base + "/gtk-4.0/settings.ini");
+	}
+	return files;
+}
+
+// gtk-icon-theme-name in the [Settings] group of a GTK settings.ini.
+std::string
+ThemeInSettingsFile(const std::string& path)
+{
+	std::ifstream file(path);
+	std::string line;
+	std::string group;
+	size_t lines = 0;
+	while (file && std::getline(file, line) && ++lines < 10000) {
+		line = Trim(line);
+		if (line.empty() || line[0] == '#' || line[0] == ';')
+			continue;
+		if (line[0] == '[') {
+			group = line;
+			continue;
+		}
+		size_t equals = line.find('=');
+		if (group != "[Settings]" || equals == std::string::npos
+			|| Trim(line.substr(0, equals)) != "gtk-icon-theme-name")
+			continue;
+		std::string value = Trim(line.substr(equals + 1));
+		if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'')
+			&& value.back() == value[0])
+			value = value.substr(1, value.size() - 2);
+		return value;
+	}
+	return std::string();
+}
+
+class State {
+public:
+	void SetAnnounced(const std::string& name);
+	std::string ThemeName();
+	uint32 IconGeneration();
+	uint32 ApplicationGeneration();
+
+private:
+	// Makes everything afresh when the environment names other folders.
+	void _Check();
+	void _ReadSettingsTheme();
+
+	std::mutex fLock;
+	std::string fKey;
+	std::unique_ptr<FileChangeWatch> fSettingsWatch;
+	std::unique_ptr<FileChangeWatch> fAppsWatch;
+	std::string fAnnounced;
+	std::string fSettingsTheme;
+	uint32 fIconGeneration = 0;
+	uint32 fApplicationGeneration = 0;
+};
+
+
+void
+State::_Check()
+{
+	std::string key = EnvironmentKey();
+	if (key != fKey || fSettingsWatch == NULL) {
+		fKey = key;
+		fSettingsWatch = std::make_unique<FileChangeWatch>(SettingsFiles());
+		fAppsWatch = std::make_unique<FileChangeWatch>(MimeAppsFiles());
+		_ReadSettingsTheme();
+		fIconGeneration++;
+		fApplicationGeneration++;
+		return;
+	}
+	if (fSettingsWatch->Changed()) {
+		_ReadSettingsTheme();
+		fIconGeneration++;
+	}
+	if (fAppsWatch->Changed())
+		fApplicationGeneration++;
+}
+
+
+void
+State::_ReadSettingsTheme()
+{
+	fSettingsTheme.clear();
+	for (const std::string& file : SettingsFiles()) {
+		fSettingsTheme = ThemeInSettingsFile(file);
+		if (!fSettingsTheme.empty())
+			return;
+	}
+}
+
+
+void
+State::SetAnnounced(const std::string& name)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (name == fAnnounced)
+		return;
+	fAnnounced = name;
+	fIconGeneration++;
+}
+
+
+std::string
+State::ThemeName()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	_Check();
+	return !fAnnounced.empty() ? fAnnounced : fSettingsTheme;
+}
+
+
+uint32
+State::IconGeneration()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	_Check();
+	return fIconGeneration;
+}
+
+
+uint32
+State::ApplicationGeneration()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	_Check();
+	return fApplicationGeneration;
+}
+
+
+State&
+TheState()
+{
+	static State sState;
+	return sState;
+}
+
+} // namespace
+
+
+void
+SetAnnouncedIconTheme(const char* name)
+{
+	TheState().SetAnnounced(name != NULL ? name : "");
+}
+
+
+std::string
+IconThemeName()
+{
+	return TheState().ThemeName();
+}
+
+
+std::vector<std::string>
+IconThemes()
+{
+	std::vector<std::string> themes = Split(Environment("TUCKBOX_ICON_THEMES"), ':');
+	if (!themes.empty())
+		return themes;
+	std::string name = IconThemeName();
+	if (!name.empty())
+		themes.push_back(name);
+	for (const char* fallback : kFallbackThemes)
+		themes.push_back(fallback);
+	return themes;
+}
+
+
+uint32
+IconGeneration()
+{
+	return TheState().IconGeneration();
+}
+
+
+uint32
+ApplicationGeneration()
+{
+	return TheState().ApplicationGeneration();
+}
+
+
+std::vector<std::string>
+MimeAppsFiles()
+{
+	std::vector<std::string> desktops;
+	for (const std::string& desktop : Split(Environment("XDG_CURRENT_DESKTOP"), ':')) {
+		if (desktop.find('/') == std::string::npos)
+			desktops.push_back(Lower(desktop));
+	}
+	std::vector<std::string> folders = BaseFolders("XDG_CONFIG_HOME", "/.config",
+		"XDG_CONFIG_DIRS", "/etc/xdg");
+	for (const std::string& folder : BaseFolders("XDG_DATA_HOME", "/.local/share",
+			"XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+		folders.push_back(folder + "/applications");
+
+	std::vector<std::string> files;
+	for (const std::string& folder : folders) {
+		for (const std::string& desktop : desktops)
+			files.push_back(folder + "/" + desktop + "-mimeapps.list");
+		files.push_back(folder + "/mimeapps.list");
+	}
+	return files;
+}
+
+
+std::vector<std::string>
+BaseFolders(const char* variable, const char* homeFallback,
+	const char* listVariable, const char* listDefault)
+{
+	std::vector<std::string> folders;
+	std::string own = Environment(variable);
+	std::string home = Environment("HOME");
+	if (!own.empty() && own[0] == '/')
+		folders.push_back(own);
+	else if (!home.empty() && home[0] == '/')
+		folders.push_back(home + homeFallback);
+	std::string list = Environment(listVariable);
+	for (const std::string& folder : Split(list.empty() ? listDefault : list, ':')) {
+		if (folder[0] == '/')
+			folders.push_back(folder);
+	}
+	return folders;
+}
+
+} // namespace DesktopSettings
+} // namespace BPrivate

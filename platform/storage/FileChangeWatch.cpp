@@ -1,0 +1,126 @@
+#include "storage/FileChangeWatch.h"
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace BPrivate {
+
+namespace {
+
+const uint32 kFileEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+	| IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF
+	| IN_ONLYDIR;
+
+bool
+IsFolder(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+
+FileChangeWatch::FileChangeWatch(const std::vector<std::string>& files)
+	:
+	fFiles(files)
+{
+	_Watch();
+}
+
+
+void
+FileChangeWatch::_Watch()
+{
+	fWatches.clear();
+	fInotify.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+	if (!fInotify.IsValid())
+		return;
+	for (const std::string& file : fFiles) {
+		std::string folder;
+		std::string leaf;
+		split_path(file, &folder, &leaf);
+		if (leaf.empty())
+			continue;
+		if (IsFolder(folder)) {
+			int watch = _WatchFolder(folder);
+			if (watch >= 0)
+				fWatches[watch].files.insert(leaf);
+			continue;
+		}
+		// A missing folder: its nearest existing parent tells when the next
+		// folder on the way appears.
+		std::string missing = folder;
+		while (true) {
+			std::string parent;
+			std::string child;
+			split_path(missing, &parent, &child);
+			if (child.empty())
+				break;
+			if (IsFolder(parent)) {
+				int watch = _WatchFolder(parent);
+				if (watch >= 0)
+					fWatches[watch].children.insert(child);
+				break;
+			}
+			missing = parent;
+		}
+	}
+}
+
+
+int
+FileChangeWatch::_WatchFolder(const std::string& folder)
+{
+	// IN_MASK_ADD: one folder may hold files of ours and be the parent of a
+	// missing folder at once.
+	return inotify_add_watch(fInotify.Get(), folder.c_str(),
+		kFileEvents | IN_MASK_ADD);
+}
+
+
+bool
+FileChangeWatch::Changed()
+{
+	if (!fInotify.IsValid()) {
+		_Watch();
+		return true;
+	}
+	bool changed = false;
+	bool rewatch = false;
+	alignas(inotify_event) char buffer[4096];
+	while (true) {
+		ssize_t length = read(fInotify.Get(), buffer, sizeof(buffer));
+		if (length < 0 && errno == EINTR)
+			continue;
+		if (length <= 0)
+			break;
+		for (ssize_t offset = 0; offset < length;) {
+			const inotify_event* event = (const inotify_event*)(buffer + offset);
+			offset += sizeof(inotify_event) + event->len;
+			if ((event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF
+					| IN_MOVE_SELF)) != 0) {
+				changed = rewatch = true;
+				continue;
+			}
+			auto found = fWatches.find(event->wd);
+			if (found == fWatches.end() || event->len == 0)
+				continue;
+			if (found->second.children.count(event->name) > 0) {
+				// A folder on the way to our files appeared.
+				changed = rewatch = true;
+				continue;
+			}
+			if (found->second.files.count(event->name) > 0)
+				changed = true;
+		}
+	}
+	if (rewatch)
+		_Watch();
+	return changed;
+}
+
+} // namespace BPrivate

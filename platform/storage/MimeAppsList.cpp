@@ -1,0 +1,143 @@
+#include "storage/MimeAppsList.h"
+
+#include "storage/DesktopSettings.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+
+namespace BPrivate {
+
+namespace {
+
+typedef std::map<std::string, std::vector<std::string>> Defaults;
+
+std::string
+Trim(const std::string& text)
+{
+	size_t first = text.find_first_not_of(" \t\r");
+	if (first == std::string::npos)
+		return std::string();
+	size_t last = text.find_last_not_of(" \t\r");
+	return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string>
+SplitList(const std::string& text)
+{
+	std::vector<std::string> items;
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find(';', start);
+		if (end == std::string::npos)
+			end = text.size();
+		std::string item = Trim(text.substr(start, end - start));
+		if (!item.empty())
+			items.push_back(item);
+		start = end + 1;
+	}
+	return items;
+}
+
+std::string
+Lower(std::string text)
+{
+	for (char& c : text) {
+		if (c >= 'A' && c <= 'Z')
+			c = c - 'A' + 'a';
+	}
+	return text;
+}
+
+Defaults
+ReadDefaults(const std::string& path)
+{
+	Defaults defaults;
+	std::ifstream file(path);
+	std::string line;
+	std::string group;
+	size_t lines = 0;
+	while (file && std::getline(file, line) && ++lines < 100000) {
+		line = Trim(line);
+		if (line.empty() || line[0] == '#')
+			continue;
+		if (line[0] == '[') {
+			group = line;
+			continue;
+		}
+		size_t equals = line.find('=');
+		if (group != "[Default Applications]" || equals == std::string::npos)
+			continue;
+		std::string type = Lower(Trim(line.substr(0, equals)));
+		defaults.emplace(type, SplitList(line.substr(equals + 1)));
+	}
+	return defaults;
+}
+
+bool
+IsRegularFile(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A desktop id names one file name: no folders, no way out of them.
+bool
+IsSafeDesktopId(const std::string& id)
+{
+	return id.size() > 8 && id.compare(id.size() - 8, 8, ".desktop") == 0
+		&& id.find('/') == std::string::npos && id[0] != '.';
+}
+
+} // namespace
+
+
+bool
+find_default_application(const std::vector<std::string>& types,
+	std::string* desktopId)
+{
+	std::vector<Defaults> lists;
+	for (const std::string& file : DesktopSettings::MimeAppsFiles())
+		lists.push_back(ReadDefaults(file));
+	for (const std::string& type : types) {
+		for (const Defaults& defaults : lists) {
+			auto found = defaults.find(Lower(type));
+			if (found == defaults.end())
+				continue;
+			for (const std::string& id : found->second) {
+				if (!find_desktop_file(id).empty()) {
+					*desktopId = id;
+					return true;
+				}
+			}
+		}
+	}
+	return false;
+}
+
+
+std::string
+find_desktop_file(const std::string& desktopId)
+{
+	if (!IsSafeDesktopId(desktopId))
+		return std::string();
+	for (const std::string& base : DesktopSettings::BaseFolders("XDG_DATA_HOME",
+			"/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share")) {
+		std::string folder = base + "/applications/";
+		if (IsRegularFile(folder + desktopId))
+			return folder + desktopId;
+		// Each dash may stand for a folder: "kde4-okular.desktop" is
+		// also kde4/okular.desktop.
+		std::string nested = desktopId;
+		for (size_t dash = nested.find('-'); dash != std::string::npos;
+				dash = nested.find('-', dash + 1)) {
+			nested[dash] = '/';
+			if (IsRegularFile(folder + nested))
+				return folder + nested;
+		}
+	}
+	return std::string();
+}
+
+} // namespace BPrivate
