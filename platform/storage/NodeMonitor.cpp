@@ -21,6 +21,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "FolderRegistry.h"
@@ -38,23 +39,39 @@ const int64 kUnknownDirectory = -1;
 const bigtime_t kPairingWait = 20000;
 // How soon messages a target could not take are offered again.
 const bigtime_t kRetryWait = 10000;
+// A folder whose record is in doubt is listed again once no event has come
+// for this long, or, in a steady stream of changes, once the doubt is this
+// old and the queue is empty for a moment.
+const bigtime_t kQuietWait = 20000;
+const bigtime_t kLongestDoubt = 250000;
+
+typedef std::unordered_map<std::string, ino_t> EntryMap;
 
 const uint32 kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
 	| IN_DELETE_SELF | IN_ONLYDIR;
-
-typedef std::unordered_map<std::string, ino_t> EntryMap;
 
 struct Watcher {
 	BMessenger target;
 	uint32 flags;
 };
 
+// inotify names no nodes: a node is read by stat when the event is read,
+// and by then the name may stand for another node already. Such a reading
+// is right unless an event for that name follows before the kernel's queue
+// is next seen empty; until then it is unconfirmed, and an event for it
+// puts the record in doubt. A record in doubt is compared with the folder's
+// listing as soon as the folder is quiet.
 struct Folder {
 	node_ref ref;
 	int watch = -1;
 	FileDescriptor fd;
-	EntryMap entries;
+	EntryMap entries;		// as reported to the watchers
 	std::vector<Watcher> watchers;
+
+	std::unordered_set<std::string> unconfirmed;
+	bool listingUnconfirmed = false;
+	bool doubt = false;
+	bigtime_t doubtSince = 0;
 };
 
 struct PendingMove {
@@ -145,12 +162,14 @@ public:
 	status_t StopWatching(const BMessenger& target);
 
 	void HoldReader();
+	bool WaitUntilSettled(bigtime_t timeout);
 	void ReleaseReader();
 	int32 CountFolders();
 
 private:
 	status_t _Start();
 	void _Run();
+	int _PollTimeout();
 	void _WaitWhileHeld();
 	void _ReadEvents();
 	void _HandleEvent(const struct inotify_event* event);
@@ -158,15 +177,19 @@ private:
 	void _EntryRemoved(Folder* folder, const std::string& name);
 	void _MovedFrom(Folder* folder, uint32 cookie, const std::string& name);
 	void _MovedTo(Folder* folder, uint32 cookie, const std::string& name);
+	void _ReportRemoved(Folder* folder, const std::string& name, ino_t node);
 	void _FlushPending(bool all);
 	void _ForgetIfRemoved(const node_ref& ref);
 	void _ForgetFolder(const node_ref& ref);
-	void _Rescan();
+	void _Doubt(Folder* folder);
+	void _QueueWasEmpty(bool quiet);
+	void _NoteIfSettled(uint64 settleAsked);
+	void _Reconcile(Folder* folder);
 	void _RemoveFolder(std::map<node_ref, std::unique_ptr<Folder>>::iterator folder);
 	void _Post(const Folder* folder, const BMessage& message);
 	void _Post(const std::vector<const Folder*>& folders, const BMessage& message);
 	void _Deliver();
-	ino_t _NodeOf(const Folder* folder, const std::string& name);
+	ino_t _NodeOf(Folder* folder, const std::string& name);
 
 	std::mutex fLock;
 	bool fStarted = false;
@@ -175,6 +198,7 @@ private:
 	std::map<node_ref, std::unique_ptr<Folder>> fFolders;
 	std::unordered_map<int, Folder*> fByWatch;
 	std::deque<PendingMove> fPending;
+	bigtime_t fLastEvent = 0;
 	std::vector<Outgoing> fOutgoing;
 	// Messages their targets could not take yet; the reader's own.
 	std::map<BMessenger, std::deque<BMessage>> fBacklog;
@@ -183,6 +207,9 @@ private:
 	std::condition_variable fHoldChanged;
 	bool fHoldRequested = false;
 	bool fHeld = false;
+	// Waiting until settled, for tests: turns asked for and turns done.
+	uint64 fSettleAsked = 0;
+	uint64 fSettled = 0;
 };
 
 status_t
@@ -251,11 +278,15 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 		// than tangle two records.
 		return B_BAD_VALUE;
 	}
-	status = list_folder(folder->fd.Get(), &folder->entries);
+	EntryMap entries;
+	status = list_folder(folder->fd.Get(), &entries);
 	if (status != B_OK) {
 		inotify_rm_watch(fInotify.Get(), folder->watch);
 		return status;
 	}
+	folder->entries.swap(entries);
+	// Events of changes the listing saw already may still be queued.
+	folder->listingUnconfirmed = true;
 	folder->watchers.push_back(Watcher{ target, flags });
 	fByWatch[folder->watch] = folder.get();
 	fFolders[ref] = std::move(folder);
@@ -327,6 +358,22 @@ NodeMonitor::HoldReader()
 	fHoldChanged.wait(locker, [this] { return fHeld; });
 }
 
+// Returns once a turn of the reader that began after the call found the
+// queue empty, no move half seen, no record in doubt and every report
+// handed to its target; false after the timeout.
+bool
+NodeMonitor::WaitUntilSettled(bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> locker(fLock);
+	if (_Start() != B_OK)
+		return false;
+	uint64 turn = ++fSettleAsked;
+	uint64 one = 1;
+	write(fWake.Get(), &one, sizeof(one));
+	return fHoldChanged.wait_for(locker, std::chrono::microseconds(timeout),
+		[&] { return fSettled >= turn; });
+}
+
 void
 NodeMonitor::ReleaseReader()
 {
@@ -353,16 +400,14 @@ NodeMonitor::_Run()
 	while (true) {
 		_WaitWhileHeld();
 
-		int timeout = -1;
+		int timeout = _PollTimeout();
+		uint64 settleAsked;
 		{
 			std::lock_guard<std::mutex> locker(fLock);
-			if (!fPending.empty()) {
-				bigtime_t left = fPending.front().when + kPairingWait - system_time();
-				timeout = left > 0 ? (int)(left / 1000) + 1 : 0;
-			}
+			settleAsked = fSettleAsked;
+			if (fSettled < settleAsked)
+				timeout = std::min(timeout < 0 ? 1 : timeout, 1);
 		}
-		if (!fBacklog.empty() && (timeout < 0 || timeout > kRetryWait / 1000))
-			timeout = (int)(kRetryWait / 1000);
 		struct pollfd fds[2] = {
 			{ fInotify.Get(), POLLIN, 0 },
 			{ fWake.Get(), POLLIN, 0 },
@@ -374,7 +419,8 @@ NodeMonitor::_Run()
 			uint64 count;
 			read(fWake.Get(), &count, sizeof(count));
 		}
-		if ((fds[0].revents & POLLIN) != 0)
+		bool empty = ready >= 0 && (fds[0].revents & POLLIN) == 0;
+		if (!empty)
 			_ReadEvents();
 
 		{
@@ -382,9 +428,33 @@ NodeMonitor::_Run()
 			// nobody watches.
 			std::lock_guard<std::mutex> locker(fLock);
 			_FlushPending(false);
+			if (empty)
+				_QueueWasEmpty(system_time() - fLastEvent >= kQuietWait);
 		}
 		_Deliver();
+		if (empty)
+			_NoteIfSettled(settleAsked);
 	}
+}
+
+int
+NodeMonitor::_PollTimeout()
+{
+	bigtime_t wait = -1;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (!fPending.empty()) {
+			bigtime_t left = fPending.front().when + kPairingWait - system_time();
+			wait = left > 0 ? left : 0;
+		}
+		for (const auto& [ref, folder] : fFolders) {
+			if (folder->doubt && (wait < 0 || wait > kQuietWait))
+				wait = kQuietWait;
+		}
+	}
+	if (!fBacklog.empty() && (wait < 0 || wait > kRetryWait))
+		wait = kRetryWait;
+	return wait < 0 ? -1 : (int)((wait + 999) / 1000);
 }
 
 // One read per turn, so that what it yields is delivered before the next
@@ -397,6 +467,7 @@ NodeMonitor::_ReadEvents()
 	if (length <= 0)
 		return;
 	std::lock_guard<std::mutex> locker(fLock);
+	fLastEvent = system_time();
 	for (ssize_t offset = 0; offset < length; ) {
 		const struct inotify_event* event
 			= (const struct inotify_event*)(buffer + offset);
@@ -410,7 +481,8 @@ NodeMonitor::_HandleEvent(const struct inotify_event* event)
 {
 	if ((event->mask & IN_Q_OVERFLOW) != 0) {
 		_FlushPending(true);
-		_Rescan();
+		for (auto& [ref, folder] : fFolders)
+			_Reconcile(folder.get());
 		return;
 	}
 	// The two halves of a move come one right after the other; anything
@@ -432,6 +504,8 @@ NodeMonitor::_HandleEvent(const struct inotify_event* event)
 	if (event->len == 0)
 		return;
 	std::string name = event->name;
+	if (folder->listingUnconfirmed || folder->unconfirmed.count(name) != 0)
+		_Doubt(folder);
 	if ((event->mask & IN_CREATE) != 0)
 		_EntryCreated(folder, name);
 	else if ((event->mask & IN_DELETE) != 0)
@@ -442,12 +516,14 @@ NodeMonitor::_HandleEvent(const struct inotify_event* event)
 		_MovedTo(folder, event->cookie, name);
 }
 
+// The node under name now, -1 when there is none.
 ino_t
-NodeMonitor::_NodeOf(const Folder* folder, const std::string& name)
+NodeMonitor::_NodeOf(Folder* folder, const std::string& name)
 {
 	struct stat st;
 	if (fstatat(folder->fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
 		return -1;
+	folder->unconfirmed.insert(name);
 	return st.st_ino;
 }
 
@@ -458,8 +534,11 @@ NodeMonitor::_EntryCreated(Folder* folder, const std::string& name)
 	if (node == (ino_t)-1)
 		return;		// gone again already: its removal is not reported either
 	auto old = folder->entries.find(name);
-	if (old != folder->entries.end() && old->second != node)
-		_Post(folder, entry_message(B_ENTRY_REMOVED, folder->ref, old->second, name));
+	if (old != folder->entries.end()) {
+		if (old->second == node)
+			return;		// a listing has seen it already
+		_ReportRemoved(folder, name, old->second);
+	}
 	folder->entries[name] = node;
 	_Post(folder, entry_message(B_ENTRY_CREATED, folder->ref, node, name));
 }
@@ -471,9 +550,16 @@ NodeMonitor::_EntryRemoved(Folder* folder, const std::string& name)
 	if (found == folder->entries.end())
 		return;
 	ino_t node = found->second;
-	folder->entries.erase(found);
-	_Post(folder, entry_message(B_ENTRY_REMOVED, folder->ref, node, name));
+	_ReportRemoved(folder, name, node);
 	_ForgetIfRemoved(node_ref(folder->ref.device, node));
+}
+
+// Reports that name, which stood for node, is gone.
+void
+NodeMonitor::_ReportRemoved(Folder* folder, const std::string& name, ino_t node)
+{
+	folder->entries.erase(name);
+	_Post(folder, entry_message(B_ENTRY_REMOVED, folder->ref, node, name));
 }
 
 // A removed folder that is watched itself: the kernel says so only once
@@ -515,7 +601,7 @@ void
 NodeMonitor::_MovedTo(Folder* folder, uint32 cookie, const std::string& name)
 {
 	int64 from = kUnknownDirectory;
-	const Folder* source = NULL;
+	Folder* source = NULL;
 	ino_t node = -1;
 	auto pending = std::find_if(fPending.begin(), fPending.end(),
 		[cookie](const PendingMove& move) { return move.cookie == cookie; });
@@ -527,14 +613,22 @@ NodeMonitor::_MovedTo(Folder* folder, uint32 cookie, const std::string& name)
 			source = sourceFolder->second.get();
 		fPending.erase(pending);
 	}
+	// Whether a watcher of the source was told of the entry.
+	bool sourceKnew = source != NULL && node != (ino_t)-1;
 	if (node == (ino_t)-1)
 		node = _NodeOf(folder, name);
+	if (node == (ino_t)-1)
+		return;		// moved on already, reported neither here nor there
 
-	// A move onto a name replaces what stood there, which inotify does not
-	// report on its own.
 	auto old = folder->entries.find(name);
-	if (old != folder->entries.end() && old->second != node)
-		_Post(folder, entry_message(B_ENTRY_REMOVED, folder->ref, old->second, name));
+	if (old != folder->entries.end()) {
+		if (old->second == node && !sourceKnew)
+			return;		// a listing has seen it here already
+		// A move onto a name replaces what stood there, which inotify does
+		// not report on its own.
+		if (old->second != node)
+			_ReportRemoved(folder, name, old->second);
+	}
 	folder->entries[name] = node;
 
 	BMessage message = move_message(folder->ref.device, from,
@@ -554,7 +648,8 @@ NodeMonitor::_FlushPending(bool all)
 		if (!all && now - move.when < kPairingWait)
 			break;
 		auto source = fFolders.find(move.from);
-		if (source != fFolders.end()) {
+		// An entry nobody was told of leaves unreported.
+		if (source != fFolders.end() && move.node != (ino_t)-1) {
 			_Post(source->second.get(), move_message(move.from.device,
 				(int64)move.from.node, kUnknownDirectory, move.node, move.name));
 		}
@@ -563,24 +658,80 @@ NodeMonitor::_FlushPending(bool all)
 }
 
 void
-NodeMonitor::_Rescan()
+NodeMonitor::_Doubt(Folder* folder)
 {
+	if (folder->doubt)
+		return;
+	folder->doubt = true;
+	folder->doubtSince = system_time();
+}
+
+// Every node read before now is right: no event came for its name before
+// the queue was empty. Folders in doubt are listed again once they are
+// quiet, or when the doubt has lasted too long.
+void
+NodeMonitor::_QueueWasEmpty(bool quiet)
+{
+	bigtime_t now = system_time();
 	for (auto& [ref, folder] : fFolders) {
-		EntryMap now;
-		if (list_folder(folder->fd.Get(), &now) != B_OK)
-			continue;
-		for (const auto& [name, node] : folder->entries) {
-			auto found = now.find(name);
-			if (found == now.end() || found->second != node)
-				_Post(folder.get(), entry_message(B_ENTRY_REMOVED, ref, node, name));
-		}
-		for (const auto& [name, node] : now) {
-			auto found = folder->entries.find(name);
-			if (found == folder->entries.end() || found->second != node)
-				_Post(folder.get(), entry_message(B_ENTRY_CREATED, ref, node, name));
-		}
-		folder->entries.swap(now);
+		folder->unconfirmed.clear();
+		folder->listingUnconfirmed = false;
 	}
+	if (!fPending.empty())
+		return;		// a move half seen: the listing could not say which
+	for (auto& [ref, folder] : fFolders) {
+		if (folder->doubt && (quiet || now - folder->doubtSince >= kLongestDoubt))
+			_Reconcile(folder.get());
+	}
+}
+
+void
+NodeMonitor::_NoteIfSettled(uint64 settleAsked)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	if (!fPending.empty() || !fOutgoing.empty() || !fBacklog.empty())
+		return;
+	for (const auto& [ref, folder] : fFolders) {
+		if (folder->doubt)
+			return;
+	}
+	if (fSettled < settleAsked) {
+		fSettled = settleAsked;
+		fHoldChanged.notify_all();
+	}
+}
+
+// Compares the folder's entries, by name and node, with what its watchers
+// were told, and tells them every difference once: a name gone or standing
+// for another node is a removal of the node reported, a name new or
+// standing for another node a creation. A node whose rows such a removal
+// takes away, but which is still there under another name, is reported
+// again under that name.
+void
+NodeMonitor::_Reconcile(Folder* folder)
+{
+	EntryMap now;
+	if (list_folder(folder->fd.Get(), &now) != B_OK)
+		return;
+	std::unordered_set<ino_t> taken;
+	for (const auto& [name, node] : folder->entries) {
+		auto found = now.find(name);
+		if (found == now.end() || found->second != node) {
+			_Post(folder, entry_message(B_ENTRY_REMOVED, folder->ref, node, name));
+			taken.insert(node);
+		}
+	}
+	for (const auto& [name, node] : now) {
+		auto old = folder->entries.find(name);
+		bool same = old != folder->entries.end() && old->second == node;
+		if (!same || taken.count(node) != 0)
+			_Post(folder, entry_message(B_ENTRY_CREATED, folder->ref, node, name));
+	}
+	folder->entries.swap(now);
+	folder->doubt = false;
+	folder->unconfirmed.clear();
+	// Events of changes the listing saw already may still be queued.
+	folder->listingUnconfirmed = true;
 }
 
 void
@@ -695,6 +846,12 @@ void
 node_monitor_release_reader()
 {
 	NodeMonitor::Default().ReleaseReader();
+}
+
+bool
+node_monitor_wait_until_settled(bigtime_t timeout)
+{
+	return NodeMonitor::Default().WaitUntilSettled(timeout);
 }
 
 int32

@@ -12,6 +12,11 @@ namespace BPrivate {
 void node_monitor_hold_reader();
 void node_monitor_release_reader();
 
+// For tests only. Waits until the reader has read every change made before
+// the call, settled every doubt about its records and handed every report
+// to its target; false after timeout (microseconds).
+bool node_monitor_wait_until_settled(bigtime_t timeout);
+
 // How many folders are watched, for tests.
 int32 node_monitor_count_folders();
 

@@ -429,6 +429,141 @@ TEST_F(NodeMonitorTest, QueueOverflowRescansAndReportsTheDifference)
 		EXPECT_EQ(1, times) << name;
 }
 
+// The entries a watcher of folder dir believes in after the reports, read
+// as the folder view reads them: a creation or move in adds the name, a
+// removal or move out takes every name of the node.
+std::multiset<std::pair<std::string, int64>>
+replay(const std::vector<Report>& reports, int64 dir)
+{
+	std::multiset<std::pair<std::string, int64>> entries;
+	auto drop = [&](int64 node) {
+		for (auto entry = entries.begin(); entry != entries.end(); ) {
+			if (entry->second == node)
+				entry = entries.erase(entry);
+			else
+				++entry;
+		}
+	};
+	for (const Report& report : reports) {
+		bool created = report.opcode == B_ENTRY_CREATED && report.directory == dir;
+		bool removed = report.opcode == B_ENTRY_REMOVED && report.directory == dir;
+		if (report.opcode == B_ENTRY_MOVED) {
+			removed = report.from == dir;
+			created = report.to == dir;
+		}
+		if (removed)
+			drop(report.node);
+		if (created)
+			entries.emplace(report.name, report.node);
+	}
+	return entries;
+}
+
+std::multiset<std::pair<std::string, int64>>
+listing(const std::string& path)
+{
+	std::multiset<std::pair<std::string, int64>> entries;
+	BDirectory dir(path.c_str());
+	entry_ref ref;
+	while (dir.GetNextRef(&ref) == B_OK)
+		entries.emplace(ref.name, node_of(path + "/" + ref.name));
+	return entries;
+}
+
+// Changes made while the reader is held are read late: by then a name may
+// stand for another node than the one its event was about. Whatever the
+// order, the reports must add up to the folder as it is, each entry once.
+TEST_F(NodeMonitorTest, LateReadChangesAddUpToTheFolder)
+{
+	typedef std::function<void(NodeMonitorTest*)> Act;
+	struct Case {
+		const char* title;
+		std::vector<std::string> files;
+		Act act;
+	};
+	auto make = [](NodeMonitorTest* t, const char* name) {
+		ASSERT_TRUE(t->fFolder.MakeFile(name));
+	};
+	auto remove = [](NodeMonitorTest* t, const char* name) {
+		ASSERT_EQ(0, unlink((t->fFolder / name).c_str()));
+	};
+	std::vector<Case> cases = {
+		{ "create then remove", {}, [&](NodeMonitorTest* t) {
+			make(t, "w/x");
+			remove(t, "w/x");
+		} },
+		{ "a name reused by another node", {}, [&](NodeMonitorTest* t) {
+			make(t, "w/x");
+			t->Move("w/x", "w/y");
+			make(t, "w/x");
+		} },
+		{ "rename a to b to c", { "w/a" }, [&](NodeMonitorTest* t) {
+			t->Move("w/a", "w/b");
+			t->Move("w/b", "w/c");
+		} },
+		{ "removed and made again", { "w/a" }, [&](NodeMonitorTest* t) {
+			remove(t, "w/a");
+			make(t, "w/a");
+		} },
+		{ "names swapped", { "w/a", "w/b" }, [&](NodeMonitorTest* t) {
+			t->Move("w/a", "w/t");
+			t->Move("w/b", "w/a");
+			t->Move("w/t", "w/b");
+		} },
+		{ "moved in, renamed, the name taken again", { "u/m" },
+			[&](NodeMonitorTest* t) {
+				t->Move("u/m", "w/m");
+				t->Move("w/m", "w/n");
+				make(t, "w/m");
+			} },
+		{ "moved out and a new one in its place", { "w/a" },
+			[&](NodeMonitorTest* t) {
+				t->Move("w/a", "w2/a");
+				make(t, "w/a");
+				t->Move("w/a", "w/b");
+				t->Move("w2/a", "w/a");
+			} },
+	};
+
+	for (bool held : { true, false }) {
+		for (const Case& item : cases) {
+			SCOPED_TRACE(std::string(item.title) + (held ? ", reader held" : ""));
+			for (const std::string& file : item.files)
+				ASSERT_TRUE(fFolder.MakeFile(file));
+			fCollector->Clear();
+			ASSERT_EQ(B_OK, Watch("w", fTarget));
+			ASSERT_EQ(B_OK, Watch("w2", fTarget));
+			auto before = listing(fFolder / "w");
+
+			if (held)
+				BPrivate::node_monitor_hold_reader();
+			item.act(this);
+			if (held)
+				BPrivate::node_monitor_release_reader();
+			ASSERT_TRUE(BPrivate::node_monitor_wait_until_settled(20000000));
+			ASSERT_TRUE(fCollector->Sync());
+
+			std::vector<Report> reports = fCollector->Reports();
+			std::vector<Report> seeded;
+			for (const auto& [name, node] : before)
+				seeded.push_back(Created(fW, name, node));
+			seeded.insert(seeded.end(), reports.begin(), reports.end());
+			EXPECT_EQ(listing(fFolder / "w"), replay(seeded, fW));
+			EXPECT_EQ(listing(fFolder / "w2"), replay(reports, fW2));
+
+			ASSERT_EQ(B_OK, stop_watching(fTarget));
+			for (const char* folder : { "w", "w2", "u" }) {
+				BDirectory dir((fFolder / folder).c_str());
+				BEntry entry;
+				while (dir.GetNextEntry(&entry) == B_OK) {
+					if (!entry.IsDirectory())
+						entry.Remove();
+				}
+			}
+		}
+	}
+}
+
 TEST_F(NodeMonitorTest, SeveralWatchersAndStopWatchingEndsEveryWatch)
 {
 	Collector* second = _StartCollector();
