@@ -2,6 +2,7 @@
 #define _TUCKBOX_PROGRAM_TEST_H
 
 #include "ChildProcess.h"
+#include "WindowManager.h"
 #include "X11TestClient.h"
 #include "XvfbServer.h"
 
@@ -18,13 +19,16 @@
 // the test's own, and a stand-in file manager to drop files on its windows.
 class TuckboxProgramTest : public ::testing::Test {
 protected:
-	// Starts the server and makes a home folder /tmp/<prefix>-XXXXXX with an
-	// empty folder fFolder in it. Call with ASSERT_NO_FATAL_FAILURE.
-	void MakeHome(const char* prefix)
+	// Starts the server (with openbox on it when asked) and makes a home
+	// folder /tmp/<prefix>-XXXXXX with an empty folder fFolder in it. Call
+	// with ASSERT_NO_FATAL_FAILURE.
+	void MakeHome(const char* prefix, bool withWindowManager = false)
 	{
 		unsetenv("TUCKBOX_DISPLAY");
 		std::string error;
 		ASSERT_TRUE(fServer.Start(&error)) << error;
+		if (withWindowManager)
+			ASSERT_TRUE(fWindowManager.Start(&error)) << error;
 		ASSERT_TRUE(fClient.Connect());
 
 		std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
@@ -90,6 +94,7 @@ protected:
 	}
 
 	XvfbServer fServer;
+	WindowManager fWindowManager;
 	X11TestClient fClient;
 	std::filesystem::path fHome;
 	std::filesystem::path fFolder;

@@ -196,10 +196,10 @@ TEST_F(TuckboxX11Test, DroppedFileGetsAnAlertThatEnterDismisses)
 	EXPECT_EQ(fClient.Atom("_NET_WM_WINDOW_TYPE_DIALOG"),
 		fClient.Property32(alert, "_NET_WM_WINDOW_TYPE").at(0));
 
-	// Without a window manager the keyboard follows the pointer.
-	int x, y, width, height;
-	ASSERT_TRUE(fClient.Geometry(alert, &x, &y, &width, &height));
-	fClient.MovePointer(x + width / 2, y + height / 2);
+	// Without a window manager too, the alert shown for the drop has the
+	// keyboard, wherever the pointer is.
+	EXPECT_TRUE(wait_until([&]() { return fClient.InputFocus() == alert; }));
+	fClient.MovePointer(1000, 740);
 	ASSERT_TRUE(fClient.TypeKey(0xff0d));	// Return
 	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(alert); }));
 	EXPECT_EQ(XCB_WINDOW_NONE, fClient.WaitForWindow("Replicant holder", 500));

@@ -399,6 +399,23 @@ X11TestClient::WaitForPixel(xcb_window_t window, int x, int y, uint32_t color,
 }
 
 
+xcb_window_t
+X11TestClient::CreateWindow(const char* title, int x, int y, int width,
+	int height)
+{
+	xcb_window_t window = xcb_generate_id(fConnection);
+	uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS;
+	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, window, fRoot, x, y,
+		width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+		XCB_CW_EVENT_MASK, &events);
+	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window,
+		XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, strlen(title), title);
+	xcb_map_window(fConnection, window);
+	Sync();
+	return window;
+}
+
+
 void
 X11TestClient::MovePointer(int x, int y)
 {

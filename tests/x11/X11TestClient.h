@@ -64,6 +64,11 @@ public:
 	bool WaitForPixel(xcb_window_t window, int x, int y, uint32_t color,
 		int timeoutMs);
 
+	// A plain mapped window of the test's own, standing for another
+	// program's (a file manager's); the window manager frames it.
+	xcb_window_t CreateWindow(const char* title, int x, int y, int width,
+		int height);
+
 	// Pointer input through XTEST, at screen coordinates.
 	void MovePointer(int x, int y);
 	void PressButton(int button = 1);

@@ -23,6 +23,7 @@ struct X11Atoms {
 	xcb_atom_t netWmStateHidden;
 	xcb_atom_t netClientListStacking;
 	xcb_atom_t netActiveWindow;
+	xcb_atom_t netSupportingWmCheck;
 	xcb_atom_t netWmUserTime;
 	xcb_atom_t netWmIcon;
 	xcb_atom_t netStartupInfoBegin;

@@ -102,6 +102,7 @@ X11Backend::X11Backend()
 	fInput(NULL),
 	fUtilityWindow(XCB_WINDOW_NONE),
 	fActiveId(-1),
+	fUserTime(XCB_CURRENT_TIME),
 	fQuitting(false),
 	fTimerDeadline(B_INFINITE_TIMEOUT)
 {
@@ -221,6 +222,7 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 		std::lock_guard<std::mutex> locker(fLock);
 		fWindows[id].window = window;
 		fWindows[id].serverFrame = frame;
+		fWindows[id].avoidsFocus = (settings.flags & B_AVOID_FOCUS) != 0;
 		fIds[window->ID()] = id;
 	}
 	// Other platform processes know our windows by this mark, and hand
@@ -318,8 +320,92 @@ X11Backend::WindowRetitled(int32 id, const char* title)
 void
 X11Backend::WindowShown(int32 id)
 {
-	if (std::shared_ptr<X11Window> window = WindowFor(id))
-		window->Show();
+	std::shared_ptr<X11Window> window;
+	bool avoidsFocus;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end())
+			return;
+		window = found->second.window;
+		avoidsFocus = found->second.avoidsFocus;
+	}
+	// Shown for what the user just did (the time of it known): it takes
+	// the keyboard from the program the user worked in, which a window
+	// manager grants to a request naming that time. Without a manager the
+	// window is focused once it is mapped.
+	xcb_timestamp_t time = fUserTime;
+	bool activate = !avoidsFocus && time != XCB_CURRENT_TIME;
+	if (time != XCB_CURRENT_TIME)
+		window->SetUserTime(time);
+	bool managed = HasWindowManager();
+	if (activate && !managed) {
+		std::lock_guard<std::mutex> locker(fLock);
+		auto found = fWindows.find(id);
+		if (found != fWindows.end())
+			found->second.focusWhenMapped = true;
+	}
+	window->Show();
+	if (activate && managed)
+		RequestActivation(window->ID(), time);
+}
+
+
+bool
+X11Backend::HasWindowManager()
+{
+	xcb_connection_t* connection = fConnection->Connection();
+	xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+		xcb_get_property(connection, 0, fConnection->Root(),
+			fConnection->Atoms().netSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1),
+		NULL);
+	bool managed = reply != NULL && reply->type == XCB_ATOM_WINDOW
+		&& xcb_get_property_value_length(reply) >= 4;
+	free(reply);
+	return managed;
+}
+
+
+// On the event thread, when window has been mapped.
+void
+X11Backend::FocusIfAsked(xcb_window_t window)
+{
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		auto id = fIds.find(window);
+		if (id == fIds.end())
+			return;
+		Entry& entry = fWindows[id->second];
+		if (!entry.focusWhenMapped)
+			return;
+		entry.focusWhenMapped = false;
+	}
+	xcb_set_input_focus(fConnection->Connection(), XCB_INPUT_FOCUS_PARENT,
+		window, fUserTime);
+}
+
+
+// Asks the window manager to raise and focus window, as an application
+// does (_NET_ACTIVE_WINDOW, source 1) for the user's act at time.
+void
+X11Backend::RequestActivation(xcb_window_t window, xcb_timestamp_t time)
+{
+	const uint32 kSourceApplication = 1;
+	xcb_window_t current = XCB_WINDOW_NONE;
+	if (std::shared_ptr<X11Window> active = WindowFor(ActiveId()))
+		current = active->ID();
+	xcb_client_message_event_t message = {};
+	message.response_type = XCB_CLIENT_MESSAGE;
+	message.format = 32;
+	message.window = window;
+	message.type = fConnection->Atoms().netActiveWindow;
+	message.data.data32[0] = kSourceApplication;
+	message.data.data32[1] = time;
+	message.data.data32[2] = current;
+	xcb_send_event(fConnection->Connection(), 0, fConnection->Root(),
+		XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
+			| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, (const char*)&message);
+	fConnection->Flush();
 }
 
 
@@ -338,6 +424,11 @@ X11Backend::WindowActivated(int32 id)
 	if (!window || !window->IsShown())
 		return;
 	SetActive(id);
+	if (HasWindowManager()) {
+		// The manager raises and focuses; asking it keeps its picture true.
+		RequestActivation(window->ID(), fUserTime);
+		return;
+	}
 	xcb_connection_t* connection = fConnection->Connection();
 	uint32 stacking = XCB_STACK_MODE_ABOVE;
 	xcb_configure_window(connection, window->ID(),
@@ -386,6 +477,14 @@ X11Backend::SetActive(int32 id)
 {
 	std::lock_guard<std::mutex> locker(fLock);
 	fActiveId = id;
+}
+
+
+int32
+X11Backend::ActiveId()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	return fActiveId;
 }
 
 
@@ -562,9 +661,12 @@ X11Backend::HandleEvent(xcb_generic_event_t* event)
 				HandleConfigure(configure);
 			break;
 		}
-		case XCB_MAP_NOTIFY:
-			HandleStackingEvent(((xcb_map_notify_event_t*)event)->window);
+		case XCB_MAP_NOTIFY: {
+			xcb_window_t window = ((xcb_map_notify_event_t*)event)->window;
+			FocusIfAsked(window);
+			HandleStackingEvent(window);
 			break;
+		}
 		case XCB_UNMAP_NOTIFY:
 			HandleStackingEvent(((xcb_unmap_notify_event_t*)event)->window);
 			break;
@@ -629,6 +731,8 @@ X11Backend::HandleButton(const xcb_button_press_event_t* event, bool down)
 	// works in: the last one clicked is it (alerts stand over it).
 	if (down && input.windowId >= 0)
 		SetActive(input.windowId);
+	if (down)
+		NoteUserTime(event->time, event->event);
 	input.where = BPoint(event->root_x, event->root_y);
 	input.buttons = buttons;
 	input.modifiers = X11Keymap::Modifiers(event->state);
@@ -712,6 +816,8 @@ X11Backend::HandleKey(const xcb_key_press_event_t* event, bool down)
 	if (!X11Keymap::KeyBytes(keysym, bytes))
 		return;
 
+	if (down)
+		NoteUserTime(event->time, event->event);
 	DisplayInputEvent input;
 	input.kind = down ? DisplayInputEvent::KEY_DOWN : DisplayInputEvent::KEY_UP;
 	input.windowId = IdFor(event->event);
@@ -728,12 +834,15 @@ X11Backend::HandleKey(const xcb_key_press_event_t* event, bool down)
 void
 X11Backend::HandleClientMessage(const xcb_client_message_event_t* event)
 {
+	const X11Atoms& atoms = fConnection->Atoms();
+	// A drop is the user's act too (its time is the release's).
+	if (event->type == atoms.xdndDrop && event->format == 32)
+		NoteUserTime(event->data.data32[2], event->window);
 	if (fXdndSource->HandleClientMessage(event))
 		return;
 	if (fXdnd->HandleClientMessage(event))
 		return;
 
-	const X11Atoms& atoms = fConnection->Atoms();
 	if (event->type != atoms.wmProtocols || event->format != 32
 		|| event->data.data32[0] != atoms.wmDeleteWindow)
 		return;
@@ -810,6 +919,20 @@ X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
 		input.kind = DisplayInputEvent::WINDOW_MOVED;
 		PostInput(input);
 	}
+}
+
+
+void
+X11Backend::NoteUserTime(xcb_timestamp_t time, xcb_window_t window)
+{
+	if (time == XCB_CURRENT_TIME)
+		return;
+	fUserTime = time;
+	if (IdFor(window) < 0)
+		return;
+	xcb_change_property(fConnection->Connection(), XCB_PROP_MODE_REPLACE,
+		window, fConnection->Atoms().netWmUserTime, XCB_ATOM_CARDINAL, 32, 1,
+		&time);
 }
 
 

@@ -60,12 +60,21 @@ private:
 		std::deque<BRect> pendingFrames;
 		// The geometry the server last reported.
 		BRect serverFrame;
+		// B_AVOID_FOCUS: showing it leaves the keyboard where it is.
+		bool avoidsFocus = false;
+		// Shown without a window manager for the user's act: it takes the
+		// keyboard once the server has mapped it.
+		bool focusWhenMapped = false;
 	};
 
 	std::shared_ptr<X11Window> WindowFor(int32 id);
 	int32 IdFor(xcb_window_t window);
 	void SetFrame(int32 id, BRect frame);
 	void SetActive(int32 id);
+	int32 ActiveId();
+	void RequestActivation(xcb_window_t window, xcb_timestamp_t time);
+	bool HasWindowManager();
+	void FocusIfAsked(xcb_window_t window);
 	// An event that names only its window.
 	void PostWindowEvent(DisplayInputEvent::Kind kind, int32 id);
 
@@ -89,6 +98,9 @@ private:
 	void Route(DisplayInputEvent& input, bool routedByServer,
 		xcb_window_t eventWindow, int16 eventX, int16 eventY);
 	void HandleStackingEvent(xcb_window_t window);
+	// The user acted at time (a press, a key, a drop from another program),
+	// in window when it is one of ours.
+	void NoteUserTime(xcb_timestamp_t time, xcb_window_t window);
 	void Restack();
 	void HandleKey(const xcb_key_press_event_t* event, bool down);
 	void HandleClientMessage(const xcb_client_message_event_t* event);
@@ -126,6 +138,10 @@ private:
 	std::map<int32, Entry> fWindows;
 	std::map<xcb_window_t, int32> fIds;
 	int32 fActiveId;
+
+	// The server time of the user's last action, for the windows shown
+	// because of it.
+	std::atomic<xcb_timestamp_t> fUserTime;
 
 	std::thread fThread;
 	std::atomic<bool> fQuitting;

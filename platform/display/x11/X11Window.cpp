@@ -174,6 +174,15 @@ X11Window::SetTitle(const char* title)
 
 
 void
+X11Window::SetUserTime(xcb_timestamp_t time)
+{
+	xcb_change_property(fConnection.Connection(), XCB_PROP_MODE_REPLACE,
+		fWindow, fConnection.Atoms().netWmUserTime, XCB_ATOM_CARDINAL, 32, 1,
+		&time);
+}
+
+
+void
 X11Window::SetFrame(BRect frame)
 {
 	fFrame = frame;

@@ -40,6 +40,10 @@ public:
 	xcb_window_t ID() const { return fWindow; }
 
 	void SetTitle(const char* title);
+	// When the user last worked in the window (_NET_WM_USER_TIME): set
+	// before mapping, it lets the window manager give a window shown for
+	// the user's action the keyboard.
+	void SetUserTime(xcb_timestamp_t time);
 	void SetFrame(BRect frame);
 	void Show();
 	void Hide();

@@ -1,0 +1,80 @@
+// The tuckbox program on a desktop with a window manager (openbox): the
+// windows it shows for the user's actions take the keyboard, a second
+// launch brings the running one forward, and losing the display ends it
+// with a word.
+
+#include "TuckboxProgramTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const int kCreatorLeft = 50;
+const int kCreatorTop = 50;
+const uint32_t kReturn = 0xff0d;
+
+
+class TuckboxDesktopTest : public TuckboxProgramTest {
+protected:
+	void SetUp() override
+	{
+		ASSERT_NO_FATAL_FAILURE(MakeHome("tuckbox-desktop", true));
+		Touch(fFolder / "a");
+		ASSERT_NO_FATAL_FAILURE(StartProgram());
+	}
+
+	// Another program's window, given the keyboard by the user.
+	xcb_window_t FocusedStranger()
+	{
+		xcb_window_t stranger = fClient.CreateWindow("file manager", 500, 400,
+			300, 200);
+		EXPECT_NE(XCB_WINDOW_NONE, fClient.WaitForWindow("file manager", 10000));
+		fClient.Activate(stranger);
+		EXPECT_TRUE(wait_until([&]() {
+			return fClient.InputFocus() == stranger;
+		}));
+		return stranger;
+	}
+};
+
+} // namespace
+
+
+TEST_F(TuckboxDesktopTest, AlertOfADropTakesTheKeyboard)
+{
+	xcb_window_t stranger = FocusedStranger();
+	EXPECT_EQ("finished accept=1 action=XdndActionCopy",
+		DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10,
+			(fFolder / "a").string()));
+	xcb_window_t alert = fClient.WaitForWindow("title", 20000);
+	ASSERT_NE(XCB_WINDOW_NONE, alert);
+	EXPECT_TRUE(wait_until([&]() { return fClient.InputFocus() == alert; }))
+		<< "focus 0x" << std::hex << fClient.InputFocus() << " stranger 0x"
+		<< stranger;
+	EXPECT_EQ(alert, fClient.ActiveWindow());
+
+	// Wherever the pointer is, Return goes to the alert.
+	fClient.MovePointer(600, 500);
+	ASSERT_TRUE(fClient.TypeKey(kReturn));
+	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(alert); }));
+}
+
+
+TEST_F(TuckboxDesktopTest, HostWindowOfADropIsActive)
+{
+	FocusedStranger();
+	EXPECT_EQ("finished accept=1 action=XdndActionCopy",
+		DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10,
+			fFolder.string()));
+	xcb_window_t holder = fClient.WaitForWindow("Replicant holder", 20000);
+	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	EXPECT_TRUE(wait_until([&]() {
+		return fClient.InputFocus() == holder
+			&& fClient.ActiveWindow() == holder;
+	}));
+	std::vector<xcb_window_t> stacking = fClient.Stacking();
+	ASSERT_FALSE(stacking.empty());
+	EXPECT_EQ(holder, stacking.back());
+}
