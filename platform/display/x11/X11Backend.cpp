@@ -2,6 +2,7 @@
 
 #include "display/x11/X11Connection.h"
 #include "display/x11/X11Window.h"
+#include "display/x11/XSettings.h"
 
 #include "display/Desktop.h"
 #include "display/DisplayScale.h"
@@ -126,6 +127,7 @@ X11Backend::~X11Backend()
 		fWindows.clear();
 		fIds.clear();
 	}
+	fSettings.reset();
 	fXdndSource.reset();
 	fXdnd.reset();
 	if (fConnection && fUtilityWindow != XCB_WINDOW_NONE)
@@ -161,11 +163,14 @@ X11Backend::Init(DisplayInput* input)
 
 	// The root tells of frames mapped, unmapped and restacked by a window
 	// manager, and of its list of windows in stacking order.
+	// Its own StructureNotify brings a new settings manager's MANAGER
+	// message.
 	uint32 rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY
-		| XCB_EVENT_MASK_PROPERTY_CHANGE;
+		| XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
 	xcb_change_window_attributes(connection, fConnection->Root(),
 		XCB_CW_EVENT_MASK, &rootMask);
 	fConnection->Flush();
+	fSettings.reset(new XSettings(*fConnection));
 
 	fThread = std::thread(&X11Backend::EventLoop, this);
 	fTimerThread = std::thread(&X11Backend::TimerLoop, this);
@@ -675,6 +680,7 @@ X11Backend::HandleEvent(xcb_generic_event_t* event)
 			break;
 		case XCB_DESTROY_NOTIFY: {
 			xcb_window_t window = ((xcb_destroy_notify_event_t*)event)->window;
+			fSettings->HandleDestroyNotify(window);
 			fXdnd->HandleDestroyNotify(window);
 			HandleStackingEvent(window);
 			break;
@@ -693,6 +699,8 @@ X11Backend::HandleEvent(xcb_generic_event_t* event)
 			xcb_property_notify_event_t* property
 				= (xcb_property_notify_event_t*)event;
 			const X11Atoms& atoms = fConnection->Atoms();
+			if (fSettings->HandlePropertyNotify(property))
+				break;
 			if (property->atom == atoms.netClientListStacking
 				|| property->atom == atoms.netWmState)
 				HandleStackingEvent(property->window);
@@ -834,6 +842,8 @@ X11Backend::HandleKey(const xcb_key_press_event_t* event, bool down)
 void
 X11Backend::HandleClientMessage(const xcb_client_message_event_t* event)
 {
+	if (fSettings->HandleClientMessage(event))
+		return;
 	const X11Atoms& atoms = fConnection->Atoms();
 	// A drop is the user's act too (its time is the release's).
 	if (event->type == atoms.xdndDrop && event->format == 32)

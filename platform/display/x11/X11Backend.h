@@ -20,6 +20,7 @@ namespace BPrivate {
 
 class X11Connection;
 class X11Window;
+class XSettings;
 
 // The screen on an X server: one X window per BWindow, their pixels, the
 // server's input, and drops from other programs (XDND). Its event thread
@@ -131,6 +132,7 @@ private:
 	xcb_window_t fUtilityWindow;
 	std::unique_ptr<XdndTarget> fXdnd;
 	std::unique_ptr<XdndSource> fXdndSource;
+	std::unique_ptr<XSettings> fSettings;
 	// Event thread only.
 	std::unique_ptr<X11Stacking> fStacking;
 
