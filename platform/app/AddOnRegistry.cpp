@@ -1,5 +1,6 @@
 #include "AddOnRegistry.h"
 
+#include "RunPath.h"
 #include "storage/StorageUtils.h"
 
 #include <StorageDefs.h>
@@ -47,6 +48,21 @@ IsSystemLibrary(const std::string& path)
 {
 	for (const char* folder : kSystemFolders) {
 		if (path.compare(0, strlen(folder), folder) == 0)
+			return true;
+	}
+	return false;
+}
+
+
+// An installed application keeps its libraries in a folder of its own,
+// often below a system folder (/usr/lib/tuckbox), and names it in its run
+// path.
+bool
+IsInFolders(const std::string& path, const std::vector<std::string>& folders)
+{
+	std::string folder = path.substr(0, path.rfind('/'));
+	for (const std::string& candidate : folders) {
+		if (folder == candidate)
 			return true;
 	}
 	return false;
@@ -154,10 +170,12 @@ register_app_images(const char* signature)
 	std::vector<std::string> loaded;
 	dl_iterate_phdr(CollectImage, &loaded);
 	std::string platform = PlatformLibraryPath();
+	std::vector<std::string> ownFolders = program_run_path();
 	std::string content;
 	for (const std::string& path : loaded) {
-		if (path == platform || IsSystemLibrary(path)
-			|| path.find('\n') != std::string::npos)
+		if (path == platform || path.find('\n') != std::string::npos)
+			continue;
+		if (IsSystemLibrary(path) && !IsInFolders(path, ownFolders))
 			continue;
 		content += path + "\n";
 	}

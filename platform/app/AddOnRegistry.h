@@ -9,9 +9,11 @@
 namespace BPrivate {
 
 // The add-on record: for each application signature, the shared objects
-// (outside the system's library folders, the platform's own library left
-// out) that its process had loaded. A shelf in another process loads them
-// to re-create the application's archived objects.
+// that its process had loaded: those outside the system's library folders,
+// and those in a folder that the program's own run path names (an installed
+// program's private libraries); the platform's own library left out. A
+// shelf in another process loads them to re-create the application's
+// archived objects.
 //
 // The record of a signature is one file in $XDG_DATA_HOME/tuckbox/add-ons/
 // (~/.local/share when XDG_DATA_HOME is unset or not absolute), named by

@@ -48,11 +48,11 @@ protected:
 		std::filesystem::create_directories(fFolder);
 	}
 
-	// Starts the program and waits for its creator window. Call with
-	// ASSERT_NO_FATAL_FAILURE.
-	void StartProgram()
+	// Starts the program (the build's, or the one at path) and waits for
+	// its creator window. Call with ASSERT_NO_FATAL_FAILURE.
+	void StartProgram(const std::string& path = helper_path("tuckbox"))
 	{
-		ASSERT_TRUE(fProgram.Start({ helper_path("tuckbox") }));
+		ASSERT_TRUE(fProgram.Start({ path }));
 		fCreator = fClient.WaitForWindow("Tuck box", 20000);
 		ASSERT_NE(XCB_WINDOW_NONE, fCreator);
 	}

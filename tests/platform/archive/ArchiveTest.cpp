@@ -2,6 +2,7 @@
 #include <Message.h>
 
 #include "app/AddOnRegistry.h"
+#include "app/RunPath.h"
 
 #include "../support/ChildProgram.h"
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -220,4 +222,26 @@ TEST_F(ArchiveTest, SignaturesCannotNameAnotherPath)
 	std::vector<std::string> images;
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, BPrivate::get_app_images("never/registered",
 		&images));
+}
+
+// An installed program names its private library folder in its run path;
+// the record keeps the libraries found there even below a system folder.
+TEST(RunPathTest, ExpandsOriginAndSplitsAtColons)
+{
+	EXPECT_EQ(BPrivate::expand_run_path(
+			"$ORIGIN/../lib/tuckbox::/opt/x:${ORIGIN}:$ORIGIN$ORIGIN", "/o"),
+		(std::vector<std::string>{"/o/../lib/tuckbox", "/opt/x", "/o",
+			"/o/o"}));
+	EXPECT_EQ(BPrivate::expand_run_path("", "/o"), std::vector<std::string>{});
+}
+
+TEST(RunPathTest, ReadsTheRunningProgramsOwnRunPath)
+{
+	// The build links the tests with the build's library folder (beside
+	// its program folder) as their run path.
+	char libraries[PATH_MAX];
+	ASSERT_NE(nullptr, realpath(
+		(childprogram::ProgramPath("..") + "/lib").c_str(), libraries));
+	EXPECT_EQ(BPrivate::program_run_path(),
+		std::vector<std::string>{libraries});
 }
