@@ -6,6 +6,7 @@
 #include "LaunchInfo.h"
 #include "LooperPrivate.h"
 #include "QuitSignals.h"
+#include "Relaunch.h"
 #include "RosterRecord.h"
 #include "RuntimeFolder.h"
 #include "StandardOptions.h"
@@ -76,10 +77,17 @@ hand_over_launch(const RosterRecord& instance)
 		if (getcwd(cwd, sizeof(cwd)) != NULL)
 			launch.AddString("cwd", cwd);
 	}
+	BPrivate::add_relaunch_context(&launch);
 	BMessenger target;
 	target.SetTo(instance.team, instance.port, instance.token);
-	if (target.SendMessage(&launch, BMessenger(), 5000000) != B_OK)
+	BMessage reply;
+	status_t status = target.SendMessage(&launch, &reply, 5000000, 5000000);
+	// Delivered but not answered in time: the instance has the launch all
+	// the same.
+	if (status != B_OK && status != B_TIMED_OUT && status != B_NO_REPLY)
 		return;
+	if (status == B_OK)
+		BPrivate::report_relaunch_answer(reply);
 	fflush(NULL);
 	exit(0);
 }
@@ -264,8 +272,13 @@ BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 				argv.push_back(NULL);
 				ArgvReceived((int32)argv.size() - 1, argv.data());
 			}
+			if (BPrivate::is_relaunch(message))
+				BPrivate::answer_relaunch(message);
 			break;
 		}
+		case B_SILENT_RELAUNCH:
+			BPrivate::answer_relaunch(message);
+			break;
 		case B_REFS_RECEIVED:
 			RefsReceived(message);
 			break;

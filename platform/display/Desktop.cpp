@@ -215,6 +215,23 @@ void Desktop::ActivateWindow(int32 id)
 	fBackend->WindowActivated(id);
 }
 
+bool Desktop::ActivateFrontWindow()
+{
+	int32 front = -1;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		for (auto it = fWindows.rbegin(); it != fWindows.rend() && front < 0;
+				++it) {
+			if (it->shown)
+				front = it->id;
+		}
+	}
+	if (front < 0)
+		return false;
+	ActivateWindow(front);
+	return true;
+}
+
 void Desktop::Present(int32 id, const BRect* rects, int32 count,
 	const PixelBuffer& pixels)
 {

@@ -76,6 +76,9 @@ public:
 	void ResizeWindow(int32 id, float width, float height);
 	void SetWindowTitle(int32 id, const char* title);
 	void ActivateWindow(int32 id);
+	// Activates the front-most shown window (also a minimised one), as a
+	// second launch of the application does. false when none is shown.
+	bool ActivateFrontWindow();
 	void Present(int32 id, const BRect* rects, int32 count,
 		const PixelBuffer& pixels);
 	// Front to back.

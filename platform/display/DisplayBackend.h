@@ -104,6 +104,12 @@ public:
 	// Called once, before any other call. An error makes the screen fail.
 	virtual status_t Init(DisplayInput* input) = 0;
 	virtual const char* Name() const = 0;
+	// The display as the user names it (":0" for X11), to tell one program
+	// on two displays apart.
+	virtual std::string DisplayName() const { return Name(); }
+	// The launch that startupId names (freedesktop startup notification)
+	// has shown what it was to show: the launcher stops its busy feedback.
+	virtual void StartupComplete(const char* startupId) {}
 	// The screen's size in the kits' units, as a frame at (0, 0).
 	virtual BRect ScreenFrame() const = 0;
 	// Device pixels per unit of the kits' coordinates (DisplayScale.h),

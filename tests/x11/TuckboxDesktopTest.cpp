@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
 
 namespace {
@@ -37,6 +39,19 @@ protected:
 		}));
 		return stranger;
 	}
+
+	// A second launch of the program; its exit status, its standard
+	// output and error in *output.
+	int LaunchAgain(std::string* output)
+	{
+		ChildProcess again;
+		if (!again.Start({ helper_path("tuckbox") }, true))
+			return -1;
+		std::string line;
+		while (again.ReadLine(&line, 20000))
+			*output += line + "\n";
+		return again.Wait(20000);
+	}
 };
 
 } // namespace
@@ -59,6 +74,51 @@ TEST_F(TuckboxDesktopTest, AlertOfADropTakesTheKeyboard)
 	fClient.MovePointer(600, 500);
 	ASSERT_TRUE(fClient.TypeKey(kReturn));
 	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(alert); }));
+}
+
+
+TEST_F(TuckboxDesktopTest, SecondLaunchBringsTheRunningOneForward)
+{
+	fClient.Iconify(fCreator);
+	ASSERT_TRUE(wait_until([&]() { return !fClient.IsViewable(fCreator); }));
+	FocusedStranger();
+
+	std::string output;
+	EXPECT_EQ(0, LaunchAgain(&output));
+	EXPECT_EQ("", output);
+	EXPECT_TRUE(wait_until([&]() {
+		return fClient.IsViewable(fCreator)
+			&& fClient.ActiveWindow() == fCreator
+			&& fClient.InputFocus() == fCreator;
+	}));
+	std::vector<xcb_window_t> stacking = fClient.Stacking();
+	ASSERT_FALSE(stacking.empty());
+	EXPECT_EQ(fCreator, stacking.back());
+}
+
+
+TEST_F(TuckboxDesktopTest, SecondLaunchOnAnotherDisplaySaysWhereTheProgramIs)
+{
+	std::string display = fServer.Display();
+	std::string authority = fServer.AuthorityFile();
+	XvfbServer other;
+	std::string error;
+	ASSERT_TRUE(other.Start(&error)) << error;
+	std::string output;
+	int status = LaunchAgain(&output);
+	X11TestClient otherClient;
+	ASSERT_TRUE(otherClient.Connect());
+	setenv("DISPLAY", display.c_str(), 1);
+	setenv("XAUTHORITY", authority.c_str(), 1);
+
+	EXPECT_EQ(0, status);
+	EXPECT_EQ("tuckbox: already running on the display \"" + display
+		+ "\", not on \"" + other.Display() + "\": its window is brought "
+		"forward there\n", output);
+	EXPECT_EQ(XCB_WINDOW_NONE, otherClient.WaitForWindow("Tuck box", 500));
+	EXPECT_TRUE(wait_until([&]() {
+		return fClient.ActiveWindow() == fCreator;
+	}));
 }
 
 

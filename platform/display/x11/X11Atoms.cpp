@@ -29,6 +29,7 @@ X11Atoms::Intern(xcb_connection_t* connection)
 		{ &netClientListStacking, "_NET_CLIENT_LIST_STACKING" },
 		{ &netActiveWindow, "_NET_ACTIVE_WINDOW" },
 		{ &netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK" },
+		{ &tuckboxTime, "_TUCKBOX_TIME" },
 		{ &netWmUserTime, "_NET_WM_USER_TIME" },
 		{ &netWmIcon, "_NET_WM_ICON" },
 		{ &netStartupInfoBegin, "_NET_STARTUP_INFO_BEGIN" },

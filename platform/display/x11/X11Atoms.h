@@ -24,6 +24,8 @@ struct X11Atoms {
 	xcb_atom_t netClientListStacking;
 	xcb_atom_t netActiveWindow;
 	xcb_atom_t netSupportingWmCheck;
+	// Changed on the utility window to learn the server's time.
+	xcb_atom_t tuckboxTime;
 	xcb_atom_t netWmUserTime;
 	xcb_atom_t netWmIcon;
 	xcb_atom_t netStartupInfoBegin;

@@ -104,6 +104,7 @@ X11Backend::X11Backend()
 	fUtilityWindow(XCB_WINDOW_NONE),
 	fActiveId(-1),
 	fUserTime(XCB_CURRENT_TIME),
+	fActivationPending(XCB_WINDOW_NONE),
 	fQuitting(false),
 	fTimerDeadline(B_INFINITE_TIMEOUT)
 {
@@ -140,6 +141,8 @@ status_t
 X11Backend::Init(DisplayInput* input)
 {
 	fInput = input;
+	const char* display = getenv("DISPLAY");
+	fDisplayName = display != NULL ? display : "";
 	status_t status = X11Connection::Open(NULL, &fConnection);
 	if (status != B_OK)
 		return status;
@@ -356,6 +359,20 @@ X11Backend::WindowShown(int32 id)
 }
 
 
+void
+X11Backend::ActivatePending(xcb_timestamp_t now)
+{
+	xcb_window_t window;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		window = fActivationPending;
+		fActivationPending = XCB_WINDOW_NONE;
+	}
+	if (window != XCB_WINDOW_NONE)
+		RequestActivation(window, now);
+}
+
+
 bool
 X11Backend::HasWindowManager()
 {
@@ -430,8 +447,16 @@ X11Backend::WindowActivated(int32 id)
 		return;
 	SetActive(id);
 	if (HasWindowManager()) {
-		// The manager raises and focuses; asking it keeps its picture true.
-		RequestActivation(window->ID(), fUserTime);
+		// The manager raises and focuses, for a request of now: the server
+		// tells the time with the property change's notification.
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			fActivationPending = window->ID();
+		}
+		xcb_change_property(fConnection->Connection(), XCB_PROP_MODE_APPEND,
+			fUtilityWindow, fConnection->Atoms().tuckboxTime, XCB_ATOM_CARDINAL,
+			32, 0, NULL);
+		fConnection->Flush();
 		return;
 	}
 	xcb_connection_t* connection = fConnection->Connection();
@@ -704,6 +729,8 @@ X11Backend::HandleEvent(xcb_generic_event_t* event)
 			if (property->atom == atoms.netClientListStacking
 				|| property->atom == atoms.netWmState)
 				HandleStackingEvent(property->window);
+			else if (property->atom == atoms.tuckboxTime)
+				ActivatePending(property->time);
 			else
 				fXdnd->HandlePropertyNotify(property);
 			break;

@@ -33,6 +33,7 @@ public:
 
 	status_t Init(DisplayInput* input) override;
 	const char* Name() const override { return "x11"; }
+	std::string DisplayName() const override { return fDisplayName; }
 	BRect ScreenFrame() const override;
 	// TUCKBOX_SCALE, else from the desktop's Xft.dpi.
 	int32 Scale() const override { return fScale.Factor(); }
@@ -75,6 +76,7 @@ private:
 	int32 ActiveId();
 	void RequestActivation(xcb_window_t window, xcb_timestamp_t time);
 	bool HasWindowManager();
+	void ActivatePending(xcb_timestamp_t now);
 	void FocusIfAsked(xcb_window_t window);
 	// An event that names only its window.
 	void PostWindowEvent(DisplayInputEvent::Kind kind, int32 id);
@@ -124,6 +126,7 @@ private:
 	void DeadlineChanged() override;
 
 	std::unique_ptr<X11Connection> fConnection;
+	std::string fDisplayName;
 	DisplayInput* fInput;
 	// Between the server's pixels and the kits' units; every coordinate
 	// below this class is the server's.
@@ -144,6 +147,9 @@ private:
 	// The server time of the user's last action, for the windows shown
 	// because of it.
 	std::atomic<xcb_timestamp_t> fUserTime;
+	// The window to activate once the server has told the time (a
+	// property change on the utility window brings it); under fLock.
+	xcb_window_t fActivationPending;
 
 	std::thread fThread;
 	std::atomic<bool> fQuitting;

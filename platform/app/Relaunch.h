@@ -1,0 +1,29 @@
+#ifndef _RELAUNCH_H
+#define _RELAUNCH_H
+
+// A second launch of a single-launch application hands itself to the
+// instance that runs (B_SILENT_RELAUNCH, or B_ARGV_RECEIVED with its
+// arguments). Both carry "be:relaunch", the launch's display
+// ("be:display", $DISPLAY) and its startup notification id
+// ("be:startup_id"); the instance brings its front-most window forward and
+// answers with its own display, so that a launch on another display can
+// tell the user where the program is.
+
+class BMessage;
+
+namespace BPrivate {
+
+// In the second launch: what the instance is told.
+void add_relaunch_context(BMessage* launch);
+// In the second launch: says on standard error when the instance runs on
+// another display than the one this launch was given.
+void report_relaunch_answer(const BMessage& reply);
+
+// In the running instance: true when message is a handed-over launch.
+bool is_relaunch(const BMessage* message);
+// In the running instance: brings the application forward and answers.
+void answer_relaunch(BMessage* message);
+
+} // namespace BPrivate
+
+#endif
