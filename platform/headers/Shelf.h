@@ -10,12 +10,29 @@
 class BDragger;
 class BView;
 
+namespace BPrivate { class ShelfPrivate; }
+
 // Keeps replicants in a container view: a dropped archive
 // (B_ARCHIVED_OBJECT, or any dropped message whose "class" instantiates) is
 // re-created with instantiate_object and added to the container at the drop
 // point, with a dragger of its own when it brings none. The shelf keeps
 // every replicant's archive; one given a file restores them from it when it
 // is built, writes them with Save and saves when it is deleted.
+//
+// A shelf with a file never loses a replicant:
+// - After every change the file is written again, on a thread of the
+//   shelf's own (the window's thread only archives the replicants). A write
+//   that fails leaves the previous file as it was and every replicant in
+//   the shelf; the user is told once, in an alert saying why and where, and
+//   the next change and the shelf's end try again.
+// - Only one shelf keeps a file at a time: it holds the lock "<file>.lock"
+//   while it lives. A shelf given a file that another shelf holds keeps no
+//   file at all (it restores nothing and never writes); SetSaveLocation
+//   says B_BUSY.
+// - A replicant whose class cannot be found stays in the file and shows as a
+//   small placeholder naming what is missing; its dragger menu removes it.
+// - Temporary files of a write cut short (a kill) are removed when the
+//   shelf takes the file.
 //
 // The shelf is a handler of the container view's window and must be
 // deleted before the container view.
@@ -33,6 +50,7 @@ public:
 	status_t Save();
 	virtual void SetDirty(bool state);
 	bool IsDirty() const;
+	// B_BUSY when another shelf keeps that file (see above).
 	status_t SetSaveLocation(const entry_ref* ref);
 
 	void SetAllowsDragging(bool state);
@@ -55,13 +73,30 @@ public:
 
 	BView* ContainerView() const;
 
+protected:
+	// Asked before a replicant's view is added (restored or dropped); false
+	// refuses it.
+	virtual bool CanAcceptReplicantView(BRect frame, BView* view,
+		BMessage* archive) const;
+	// After a replicant has been taken out of the container, before its
+	// view is deleted.
+	virtual void ReplicantDeleted(int32 index, const BMessage* archive,
+		const BView* replicant);
+
 private:
 	friend class BDragger;
+	friend class BPrivate::ShelfPrivate;
 
 	void _Init(BView* view, bool allowDrags, const char* shelfType);
 	status_t _Restore();
 	status_t _AddReplicant(BMessage* archive, BPoint* point);
+	status_t _AddReplicantView(BView* view, const BMessage* archive,
+		bool placeholder);
 	void _Attach();
+	BMessage* _Archive();
+	void _SaveLater();
+	void _SaveDone(status_t status, int64 generation, bool tellUser);
+	void _TellUser(status_t status);
 
 	struct Data;
 	std::unique_ptr<Data> fData;

@@ -1,22 +1,27 @@
 #include <Shelf.h>
 
+#include <Alert.h>
 #include <AppDefs.h>
 #include <Dragger.h>
 #include <Message.h>
 #include <Path.h>
+#include <String.h>
 #include <View.h>
 #include <Window.h>
 
 #include "app/MessagePrivate.h"
 #include "interface/DraggerMenu.h"
+#include "interface/ReplicantPlaceholder.h"
+#include "interface/ShelfFileLock.h"
+#include "interface/ShelfPrivate.h"
+#include "interface/ShelfSaver.h"
 #include "interface/ViewData.h"
+#include "storage/StorageUtils.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,6 +32,9 @@ struct Replicant {
 	BMessage archive;
 	BView* view;
 	uint32 uid;
+	// The view stands in for a class that cannot be found: the archive is
+	// kept as it came.
+	bool placeholder;
 };
 
 bool is_child_of(const BView* container, const BView* view)
@@ -49,52 +57,30 @@ BDragger* dragger_of(BView* view)
 	return NULL;
 }
 
-status_t write_file_atomically(const std::string& path, const char* data,
-	ssize_t size)
-{
-	std::string temporary = path + ".XXXXXX";
-	std::vector<char> name(temporary.begin(), temporary.end());
-	name.push_back('\0');
-	int fd = mkstemp(name.data());
-	if (fd < 0)
-		return B_FROM_POSIX_ERROR(errno);
-	ssize_t written = 0;
-	while (written < size) {
-		ssize_t result = write(fd, data + written, size - written);
-		if (result < 0 && errno == EINTR)
-			continue;
-		if (result <= 0) {
-			status_t status = B_FROM_POSIX_ERROR(errno);
-			close(fd);
-			unlink(name.data());
-			return status;
-		}
-		written += result;
-	}
-	if (fsync(fd) != 0 || close(fd) != 0) {
-		status_t status = B_FROM_POSIX_ERROR(errno);
-		unlink(name.data());
-		return status;
-	}
-	if (rename(name.data(), path.c_str()) != 0) {
-		status_t status = B_FROM_POSIX_ERROR(errno);
-		unlink(name.data());
-		return status;
-	}
-	return B_OK;
-}
-
 } // namespace
 
 struct BShelf::Data {
 	BView* container = NULL;
+	// The file the shelf keeps; empty when it keeps none.
 	std::string path;
+	status_t fileStatus = B_NO_INIT;
+	team_id lockHolder = -1;
+	BPrivate::ShelfFileLock lock;
 	std::string type;
 	bool allowDrags = true;
 	bool dirty = false;
 	uint32 nextUid = 1;
 	bool restoring = false;
 	std::vector<Replicant> replicants;
+
+	// Of the newest save asked for; results of older ones are stale.
+	int64 saveGeneration = 0;
+	// The user has been told of the failure that lasts since the last
+	// successful save.
+	bool userTold = false;
+	// Declared last: it ends (writing what is still asked for) before the
+	// lock goes.
+	std::unique_ptr<BPrivate::ShelfSaver> saver;
 };
 
 BShelf::BShelf(BView* view, bool allowDrags, const char* shelfType)
@@ -112,7 +98,8 @@ BShelf::BShelf(const entry_ref* ref, BView* view, bool allowDrags,
 	fData(new Data)
 {
 	_Init(view, allowDrags, shelfType);
-	SetSaveLocation(ref);
+	if (SetSaveLocation(ref) != B_OK)
+		return;
 	fData->restoring = true;
 	_Restore();
 	fData->restoring = false;
@@ -131,8 +118,10 @@ void BShelf::_Init(BView* view, bool allowDrags, const char* shelfType)
 
 BShelf::~BShelf()
 {
+	// The last try: also keeps where the replicants were moved to.
 	if (!fData->path.empty())
 		Save();
+	fData->saver.reset();
 	for (Replicant& replicant : fData->replicants) {
 		if (fData->container != NULL && is_child_of(fData->container, replicant.view)) {
 			if (BDragger* dragger = dragger_of(replicant.view))
@@ -157,14 +146,19 @@ void BShelf::_Attach()
 void BShelf::MessageReceived(BMessage* message)
 {
 	_Attach();
-	bool replicant = message->what == B_ARCHIVED_OBJECT
-		|| (message->WasDropped() && message->HasString("class"));
+	if (message->what == BPrivate::kMsgShelfSaved) {
+		_SaveDone(message->GetInt32("status", B_ERROR),
+			message->GetInt64("generation", -1), true);
+		return;
+	}
 	if (message->what == BPrivate::kMsgDraggerRemove) {
 		void* view = NULL;
 		if (message->FindPointer("view", &view) == B_OK)
 			DeleteReplicant((BView*)view);
 		return;
 	}
+	bool replicant = message->what == B_ARCHIVED_OBJECT
+		|| (message->WasDropped() && message->HasString("class"));
 	if (!replicant || !fData->allowDrags) {
 		BHandler* next = fData->container != NULL
 			? fData->container->NextHandler() : NULL;
@@ -205,6 +199,17 @@ status_t BShelf::_AddReplicant(BMessage* archive, BPoint* point)
 	}
 	if (point != NULL)
 		view->MoveTo(*point);
+	return _AddReplicantView(view, archive, false);
+}
+
+status_t BShelf::_AddReplicantView(BView* view, const BMessage* archive,
+	bool placeholder)
+{
+	if (!placeholder
+		&& !CanAcceptReplicantView(view->Frame(), view, (BMessage*)archive)) {
+		delete view;
+		return B_NOT_ALLOWED;
+	}
 	fData->container->AddChild(view);
 
 	BDragger* dragger = dragger_of(view);
@@ -220,6 +225,7 @@ status_t BShelf::_AddReplicant(BMessage* archive, BPoint* point)
 	replicant.archive = *archive;
 	replicant.view = view;
 	replicant.uid = fData->nextUid++;
+	replicant.placeholder = placeholder;
 	fData->replicants.push_back(replicant);
 	SetDirty(true);
 	return B_OK;
@@ -237,14 +243,28 @@ status_t BShelf::DeleteReplicant(int32 index)
 {
 	if (index < 0 || index >= (int32)fData->replicants.size())
 		return B_BAD_INDEX;
-	BView* view = fData->replicants[index].view;
+	Replicant replicant = fData->replicants[index];
 	fData->replicants.erase(fData->replicants.begin() + index);
-	if (fData->container != NULL && is_child_of(fData->container, view)) {
-		fData->container->RemoveChild(view);
-		delete view;
-	}
+	bool standing = fData->container != NULL
+		&& is_child_of(fData->container, replicant.view);
+	if (standing)
+		fData->container->RemoveChild(replicant.view);
+	ReplicantDeleted(index, &replicant.archive, replicant.view);
+	if (standing)
+		delete replicant.view;
 	SetDirty(true);
 	return B_OK;
+}
+
+bool BShelf::CanAcceptReplicantView(BRect frame, BView* view,
+	BMessage* archive) const
+{
+	return true;
+}
+
+void BShelf::ReplicantDeleted(int32 index, const BMessage* archive,
+	const BView* replicant)
+{
 }
 
 int32 BShelf::CountReplicants() const
@@ -279,15 +299,14 @@ int32 BShelf::IndexOf(const BView* replicantView) const
 	return -1;
 }
 
-status_t BShelf::Save()
+BMessage* BShelf::_Archive()
 {
-	if (fData->path.empty())
-		return B_NO_INIT;
-	BMessage shelf(kShelfFormat);
+	BMessage* shelf = new BMessage(kShelfFormat);
 	for (Replicant& replicant : fData->replicants) {
 		// A replicant that still stands is archived afresh, so that what the
 		// user changed (where it stands, its state) is kept.
-		if (fData->container != NULL && is_child_of(fData->container, replicant.view)) {
+		if (!replicant.placeholder && fData->container != NULL
+			&& is_child_of(fData->container, replicant.view)) {
 			BMessage fresh(B_ARCHIVED_OBJECT);
 			if (replicant.view->Archive(&fresh, true) == B_OK) {
 				const char* addOn = replicant.archive.GetString("add_on", NULL);
@@ -296,34 +315,75 @@ status_t BShelf::Save()
 				replicant.archive = fresh;
 			}
 		}
-		shelf.AddMessage("replicant", &replicant.archive);
+		shelf->AddMessage("replicant", &replicant.archive);
 	}
-	ssize_t size = shelf.FlattenedSize();
-	if (size < 0)
-		return (status_t)size;
-	std::vector<char> buffer(size);
-	status_t status = shelf.Flatten(buffer.data(), size);
-	if (status != B_OK)
-		return status;
-	status = write_file_atomically(fData->path, buffer.data(), size);
-	if (status == B_OK)
-		fData->dirty = false;
+	return shelf;
+}
+
+status_t BShelf::Save()
+{
+	if (fData->path.empty())
+		return B_NO_INIT;
+	std::unique_ptr<BMessage> shelf(_Archive());
+	if (!fData->saver)
+		fData->saver.reset(new BPrivate::ShelfSaver);
+	int64 generation = ++fData->saveGeneration;
+	status_t status = fData->saver->SaveNow(fData->path, *shelf);
+	// The caller has the status: no alert for this one.
+	_SaveDone(status, generation, false);
 	return status;
+}
+
+void BShelf::_SaveLater()
+{
+	std::unique_ptr<BMessage> shelf(_Archive());
+	if (!fData->saver)
+		fData->saver.reset(new BPrivate::ShelfSaver);
+	int64 generation = ++fData->saveGeneration;
+	fData->saver->SaveLater(fData->path, std::move(shelf), generation,
+		BMessenger(this));
+}
+
+void BShelf::_SaveDone(status_t status, int64 generation, bool tellUser)
+{
+	// A newer save is on its way; its result is the one that counts.
+	if (generation != fData->saveGeneration)
+		return;
+	if (status == B_OK) {
+		fData->dirty = false;
+		fData->userTold = false;
+		return;
+	}
+	// Still dirty: the next change, and the end of the shelf, try again.
+	if (fData->userTold || !tellUser)
+		return;
+	fData->userTold = true;
+	_TellUser(status);
+}
+
+void BShelf::_TellUser(status_t status)
+{
+	std::string text = "The shelf could not be saved to " + fData->path + ": "
+		+ BPrivate::ShelfPrivate::Reason(status) + ".\n\nEverything stays in the shelf, and the "
+		"file keeps what it held before. Saving is tried again at the next "
+		"change and when the shelf closes.";
+	BAlert* alert = new BAlert("Shelf not saved", text.c_str(), "OK", NULL,
+		NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->Go(NULL);
 }
 
 status_t BShelf::_Restore()
 {
 	if (fData->path.empty())
 		return B_NO_INIT;
-	FILE* file = fopen(fData->path.c_str(), "rb");
-	if (file == NULL)
-		return B_ENTRY_NOT_FOUND;
+	BPrivate::FileDescriptor file(open(fData->path.c_str(), O_RDONLY | O_CLOEXEC));
+	if (!file.IsValid())
+		return BPrivate::status_from_errno();
 	std::vector<char> buffer;
 	char chunk[65536];
 	size_t count;
-	while ((count = fread(chunk, 1, sizeof(chunk), file)) > 0)
+	while ((count = BPrivate::read_up_to(file.Get(), chunk, sizeof(chunk))) > 0)
 		buffer.insert(buffer.end(), chunk, chunk + count);
-	fclose(file);
 
 	BMessage shelf;
 	status_t status = shelf.Unflatten(buffer.data(), (ssize_t)buffer.size());
@@ -333,15 +393,18 @@ status_t BShelf::_Restore()
 		return B_BAD_DATA;
 	BMessage archive;
 	for (int32 i = 0; shelf.FindMessage("replicant", i, &archive) == B_OK; i++) {
-		// A replicant whose class cannot be found is kept, so that saving
-		// again does not lose it.
-		if (_AddReplicant(&archive, NULL) != B_OK) {
-			Replicant kept;
-			kept.archive = archive;
-			kept.view = NULL;
-			kept.uid = fData->nextUid++;
-			fData->replicants.push_back(kept);
+		if (fData->container == NULL) {
+			// Nowhere to show it, but kept all the same.
+			fData->replicants.push_back(
+				Replicant{archive, NULL, fData->nextUid++, true});
+			continue;
 		}
+		if (_AddReplicant(&archive, NULL) == B_OK)
+			continue;
+		// Its class cannot be found: kept, so that saving again does not
+		// lose it, and shown, so that the user can see and remove it.
+		_AddReplicantView(new BPrivate::ReplicantPlaceholder(&archive),
+			&archive, true);
 	}
 	return B_OK;
 }
@@ -352,19 +415,29 @@ void BShelf::SetDirty(bool state)
 	// A shelf with a file keeps it up to date, so that nothing the user
 	// put there is lost if the program ends abruptly.
 	if (state && !fData->restoring && !fData->path.empty())
-		Save();
+		_SaveLater();
 }
 bool BShelf::IsDirty() const { return fData->dirty; }
 
 status_t BShelf::SetSaveLocation(const entry_ref* ref)
 {
+	fData->path.clear();
+	fData->lockHolder = -1;
+	fData->lock.Release();
 	if (ref == NULL) {
-		fData->path.clear();
+		fData->fileStatus = B_NO_INIT;
 		return B_OK;
 	}
 	BPath path(ref);
-	if (path.InitCheck() != B_OK)
-		return path.InitCheck();
+	fData->fileStatus = path.InitCheck();
+	if (fData->fileStatus != B_OK)
+		return fData->fileStatus;
+	fData->fileStatus = fData->lock.Acquire(path.Path(), &fData->lockHolder);
+	if (fData->fileStatus != B_OK)
+		return fData->fileStatus;
+	// Nobody else writes this file now: what a write cut short left behind
+	// is nobody's.
+	BPrivate::remove_replacement_leftovers(path.Path());
 	fData->path = path.Path();
 	return B_OK;
 }
@@ -373,3 +446,30 @@ void BShelf::SetAllowsDragging(bool state) { fData->allowDrags = state; }
 bool BShelf::AllowsDragging() const { return fData->allowDrags; }
 const char* BShelf::Type() const { return fData->type.c_str(); }
 BView* BShelf::ContainerView() const { return fData->container; }
+
+namespace BPrivate {
+
+status_t ShelfPrivate::FileStatus(const BShelf* shelf, team_id* holder)
+{
+	if (holder != NULL)
+		*holder = shelf->fData->lockHolder;
+	return shelf->fData->fileStatus;
+}
+
+std::string ShelfPrivate::Reason(status_t status)
+{
+	switch (status) {
+		case B_DEVICE_FULL: return "the disk is full";
+		case B_READ_ONLY_DEVICE: return "the disk is read-only";
+		case B_PERMISSION_DENIED: return "permission denied";
+		case B_ENTRY_NOT_FOUND: return "its folder is gone";
+		case B_NO_MEMORY: return "out of memory";
+		case B_IO_ERROR: return "an input/output error";
+		default: break;
+	}
+	if (status >= B_POSIX_ERROR_BASE && status < B_POSIX_ERROR_BASE + 0x1000)
+		return strerror(B_TO_POSIX_ERROR(status));
+	return "error " + std::to_string(status);
+}
+
+} // namespace BPrivate

@@ -1,10 +1,12 @@
 #include "StorageUtils.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -264,41 +266,119 @@ user_base_folder(const char* variable, const char* fallback, std::string* path)
 	return status;
 }
 
-status_t
-replace_file(const std::string& path, const void* data, size_t length)
+namespace {
+
+// The temporary files of a replacement are hidden beside the file and carry
+// its name, so that the leftovers of one cut short (a kill, a crash) can be
+// told from the user's own files and removed.
+void
+replacement_names(const std::string& path, std::string* folder,
+	std::string* namePrefix)
 {
-	std::string temporary = path + ".XXXXXX";
-	int fd = mkostemp(temporary.data(), O_CLOEXEC);
-	if (fd < 0)
-		return status_from_errno();
+	size_t slash = path.rfind('/');
+	*folder = slash == std::string::npos ? std::string("./")
+		: path.substr(0, slash + 1);
+	*namePrefix = "." + (slash == std::string::npos ? path
+		: path.substr(slash + 1)) + ".new-";
+}
+
+status_t
+write_all(int fd, const void* data, size_t length)
+{
 	const uint8* bytes = (const uint8*)data;
 	size_t done = 0;
 	while (done < length) {
 		ssize_t count = write(fd, bytes + done, length - done);
 		if (count < 0 && errno == EINTR)
 			continue;
-		if (count <= 0) {
-			status_t status = status_from_errno(count < 0 ? errno : EIO);
-			close(fd);
-			unlink(temporary.c_str());
-			return status;
-		}
+		if (count <= 0)
+			return status_from_errno(count < 0 ? errno : EIO);
 		done += count;
 	}
 	// On disk before it takes the name, so that a crash leaves the old
 	// content or the new, never an empty file.
-	if (fsync(fd) != 0) {
-		status_t status = status_from_errno();
-		close(fd);
+	return fsync(fd) == 0 ? B_OK : status_from_errno();
+}
+
+// Gives the unnamed file fd (O_TMPFILE) a temporary name under prefix.
+status_t
+link_unnamed(int fd, const std::string& prefix, std::string* name)
+{
+	static std::atomic<uint32> sCounter{0};
+	std::string source = proc_path_for_fd(fd);
+	for (int attempt = 0; attempt < 100; attempt++) {
+		*name = prefix + std::to_string(getpid()) + "-"
+			+ std::to_string(sCounter++);
+		if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name->c_str(),
+				AT_SYMLINK_FOLLOW) == 0)
+			return B_OK;
+		if (errno != EEXIST)
+			return status_from_errno();
+	}
+	return B_FILE_EXISTS;
+}
+
+} // namespace
+
+status_t
+replace_file(const std::string& path, const void* data, size_t length)
+{
+	std::string folder;
+	std::string namePrefix;
+	replacement_names(path, &folder, &namePrefix);
+	std::string prefix = folder + namePrefix;
+
+	// Written unnamed where the file system allows it, so that a save cut
+	// short leaves nothing behind; named only once complete.
+	bool unnamed = true;
+	FileDescriptor file(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+		0600));
+	std::string temporary;
+	if (!file.IsValid()) {
+		unnamed = false;
+		temporary = prefix + "XXXXXX";
+		file.Reset(mkostemp(temporary.data(), O_CLOEXEC));
+		if (!file.IsValid())
+			return status_from_errno();
+	}
+	status_t status = write_all(file.Get(), data, length);
+	if (status == B_OK && unnamed)
+		status = link_unnamed(file.Get(), prefix, &temporary);
+	if (status != B_OK) {
+		if (!unnamed)
+			unlink(temporary.c_str());
+		return status;
+	}
+	if (close(file.Release()) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+		status = status_from_errno();
 		unlink(temporary.c_str());
 		return status;
 	}
-	if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
-		status_t status = status_from_errno();
-		unlink(temporary.c_str());
-		return status;
-	}
+	// The new name on disk too.
+	FileDescriptor directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+	if (directory.IsValid())
+		fsync(directory.Get());
 	return B_OK;
+}
+
+status_t
+remove_replacement_leftovers(const std::string& path)
+{
+	std::string folder;
+	std::string namePrefix;
+	replacement_names(path, &folder, &namePrefix);
+	DIR* directory = opendir(folder.c_str());
+	if (directory == NULL)
+		return status_from_errno();
+	status_t status = B_OK;
+	while (struct dirent* entry = readdir(directory)) {
+		if (strncmp(entry->d_name, namePrefix.c_str(), namePrefix.size()) != 0)
+			continue;
+		if (unlinkat(dirfd(directory), entry->d_name, 0) != 0 && errno != ENOENT)
+			status = status_from_errno();
+	}
+	closedir(directory);
+	return status;
 }
 
 status_t

@@ -81,8 +81,14 @@ status_t user_base_folder(const char* variable, const char* fallback,
 	std::string* path);
 
 // Replaces the file at path with data, atomically for readers: written to a
-// temporary file beside it, synced, then renamed over it.
+// temporary file beside it (unnamed where the file system allows it, else
+// ".<name>.new-XXXXXX"), synced, then renamed over it. On any failure the
+// old file stands as it was.
 status_t replace_file(const std::string& path, const void* data, size_t length);
+
+// Removes the temporary files that replacements of path cut short (a kill,
+// a crash) left beside it. Only call it while nobody else replaces path.
+status_t remove_replacement_leftovers(const std::string& path);
 
 // Makes the folder at the absolute path and those above it that are
 // missing, private to the user (0700). B_NOT_A_DIRECTORY when something

@@ -1,0 +1,83 @@
+#include "interface/ShelfSaver.h"
+
+#include "storage/StorageUtils.h"
+
+#include <vector>
+
+namespace BPrivate {
+
+ShelfSaver::ShelfSaver()
+{
+}
+
+ShelfSaver::~ShelfSaver()
+{
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fQuitting = true;
+	}
+	fChanged.notify_all();
+	if (fThread.joinable())
+		fThread.join();
+}
+
+void ShelfSaver::SaveLater(const std::string& path,
+	std::unique_ptr<BMessage> shelf, int64 generation, const BMessenger& notify)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (!fQueue.empty()) {
+		// Its result would be stale before it is known.
+		fQueue.pop_back();
+	}
+	fQueue.push_back(Request{path, std::move(shelf), generation, notify});
+	if (!fThread.joinable())
+		fThread = std::thread(&ShelfSaver::_Run, this);
+	fChanged.notify_all();
+}
+
+status_t ShelfSaver::SaveNow(const std::string& path, const BMessage& shelf)
+{
+	{
+		std::unique_lock<std::mutex> guard(fLock);
+		fChanged.wait(guard, [this]() { return fQueue.empty() && !fWriting; });
+	}
+	return Write(path, shelf);
+}
+
+status_t ShelfSaver::Write(const std::string& path, const BMessage& shelf)
+{
+	ssize_t size = shelf.FlattenedSize();
+	if (size < 0)
+		return (status_t)size;
+	std::vector<char> buffer(size);
+	status_t status = shelf.Flatten(buffer.data(), size);
+	if (status != B_OK)
+		return status;
+	return replace_file(path, buffer.data(), buffer.size());
+}
+
+void ShelfSaver::_Run()
+{
+	std::unique_lock<std::mutex> guard(fLock);
+	for (;;) {
+		fChanged.wait(guard, [this]() { return !fQueue.empty() || fQuitting; });
+		if (fQueue.empty())
+			return;
+		Request request = std::move(fQueue.front());
+		fQueue.pop_front();
+		fWriting = true;
+		guard.unlock();
+
+		status_t status = Write(request.path, *request.shelf);
+		BMessage saved(kMsgShelfSaved);
+		saved.AddInt32("status", status);
+		saved.AddInt64("generation", request.generation);
+		request.notify.SendMessage(&saved);
+
+		guard.lock();
+		fWriting = false;
+		fChanged.notify_all();
+	}
+}
+
+} // namespace BPrivate

@@ -1,0 +1,60 @@
+#ifndef _SHELF_SAVER_H
+#define _SHELF_SAVER_H
+
+#include <Message.h>
+#include <Messenger.h>
+#include <SupportDefs.h>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace BPrivate {
+
+// What the saver sends the shelf after writing a file asked for with
+// SaveLater: "status" (int32) and "generation" (int64, as asked).
+const uint32 kMsgShelfSaved = '_SSV';
+
+// Writes a shelf's file on a thread of its own, so that a change never
+// waits on the window's thread for the disk (flattening, writing, syncing).
+// Files are written in the order asked; a request still waiting when a
+// newer one comes is dropped for it, since only the newest content counts.
+// The thread starts with the first request and ends with the object.
+class ShelfSaver {
+public:
+	ShelfSaver();
+	// Writes what is still asked for, then ends the thread.
+	~ShelfSaver();
+
+	void SaveLater(const std::string& path, std::unique_ptr<BMessage> shelf,
+		int64 generation, const BMessenger& notify);
+	// Waits for the earlier requests, then writes shelf on the calling thread.
+	status_t SaveNow(const std::string& path, const BMessage& shelf);
+
+	// Flattens shelf and replaces the file at path with it, atomically.
+	static status_t Write(const std::string& path, const BMessage& shelf);
+
+private:
+	struct Request {
+		std::string path;
+		std::unique_ptr<BMessage> shelf;
+		int64 generation;
+		BMessenger notify;
+	};
+
+	void _Run();
+
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::deque<Request> fQueue;
+	bool fWriting = false;
+	bool fQuitting = false;
+	std::thread fThread;
+};
+
+} // namespace BPrivate
+
+#endif
