@@ -18,6 +18,11 @@ class BMessage;
 
 namespace BPrivate {
 
+// A private feel (BWindow's window_feel) for a desktop layer: a window
+// below all others, on every workspace, out of task bars and pagers, over
+// the screen's work area (the backend sets its frame).
+const int32 kDesktopWindowFeel = 0x1000;
+
 // A window's pixels: 32 bits a pixel, bytes B, G, R, A in memory (B_RGB32),
 // rows bytesPerRow apart. Valid only during the call that hands it over.
 struct PixelBuffer {

@@ -31,6 +31,15 @@ struct X11Atoms {
 	xcb_atom_t netStartupInfoBegin;
 	xcb_atom_t netStartupInfo;
 	xcb_atom_t motifWmHints;
+	// A desktop layer (kDesktopWindowFeel).
+	xcb_atom_t netWmWindowTypeDesktop;
+	xcb_atom_t netWmStateBelow;
+	xcb_atom_t netWmStateSticky;
+	xcb_atom_t netWmStateSkipTaskbar;
+	xcb_atom_t netWmStateSkipPager;
+	xcb_atom_t netWmDesktop;
+	xcb_atom_t netWorkarea;
+	xcb_atom_t netCurrentDesktop;
 
 	xcb_atom_t xdndAware;
 	xcb_atom_t xdndEnter;

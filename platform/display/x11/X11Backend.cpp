@@ -53,6 +53,9 @@ look_for(const DisplayWindowSettings& settings)
 		|| settings.feel == B_MODAL_APP_WINDOW_FEEL
 		|| settings.feel == B_MODAL_SUBSET_WINDOW_FEEL
 		|| settings.feel == B_MODAL_ALL_WINDOW_FEEL;
+	look.desktop = settings.feel == kDesktopWindowFeel;
+	if (look.desktop)
+		look.decorated = false;
 	return look;
 }
 
@@ -199,12 +202,50 @@ X11Backend::DeviceScreenFrame() const
 }
 
 
+BRect
+X11Backend::DeviceWorkArea() const
+{
+	BRect screen = DeviceScreenFrame();
+	xcb_connection_t* c = fConnection->Connection();
+	const X11Atoms& atoms = fConnection->Atoms();
+	xcb_window_t root = fConnection->Root();
+	xcb_get_property_cookie_t desktopCookie = xcb_get_property(c, 0, root,
+		atoms.netCurrentDesktop, XCB_ATOM_CARDINAL, 0, 1);
+	xcb_get_property_cookie_t areaCookie = xcb_get_property(c, 0, root,
+		atoms.netWorkarea, XCB_ATOM_CARDINAL, 0, 4 * 64);
+	uint32 desktop = 0;
+	if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
+			desktopCookie, NULL)) {
+		if (xcb_get_property_value_length(reply) >= 4)
+			desktop = *(const uint32*)xcb_get_property_value(reply);
+		free(reply);
+	}
+	BRect area = screen;
+	if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
+			areaCookie, NULL)) {
+		// x, y, width, height per desktop.
+		const uint32* values = (const uint32*)xcb_get_property_value(reply);
+		uint32 count = xcb_get_property_value_length(reply) / 16;
+		if (desktop < count && values[desktop * 4 + 2] > 0
+			&& values[desktop * 4 + 3] > 0) {
+			const uint32* rect = values + desktop * 4;
+			area = BRect(rect[0], rect[1], rect[0] + rect[2] - 1.0f,
+				rect[1] + rect[3] - 1.0f) & screen;
+		}
+		free(reply);
+	}
+	return area.IsValid() ? area : screen;
+}
+
+
 void
 X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 {
 	X11WindowLook look = look_for(settings);
 	BRect asked = fScale.FrameToDevice(settings.frame);
 	BRect frame = asked;
+	if (look.desktop)
+		frame = DeviceWorkArea();
 	if (look.modal) {
 		// Alerts stand in the middle of the screen, above our other windows.
 		BRect screen = DeviceScreenFrame();

@@ -94,6 +94,9 @@ private:
 	void PostInput(DisplayInputEvent input);
 	BPoint ToUnits(BPoint where, int32 id);
 	BRect DeviceScreenFrame() const;
+	// The part of the screen that panels leave to windows (_NET_WORKAREA of
+	// the current desktop), else the whole screen; in device pixels.
+	BRect DeviceWorkArea() const;
 	// Where the pointer of an event at root (rootX, rootY) is: over
 	// eventWindow at (eventX, eventY) when the server delivered it there
 	// for being under the pointer (routedByServer), else the server is

@@ -281,8 +281,22 @@ X11Window::SetWindowType()
 	const X11Atoms& atoms = fConnection.Atoms();
 	xcb_atom_t type = fLook.modal
 		? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
+	if (fLook.desktop)
+		type = atoms.netWmWindowTypeDesktop;
 	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
 		atoms.netWmWindowType, XCB_ATOM_ATOM, 32, 1, &type);
+	if (fLook.desktop) {
+		// The type says it all to most window managers; the states and the
+		// desktop number say it to those that ignore the type.
+		xcb_atom_t states[] = { atoms.netWmStateBelow, atoms.netWmStateSticky,
+			atoms.netWmStateSkipTaskbar, atoms.netWmStateSkipPager };
+		xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
+			atoms.netWmState, XCB_ATOM_ATOM, 32, 4, states);
+		uint32 allDesktops = 0xffffffff;
+		xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
+			atoms.netWmDesktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+		return;
+	}
 	if (!fLook.modal)
 		return;
 	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,

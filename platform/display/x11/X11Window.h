@@ -27,6 +27,9 @@ struct X11WindowLook {
 	// A modal window (an alert): a dialog, transient for transientFor.
 	bool modal = false;
 	xcb_window_t transientFor = XCB_WINDOW_NONE;
+	// A desktop layer: below all others, on every workspace, out of task
+	// bars and pagers.
+	bool desktop = false;
 };
 
 // One top-level X window standing for one BWindow: its frame is the
