@@ -1,121 +1,74 @@
-// The shelf host: a window "Shelf" whose container view keeps replicants.
+// The shelf host: a window whose container view keeps replicants.
 // Draggers' drops become replicants there; they are kept in a file
-// ($XDG_CONFIG_HOME/tuckbox/shelf, or the path given as the argument) and
-// re-created whenever the shelf host starts again. A B_ARCHIVED_OBJECT sent
-// to the application (from another program) is added as if dropped.
-//
-//     shelfhost [shelf-file]
+// ($XDG_CONFIG_HOME/tuckbox/shelf, or the one given) and re-created
+// whenever the shelf host starts again. See ShelfHostOptions.h for the
+// command line.
 
-#include <AppDefs.h>
-#include <Application.h>
+#include "ShelfHost.h"
+#include "ShelfHostOptions.h"
+#include "ShelfWindow.h"
+
 #include <Entry.h>
-#include <Message.h>
-#include <Shelf.h>
-#include <View.h>
-#include <Window.h>
+#include "app/StandardOptions.h"
+#include "storage/StorageUtils.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
-const char* kSignature = "application/x-vnd.tuckbox-shelfhost";
-
-std::string default_shelf_path()
+status_t shelf_path(const std::string& given, std::string* path)
 {
-	const char* config = getenv("XDG_CONFIG_HOME");
-	std::string folder;
-	if (config != NULL && config[0] == '/')
-		folder = config;
-	else if (const char* home = getenv("HOME"))
-		folder = std::string(home) + "/.config";
-	else
-		folder = ".";
-	return folder + "/tuckbox/shelf";
+	if (!given.empty())
+		return BPrivate::make_absolute(given.c_str(), path);
+	status_t status = BPrivate::user_base_folder("XDG_CONFIG_HOME", "/.config",
+		path);
+	path->append("/tuckbox/shelf");
+	return status;
 }
-
-void make_parent_folders(const std::string& path)
-{
-	for (size_t slash = path.find('/', 1); slash != std::string::npos;
-			slash = path.find('/', slash + 1))
-		mkdir(path.substr(0, slash).c_str(), 0755);
-}
-
-class ShelfWindow : public BWindow {
-public:
-	ShelfWindow(const entry_ref* ref)
-		:
-		BWindow(BRect(100, 100, 499, 399), "Shelf", B_TITLED_WINDOW, 0)
-	{
-		fContainer = new BView(Bounds(), "shelf container", B_FOLLOW_ALL,
-			B_WILL_DRAW);
-		fContainer->SetViewColor(make_color(255, 255, 255));
-		AddChild(fContainer);
-		fShelf = new BShelf(ref, fContainer);
-	}
-
-	BShelf* Shelf() const { return fShelf; }
-
-	bool QuitRequested() override
-	{
-		// The shelf saves as it goes: now, on this thread, before the
-		// answer lets the application end.
-		delete fShelf;
-		fShelf = NULL;
-		be_app->PostMessage(B_QUIT_REQUESTED);
-		return true;
-	}
-
-private:
-	BView* fContainer;
-	BShelf* fShelf;
-};
-
-class ShelfHost : public BApplication {
-public:
-	ShelfHost(const entry_ref* ref)
-		:
-		BApplication(kSignature)
-	{
-		fWindow = new ShelfWindow(ref);
-		fWindow->Show();
-	}
-
-	void MessageReceived(BMessage* message) override
-	{
-		if (message->what == B_ARCHIVED_OBJECT) {
-			// Handed on to the shelf, on its window's thread.
-			if (fWindow->Lock()) {
-				if (fWindow->Shelf() != NULL)
-					fWindow->PostMessage(message, fWindow->Shelf());
-				fWindow->Unlock();
-			}
-			return;
-		}
-		BApplication::MessageReceived(message);
-	}
-
-private:
-	ShelfWindow* fWindow;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-	std::string path = argc > 1 ? argv[1] : default_shelf_path();
-	make_parent_folders(path);
+	// This program's options are its own.
+	BPrivate::claim_command_line();
+	ShelfHostOptions options = ShelfHostOptions::Parse(argc, argv);
+	switch (options.action) {
+		case ShelfHostOptions::HELP:
+			ShelfHostOptions::PrintUsage(stdout);
+			return 0;
+		case ShelfHostOptions::VERSION:
+			printf("shelfhost %s\n",
+				BPrivate::app_version_text("/proc/self/exe").c_str());
+			return 0;
+		case ShelfHostOptions::BAD_USAGE:
+			fprintf(stderr, "shelfhost: %s\n", options.error.c_str());
+			ShelfHostOptions::PrintUsage(stderr);
+			return 2;
+		case ShelfHostOptions::RUN:
+			break;
+	}
+
+	std::string path;
 	entry_ref ref;
-	status_t status = get_ref_for_path(path.c_str(), &ref);
+	status_t status = shelf_path(options.shelfPath, &path);
+	if (status == B_OK) {
+		std::string folder = path.substr(0, path.rfind('/'));
+		status = BPrivate::make_private_folders(folder.empty() ? "/" : folder);
+	}
+	if (status == B_OK)
+		status = get_ref_for_path(path.c_str(), &ref);
 	if (status != B_OK) {
 		fprintf(stderr, "shelfhost: cannot use %s as the shelf file\n",
 			path.c_str());
 		return 1;
 	}
-	ShelfHost host(&ref);
+
+	ShelfHost host(path, &ref, options.desktop);
+	int exitStatus = host.Start();
+	if (exitStatus >= 0)
+		return exitStatus;
 	host.Run();
-	return 0;
+	return ShelfWindow::ExitStatus();
 }

@@ -1,6 +1,7 @@
 // The shelf host program keeps a replicant of another program and
 // re-creates it, from its file, every time it starts.
 
+#include "ShelfHostProcess.h"
 #include "TestReplicant.h"
 
 #include <Application.h>
@@ -12,11 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <signal.h>
+#include <sys/stat.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -27,8 +29,9 @@ const char* kTestSignature = "application/x-vnd.tuckbox-shelfhosttest";
 class ShelfHostTest : public ::testing::Test {
 protected:
 	std::string fFolder;
+	std::string fWorkingFolder;
 	std::string fShelfPath;
-	pid_t fHost = -1;
+	ShelfHostProcess fHost;
 
 	void SetUp() override
 	{
@@ -36,6 +39,8 @@ protected:
 		ASSERT_NE(mkdtemp(pattern), nullptr);
 		fFolder = pattern;
 		fShelfPath = fFolder + "/config/shelf";
+		fWorkingFolder = fFolder + "/work";
+		mkdir(fWorkingFolder.c_str(), 0700);
 		// Both programs meet in folders of this test's own.
 		for (const char* name : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME",
 				"XDG_CONFIG_HOME"}) {
@@ -48,25 +53,13 @@ protected:
 
 	void TearDown() override
 	{
-		if (fHost > 0) {
-			kill(fHost, SIGKILL);
-			waitpid(fHost, NULL, 0);
-		}
 		std::string command = "rm -rf '" + fFolder + "'";
 		system(command.c_str());
 	}
 
 	void StartHost()
 	{
-		const char* bin = getenv("TUCKBOX_BIN_DIR");
-		ASSERT_NE(bin, nullptr);
-		std::string program = std::string(bin) + "/shelfhost";
-		fHost = fork();
-		ASSERT_GE(fHost, 0);
-		if (fHost == 0) {
-			execl(program.c_str(), "shelfhost", fShelfPath.c_str(), (char*)NULL);
-			_exit(127);
-		}
+		ASSERT_TRUE(fHost.Start({fShelfPath}, fWorkingFolder));
 		ASSERT_TRUE(BTesting::WaitFor([]() {
 			return BMessenger(kHostSignature).IsValid(); }));
 	}
@@ -75,21 +68,16 @@ protected:
 	bool StopHost()
 	{
 		BMessenger(kHostSignature).SendMessage(B_QUIT_REQUESTED);
-		return WaitForHost();
+		return fHost.Wait() == 0;
 	}
 
-	// Waits for the host to end: true when it ended with 0.
-	bool WaitForHost()
+	void SendReplicant(const char* text)
 	{
-		int status = 0;
-		for (int i = 0; i < 1000; i++) {
-			if (waitpid(fHost, &status, WNOHANG) == fHost) {
-				fHost = -1;
-				return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-			}
-			usleep(10000);
-		}
-		return false;
+		TestReplicant replicant(BRect(20, 30, 69, 49), text);
+		BMessage archive(B_ARCHIVED_OBJECT);
+		ASSERT_EQ(replicant.Archive(&archive, true), B_OK);
+		archive.AddString("add_on", kTestSignature);
+		ASSERT_EQ(BMessenger(kHostSignature).SendMessage(&archive), B_OK);
 	}
 
 	// The replicants in the shelf file.
@@ -128,11 +116,7 @@ TEST_F(ShelfHostTest, KeepsAReplicantOfAnotherProgramAcrossRestarts)
 	ASSERT_NE(app.Application(), nullptr);
 
 	StartHost();
-	TestReplicant replicant(BRect(20, 30, 69, 49), "travelled");
-	BMessage archive(B_ARCHIVED_OBJECT);
-	ASSERT_EQ(replicant.Archive(&archive, true), B_OK);
-	archive.AddString("add_on", kTestSignature);
-	ASSERT_EQ(BMessenger(kHostSignature).SendMessage(&archive), B_OK);
+	SendReplicant("travelled");
 
 	// The host re-created it and gave it a dragger: its fresh archive in
 	// the file shows both.
@@ -162,7 +146,6 @@ TEST_F(ShelfHostTest, KeepsAReplicantOfAnotherProgramAcrossRestarts)
 	EXPECT_EQ(frame, BRect(20, 30, 69, 49));
 }
 
-
 // A session ending sends SIGTERM: the host quits as on a quit request, with
 // status 0, and saves its shelf on the way out.
 TEST_F(ShelfHostTest, TerminateSignalSavesTheShelfAndEndsWithStatusZero)
@@ -170,18 +153,85 @@ TEST_F(ShelfHostTest, TerminateSignalSavesTheShelfAndEndsWithStatusZero)
 	BTesting::AppRunner app([]() { return new BApplication(kTestSignature); });
 	ASSERT_NE(app.Application(), nullptr);
 	StartHost();
-	TestReplicant replicant(BRect(20, 30, 69, 49), "kept");
-	BMessage archive(B_ARCHIVED_OBJECT);
-	ASSERT_EQ(replicant.Archive(&archive, true), B_OK);
-	archive.AddString("add_on", kTestSignature);
-	ASSERT_EQ(BMessenger(kHostSignature).SendMessage(&archive), B_OK);
+	SendReplicant("kept");
 	ASSERT_TRUE(BTesting::WaitFor([&]() { return SavedReplicants().size() == 1; }));
 
 	// Only the save at quitting can bring the file back.
 	ASSERT_EQ(unlink(fShelfPath.c_str()), 0);
-	ASSERT_EQ(kill(fHost, SIGTERM), 0);
-	ASSERT_TRUE(WaitForHost());
+	fHost.Kill(SIGTERM);
+	ASSERT_EQ(fHost.Wait(), 0);
 	std::vector<BMessage> saved = SavedReplicants();
 	ASSERT_EQ(saved.size(), 1u);
 	EXPECT_STREQ(saved[0].GetString("text", ""), "kept");
+}
+
+TEST_F(ShelfHostTest, SecondHostOnTheSameFileLeavesItToTheFirst)
+{
+	BTesting::AppRunner app([]() { return new BApplication(kTestSignature); });
+	ASSERT_NE(app.Application(), nullptr);
+	StartHost();
+	SendReplicant("first");
+	ASSERT_TRUE(BTesting::WaitFor([&]() { return SavedReplicants().size() == 1; }));
+
+	// The second one hands over to the first and ends at once: it never
+	// writes the file, whatever happens in the first one afterwards.
+	ShelfHostProcess second;
+	ASSERT_TRUE(second.Start({"--shelf", fShelfPath}, fWorkingFolder));
+	EXPECT_EQ(second.Wait(), 0);
+	EXPECT_NE(second.Errors().find("open already"), std::string::npos)
+		<< second.Errors();
+
+	SendReplicant("second");
+	ASSERT_TRUE(BTesting::WaitFor([&]() { return SavedReplicants().size() == 2; }));
+	ASSERT_TRUE(StopHost());
+	std::vector<BMessage> saved = SavedReplicants();
+	ASSERT_EQ(saved.size(), 2u);
+	EXPECT_STREQ(saved[0].GetString("text", ""), "first");
+	EXPECT_STREQ(saved[1].GetString("text", ""), "second");
+
+	// Once the first has gone, the file is free for the next one.
+	StartHost();
+	ASSERT_TRUE(StopHost());
+	EXPECT_EQ(SavedReplicants().size(), 2u);
+}
+
+TEST_F(ShelfHostTest, CommandLineOptionsAreNeverFileNames)
+{
+	struct Case {
+		std::vector<std::string> arguments;
+		int status;
+		const char* output;    // expected in the standard output
+		const char* errors;    // expected in the standard error
+	};
+	const Case cases[] = {
+		{{"--help"}, 0, "Usage: shelfhost", ""},
+		{{"-h"}, 0, "Usage: shelfhost", ""},
+		{{"--version"}, 0, "shelfhost 0.", ""},
+		{{"--bogus"}, 2, "", "unknown option '--bogus'"},
+		{{"-x", "file"}, 2, "", "unknown option '-x'"},
+		{{"--shelf"}, 2, "", "--shelf needs a file"},
+		{{"--shelf", ""}, 2, "", "empty"},
+		{{"one", "two"}, 2, "", "only one shelf file"},
+		{{"--shelf", "one", "two"}, 2, "", "only one shelf file"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.arguments[0]);
+		ShelfHostProcess host;
+		ASSERT_TRUE(host.Start(test.arguments, fWorkingFolder));
+		EXPECT_EQ(host.Wait(), test.status);
+		std::string output = host.Output();
+		std::string errors = host.Errors();
+		EXPECT_NE(output.find(test.output), std::string::npos) << output;
+		EXPECT_NE(errors.find(test.errors), std::string::npos) << errors;
+		if (test.status == 2)
+			EXPECT_NE(errors.find("Usage: shelfhost"), std::string::npos);
+		else
+			EXPECT_EQ(errors, "");
+	}
+	// Nothing was made: no file in the working folder, no shelf.
+	std::vector<std::string> made;
+	for (const auto& entry : std::filesystem::directory_iterator(fWorkingFolder))
+		made.push_back(entry.path().filename());
+	EXPECT_EQ(made, std::vector<std::string>());
+	EXPECT_FALSE(std::filesystem::exists(fFolder + "/XDG_CONFIG_HOME/tuckbox"));
 }

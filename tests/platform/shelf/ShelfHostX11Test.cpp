@@ -1,0 +1,177 @@
+// The shelf host on a user's X desktop (Xvfb with openbox): the desktop
+// layer, the plain window that remembers its frame, and a second shelf host
+// on the same file bringing the first one's window up.
+
+#include "ShelfHostProcess.h"
+
+#include "ChildProcess.h"
+#include "X11TestClient.h"
+#include "XvfbEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+::testing::Environment* const sEnvironment
+	= ::testing::AddGlobalTestEnvironment(new XvfbEnvironment(true));
+
+class ShelfHostX11Test : public ::testing::Test {
+protected:
+	std::filesystem::path fHome;
+	std::string fShelfPath;
+	X11TestClient fClient;
+	ShelfHostProcess fHost;
+
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/shelfhost_x11_test_XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		fHome = pattern;
+		for (const char* name : {"runtime", "config", "data", "work"}) {
+			std::filesystem::create_directories(fHome / name);
+			std::filesystem::permissions(fHome / name,
+				std::filesystem::perms::owner_all);
+		}
+		setenv("HOME", fHome.c_str(), 1);
+		setenv("XDG_RUNTIME_DIR", (fHome / "runtime").c_str(), 1);
+		setenv("XDG_CONFIG_HOME", (fHome / "config").c_str(), 1);
+		setenv("XDG_DATA_HOME", (fHome / "data").c_str(), 1);
+		fShelfPath = fHome / "config" / "shelf";
+		ASSERT_TRUE(fClient.Connect());
+		ASSERT_TRUE(fClient.WaitForWindowManager(10000));
+	}
+
+	void TearDown() override
+	{
+		fHost.Kill(SIGKILL);
+		fHost.Wait();
+		std::error_code ignored;
+		std::filesystem::remove_all(fHome, ignored);
+	}
+
+	xcb_window_t StartShelf(const std::vector<std::string>& arguments)
+	{
+		if (!fHost.Start(arguments, fHome / "work"))
+			return XCB_WINDOW_NONE;
+		xcb_window_t window = fClient.WaitForWindow("Shelf", 20000);
+		if (window != XCB_WINDOW_NONE)
+			wait_until([&]() { return fClient.IsViewable(window); });
+		return window;
+	}
+
+	// Where window stands among the clients, bottom (0) to top.
+	int StackingIndex(xcb_window_t window)
+	{
+		std::vector<xcb_window_t> stacking = fClient.Stacking();
+		auto found = std::find(stacking.begin(), stacking.end(), window);
+		return found == stacking.end() ? -1 : (int)(found - stacking.begin());
+	}
+
+	bool WaitForGeometry(xcb_window_t window, int x, int y, int width,
+		int height)
+	{
+		return wait_until([&]() {
+			int gx, gy, gw, gh;
+			return fClient.Geometry(window, &gx, &gy, &gw, &gh) && gx == x
+				&& gy == y && gw == width && gh == height;
+		});
+	}
+};
+
+} // namespace
+
+TEST_F(ShelfHostX11Test, DesktopShelfIsADesktopLayerBelowEveryWindow)
+{
+	xcb_window_t shelf = StartShelf({"--desktop", "--shelf", fShelfPath});
+	ASSERT_NE(shelf, (xcb_window_t)XCB_WINDOW_NONE);
+
+	EXPECT_EQ(fClient.Property32(shelf, "_NET_WM_WINDOW_TYPE"),
+		std::vector<uint32_t>{fClient.Atom("_NET_WM_WINDOW_TYPE_DESKTOP")});
+	EXPECT_EQ(fClient.Property32(shelf, "_NET_WM_DESKTOP"),
+		std::vector<uint32_t>{0xffffffff});
+	// Over the work area, which openbox keeps in _NET_WORKAREA.
+	std::vector<uint32_t> area = fClient.Property32(fClient.Root(),
+		"_NET_WORKAREA");
+	ASSERT_GE(area.size(), 4u);
+	EXPECT_TRUE(WaitForGeometry(shelf, area[0], area[1], area[2], area[3]));
+
+	// A normal window opened later stands above it, and stays there when
+	// the shelf is activated, as a click on the desktop does.
+	ChildProcess other;
+	ASSERT_TRUE(other.Start({helper_path("tuckbox")}));
+	xcb_window_t creator = fClient.WaitForWindow("Tuck box", 20000);
+	ASSERT_NE(creator, (xcb_window_t)XCB_WINDOW_NONE);
+	EXPECT_TRUE(wait_until([&]() {
+		return StackingIndex(shelf) >= 0
+			&& StackingIndex(shelf) < StackingIndex(creator); }));
+	fClient.Activate(shelf);
+	fClient.Sync();
+	EXPECT_TRUE(wait_until([&]() {
+		return StackingIndex(shelf) < StackingIndex(creator); }));
+
+	// The session's end (SIGTERM) saves the shelf and ends it cleanly.
+	fHost.Kill(SIGTERM);
+	EXPECT_EQ(fHost.Wait(), 0);
+	EXPECT_TRUE(std::filesystem::exists(fShelfPath));
+	other.Wait(0);
+}
+
+TEST_F(ShelfHostX11Test, PlainShelfRemembersItsFrameAndSecondHostRaisesIt)
+{
+	xcb_window_t shelf = StartShelf({fShelfPath});
+	ASSERT_NE(shelf, (xcb_window_t)XCB_WINDOW_NONE);
+	EXPECT_EQ(fClient.Property32(shelf, "_NET_WM_WINDOW_TYPE"),
+		std::vector<uint32_t>{fClient.Atom("_NET_WM_WINDOW_TYPE_NORMAL")});
+	int x, y, width, height;
+	ASSERT_TRUE(fClient.Geometry(shelf, &x, &y, &width, &height));
+	EXPECT_EQ(width, 400);
+	EXPECT_EQ(height, 300);
+	// Empty, it says what to do: grey text in the middle rows of the white.
+	EXPECT_TRUE(wait_until([&]() {
+		std::vector<uint32_t> middle = fClient.ReadPixels(shelf, 0,
+			height / 2 - 8, width, 16);
+		return std::count_if(middle.begin(), middle.end(), [](uint32_t pixel) {
+			uint32_t red = pixel >> 16 & 0xff;
+			return red < 200 && red == (pixel & 0xff); }) > 20; }));
+
+	// Another window on top, then a second shelf host on the file: it ends
+	// at once and the first one's window comes up.
+	ChildProcess other;
+	ASSERT_TRUE(other.Start({helper_path("tuckbox")}));
+	xcb_window_t creator = fClient.WaitForWindow("Tuck box", 20000);
+	ASSERT_NE(creator, (xcb_window_t)XCB_WINDOW_NONE);
+	ASSERT_TRUE(wait_until([&]() {
+		return StackingIndex(creator) > StackingIndex(shelf); }));
+	ShelfHostProcess second;
+	ASSERT_TRUE(second.Start({"--shelf", fShelfPath}, fHome / "work"));
+	EXPECT_EQ(second.Wait(), 0);
+	EXPECT_NE(second.Errors().find("open already"), std::string::npos);
+	EXPECT_TRUE(wait_until([&]() {
+		return StackingIndex(shelf) > StackingIndex(creator); }));
+	other.Wait(0);
+
+	// Resized and moved by the user (here as a client asks the manager),
+	// closed, started again: the window comes back where it was.
+	uint32_t values[] = {150, 120, 500, 350};
+	xcb_configure_window(fClient.Connection(), shelf, XCB_CONFIG_WINDOW_X
+		| XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+		| XCB_CONFIG_WINDOW_HEIGHT, values);
+	fClient.Sync();
+	ASSERT_TRUE(wait_until([&]() {
+		return fClient.Geometry(shelf, &x, &y, &width, &height)
+			&& width == 500 && height == 350; }));
+	fClient.SendDeleteWindow(shelf);
+	ASSERT_EQ(fHost.Wait(), 0);
+
+	shelf = StartShelf({fShelfPath});
+	ASSERT_NE(shelf, (xcb_window_t)XCB_WINDOW_NONE);
+	EXPECT_TRUE(WaitForGeometry(shelf, x, y, 500, 350));
+}
