@@ -87,6 +87,12 @@ int32 Desktop::Scale() const
 	return fBackend ? fBackend->Scale() : 1;
 }
 
+int32 Desktop::CurrentScale()
+{
+	std::lock_guard<std::mutex> guard(sDesktopLock);
+	return sDesktop != NULL ? sDesktop->Scale() : 1;
+}
+
 // #pragma mark - windows
 
 int32 Desktop::AddWindow(const BMessenger& window,

@@ -66,6 +66,9 @@ public:
 	BRect Frame() const;
 	// Device pixels per unit of the kits' coordinates (DisplayScale.h).
 	int32 Scale() const;
+	// The scale of this process's screen if it runs, else 1; never starts
+	// it (for code that only prepares for drawing: icon lookups).
+	static int32 CurrentScale();
 
 	// Windows. Ids are unique within the process, never reused.
 	int32 AddWindow(const BMessenger& window,

@@ -20,6 +20,11 @@ enum {
 
 #define B_ANY_BYTES_PER_ROW (-1)
 
+namespace BPrivate {
+class BitmapPrivate;
+struct BitmapDetailRef;
+}
+
 // An image in memory, its pixels in one block of rows, top row first.
 //
 // Size: the bitmap has floor(Width() + 1) x floor(Height() + 1) pixels of the
@@ -90,6 +95,8 @@ public:
 		int32 width, int32 height);
 
 private:
+	friend class BPrivate::BitmapPrivate;
+
 	void _Init(BRect bounds, uint32 flags, color_space colorSpace,
 		int32 bytesPerRow);
 	void _Free();
@@ -102,6 +109,9 @@ private:
 	color_space fColorSpace;
 	uint32 fFlags;
 	status_t fInitStatus;
+	// The platform's larger image of the same picture, for HiDPI screens;
+	// dropped whenever the pixels are written through the bitmap's calls.
+	BPrivate::BitmapDetailRef* fDetail;
 };
 
 #endif

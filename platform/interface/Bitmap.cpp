@@ -3,6 +3,7 @@
 #include <Message.h>
 #include <TypeConstants.h>
 
+#include "interface/BitmapPrivate.h"
 #include "render/ColorMap.h"
 
 #include <climits>
@@ -275,6 +276,7 @@ BBitmap::_Init(BRect bounds, uint32 flags, color_space colorSpace,
 	fColorSpace = colorSpace;
 	fFlags = flags;
 	fInitStatus = B_BAD_VALUE;
+	fDetail = NULL;
 
 	int32 width = PixelCount(bounds.left, bounds.right);
 	int32 height = PixelCount(bounds.top, bounds.bottom);
@@ -323,6 +325,8 @@ BBitmap::_Free()
 	delete[] fBits;
 	fBits = NULL;
 	fBitsLength = 0;
+	delete fDetail;
+	fDetail = NULL;
 }
 
 
@@ -391,6 +395,7 @@ BBitmap::SetBits(const void* data, int32 length, int32 offset,
 	if (fInitStatus != B_OK || data == NULL || length <= 0 || offset < 0
 		|| offset >= fBitsLength)
 		return;
+	BPrivate::BitmapPrivate::SetDetail(this, NULL);
 
 	if (colorSpace == fColorSpace) {
 		int32 count = length < fBitsLength - offset ? length : fBitsLength - offset;
@@ -411,6 +416,7 @@ BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow,
 	if (data == NULL || length < 0 || offset < 0 || offset >= fBitsLength
 		|| sourcePixelSize == 0)
 		return B_BAD_VALUE;
+	BPrivate::BitmapPrivate::SetDetail(this, NULL);
 
 	int32 sourceRow = bytesPerRow == B_ANY_BYTES_PER_ROW
 		? PaddedRowLength(fWidth, colorSpace) : bytesPerRow;
@@ -481,6 +487,7 @@ BBitmap::ImportBits(const BBitmap* bitmap, BPoint from, BPoint to,
 	if (!PixelIndex(from.x, &fromX) || !PixelIndex(from.y, &fromY)
 		|| !PixelIndex(to.x, &toX) || !PixelIndex(to.y, &toY))
 		return B_BAD_VALUE;
+	BPrivate::BitmapPrivate::SetDetail(this, NULL);
 
 	int32 sourcePixelSize = BytesPerPixel(bitmap->fColorSpace);
 	int32 targetPixelSize = BytesPerPixel(fColorSpace);

@@ -6,6 +6,7 @@
 #include <Window.h>
 
 #include "app/MessagePrivate.h"
+#include "interface/BitmapPrivate.h"
 #include "interface/ViewData.h"
 
 #include <algorithm>
@@ -787,9 +788,8 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 {
 	if (bitmap == NULL)
 		return;
-	DrawingScope painter(this, fData.get());
-	if (painter)
-		painter->DrawBitmap(BitmapSource::Of(bitmap), where);
+	BRect bounds = bitmap->Bounds();
+	DrawBitmap(bitmap, bounds, bounds.OffsetByCopy(where.x, where.y));
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap)
@@ -809,8 +809,13 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect destRect)
 	if (bitmap == NULL)
 		return;
 	DrawingScope painter(this, fData.get());
-	if (painter)
-		painter->DrawBitmap(BitmapSource::Of(bitmap), srcRect, destRect);
+	if (!painter)
+		return;
+	// On a HiDPI screen a larger picture of the bitmap may stand in.
+	BRect source = srcRect;
+	BitmapSource pixels = BPrivate::BitmapPrivate::SourceFor(bitmap,
+		painter->Scale(), painter->DrawingMode(), &source);
+	painter->DrawBitmap(pixels, source, destRect);
 }
 
 void BView::DrawBitmapAsync(const BBitmap* bitmap, BPoint where)

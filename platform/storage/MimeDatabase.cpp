@@ -497,6 +497,37 @@ GetIconRGBA(const char* type, int32 size, std::vector<uint8>* rgba)
 
 
 status_t
+GetScaledIconRGBA(const char* type, int32 baseSize, int32 size,
+	std::vector<uint8>* rgba)
+{
+	const char* record = RecordForSize(baseSize);
+	if (type == NULL || record == NULL || rgba == NULL || size <= 0
+		|| size > 1024)
+		return B_BAD_VALUE;
+	std::string lower = Lower(type);
+	auto stored = ReadStoreRecord(lower, record);
+	if (stored && stored->size() == (size_t)baseSize * baseSize)
+		return B_ENTRY_NOT_FOUND;
+
+	Cache& cache = TheCache();
+	std::string key = lower + "\nrgba " + std::to_string(size);
+	auto cached = cache.DesktopIcon(key);
+	if (!cached) {
+		std::vector<uint8> found;
+		std::optional<std::vector<uint8>> icon;
+		if (FindIconRGBA(lower, size, &found) == B_OK)
+			icon = std::move(found);
+		cache.SetDesktopIcon(key, icon);
+		cached = icon;
+	}
+	if (!*cached)
+		return B_ENTRY_NOT_FOUND;
+	*rgba = **cached;
+	return B_OK;
+}
+
+
+status_t
 GetNamedIconRGBA(const char* name, int32 size, std::vector<uint8>* rgba)
 {
 	if (name == NULL || rgba == NULL || size <= 0 || size > 1024)

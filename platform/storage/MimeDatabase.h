@@ -36,6 +36,12 @@ status_t GetIconRGBA(const char* type, int32 size, std::vector<uint8>* rgba);
 // The same for a theme's icon name ("folder", "user-trash"), from the
 // themes only.
 status_t GetNamedIconRGBA(const char* name, int32 size, std::vector<uint8>* rgba);
+// The picture GetIcon gives at baseSize, at size x size RGBA, for HiDPI
+// screens: the desktop's icon, cached like GetIcon's. B_ENTRY_NOT_FOUND
+// when the store's own icon stands for the type at baseSize (it has no
+// larger picture of it) or the desktop has none.
+status_t GetScaledIconRGBA(const char* type, int32 baseSize, int32 size,
+	std::vector<uint8>* rgba);
 
 status_t GetPreferredApp(const char* type, std::string* signature);
 // signature NULL removes the record.

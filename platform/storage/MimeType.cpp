@@ -2,6 +2,7 @@
 
 #include <Bitmap.h>
 
+#include "interface/BitmapPrivate.h"
 #include "storage/MimeDatabase.h"
 #include "storage/MimeIconImage.h"
 #include "storage/MimeSniffer.h"
@@ -179,8 +180,11 @@ BMimeType::GetIcon(BBitmap* icon, icon_size which) const
 	status_t status = BPrivate::MimeDatabase::GetIcon(fType, which, &pixels);
 	if (status != B_OK)
 		return status;
-	return icon->ImportBits(pixels.data(), (int32)pixels.size(), which, 0,
+	status = icon->ImportBits(pixels.data(), (int32)pixels.size(), which, 0,
 		B_CMAP8);
+	if (status == B_OK)
+		BPrivate::attach_icon_detail(icon, fType, which);
+	return status;
 }
 
 
