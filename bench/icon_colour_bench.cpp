@@ -1,4 +1,5 @@
-// Converting installed icon themes' 16 x 16 PNG icons to the colour map: the
+// Converting installed icon themes' 16 x 16 icons (PNG as they are, SVG as
+// rendered at 16, links counted once) to the colour map: the
 // time per theme, and how far the colours land from the source, as the mean
 // CIEDE2000 over every opaque pixel (about 1 is the least difference a
 // person sees). "rgb_map" is the same for the colour map's own RGB table,
@@ -15,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,18 +31,28 @@ std::vector<SourceIcon>
 ReadIcons(const std::string& folder)
 {
 	std::vector<SourceIcon> icons;
+	std::set<std::string> seen;
 	std::error_code error;
 	for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
 			!error && it != std::filesystem::recursive_directory_iterator();
 			it.increment(error)) {
 		std::string path = it->path().string();
-		if (it->path().extension() != ".png"
+		std::string extension = it->path().extension().string();
+		if ((extension != ".png" && extension != ".svg")
 			|| path.find("symbolic") != std::string::npos)
 			continue;
+		std::string real = std::filesystem::canonical(it->path(), error).string();
+		if (error || !seen.insert(real).second)
+			continue;
+		SourceIcon icon{real, {}};
+		if (extension == ".svg") {
+			if (BPrivate::read_icon_rgba(real.c_str(), 16, &icon.rgba) == B_OK)
+				icons.push_back(std::move(icon));
+			continue;
+		}
 		int32 width;
 		int32 height;
-		SourceIcon icon{path, {}};
-		if (BPrivate::read_png_rgba(path.c_str(), &width, &height, &icon.rgba) == B_OK
+		if (BPrivate::read_png_rgba(real.c_str(), &width, &height, &icon.rgba) == B_OK
 			&& width == 16 && height == 16)
 			icons.push_back(std::move(icon));
 	}
