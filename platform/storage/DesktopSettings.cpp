@@ -1,6 +1,7 @@
 #include "storage/DesktopSettings.h"
 
 #include "storage/FileChangeWatch.h"
+#include "storage/StorageUtils.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -13,42 +14,6 @@ namespace DesktopSettings {
 namespace {
 
 const char* const kFallbackThemes[] = {"default", "Adwaita"};
-
-std::vector<std::string>
-Split(const std::string& text, char separator)
-{
-	std::vector<std::string> parts;
-	size_t start = 0;
-	while (start <= text.size()) {
-		size_t end = text.find(separator, start);
-		if (end == std::string::npos)
-			end = text.size();
-		if (end > start)
-			parts.push_back(text.substr(start, end - start));
-		start = end + 1;
-	}
-	return parts;
-}
-
-std::string
-Trim(const std::string& text)
-{
-	size_t first = text.find_first_not_of(" \t\r");
-	if (first == std::string::npos)
-		return std::string();
-	size_t last = text.find_last_not_of(" \t\r");
-	return text.substr(first, last - first + 1);
-}
-
-std::string
-Lower(std::string text)
-{
-	for (char& c : text) {
-		if (c >= 'A' && c <= 'Z')
-			c = c - 'A' + 'a';
-	}
-	return text;
-}
 
 std::string
 Environment(const char* name)
@@ -91,7 +56,7 @@ ThemeInSettingsFile(const std::string& path)
 	std::string group;
 	size_t lines = 0;
 	while (file && std::getline(file, line) && ++lines < 10000) {
-		line = Trim(line);
+		line = trim_text(line);
 		if (line.empty() || line[0] == '#' || line[0] == ';')
 			continue;
 		if (line[0] == '[') {
@@ -100,9 +65,9 @@ ThemeInSettingsFile(const std::string& path)
 		}
 		size_t equals = line.find('=');
 		if (group != "[Settings]" || equals == std::string::npos
-			|| Trim(line.substr(0, equals)) != "gtk-icon-theme-name")
+			|| trim_text(line.substr(0, equals)) != "gtk-icon-theme-name")
 			continue;
-		std::string value = Trim(line.substr(equals + 1));
+		std::string value = trim_text(line.substr(equals + 1));
 		if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'')
 			&& value.back() == value[0])
 			value = value.substr(1, value.size() - 2);
@@ -115,8 +80,7 @@ class State {
 public:
 	void SetAnnounced(const std::string& name);
 	std::string ThemeName();
-	uint32 IconGeneration();
-	uint32 ApplicationGeneration();
+	void GetGenerations(uint32* icons, uint32* applications);
 
 private:
 	// Makes everything afresh when the environment names other folders.
@@ -188,21 +152,13 @@ State::ThemeName()
 }
 
 
-uint32
-State::IconGeneration()
+void
+State::GetGenerations(uint32* icons, uint32* applications)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	_Check();
-	return fIconGeneration;
-}
-
-
-uint32
-State::ApplicationGeneration()
-{
-	std::lock_guard<std::mutex> lock(fLock);
-	_Check();
-	return fApplicationGeneration;
+	*icons = fIconGeneration;
+	*applications = fApplicationGeneration;
 }
 
 
@@ -233,7 +189,7 @@ IconThemeName()
 std::vector<std::string>
 IconThemes()
 {
-	std::vector<std::string> themes = Split(Environment("TUCKBOX_ICON_THEMES"), ':');
+	std::vector<std::string> themes = split_text(Environment("TUCKBOX_ICON_THEMES"), ':');
 	if (!themes.empty())
 		return themes;
 	std::string name = IconThemeName();
@@ -245,17 +201,10 @@ IconThemes()
 }
 
 
-uint32
-IconGeneration()
+void
+GetGenerations(uint32* icons, uint32* applications)
 {
-	return TheState().IconGeneration();
-}
-
-
-uint32
-ApplicationGeneration()
-{
-	return TheState().ApplicationGeneration();
+	TheState().GetGenerations(icons, applications);
 }
 
 
@@ -263,9 +212,9 @@ std::vector<std::string>
 MimeAppsFiles()
 {
 	std::vector<std::string> desktops;
-	for (const std::string& desktop : Split(Environment("XDG_CURRENT_DESKTOP"), ':')) {
+	for (const std::string& desktop : split_text(Environment("XDG_CURRENT_DESKTOP"), ':')) {
 		if (desktop.find('/') == std::string::npos)
-			desktops.push_back(Lower(desktop));
+			desktops.push_back(lower_text(desktop));
 	}
 	std::vector<std::string> folders = BaseFolders("XDG_CONFIG_HOME", "/.config",
 		"XDG_CONFIG_DIRS", "/etc/xdg");
@@ -295,7 +244,7 @@ BaseFolders(const char* variable, const char* homeFallback,
 	else if (!home.empty() && home[0] == '/')
 		folders.push_back(home + homeFallback);
 	std::string list = Environment(listVariable);
-	for (const std::string& folder : Split(list.empty() ? listDefault : list, ':')) {
+	for (const std::string& folder : split_text(list.empty() ? listDefault : list, ':')) {
 		if (folder[0] == '/')
 			folders.push_back(folder);
 	}

@@ -33,8 +33,7 @@ std::vector<std::string> IconThemes();
 // a mimeapps.list, the environment naming other folders. Reading them
 // checks the files' watches (one read that finds nothing when nothing
 // changed), so a change made before the call is always seen.
-uint32 IconGeneration();
-uint32 ApplicationGeneration();
+void GetGenerations(uint32* icons, uint32* applications);
 
 // The mimeapps.list files, in the order the desktop reads them: for each
 // of $XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, $XDG_DATA_HOME/applications and

@@ -1,6 +1,7 @@
 #include "storage/MimeAppsList.h"
 
 #include "storage/DesktopSettings.h"
+#include "storage/StorageUtils.h"
 
 #include <sys/stat.h>
 
@@ -13,43 +14,6 @@ namespace {
 
 typedef std::map<std::string, std::vector<std::string>> Defaults;
 
-std::string
-Trim(const std::string& text)
-{
-	size_t first = text.find_first_not_of(" \t\r");
-	if (first == std::string::npos)
-		return std::string();
-	size_t last = text.find_last_not_of(" \t\r");
-	return text.substr(first, last - first + 1);
-}
-
-std::vector<std::string>
-SplitList(const std::string& text)
-{
-	std::vector<std::string> items;
-	size_t start = 0;
-	while (start < text.size()) {
-		size_t end = text.find(';', start);
-		if (end == std::string::npos)
-			end = text.size();
-		std::string item = Trim(text.substr(start, end - start));
-		if (!item.empty())
-			items.push_back(item);
-		start = end + 1;
-	}
-	return items;
-}
-
-std::string
-Lower(std::string text)
-{
-	for (char& c : text) {
-		if (c >= 'A' && c <= 'Z')
-			c = c - 'A' + 'a';
-	}
-	return text;
-}
-
 Defaults
 ReadDefaults(const std::string& path)
 {
@@ -59,7 +23,7 @@ ReadDefaults(const std::string& path)
 	std::string group;
 	size_t lines = 0;
 	while (file && std::getline(file, line) && ++lines < 100000) {
-		line = Trim(line);
+		line = trim_text(line);
 		if (line.empty() || line[0] == '#')
 			continue;
 		if (line[0] == '[') {
@@ -69,8 +33,8 @@ ReadDefaults(const std::string& path)
 		size_t equals = line.find('=');
 		if (group != "[Default Applications]" || equals == std::string::npos)
 			continue;
-		std::string type = Lower(Trim(line.substr(0, equals)));
-		defaults.emplace(type, SplitList(line.substr(equals + 1)));
+		std::string type = lower_text(trim_text(line.substr(0, equals)));
+		defaults.emplace(type, split_text(line.substr(equals + 1), ';'));
 	}
 	return defaults;
 }
@@ -102,7 +66,7 @@ find_default_application(const std::vector<std::string>& types,
 		lists.push_back(ReadDefaults(file));
 	for (const std::string& type : types) {
 		for (const Defaults& defaults : lists) {
-			auto found = defaults.find(Lower(type));
+			auto found = defaults.find(lower_text(type));
 			if (found == defaults.end())
 				continue;
 			for (const std::string& id : found->second) {

@@ -81,25 +81,9 @@ private:
 SharedMimeInfo::SharedMimeInfo()
 {
 	std::vector<std::string> folders;
-	const char* dataHome = getenv("XDG_DATA_HOME");
-	const char* home = getenv("HOME");
-	if (dataHome != NULL && dataHome[0] == '/')
-		folders.push_back(std::string(dataHome) + "/mime");
-	else if (home != NULL && home[0] == '/')
-		folders.push_back(std::string(home) + "/.local/share/mime");
-	const char* dataDirs = getenv("XDG_DATA_DIRS");
-	std::string dirs = dataDirs != NULL && dataDirs[0] != '\0'
-		? dataDirs : "/usr/local/share:/usr/share";
-	size_t start = 0;
-	while (start <= dirs.size()) {
-		size_t end = dirs.find(':', start);
-		if (end == std::string::npos)
-			end = dirs.size();
-		std::string dir = dirs.substr(start, end - start);
-		if (!dir.empty() && dir[0] == '/')
-			folders.push_back(dir + "/mime");
-		start = end + 1;
-	}
+	for (const std::string& base : DesktopSettings::BaseFolders("XDG_DATA_HOME",
+			"/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+		folders.push_back(base + "/mime");
 	for (const std::string& folder : folders) {
 		_ReadPairs(folder + "/aliases", ' ', &fAliases);
 		_ReadPairs(folder + "/icons", ':', &fIcons);
@@ -240,8 +224,9 @@ void
 Cache::Validate(const std::string& root, const std::string& generation,
 	const std::string& environment)
 {
-	uint32 iconGeneration = DesktopSettings::IconGeneration();
-	uint32 applicationGeneration = DesktopSettings::ApplicationGeneration();
+	uint32 iconGeneration;
+	uint32 applicationGeneration;
+	DesktopSettings::GetGenerations(&iconGeneration, &applicationGeneration);
 	std::lock_guard<std::mutex> lock(fLock);
 	if (environment != fEnvironment) {
 		fEnvironment = environment;

@@ -1,6 +1,7 @@
 #include "storage/MimeIconTheme.h"
 
 #include "storage/DesktopSettings.h"
+#include "storage/StorageUtils.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -44,35 +45,6 @@ struct Theme {
 	// The folders of this theme, one per base folder that has it.
 	std::vector<std::string> roots;
 };
-
-std::vector<std::string>
-Split(const std::string& text, char separator)
-{
-	std::vector<std::string> parts;
-	size_t start = 0;
-	while (start <= text.size()) {
-		size_t end = text.find(separator, start);
-		if (end == std::string::npos)
-			end = text.size();
-		std::string part = text.substr(start, end - start);
-		size_t first = part.find_first_not_of(" \t");
-		size_t last = part.find_last_not_of(" \t\r");
-		if (first != std::string::npos)
-			parts.push_back(part.substr(first, last - first + 1));
-		start = end + 1;
-	}
-	return parts;
-}
-
-std::string
-Trim(const std::string& text)
-{
-	size_t first = text.find_first_not_of(" \t");
-	if (first == std::string::npos)
-		return std::string();
-	size_t last = text.find_last_not_of(" \t");
-	return text.substr(first, last - first + 1);
-}
 
 bool
 IsDirectory(const std::string& path)
@@ -124,13 +96,13 @@ ReadIndex(const std::string& path, Theme* theme)
 		size_t equals = line.find('=');
 		if (equals == std::string::npos)
 			continue;
-		std::string key = Trim(line.substr(0, equals));
+		std::string key = trim_text(line.substr(0, equals));
 		sections[section][key] = line.substr(equals + 1);
 	}
 
 	auto& head = sections["Icon Theme"];
-	theme->inherits = Split(head["Inherits"], ',');
-	for (const std::string& name : Split(head["Directories"], ',')) {
+	theme->inherits = split_text(head["Inherits"], ',');
+	for (const std::string& name : split_text(head["Directories"], ',')) {
 		auto found = sections.find(name);
 		if (found == sections.end())
 			continue;
@@ -209,18 +181,9 @@ ThemeSet::ThemeSet(const std::string& key, const std::vector<std::string>& theme
 	const char* home = getenv("HOME");
 	if (home != NULL && home[0] == '/')
 		fBases.push_back(std::string(home) + "/.icons");
-	const char* dataHome = getenv("XDG_DATA_HOME");
-	if (dataHome != NULL && dataHome[0] == '/')
-		fBases.push_back(std::string(dataHome) + "/icons");
-	else if (home != NULL && home[0] == '/')
-		fBases.push_back(std::string(home) + "/.local/share/icons");
-	const char* dataDirs = getenv("XDG_DATA_DIRS");
-	std::string dirs = dataDirs != NULL && dataDirs[0] != '\0'
-		? dataDirs : "/usr/local/share:/usr/share";
-	for (const std::string& dir : Split(dirs, ':')) {
-		if (!dir.empty() && dir[0] == '/')
-			fBases.push_back(dir + "/icons");
-	}
+	for (const std::string& base : DesktopSettings::BaseFolders("XDG_DATA_HOME",
+			"/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+		fBases.push_back(base + "/icons");
 
 	for (const std::string& name : themes)
 		_AddTheme(name, 0);

@@ -406,4 +406,44 @@ open_folder_path(const char* path, FileDescriptor* folder)
 	return B_OK;
 }
 
+
+std::string
+trim_text(const std::string& text)
+{
+	size_t first = text.find_first_not_of(" \t\r");
+	if (first == std::string::npos)
+		return std::string();
+	size_t last = text.find_last_not_of(" \t\r");
+	return text.substr(first, last - first + 1);
+}
+
+
+std::string
+lower_text(std::string text)
+{
+	for (char& c : text) {
+		if (c >= 'A' && c <= 'Z')
+			c = c - 'A' + 'a';
+	}
+	return text;
+}
+
+
+std::vector<std::string>
+split_text(const std::string& text, char separator)
+{
+	std::vector<std::string> parts;
+	size_t start = 0;
+	while (start <= text.size()) {
+		size_t end = text.find(separator, start);
+		if (end == std::string::npos)
+			end = text.size();
+		std::string part = trim_text(text.substr(start, end - start));
+		if (!part.empty())
+			parts.push_back(part);
+		start = end + 1;
+	}
+	return parts;
+}
+
 } // namespace BPrivate

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace BPrivate {
 
@@ -97,6 +98,14 @@ status_t make_private_folders(const std::string& path);
 
 // Opens the folder at path as an O_PATH descriptor (links followed).
 status_t open_folder_path(const char* path, FileDescriptor* folder);
+
+// Text helpers for the desktop's small text files (index.theme,
+// settings.ini, mimeapps.list): the text without spaces, tabs and carriage
+// returns at its ends; in ASCII lower case; its non-empty parts between
+// separators, each trimmed.
+std::string trim_text(const std::string& text);
+std::string lower_text(std::string text);
+std::vector<std::string> split_text(const std::string& text, char separator);
 
 } // namespace BPrivate
 

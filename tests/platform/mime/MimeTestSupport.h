@@ -47,27 +47,6 @@ WriteFile(const std::string& path, const std::string& content)
 	std::ofstream(path, std::ios::binary) << content;
 }
 
-// A size x size PNG of one colour, with its top left pixel transparent.
-inline bool
-WritePng(const std::string& path, int size, rgb_color color)
-{
-	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-	std::vector<uint8_t> rgba((size_t)size * size * 4);
-	for (int i = 0; i < size * size; i++) {
-		rgba[i * 4] = color.red;
-		rgba[i * 4 + 1] = color.green;
-		rgba[i * 4 + 2] = color.blue;
-		rgba[i * 4 + 3] = i == 0 ? 0 : 255;
-	}
-	png_image image;
-	memset(&image, 0, sizeof(image));
-	image.version = PNG_IMAGE_VERSION;
-	image.width = size;
-	image.height = size;
-	image.format = PNG_FORMAT_RGBA;
-	return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, NULL) != 0;
-}
-
 // A size x size PNG of the given RGBA pixels.
 inline bool
 WriteRgbaPng(const std::string& path, int size, const std::vector<uint8_t>& rgba)
@@ -80,6 +59,20 @@ WriteRgbaPng(const std::string& path, int size, const std::vector<uint8_t>& rgba
 	image.height = size;
 	image.format = PNG_FORMAT_RGBA;
 	return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, NULL) != 0;
+}
+
+// A size x size PNG of one colour, with its top left pixel transparent.
+inline bool
+WritePng(const std::string& path, int size, rgb_color color)
+{
+	std::vector<uint8_t> rgba((size_t)size * size * 4);
+	for (int i = 0; i < size * size; i++) {
+		rgba[i * 4] = color.red;
+		rgba[i * 4 + 1] = color.green;
+		rgba[i * 4 + 2] = color.blue;
+		rgba[i * 4 + 3] = i == 0 ? 0 : 255;
+	}
+	return WriteRgbaPng(path, size, rgba);
 }
 
 // An SVG icon: a square of one colour on a transparent ground, with a
