@@ -8,6 +8,7 @@
 #include <Path.h>
 
 #include <memory>
+#include "../platform/support/CaseName.h"
 
 namespace {
 
@@ -107,7 +108,13 @@ INSTANTIATE_TEST_SUITE_P(Names, FolderViewOrderTest, testing::Values(
 	OrderCase{{"file2", "file10", "file1"}, {"file1", "file10", "file2"}},
 	OrderCase{{"\xc3\xa9t\xc3\xa9", "zzz", "Z"}, {"Z", "zzz", "\xc3\xa9t\xc3\xa9"}},
 	// Hidden entries and folders are rows like any other.
-	OrderCase{{"sub/", ".hidden", "plain"}, {".hidden", "plain", "sub"}}));
+	OrderCase{{"sub/", ".hidden", "plain"}, {".hidden", "plain", "sub"}}),
+	[](const testing::TestParamInfo<OrderCase>& info) {
+		std::string names;
+		for (const std::string& name : info.param.names)
+			names += name + " ";
+		return case_name(info.index, names);
+	});
 
 TEST_F(FolderViewTest, InitTracesEveryEntryInTheFoldersOwnOrder)
 {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "../platform/support/CaseName.h"
 
 namespace {
 
@@ -65,7 +66,10 @@ TEST_P(RowGeometryTest, LabelAndIconStandAtFixedPlaces)
 
 INSTANTIATE_TEST_SUITE_P(Names, RowGeometryTest,
 	testing::Values("a", "A much longer name.txt", ".hidden", "Ünïcode ✓",
-		""));
+		""),
+	[](const testing::TestParamInfo<const char*>& info) {
+		return case_name(info.index, info.param);
+	});
 
 TEST_F(RowTest, KnowsItsNodeByDeviceAndNumber)
 {

@@ -27,8 +27,9 @@ protected:
 		unsetenv("TUCKBOX_DISPLAY");
 		std::string error;
 		ASSERT_TRUE(fServer.Start(&error)) << error;
-		if (withWindowManager)
+		if (withWindowManager) {
 			ASSERT_TRUE(fWindowManager.Start(&error)) << error;
+		}
 		ASSERT_TRUE(fClient.Connect());
 
 		std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";

@@ -316,7 +316,8 @@ X11TestClient::SelectionOwner(const char* selection)
 	xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
 		fConnection, xcb_get_selection_owner(fConnection, Atom(selection)),
 		NULL);
-	xcb_window_t owner = reply != NULL ? reply->owner : XCB_WINDOW_NONE;
+	xcb_window_t owner = reply != NULL ? reply->owner
+		: (xcb_window_t)XCB_WINDOW_NONE;
 	free(reply);
 	return owner;
 }

@@ -132,7 +132,7 @@ XSettingsOwner::Atom(const char* name)
 {
 	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(fConnection,
 		xcb_intern_atom(fConnection, 0, strlen(name), name), NULL);
-	xcb_atom_t atom = reply != NULL ? reply->atom : XCB_ATOM_NONE;
+	xcb_atom_t atom = reply != NULL ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
 	free(reply);
 	return atom;
 }

@@ -26,8 +26,9 @@ public:
 		unsetenv("TUCKBOX_DISPLAY");
 		std::string error;
 		ASSERT_TRUE(fServer.Start(&error)) << error;
-		if (fWithWindowManager)
+		if (fWithWindowManager) {
 			ASSERT_TRUE(fWindowManager.Start(&error)) << error;
+		}
 	}
 
 	void TearDown() override

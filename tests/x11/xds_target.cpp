@@ -139,7 +139,8 @@ handle_drop(Drag& drag, xcb_timestamp_t time)
 
 	if (!offersDirectSave) {
 		std::string data;
-		xcb_atom_t type = drag.types.empty() ? XCB_ATOM_NONE : drag.types[0];
+		xcb_atom_t type = drag.types.empty() ? (xcb_atom_t)XCB_ATOM_NONE
+			: drag.types[0];
 		bool ok = type != XCB_ATOM_NONE && convert(type, time, &data);
 		printf("dropped type=%s data=%s\n", atom_name(type).c_str(),
 			ok ? hex(data).c_str() : "none");

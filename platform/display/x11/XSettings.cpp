@@ -21,7 +21,7 @@ Intern(xcb_connection_t* connection, const std::string& name)
 {
 	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
 		xcb_intern_atom(connection, 0, name.size(), name.c_str()), NULL);
-	xcb_atom_t atom = reply != NULL ? reply->atom : XCB_ATOM_NONE;
+	xcb_atom_t atom = reply != NULL ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
 	free(reply);
 	return atom;
 }
@@ -221,7 +221,7 @@ XSettings::_FindOwner()
 	xcb_grab_server(c);
 	xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c,
 		xcb_get_selection_owner(c, fSelection), NULL);
-	fOwner = reply != NULL ? reply->owner : XCB_WINDOW_NONE;
+	fOwner = reply != NULL ? reply->owner : (xcb_window_t)XCB_WINDOW_NONE;
 	free(reply);
 	if (fOwner != XCB_WINDOW_NONE) {
 		uint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;

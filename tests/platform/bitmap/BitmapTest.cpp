@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include "../support/CaseName.h"
 
 namespace {
 
@@ -53,7 +54,14 @@ INSTANTIATE_TEST_SUITE_P(Bounds, BitmapSizeTest, testing::Values(
 	SizeCase{BRect(0, 0, -1, -1), B_CMAP8, B_BAD_VALUE, 0, 0, 0},
 	SizeCase{BRect(0, 0, -0.5f, 10), B_CMAP8, B_BAD_VALUE, 0, 0, 0},
 	SizeCase{BRect(0, 0, 15, 15), B_RGB16, B_BAD_VALUE, 0, 0, 0},
-	SizeCase{BRect(0, 0, 1e9f, 1e9f), B_RGB32, B_NO_MEMORY, 0, 0, 0}));
+	SizeCase{BRect(0, 0, 1e9f, 1e9f), B_RGB32, B_NO_MEMORY, 0, 0, 0}),
+	[](const testing::TestParamInfo<SizeCase>& info) {
+		const BRect& r = info.param.bounds;
+		char text[128];
+		snprintf(text, sizeof(text), "%g %g %g %g space %d", r.left, r.top,
+			r.right, r.bottom, (int)info.param.space);
+		return case_name(info.index, text);
+	});
 
 struct SetBitsCase {
 	BRect bounds;
@@ -96,7 +104,14 @@ INSTANTIATE_TEST_SUITE_P(Lengths, BitmapSetBitsTest, testing::Values(
 	SetBitsCase{BRect(0, 0, 15, 15), -1, 0, 0},
 	SetBitsCase{BRect(0, 0, 31, 31), 1024, 0, 1024},
 	// 300 bytes into a 17 x 17 bitmap (rows of 20): all of them fit.
-	SetBitsCase{BRect(0, 0, 16.3205f, 16.3205f), 300, 0, 300}));
+	SetBitsCase{BRect(0, 0, 16.3205f, 16.3205f), 300, 0, 300}),
+	[](const testing::TestParamInfo<SetBitsCase>& info) {
+		char text[128];
+		snprintf(text, sizeof(text), "%g wide %d bytes at %d",
+			info.param.bounds.Width() + 1, (int)info.param.length,
+			(int)info.param.offset);
+		return case_name(info.index, text);
+	});
 
 TEST(BitmapTest, SetBitsWithNullDataChangesNothing)
 {

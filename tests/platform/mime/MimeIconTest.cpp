@@ -6,6 +6,7 @@
 #include "storage/MimeDatabase.h"
 
 #include <gtest/gtest.h>
+#include "../support/CaseName.h"
 
 namespace {
 
@@ -92,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(Types, MimeIconLookupTest, testing::Values(
 	IconCase{"application/pdf", true, kBlue},
 	// A broken file is no icon.
 	IconCase{"video/mp4", false, {}},
-	IconCase{"nosuch/type", false, {}}));
+	IconCase{"nosuch/type", false, {}}),
+	[](const testing::TestParamInfo<IconCase>& info) {
+		return case_name(info.index, info.param.type);
+	});
 
 TEST_F(MimeIconFixture, TransparentPixelsBecomeTheTransparentIndex)
 {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 #include <sys/wait.h>
+#include "../support/CaseName.h"
 
 namespace {
 
@@ -53,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(Strings, MimeTypeValidityTest, testing::Values(
 	ValidityCase{"text/pl ain", false, false},
 	ValidityCase{"text/pl\"ain", false, false},
 	ValidityCase{"text/a;b", false, false},
-	ValidityCase{"text/\x01", false, false}));
+	ValidityCase{"text/\x01", false, false}),
+	[](const testing::TestParamInfo<ValidityCase>& info) {
+		return case_name(info.index, info.param.type);
+	});
 
 TEST(MimeTypeTest, NullAndOverlongTypesAreInvalid)
 {
