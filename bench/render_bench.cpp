@@ -1,5 +1,6 @@
 // The rasteriser's costs per call, as a folder view's redraw makes them: a
-// row is a fill, a 16 x 16 mini icon and a label of a file name.
+// row is a fill, a 16 x 16 mini icon and a label of a file name. The
+// argument of the icon and label cases is the screen's scale (2: HiDPI).
 
 #include <benchmark/benchmark.h>
 
@@ -61,20 +62,48 @@ BM_MiniIcon(benchmark::State& state)
 	icon.height = 16;
 	icon.palette = palette.data();
 
-	FrameBuffer fb(40, 40);
+	const int32 scale = state.range(0);
+	FrameBuffer fb(40 * scale, 40 * scale);
 	Painter painter(&fb);
+	painter.SetScale(scale);
 	painter.SetDrawingMode(B_OP_OVER);
 	for (auto _ : state)
 		painter.DrawBitmap(icon, BPoint(1, 1));
 }
-BENCHMARK(BM_MiniIcon);
+BENCHMARK(BM_MiniIcon)->Arg(1)->Arg(2);
+
+
+// At scale 2, a theme's icon drawn from its 32 x 32 picture.
+void
+BM_MiniIconLargerPicture(benchmark::State& state)
+{
+	std::vector<uint32> pixels(32 * 32);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = i % 7 == 0 ? 0 : (i % 3 == 0 ? 0x80336699 : 0xff102030);
+	BitmapSource icon;
+	icon.bits = pixels.data();
+	icon.bytesPerRow = 32 * 4;
+	icon.space = B_RGBA32;
+	icon.width = 32;
+	icon.height = 32;
+
+	FrameBuffer fb(80, 80);
+	Painter painter(&fb);
+	painter.SetScale(2);
+	painter.SetDrawingMode(B_OP_OVER);
+	for (auto _ : state)
+		painter.DrawBitmap(icon, BRect(0, 0, 31, 31), BRect(1, 1, 16, 16));
+}
+BENCHMARK(BM_MiniIconLargerPicture);
 
 
 void
 BM_DrawLabel(benchmark::State& state)
 {
-	FrameBuffer fb(400, 20);
+	const int32 scale = state.range(0);
+	FrameBuffer fb(400 * scale, 20 * scale);
 	Painter painter(&fb);
+	painter.SetScale(scale);
 	painter.SetHighColor(make_color(0, 0, 0));
 	size_t index = 0;
 	for (auto _ : state) {
@@ -82,7 +111,7 @@ BM_DrawLabel(benchmark::State& state)
 		index = (index + 1) % std::size(kNames);
 	}
 }
-BENCHMARK(BM_DrawLabel);
+BENCHMARK(BM_DrawLabel)->Arg(1)->Arg(2);
 
 
 // What a row costs to lay out: its label's width.

@@ -110,6 +110,28 @@ is_solid(const pattern& p, uint8 value)
 }
 
 
+// One row of a B_CMAP8 bitmap drawn unscaled in B_OP_OVER or B_OP_COPY:
+// row[x] takes source[x]. Palette entries become pixels when first met.
+inline void
+copy_icon_row(uint32* row, const uint8* source, int32 left, int32 right,
+	drawing_mode mode, const rgb_color* palette, uint32* colors, bool* made)
+{
+	for (int32 x = left; x <= right; x++) {
+		uint8 index = source[x];
+		if (index == B_TRANSPARENT_MAGIC_CMAP8) {
+			if (mode == B_OP_COPY)
+				row[x] = 0xffffffff;
+			continue;
+		}
+		if (!made[index]) {
+			colors[index] = FrameBuffer::PackOpaque(palette[index]);
+			made[index] = true;
+		}
+		row[x] = colors[index];
+	}
+}
+
+
 int32
 pixel_of(float v)
 {
@@ -439,6 +461,10 @@ Painter::DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest)
 	uint32 low = FrameBuffer::PackColor(fLow);
 	const uint8* bits = (const uint8*)bitmap.bits;
 	bool unscaled = from.Width() == to.Width() && from.Height() == to.Height();
+	// Scaled by the same whole number both ways, or 0.
+	int32 factor = to.Width() % from.Width() == 0
+		&& to.Height() == to.Width() / from.Width() * from.Height()
+		? to.Width() / from.Width() : 0;
 	const uint32 transparent32
 		= FrameBuffer::PackColor(B_TRANSPARENT_32_BIT) & 0x00ffffff;
 
@@ -453,25 +479,36 @@ Painter::DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest)
 				continue;
 			const uint8* sourceRow = bits + (size_t)sy * bitmap.bytesPerRow;
 			uint32* row = fTarget->Row(y);
-			if (unscaled && bitmap.space == B_CMAP8
+			if (factor > 0 && bitmap.space == B_CMAP8
 				&& (fMode == B_OP_OVER || fMode == B_OP_COPY)) {
-				// The mini icon's case, kept tight.
-				int32 left = std::max(part.left, to.left - from.left);
+				// The mini icon's case, kept tight: whole pixels, each
+				// source pixel factor device pixels across (1, or the
+				// screen's scale).
+				int32 left = std::max(part.left, to.left - from.left * factor);
 				int32 right = std::min(part.right,
-					to.left - from.left + bitmap.width - 1);
-				int32 shift = from.left - to.left;
-				for (int32 x = left; x <= right; x++) {
-					uint8 index = sourceRow[x + shift];
+					to.left + (bitmap.width - from.left) * factor - 1);
+				if (factor == 1) {
+					copy_icon_row(row, sourceRow + (from.left - to.left), left,
+						right, fMode, palette, colors, made);
+					continue;
+				}
+				for (int32 x = left; x <= right;) {
+					int32 sx = from.left + (x - to.left) / factor;
+					int32 end = std::min(right,
+						to.left + (sx - from.left + 1) * factor - 1);
+					uint8 index = sourceRow[sx];
 					if (index == B_TRANSPARENT_MAGIC_CMAP8) {
 						if (fMode == B_OP_COPY)
-							row[x] = kWhite;
+							std::fill(row + x, row + end + 1, kWhite);
+						x = end + 1;
 						continue;
 					}
 					if (!made[index]) {
 						colors[index] = FrameBuffer::PackOpaque(palette[index]);
 						made[index] = true;
 					}
-					row[x] = colors[index];
+					std::fill(row + x, row + end + 1, colors[index]);
+					x = end + 1;
 				}
 				continue;
 			}
