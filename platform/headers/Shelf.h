@@ -33,6 +33,8 @@ namespace BPrivate { class ShelfPrivate; }
 //   small placeholder naming what is missing; its dragger menu removes it.
 // - Temporary files of a write cut short (a kill) are removed when the
 //   shelf takes the file.
+// - A file that cannot be read is kept as "<file>.damaged" (the user is
+//   told) before the shelf starts empty and writes a new one.
 //
 // The shelf is a handler of the container view's window and must be
 // deleted before the container view.
@@ -97,6 +99,7 @@ private:
 	void _SaveLater();
 	void _SaveDone(status_t status, int64 generation, bool tellUser);
 	void _TellUser(status_t status);
+	void _KeepDamagedFile(bool empty);
 
 	struct Data;
 	std::unique_ptr<Data> fData;

@@ -19,6 +19,7 @@
 #include "storage/StorageUtils.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -387,10 +388,12 @@ status_t BShelf::_Restore()
 
 	BMessage shelf;
 	status_t status = shelf.Unflatten(buffer.data(), (ssize_t)buffer.size());
-	if (status != B_OK)
+	if (status == B_OK && shelf.what != kShelfFormat)
+		status = B_BAD_DATA;
+	if (status != B_OK) {
+		_KeepDamagedFile(buffer.empty());
 		return status;
-	if (shelf.what != kShelfFormat)
-		return B_BAD_DATA;
+	}
 	BMessage archive;
 	for (int32 i = 0; shelf.FindMessage("replicant", i, &archive) == B_OK; i++) {
 		if (fData->container == NULL) {
@@ -407,6 +410,22 @@ status_t BShelf::_Restore()
 			&archive, true);
 	}
 	return B_OK;
+}
+
+void BShelf::_KeepDamagedFile(bool empty)
+{
+	// The next save would write over it: whatever it still holds is kept
+	// beside it, for the user or a tool to rescue.
+	if (empty)
+		return;
+	std::string damaged = fData->path + ".damaged";
+	if (rename(fData->path.c_str(), damaged.c_str()) != 0)
+		return;
+	std::string text = "The shelf file " + fData->path + " could not be read. "
+		"It is kept as " + damaged + ", and the shelf starts empty.";
+	BAlert* alert = new BAlert("Shelf file damaged", text.c_str(), "OK", NULL,
+		NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->Go(NULL);
 }
 
 void BShelf::SetDirty(bool state)

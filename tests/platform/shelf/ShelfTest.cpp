@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,6 +190,20 @@ TEST_F(ShelfTest, BrokenShelfFileRestoresNothingAndIsNotLost)
 	fShelf = new BShelf(Ref(), fContainer);
 	EXPECT_EQ(fShelf->CountReplicants(), 0);
 	fShelfWindow->Unlock();
+
+	// What it held is kept aside, before a save writes a new file, and the
+	// user is told where.
+	EXPECT_NE(BTesting::WaitForWindow("Shelf file damaged"), nullptr);
+	std::ifstream damaged(fShelfPath + ".damaged");
+	std::string kept((std::istreambuf_iterator<char>(damaged)),
+		std::istreambuf_iterator<char>());
+	EXPECT_EQ(kept, "not a flattened message");
+	TearOff(BPoint(300 + 100, 50));
+	EXPECT_EQ(CountReplicants(), 1);
+	DeleteShelf();
+	struct stat info;
+	EXPECT_EQ(stat(fShelfPath.c_str(), &info), 0);
+	EXPECT_EQ(stat((fShelfPath + ".damaged").c_str(), &info), 0);
 }
 
 TEST_F(ShelfTest, DraggerMenuAsksForAboutAndRemovesTheReplicant)
