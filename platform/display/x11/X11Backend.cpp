@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 #include <chrono>
 
 namespace BPrivate {
@@ -354,6 +355,31 @@ X11Backend::SetFrame(int32 id, BRect frame)
 		if (found->second.pendingFrames.size() > 16)
 			found->second.pendingFrames.pop_front();
 		window->SetFrame(frame);
+	}
+}
+
+
+void
+X11Backend::FollowWorkArea()
+{
+	BRect area = DeviceWorkArea();
+	std::vector<int32> ids;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		for (const auto& entry : fWindows) {
+			if (entry.second.window->IsDesktopLayer()
+				&& !same_frame(entry.second.window->Frame(), area))
+				ids.push_back(entry.first);
+		}
+	}
+	for (int32 id : ids) {
+		// A panel came or went: the desktop layer covers what is left.
+		SetFrame(id, area);
+		DisplayInputEvent event;
+		event.kind = DisplayInputEvent::WINDOW_RESIZED;
+		event.windowId = id;
+		event.frame = area;
+		PostInput(event);
 	}
 }
 
@@ -772,6 +798,10 @@ X11Backend::HandleEvent(xcb_generic_event_t* event)
 				HandleStackingEvent(property->window);
 			else if (property->atom == atoms.tuckboxTime)
 				ActivatePending(property->time);
+			else if (property->window == fConnection->Root()
+				&& (property->atom == atoms.netWorkarea
+					|| property->atom == atoms.netCurrentDesktop))
+				FollowWorkArea();
 			else
 				fXdnd->HandlePropertyNotify(property);
 			break;

@@ -97,6 +97,8 @@ private:
 	// The part of the screen that panels leave to windows (_NET_WORKAREA of
 	// the current desktop), else the whole screen; in device pixels.
 	BRect DeviceWorkArea() const;
+	// Fits the desktop-layer windows to the work area again.
+	void FollowWorkArea();
 	// Where the pointer of an event at root (rootX, rootY) is: over
 	// eventWindow at (eventX, eventY) when the server delivered it there
 	// for being under the pointer (routedByServer), else the server is

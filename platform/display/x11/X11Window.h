@@ -51,6 +51,7 @@ public:
 	void Show();
 	void Hide();
 	bool IsShown() const { return fShown; }
+	bool IsDesktopLayer() const { return fLook.desktop; }
 	BRect Frame() const { return fFrame; }
 	// The frame as the server reports it after a ConfigureNotify.
 	void FrameChanged(BRect frame) { fFrame = frame; }

@@ -117,6 +117,27 @@ TEST_F(ShelfHostX11Test, DesktopShelfIsADesktopLayerBelowEveryWindow)
 	EXPECT_TRUE(wait_until([&]() {
 		return StackingIndex(shelf) < StackingIndex(creator); }));
 
+	// A panel that appears later (a dock keeping 30 pixels at the top)
+	// makes the work area smaller: the shelf follows it.
+	xcb_connection_t* c = fClient.Connection();
+	xcb_window_t panel = xcb_generate_id(c);
+	xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, fClient.Root(), 0, 0,
+		1024, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, NULL);
+	xcb_atom_t dock = fClient.Atom("_NET_WM_WINDOW_TYPE_DOCK");
+	xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel,
+		fClient.Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
+	uint32_t strut[12] = {0, 0, 30, 0, 0, 0, 0, 0, 0, 1023, 0, 0};
+	xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel,
+		fClient.Atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
+	xcb_map_window(c, panel);
+	fClient.Sync();
+	ASSERT_TRUE(wait_until([&]() {
+		area = fClient.Property32(fClient.Root(), "_NET_WORKAREA");
+		return area.size() >= 4 && area[1] == 30; }));
+	EXPECT_TRUE(WaitForGeometry(shelf, area[0], area[1], area[2], area[3]));
+	xcb_destroy_window(c, panel);
+	fClient.Sync();
+
 	// The session's end (SIGTERM) saves the shelf and ends it cleanly.
 	fHost.Kill(SIGTERM);
 	EXPECT_EQ(fHost.Wait(), 0);
