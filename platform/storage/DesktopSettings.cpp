@@ -15,6 +15,8 @@ namespace {
 
 const char* const kFallbackThemes[] = {"default", "Adwaita"};
 
+enum { kSettingsGroup = 1, kMimeAppsGroup = 2 };
+
 std::string
 Environment(const char* name)
 {
@@ -89,8 +91,8 @@ private:
 
 	std::mutex fLock;
 	std::string fKey;
-	std::unique_ptr<FileChangeWatch> fSettingsWatch;
-	std::unique_ptr<FileChangeWatch> fAppsWatch;
+	// One watch (one inotify instance) for both kinds of files.
+	std::unique_ptr<FileChangeWatch> fWatch;
 	std::string fAnnounced;
 	std::string fSettingsTheme;
 	uint32 fIconGeneration = 0;
@@ -102,20 +104,25 @@ void
 State::_Check()
 {
 	std::string key = EnvironmentKey();
-	if (key != fKey || fSettingsWatch == NULL) {
+	if (key != fKey || fWatch == NULL) {
 		fKey = key;
-		fSettingsWatch = std::make_unique<FileChangeWatch>(SettingsFiles());
-		fAppsWatch = std::make_unique<FileChangeWatch>(MimeAppsFiles());
+		std::vector<FileChangeWatch::File> files;
+		for (const std::string& file : SettingsFiles())
+			files.push_back({file, kSettingsGroup});
+		for (const std::string& file : MimeAppsFiles())
+			files.push_back({file, kMimeAppsGroup});
+		fWatch = std::make_unique<FileChangeWatch>(files);
 		_ReadSettingsTheme();
 		fIconGeneration++;
 		fApplicationGeneration++;
 		return;
 	}
-	if (fSettingsWatch->Changed()) {
+	uint32 changed = fWatch->Changed();
+	if ((changed & kSettingsGroup) != 0) {
 		_ReadSettingsTheme();
 		fIconGeneration++;
 	}
-	if (fAppsWatch->Changed())
+	if ((changed & kMimeAppsGroup) != 0)
 		fApplicationGeneration++;
 }
 

@@ -21,14 +21,36 @@ IsFolder(const std::string& path)
 	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string
+StatusOf(const std::string& path)
+{
+	struct stat st;
+	if (stat(path.c_str(), &st) != 0)
+		return std::string();
+	return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":"
+		+ std::to_string(st.st_size) + ":" + std::to_string(st.st_ctim.tv_sec)
+		+ "." + std::to_string(st.st_ctim.tv_nsec) + ":"
+		+ std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
 } // namespace
 
 
-FileChangeWatch::FileChangeWatch(const std::vector<std::string>& files)
+FileChangeWatch::FileChangeWatch(const std::vector<File>& files)
 	:
 	fFiles(files)
 {
 	_Watch();
+}
+
+
+uint32
+FileChangeWatch::_AllGroups() const
+{
+	uint32 groups = 0;
+	for (const File& file : fFiles)
+		groups |= file.group;
+	return groups;
 }
 
 
@@ -37,18 +59,20 @@ FileChangeWatch::_Watch()
 {
 	fWatches.clear();
 	fInotify.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-	if (!fInotify.IsValid())
+	if (!fInotify.IsValid()) {
+		_CompareStatus();
 		return;
-	for (const std::string& file : fFiles) {
+	}
+	for (const File& file : fFiles) {
 		std::string folder;
 		std::string leaf;
-		split_path(file, &folder, &leaf);
+		split_path(file.path, &folder, &leaf);
 		if (leaf.empty())
 			continue;
 		if (IsFolder(folder)) {
 			int watch = _WatchFolder(folder);
 			if (watch >= 0)
-				fWatches[watch].files.insert(leaf);
+				fWatches[watch].files[leaf] |= file.group;
 			continue;
 		}
 		// A missing folder: its nearest existing parent tells when the next
@@ -82,14 +106,17 @@ FileChangeWatch::_WatchFolder(const std::string& folder)
 }
 
 
-bool
+uint32
 FileChangeWatch::Changed()
 {
-	if (!fInotify.IsValid()) {
-		_Watch();
-		return true;
-	}
-	bool changed = false;
+	return fInotify.IsValid() ? _ReadEvents() : _CompareStatus();
+}
+
+
+uint32
+FileChangeWatch::_ReadEvents()
+{
+	uint32 changed = 0;
 	bool rewatch = false;
 	alignas(inotify_event) char buffer[4096];
 	while (true) {
@@ -103,7 +130,8 @@ FileChangeWatch::Changed()
 			offset += sizeof(inotify_event) + event->len;
 			if ((event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF
 					| IN_MOVE_SELF)) != 0) {
-				changed = rewatch = true;
+				changed |= _AllGroups();
+				rewatch = true;
 				continue;
 			}
 			auto found = fWatches.find(event->wd);
@@ -111,15 +139,32 @@ FileChangeWatch::Changed()
 				continue;
 			if (found->second.children.count(event->name) > 0) {
 				// A folder on the way to our files appeared.
-				changed = rewatch = true;
+				changed |= _AllGroups();
+				rewatch = true;
 				continue;
 			}
-			if (found->second.files.count(event->name) > 0)
-				changed = true;
+			auto file = found->second.files.find(event->name);
+			if (file != found->second.files.end())
+				changed |= file->second;
 		}
 	}
 	if (rewatch)
 		_Watch();
+	return changed;
+}
+
+
+uint32
+FileChangeWatch::_CompareStatus()
+{
+	uint32 changed = 0;
+	fStatus.resize(fFiles.size());
+	for (size_t i = 0; i < fFiles.size(); i++) {
+		std::string status = StatusOf(fFiles[i].path);
+		if (status != fStatus[i])
+			changed |= fFiles[i].group;
+		fStatus[i] = status;
+	}
 	return changed;
 }
 

@@ -10,37 +10,49 @@
 
 namespace BPrivate {
 
-// Tells whether any of a few files (absolute paths, which need not exist)
-// may have changed, through inotify on their folders: asking costs one read
+// Tells which of a few files (absolute paths, which need not exist) may
+// have changed, through inotify on their folders: asking costs one read
 // that finds nothing, and a change made before the call returns is always
 // seen, since the kernel queues the event before the writer's call returns.
 // A missing folder is watched through its nearest existing parent, so that
-// a settings file made later, folders and all, is seen too.
+// a settings file made later, folders and all, is seen too. Where inotify
+// is refused (the user's limit of instances reached), each call compares
+// the files' status instead.
 //
+// Each file belongs to a group, a bit; Changed() tells the groups.
 // Not thread-safe: its owner locks.
 class FileChangeWatch {
 public:
-	explicit FileChangeWatch(const std::vector<std::string>& files);
+	struct File {
+		std::string path;
+		uint32 group;
+	};
 
-	// True when a file may have changed since the last call; also when
-	// watching is impossible (no inotify), so that callers read afresh.
-	bool Changed();
+	explicit FileChangeWatch(const std::vector<File>& files);
+
+	// The groups of the files that may have changed since the last call.
+	uint32 Changed();
 
 private:
 	void _Watch();
 	// The watch of an existing folder, -1 when none can be made.
 	int _WatchFolder(const std::string& folder);
+	uint32 _ReadEvents();
+	uint32 _CompareStatus();
+	uint32 _AllGroups() const;
 
-	// What matters in one watched folder: the files of ours, and the
-	// missing folders on the way to them.
+	// What matters in one watched folder: the files of ours (their
+	// groups), and the missing folders on the way to them (all groups).
 	struct Watch {
-		std::set<std::string> files;
+		std::map<std::string, uint32> files;
 		std::set<std::string> children;
 	};
 
-	std::vector<std::string> fFiles;
+	std::vector<File> fFiles;
 	FileDescriptor fInotify;
 	std::map<int, Watch> fWatches;
+	// Without inotify: each file's device, node, size and change time.
+	std::vector<std::string> fStatus;
 };
 
 } // namespace BPrivate
