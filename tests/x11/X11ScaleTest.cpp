@@ -181,6 +181,26 @@ TEST_F(X11ScaleTest, WindowsAreTwiceAsLargeOnTheServerAndInputComesBackInUnits)
 }
 
 
+TEST_F(X11ScaleTest, AResizableWindowIsResizedInWholeUnits)
+{
+	BWindow* window = new BWindow(BRect(40, 40, 139, 89), "resizable",
+		B_TITLED_WINDOW, 0);
+	fWindow = window;
+	window->Show();
+	xcb_window_t id = fClient.WaitForWindow("resizable", 10000);
+	ASSERT_NE(XCB_WINDOW_NONE, id);
+	std::vector<uint32_t> hints = fClient.Property32(id, "WM_NORMAL_HINTS");
+	ASSERT_GE(hints.size(), 17u);
+	const uint32_t kResizeSteps = 64;	// PResizeInc
+	const uint32_t kBaseSize = 256;	// PBaseSize
+	EXPECT_EQ(kResizeSteps | kBaseSize, hints[0] & (kResizeSteps | kBaseSize));
+	EXPECT_EQ(2u, hints[9]);
+	EXPECT_EQ(2u, hints[10]);
+	EXPECT_EQ(0u, hints[15]);
+	EXPECT_EQ(0u, hints[16]);
+}
+
+
 TEST_F(X11ScaleTest, AFileManagersDropLandsAtItsPointInUnits)
 {
 	xcb_window_t window = ShowWindow("scaled drop");

@@ -243,6 +243,7 @@ void
 X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 {
 	X11WindowLook look = look_for(settings);
+	look.sizeStep = fScale.Factor();
 	BRect asked = fScale.FrameToDevice(settings.frame);
 	BRect frame = asked;
 	if (look.desktop)

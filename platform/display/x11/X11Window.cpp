@@ -245,6 +245,10 @@ X11Window::SetSizeHints()
 	if (!fLook.resizable) {
 		xcb_icccm_size_hints_set_min_size(&hints, width, height);
 		xcb_icccm_size_hints_set_max_size(&hints, width, height);
+	} else if (fLook.sizeStep > 1) {
+		xcb_icccm_size_hints_set_base_size(&hints, 0, 0);
+		xcb_icccm_size_hints_set_resize_inc(&hints, fLook.sizeStep,
+			fLook.sizeStep);
 	}
 	xcb_icccm_size_hints_set_win_gravity(&hints, XCB_GRAVITY_STATIC);
 	xcb_icccm_set_wm_normal_hints(fConnection.Connection(), fWindow, &hints);

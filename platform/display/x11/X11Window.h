@@ -30,6 +30,9 @@ struct X11WindowLook {
 	// A desktop layer: below all others, on every workspace, out of task
 	// bars and pagers.
 	bool desktop = false;
+	// Resized by the window manager in steps of this many pixels: the
+	// screen's scale, so that the window keeps whole units.
+	int32 sizeStep = 1;
 };
 
 // One top-level X window standing for one BWindow: its frame is the
