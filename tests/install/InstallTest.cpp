@@ -22,17 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const uint32_t kBlack = 0x000000;
-
 // The frames the program opens its windows at.
 const int kHolderLeft = 100;
 const int kHolderTop = 100;
 const int kCreatorLeft = 50;
 const int kCreatorTop = 50;
-
-// Where the test puts the shelf: beside the holder.
-const int kShelfLeft = 450;
-const int kShelfTop = 350;
 
 
 std::string
@@ -70,59 +64,6 @@ protected:
 			<< log << ReadFile(fHome / "install.log.err");
 	}
 
-	// Waits until a folder view drawn at (left, top) in window has its
-	// bottom edge at top + bottom, as its left outline column (below the
-	// dragger) shows.
-	bool WaitForView(xcb_window_t window, int left, int top, int bottom)
-	{
-		return wait_until([&]() {
-			std::vector<uint32_t> column
-				= fClient.ReadPixels(window, left, top, 1, bottom + 2);
-			if (column.size() != (size_t)bottom + 2)
-				return false;
-			return column[bottom] == kBlack && column[bottom + 1] != kBlack
-				&& column[14] == kBlack;
-		}, 20000);
-	}
-
-	xcb_window_t SelectionOwner()
-	{
-		xcb_get_selection_owner_reply_t* reply
-			= xcb_get_selection_owner_reply(fClient.Connection(),
-				xcb_get_selection_owner(fClient.Connection(),
-					fClient.Atom("XdndSelection")), NULL);
-		xcb_window_t owner = reply != NULL ? reply->owner
-			: (xcb_window_t)XCB_WINDOW_NONE;
-		free(reply);
-		return owner;
-	}
-
-	// Presses at (x, y), moves out of the drag threshold in small steps,
-	// then on to (toX, toY), each step one the program sees, until it has
-	// handed the drag to X; the button stays down.
-	void DragOutTo(int x, int y, int toX, int toY)
-	{
-		fClient.MovePointer(x, y);
-		short_pause();
-		fClient.PressButton(1);
-		short_pause();
-		for (int step = 1; step <= 5; step++) {
-			fClient.MovePointer(x + 2 * step, y + step);
-			short_pause();
-		}
-		const int kSteps = 12;
-		for (int step = 1; step <= kSteps; step++) {
-			fClient.MovePointer(x + 10 + (toX - x - 10) * step / kSteps,
-				y + 5 + (toY - y - 5) * step / kSteps);
-			short_pause();
-		}
-		int nudge = 0;
-		ASSERT_TRUE(wait_until([&]() {
-			fClient.MovePointer(toX + (nudge++ % 2), toY);
-			return SelectionOwner() != XCB_WINDOW_NONE;
-		}, 20000));
-	}
-
 	fs::path fPrefix;
 };
 
@@ -145,27 +86,11 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 		.string() + "\n", ReadFile(record));
 
 	ChildProcess shelf;
-	ASSERT_TRUE(shelf.Start({ (fPrefix / "bin/shelfhost").string(),
-		(fHome / "shelf-file").string() }));
-	xcb_window_t window = fClient.WaitForWindow("Shelf", 20000);
-	ASSERT_NE(XCB_WINDOW_NONE, window);
-	uint32_t place[] = { kShelfLeft, kShelfTop };
-	xcb_configure_window(fClient.Connection(), window,
-		XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
-	ASSERT_TRUE(wait_until([&]() {
-		int x, y, width, height;
-		return fClient.Geometry(window, &x, &y, &width, &height)
-			&& x == kShelfLeft && y == kShelfTop;
-	}));
-
-	// The dragger is the view's top-left corner. The replicant stands
-	// where its outline was let go: the drag began at the second step, (7, 5)
-	// into the view, so the view's corner is that far up and left of the
-	// release.
-	ASSERT_NO_FATAL_FAILURE(DragOutTo(kHolderLeft + 3, kHolderTop + 3,
-		kShelfLeft + 150, kShelfTop + 100));
-	fClient.ReleaseButton(1);
-	EXPECT_TRUE(WaitForView(window, 150 - 7, 100 - 5, 75));
+	xcb_window_t window;
+	ASSERT_NO_FATAL_FAILURE(StartShelf(&shelf, &window,
+		(fPrefix / "bin/shelfhost").string()));
+	ASSERT_NO_FATAL_FAILURE(TearOffToShelf(kHolderLeft, kHolderTop));
+	EXPECT_TRUE(WaitForView(window, kShelfViewLeft, kShelfViewTop, 75));
 
 	// The view's code came from the installed library, never the build's.
 	std::string maps = ReadFile("/proc/" + std::to_string(shelf.Pid())

@@ -19,8 +19,6 @@
 
 namespace {
 
-const uint32_t kBlack = 0x000000;
-
 // The frames the program opens its windows at.
 const int kHolderLeft = 100;
 const int kHolderTop = 100;
@@ -56,21 +54,6 @@ protected:
 		return fClient.WaitForWindow("Replicant holder", 20000);
 	}
 
-	// Waits until a folder view drawn at (left, top) in window has its
-	// bottom edge at top + bottom, as its left outline column (below the
-	// dragger) shows.
-	bool WaitForView(xcb_window_t window, int left, int top, int bottom)
-	{
-		return wait_until([&]() {
-			std::vector<uint32_t> column
-				= fClient.ReadPixels(window, left, top, 1, bottom + 2);
-			if (column.size() != (size_t)bottom + 2)
-				return false;
-			return column[bottom] == kBlack && column[bottom + 1] != kBlack
-				&& column[14] == kBlack;
-		});
-	}
-
 	bool StartTarget(ChildProcess* target, const std::vector<std::string>& options)
 	{
 		std::vector<std::string> arguments = { helper_path("xds_target"),
@@ -93,55 +76,9 @@ protected:
 		return "nothing";
 	}
 
-	// Presses at (x, y) and moves out of the drag threshold, in steps the
-	// program sees one by one.
-	void PressAndStartDrag(int x, int y)
-	{
-		fClient.MovePointer(x, y);
-		short_pause();
-		fClient.PressButton(1);
-		short_pause();
-		for (int step = 1; step <= 5; step++) {
-			fClient.MovePointer(x + 2 * step, y + step);
-			short_pause();
-		}
-	}
-
-	// Moves from (x, y) to (toX, toY) in steps.
-	void MoveInSteps(int x, int y, int toX, int toY)
-	{
-		const int kSteps = 12;
-		for (int step = 1; step <= kSteps; step++) {
-			fClient.MovePointer(x + (toX - x) * step / kSteps,
-				y + (toY - y) * step / kSteps);
-			short_pause();
-		}
-	}
-
-	// Keeps nudging the pointer at (x, y) until check() holds: the program
-	// takes over the drag when the pointer moves after it began.
-	bool NudgeUntil(int x, int y, const std::function<bool()>& check)
-	{
-		int nudge = 0;
-		return wait_until([&]() {
-			fClient.MovePointer(x + (nudge++ % 2), y);
-			return check();
-		}, 20000);
-	}
-
 	xcb_window_t SelectionOwner()
 	{
 		return fClient.SelectionOwner("XdndSelection");
-	}
-
-	// Presses at (x, y) and drags to (toX, toY), outside our windows, until
-	// the program has handed the drag to X; the button stays down.
-	void DragOutTo(int x, int y, int toX, int toY)
-	{
-		PressAndStartDrag(x, y);
-		MoveInSteps(x + 10, y + 5, toX, toY);
-		ASSERT_TRUE(NudgeUntil(toX, toY,
-			[&]() { return SelectionOwner() != XCB_WINDOW_NONE; }));
 	}
 
 	// Drags row "a" (the first) over the target, ready to let go there.
@@ -227,34 +164,11 @@ TEST_F(DragOutX11Test, FileStandingAtTheDestinationIsKept)
 TEST_F(DragOutX11Test, DraggerDroppedOnTheShelfHostRecreatesTheViewThere)
 {
 	ChildProcess shelf;
-	ASSERT_TRUE(shelf.Start({ helper_path("shelfhost"),
-		(fHome / "shelf-file").string() }));
-	xcb_window_t window = fClient.WaitForWindow("Shelf", 20000);
-	ASSERT_NE(XCB_WINDOW_NONE, window);
-	// Beside the holder rather than over it.
-	const int kShelfLeft = 450;
-	const int kShelfTop = 350;
-	uint32_t place[] = { kShelfLeft, kShelfTop };
-	xcb_configure_window(fClient.Connection(), window,
-		XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
-	ASSERT_TRUE(wait_until([&]() {
-		int x, y, width, height;
-		return fClient.Geometry(window, &x, &y, &width, &height)
-			&& x == kShelfLeft && y == kShelfTop;
-	}));
-
-	// The dragger is the folder view's top-left corner.
-	int x = kHolderLeft + 3;
-	int y = kHolderTop + 3;
-	int toX = kShelfLeft + 150;
-	int toY = kShelfTop + 100;
-	ASSERT_NO_FATAL_FAILURE(DragOutTo(x, y, toX, toY));
-	fClient.ReleaseButton(1);
-
-	// The replicant stands where its outline was let go: the drag began
-	// at the second step, (7, 5) into the view, so the view's corner is
-	// that far up and left of the release. It lists the folder: three rows.
-	EXPECT_TRUE(WaitForView(window, 150 - 7, 100 - 5, 75));
+	xcb_window_t window;
+	ASSERT_NO_FATAL_FAILURE(StartShelf(&shelf, &window));
+	ASSERT_NO_FATAL_FAILURE(TearOffToShelf(kHolderLeft, kHolderTop));
+	// It lists the folder: three rows.
+	EXPECT_TRUE(WaitForView(window, kShelfViewLeft, kShelfViewTop, 75));
 	fClient.SendDeleteWindow(window);
 	EXPECT_EQ(0, shelf.Wait(20000));
 }

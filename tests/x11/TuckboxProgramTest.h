@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 // The tuckbox program on an X server of the test's own, in a home folder of
 // the test's own, and a stand-in file manager to drop files on its windows.
@@ -71,6 +73,108 @@ protected:
 		if (fd >= 0)
 			close(fd);
 	}
+
+	// Waits until a folder view drawn at (left, top) in window has its
+	// bottom edge at top + bottom, as its left outline column (below the
+	// dragger) shows.
+	bool WaitForView(xcb_window_t window, int left, int top, int bottom)
+	{
+		const uint32_t kBlack = 0x000000;
+		return wait_until([&]() {
+			std::vector<uint32_t> column
+				= fClient.ReadPixels(window, left, top, 1, bottom + 2);
+			if (column.size() != (size_t)bottom + 2)
+				return false;
+			return column[bottom] == kBlack && column[bottom + 1] != kBlack
+				&& column[14] == kBlack;
+		}, 20000);
+	}
+
+	// Presses at (x, y) and moves out of the drag threshold, in steps the
+	// program sees one by one.
+	void PressAndStartDrag(int x, int y)
+	{
+		fClient.MovePointer(x, y);
+		short_pause();
+		fClient.PressButton(1);
+		short_pause();
+		for (int step = 1; step <= 5; step++) {
+			fClient.MovePointer(x + 2 * step, y + step);
+			short_pause();
+		}
+	}
+
+	// Moves from (x, y) to (toX, toY) in steps.
+	void MoveInSteps(int x, int y, int toX, int toY)
+	{
+		const int kSteps = 12;
+		for (int step = 1; step <= kSteps; step++) {
+			fClient.MovePointer(x + (toX - x) * step / kSteps,
+				y + (toY - y) * step / kSteps);
+			short_pause();
+		}
+	}
+
+	// Keeps nudging the pointer at (x, y) until check() holds: the program
+	// takes over the drag when the pointer moves after it began.
+	bool NudgeUntil(int x, int y, const std::function<bool()>& check)
+	{
+		int nudge = 0;
+		return wait_until([&]() {
+			fClient.MovePointer(x + (nudge++ % 2), y);
+			return check();
+		}, 20000);
+	}
+
+	// Presses at (x, y) and drags to (toX, toY), outside our windows, until
+	// the program has handed the drag to X; the button stays down. Call
+	// with ASSERT_NO_FATAL_FAILURE.
+	void DragOutTo(int x, int y, int toX, int toY)
+	{
+		PressAndStartDrag(x, y);
+		MoveInSteps(x + 10, y + 5, toX, toY);
+		ASSERT_TRUE(NudgeUntil(toX, toY, [&]() {
+			return fClient.SelectionOwner("XdndSelection") != XCB_WINDOW_NONE;
+		}));
+	}
+
+	// Starts a shelf host (the build's, or the one at program) on a shelf
+	// file in the home folder and puts its window at (kShelfLeft,
+	// kShelfTop), beside the holder window rather than over it. Call with
+	// ASSERT_NO_FATAL_FAILURE.
+	void StartShelf(ChildProcess* shelf, xcb_window_t* window,
+		const std::string& program = helper_path("shelfhost"))
+	{
+		ASSERT_TRUE(shelf->Start({ program, (fHome / "shelf-file").string() }));
+		*window = fClient.WaitForWindow("Shelf", 20000);
+		ASSERT_NE(XCB_WINDOW_NONE, *window);
+		uint32_t place[] = { kShelfLeft, kShelfTop };
+		xcb_configure_window(fClient.Connection(), *window,
+			XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+		ASSERT_TRUE(wait_until([&]() {
+			int x, y, width, height;
+			return fClient.Geometry(*window, &x, &y, &width, &height)
+				&& x == kShelfLeft && y == kShelfTop;
+		}));
+	}
+
+	// Drags the dragger of the folder view whose top-left corner is at the
+	// screen point (left, top) onto the shelf and lets go there. The
+	// replicant then stands where its outline was let go: the drag began at
+	// the second step, (7, 5) into the view, so its corner is that far up
+	// and left of the release, at (kShelfViewLeft, kShelfViewTop) in the
+	// shelf. Call with ASSERT_NO_FATAL_FAILURE.
+	void TearOffToShelf(int left, int top)
+	{
+		ASSERT_NO_FATAL_FAILURE(DragOutTo(left + 3, top + 3,
+			kShelfLeft + kShelfViewLeft + 7, kShelfTop + kShelfViewTop + 5));
+		fClient.ReleaseButton(1);
+	}
+
+	static const int kShelfLeft = 450;
+	static const int kShelfTop = 350;
+	static const int kShelfViewLeft = 143;
+	static const int kShelfViewTop = 95;
 
 	// Drags path from a stand-in file manager onto the screen point (x, y)
 	// over window; the stand-in's answer to the drop.
