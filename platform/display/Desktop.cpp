@@ -58,6 +58,10 @@ Desktop* Desktop::GetOrExit()
 	if (name.empty()) {
 		fprintf(stderr, "%s: no display: set DISPLAY to run on X11, or "
 			"TUCKBOX_DISPLAY=headless\n", program_invocation_short_name);
+	} else if (name == "x11") {
+		const char* display = getenv("DISPLAY");
+		fprintf(stderr, "%s: cannot open the X display \"%s\"\n",
+			program_invocation_short_name, display != NULL ? display : "");
 	} else {
 		fprintf(stderr, "%s: cannot open the display \"%s\"\n",
 			program_invocation_short_name, name.c_str());

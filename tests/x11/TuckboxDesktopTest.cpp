@@ -9,7 +9,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,7 @@ protected:
 	{
 		ASSERT_NO_FATAL_FAILURE(MakeHome("tuckbox-desktop", true));
 		Touch(fFolder / "a");
+		fProgramErrorsToo = true;
 		ASSERT_NO_FATAL_FAILURE(StartProgram());
 	}
 
@@ -119,6 +122,30 @@ TEST_F(TuckboxDesktopTest, SecondLaunchOnAnotherDisplaySaysWhereTheProgramIs)
 	EXPECT_TRUE(wait_until([&]() {
 		return fClient.ActiveWindow() == fCreator;
 	}));
+}
+
+
+TEST_F(TuckboxDesktopTest, LostDisplayEndsTheProgramWithAWordAndAFailure)
+{
+	DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10, fFolder.string());
+	ASSERT_NE(XCB_WINDOW_NONE, fClient.WaitForWindow("Replicant holder", 20000));
+	std::string display = fServer.Display();
+	fWindowManager.Stop();
+	fServer.Stop();
+
+	int status = fProgram.Wait(20000);
+	EXPECT_NE(0, status);
+	EXPECT_NE(-1, status) << "still running";
+	std::vector<std::string> lines;
+	std::string line;
+	while (fProgram.ReadLine(&line, 5000))
+		lines.push_back(line);
+	// Standard error, unbuffered, comes before the rest of the output: the
+	// folder view's trace was kept all the same.
+	EXPECT_EQ(1, std::count(lines.begin(), lines.end(),
+		"tuckbox: lost the connection to the X display \"" + display + "\""));
+	EXPECT_EQ(1, std::count(lines.begin(), lines.end(),
+		"Done fetching files"));
 }
 
 

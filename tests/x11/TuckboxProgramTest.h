@@ -55,7 +55,7 @@ protected:
 	// its creator window. Call with ASSERT_NO_FATAL_FAILURE.
 	void StartProgram(const std::string& path = helper_path("tuckbox"))
 	{
-		ASSERT_TRUE(fProgram.Start({ path }));
+		ASSERT_TRUE(fProgram.Start({ path }, fProgramErrorsToo));
 		fCreator = fClient.WaitForWindow("Tuck box", 20000);
 		ASSERT_NE(XCB_WINDOW_NONE, fCreator);
 	}
@@ -204,6 +204,8 @@ protected:
 	std::filesystem::path fHome;
 	std::filesystem::path fFolder;
 	ChildProcess fProgram;
+	// The program's standard error comes with its output.
+	bool fProgramErrorsToo = false;
 	xcb_window_t fCreator = XCB_WINDOW_NONE;
 };
 

@@ -9,6 +9,7 @@
 #include "app/MessagePrivate.h"
 
 #include <AppDefs.h>
+#include <Application.h>
 #include <Entry.h>
 #include <Errors.h>
 #include <Message.h>
@@ -87,6 +88,20 @@ xft_dpi(xcb_connection_t* connection, xcb_window_t root)
 	}
 	free(reply);
 	return dpi;
+}
+
+
+// How long the application has to quit once the display is gone.
+const bigtime_t kQuitGrace = 10000000;
+
+
+// The end of a program that lost its display: what it printed is kept, the
+// status says it failed.
+void
+exit_failing()
+{
+	fflush(NULL);
+	_exit(1);
 }
 
 
@@ -1092,16 +1107,32 @@ X11Backend::HandleExpose(const xcb_expose_event_t* event)
 void
 X11Backend::ConnectionLost()
 {
-	// Without its display nothing can go on: every window is asked to close
-	// as if the user had asked.
-	std::vector<int32> ids;
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		for (const auto& window : fWindows)
-			ids.push_back(window.first);
+	// Without its display nothing can go on: the application quits as on a
+	// quit request, so that every window ends its work, and the program
+	// ends with a failure, whatever main returns.
+	fprintf(stderr, "%s: lost the connection to the X display \"%s\"\n",
+		program_invocation_short_name, fDisplayName.c_str());
+	fflush(stderr);
+	if (be_app == NULL) {
+		// Windows of no application (a test's): each is asked to close.
+		std::vector<int32> ids;
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			for (const auto& window : fWindows)
+				ids.push_back(window.first);
+		}
+		for (int32 id : ids)
+			PostWindowEvent(DisplayInputEvent::CLOSE_REQUESTED, id);
+		return;
 	}
-	for (int32 id : ids)
-		PostWindowEvent(DisplayInputEvent::CLOSE_REQUESTED, id);
+	atexit(&exit_failing);
+	be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+	// A window that will not quit (or hangs) does not keep the program
+	// alive without its display.
+	std::thread([]() {
+		std::this_thread::sleep_for(std::chrono::microseconds(kQuitGrace));
+		exit_failing();
+	}).detach();
 }
 
 
