@@ -75,6 +75,49 @@ protected:
 		return found == stacking.end() ? -1 : (int)(found - stacking.begin());
 	}
 
+	// Opens the shelf's menu in one mode, switches the handles and quits.
+	void CheckShelfMenu(bool desktop)
+	{
+		SCOPED_TRACE(desktop ? "desktop" : "plain");
+		xcb_window_t shelf = StartShelf(desktop
+			? std::vector<std::string>{"--desktop", fShelfPath}
+			: std::vector<std::string>{fShelfPath});
+		ASSERT_NE(shelf, (xcb_window_t)XCB_WINDOW_NONE);
+		int x, y, width, height;
+		ASSERT_TRUE(fClient.Geometry(shelf, &x, &y, &width, &height));
+
+		// Item i of the menu opened by a right click on the shelf.
+		auto choose = [&](int item) {
+			fClient.MovePointer(x + 50, y + 50);
+			fClient.PressButton(3);
+			fClient.ReleaseButton(3);
+			xcb_window_t menu = fClient.WaitForWindow("menu", 10000);
+			ASSERT_NE(menu, (xcb_window_t)XCB_WINDOW_NONE);
+			int mx, my, mw, mh;
+			ASSERT_TRUE(wait_until([&]() {
+				return fClient.IsViewable(menu)
+					&& fClient.Geometry(menu, &mx, &my, &mw, &mh); }));
+			fClient.Click(mx + 10, my + 16 * item + 8);
+			// Gone before the next press, which it would take otherwise.
+			ASSERT_TRUE(wait_until([&]() { return !fClient.IsViewable(menu); }));
+		};
+
+		// "Hide handles" (or "Show handles"): the user's setting, kept for
+		// every program.
+		std::string setting = fHome / "config" / "tuckbox" / "draggers";
+		std::string expected = desktop ? "shown" : "hidden";
+		ASSERT_NO_FATAL_FAILURE(choose(0));
+		EXPECT_TRUE(wait_until([&]() {
+			std::ifstream file(setting);
+			std::string word;
+			return (file >> word) && word == expected; }));
+
+		// "Quit": saved and ended, as with the close button.
+		ASSERT_NO_FATAL_FAILURE(choose(1));
+		EXPECT_EQ(fHost.Wait(), 0);
+		EXPECT_TRUE(std::filesystem::exists(fShelfPath));
+	}
+
 	bool WaitForGeometry(xcb_window_t window, int x, int y, int width,
 		int height)
 	{
@@ -195,4 +238,10 @@ TEST_F(ShelfHostX11Test, PlainShelfRemembersItsFrameAndSecondHostRaisesIt)
 	shelf = StartShelf({fShelfPath});
 	ASSERT_NE(shelf, (xcb_window_t)XCB_WINDOW_NONE);
 	EXPECT_TRUE(WaitForGeometry(shelf, x, y, 500, 350));
+}
+
+TEST_F(ShelfHostX11Test, ShelfMenuHidesTheHandlesAndQuits)
+{
+	for (bool desktop : {false, true})
+		ASSERT_NO_FATAL_FAILURE(CheckShelfMenu(desktop));
 }
