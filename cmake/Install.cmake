@@ -28,14 +28,19 @@ install(FILES ${tuckbox_data}/man/tuckbox.1 ${tuckbox_data}/man/shelfhost.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The icon: drawn once as SVG, rendered at the sizes panels and menus ask
-# for most.
+# for most. The build tree holds them as the prefix does (share/icons beside
+# bin), so that programs run from either find their window icon.
 set(tuckbox_icon ${tuckbox_data}/icons/tuckbox.svg)
+set(tuckbox_icon_tree ${CMAKE_BINARY_DIR}/share/icons/hicolor)
+configure_file(${tuckbox_icon} ${tuckbox_icon_tree}/scalable/apps/tuckbox.svg
+  COPYONLY)
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 set(tuckbox_icon_pngs)
 foreach(size 16 32 48)
-  set(png ${CMAKE_BINARY_DIR}/icons/${size}/tuckbox.png)
+  set(folder ${tuckbox_icon_tree}/${size}x${size}/apps)
+  set(png ${folder}/tuckbox.png)
   add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${tuckbox_icon}
     DEPENDS ${tuckbox_icon}
     COMMENT "Rendering the ${size} px application icon"
