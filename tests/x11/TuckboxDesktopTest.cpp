@@ -149,6 +149,80 @@ TEST_F(TuckboxDesktopTest, LostDisplayEndsTheProgramWithAWordAndAFailure)
 }
 
 
+class TuckboxIdentityTest : public TuckboxProgramTest {
+protected:
+	void SetUp() override
+	{
+		ASSERT_NO_FATAL_FAILURE(MakeHome("tuckbox-identity", true));
+		// Launchers hear of completed launches through the root.
+		uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+		xcb_change_window_attributes(fClient.Connection(), fClient.Root(),
+			XCB_CW_EVENT_MASK, &mask);
+		fClient.Sync();
+	}
+
+	// The first startup notification message sent to the root, put
+	// together from its pieces; empty when none came in time.
+	std::string StartupMessage(int timeoutMs)
+	{
+		xcb_atom_t begin = fClient.Atom("_NET_STARTUP_INFO_BEGIN");
+		xcb_atom_t more = fClient.Atom("_NET_STARTUP_INFO");
+		std::string message;
+		bool started = false;
+		wait_until([&]() {
+			while (xcb_generic_event_t* event
+					= xcb_poll_for_event(fClient.Connection())) {
+				xcb_client_message_event_t* client
+					= (xcb_client_message_event_t*)event;
+				bool piece = (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
+					&& client->format == 8
+					&& (client->type == begin || (started && client->type == more));
+				if (piece && message.find('\0') == std::string::npos) {
+					started = true;
+					message.append((const char*)client->data.data8, 20);
+				}
+				free(event);
+			}
+			return message.find('\0') != std::string::npos;
+		}, timeoutMs);
+		size_t end = message.find('\0');
+		return end == std::string::npos ? std::string() : message.substr(0, end);
+	}
+};
+
+
+TEST_F(TuckboxIdentityTest, WindowsCarryTheProgramsClassIconAndLaunch)
+{
+	setenv("DESKTOP_STARTUP_ID", "launcher-1_TIME42", 1);
+	ASSERT_NO_FATAL_FAILURE(StartProgram());
+	unsetenv("DESKTOP_STARTUP_ID");
+
+	EXPECT_EQ("remove: ID=\"launcher-1_TIME42\"", StartupMessage(10000));
+	EXPECT_EQ(std::string("tuckbox\0Tuckbox\0", 16),
+		fClient.Property8(fCreator, "WM_CLASS"));
+	EXPECT_EQ("launcher-1_TIME42", fClient.Property8(fCreator,
+		"_NET_STARTUP_ID"));
+
+	// One picture or more, each its size and that many pixels, some of
+	// them opaque.
+	std::vector<uint32_t> icon = fClient.Property32(fCreator, "_NET_WM_ICON");
+	size_t pictures = 0;
+	size_t opaque = 0;
+	for (size_t at = 0; at + 2 <= icon.size(); pictures++) {
+		uint32_t width = icon[at];
+		uint32_t height = icon[at + 1];
+		EXPECT_TRUE((width == 16 && height == 16) || (width == 32 && height == 32))
+			<< width << " x " << height;
+		ASSERT_LE(at + 2 + width * height, icon.size());
+		for (size_t i = at + 2; i < at + 2 + width * height; i++)
+			opaque += (icon[i] >> 24) == 0xff ? 1 : 0;
+		at += 2 + width * height;
+	}
+	EXPECT_GE(pictures, 1u);
+	EXPECT_GT(opaque, 0u);
+}
+
+
 TEST_F(TuckboxDesktopTest, HostWindowOfADropIsActive)
 {
 	FocusedStranger();

@@ -182,7 +182,7 @@ X11TestClient::Property32(xcb_window_t window, const char* name,
 	std::vector<uint32_t> values;
 	xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
 		xcb_get_property(fConnection, 0, window, Atom(name),
-			XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), NULL);
+			XCB_GET_PROPERTY_TYPE_ANY, 0, 65536), NULL);
 	if (reply == NULL)
 		return values;
 	if (type != NULL)

@@ -3,6 +3,7 @@
 
 #include "display/x11/X11Connection.h"
 #include "display/x11/X11Keymap.h"
+#include "display/x11/X11Identity.h"
 #include "display/x11/X11Window.h"
 
 #include "X11TestClient.h"
@@ -285,4 +286,24 @@ TEST(X11Keymap, ButtonsAndModifiers)
 		X11Keymap::Modifiers(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL
 			| XCB_MOD_MASK_1));
 	EXPECT_EQ(0u, X11Keymap::Modifiers(0));
+}
+
+
+// The class a task bar groups windows by: tuckbox and shelfhost apart.
+TEST(X11Identity, ApplicationNameIsTheSignaturesLastWord)
+{
+	struct {
+		const char* signature;
+		const char* expected;
+	} const cases[] = {
+		{ "application/x-vnd.quenby.Tuckbox", "Tuckbox" },
+		{ "application/x-vnd.tuckbox-shelfhost", "Shelfhost" },
+		{ NULL, "Probe" },
+		{ "application/", "Probe" },
+	};
+	for (const auto& test : cases) {
+		EXPECT_EQ(test.expected,
+			BPrivate::application_name(test.signature, "probe"))
+			<< (test.signature != NULL ? test.signature : "(none)");
+	}
 }

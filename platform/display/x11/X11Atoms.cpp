@@ -34,6 +34,7 @@ X11Atoms::Intern(xcb_connection_t* connection)
 		{ &netWmIcon, "_NET_WM_ICON" },
 		{ &netStartupInfoBegin, "_NET_STARTUP_INFO_BEGIN" },
 		{ &netStartupInfo, "_NET_STARTUP_INFO" },
+		{ &netStartupId, "_NET_STARTUP_ID" },
 		{ &motifWmHints, "_MOTIF_WM_HINTS" },
 		{ &netWmWindowTypeDesktop, "_NET_WM_WINDOW_TYPE_DESKTOP" },
 		{ &netWmStateBelow, "_NET_WM_STATE_BELOW" },

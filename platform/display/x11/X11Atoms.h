@@ -30,6 +30,7 @@ struct X11Atoms {
 	xcb_atom_t netWmIcon;
 	xcb_atom_t netStartupInfoBegin;
 	xcb_atom_t netStartupInfo;
+	xcb_atom_t netStartupId;
 	xcb_atom_t motifWmHints;
 	// A desktop layer (kDesktopWindowFeel).
 	xcb_atom_t netWmWindowTypeDesktop;

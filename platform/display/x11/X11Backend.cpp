@@ -1,6 +1,7 @@
 #include "display/x11/X11Backend.h"
 
 #include "display/x11/X11Connection.h"
+#include "display/x11/X11Identity.h"
 #include "display/x11/X11Window.h"
 #include "display/x11/XSettings.h"
 
@@ -124,6 +125,7 @@ X11Backend::X11Backend()
 	fActiveId(-1),
 	fUserTime(XCB_CURRENT_TIME),
 	fActivationPending(XCB_WINDOW_NONE),
+	fStartupCompleted(false),
 	fQuitting(false),
 	fTimerDeadline(B_INFINITE_TIMEOUT)
 {
@@ -162,6 +164,8 @@ X11Backend::Init(DisplayInput* input)
 	fInput = input;
 	const char* display = getenv("DISPLAY");
 	fDisplayName = display != NULL ? display : "";
+	// Taken out of the environment before anything starts another program.
+	x11_startup_id();
 	status_t status = X11Connection::Open(NULL, &fConnection);
 	if (status != B_OK)
 		return status;
@@ -453,6 +457,13 @@ X11Backend::ActivatePending(xcb_timestamp_t now)
 	}
 	if (window != XCB_WINDOW_NONE)
 		RequestActivation(window, now);
+}
+
+
+void
+X11Backend::StartupComplete(const char* startupId)
+{
+	x11_complete_startup(*fConnection, fUtilityWindow, startupId);
 }
 
 
@@ -776,6 +787,11 @@ X11Backend::HandleEvent(xcb_generic_event_t* event)
 		}
 		case XCB_MAP_NOTIFY: {
 			xcb_window_t window = ((xcb_map_notify_event_t*)event)->window;
+			if (!fStartupCompleted && IdFor(window) >= 0) {
+				// The launcher's busy feedback ends with the first window.
+				fStartupCompleted = true;
+				x11_complete_startup(*fConnection, window, x11_startup_id());
+			}
 			FocusIfAsked(window);
 			HandleStackingEvent(window);
 			break;

@@ -34,6 +34,7 @@ public:
 	status_t Init(DisplayInput* input) override;
 	const char* Name() const override { return "x11"; }
 	std::string DisplayName() const override { return fDisplayName; }
+	void StartupComplete(const char* startupId) override;
 	BRect ScreenFrame() const override;
 	// TUCKBOX_SCALE, else from the desktop's Xft.dpi.
 	int32 Scale() const override { return fScale.Factor(); }
@@ -155,6 +156,8 @@ private:
 	// The window to activate once the server has told the time (a
 	// property change on the utility window brings it); under fLock.
 	xcb_window_t fActivationPending;
+	// The launch was told complete (when the first window mapped).
+	bool fStartupCompleted;
 
 	std::thread fThread;
 	std::atomic<bool> fQuitting;

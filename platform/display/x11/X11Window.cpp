@@ -1,6 +1,7 @@
 #include "display/x11/X11Window.h"
 
 #include "display/x11/X11Connection.h"
+#include "display/x11/X11Identity.h"
 
 #include <Errors.h>
 
@@ -135,10 +136,7 @@ X11Window::Create(BRect frame, const char* title, const X11WindowLook& look)
 	xcb_icccm_wm_hints_set_normal(&hints);
 	xcb_icccm_set_wm_hints(connection, fWindow, &hints);
 
-	const char* name = program_invocation_short_name;
-	std::string windowClass = std::string(name) + '\0' + "Tuckbox" + '\0';
-	xcb_icccm_set_wm_class(connection, fWindow, windowClass.size(),
-		windowClass.data());
+	SetIdentity();
 	uint32 pid = getpid();
 	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
 		atoms.netWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
@@ -153,6 +151,30 @@ X11Window::Create(BRect frame, const char* title, const X11WindowLook& look)
 	fPresenter.reset(new X11Presenter(fConnection, fWindow));
 	fConnection.Flush();
 	return B_OK;
+}
+
+
+// Class, icon and launch: what the desktop groups, shows and completes the
+// window by.
+void
+X11Window::SetIdentity()
+{
+	xcb_connection_t* connection = fConnection.Connection();
+	const X11Atoms& atoms = fConnection.Atoms();
+	std::string windowClass = x11_window_class();
+	xcb_icccm_set_wm_class(connection, fWindow, windowClass.size(),
+		windowClass.data());
+	const std::vector<uint32>& icon = x11_window_icon();
+	if (!icon.empty()) {
+		xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
+			atoms.netWmIcon, XCB_ATOM_CARDINAL, 32, icon.size(), icon.data());
+	}
+	const std::string& startupId = x11_startup_id();
+	if (!startupId.empty()) {
+		xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
+			atoms.netStartupId, atoms.utf8String, 8, startupId.size(),
+			startupId.data());
+	}
 }
 
 

@@ -62,6 +62,7 @@ public:
 	X11Presenter* Presenter() const { return fPresenter.get(); }
 
 private:
+	void SetIdentity();
 	void SetSizeHints();
 	void SetMotifHints();
 	void SetWindowType();

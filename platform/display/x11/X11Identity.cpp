@@ -1,0 +1,198 @@
+#include "display/x11/X11Identity.h"
+
+#include "display/x11/X11Connection.h"
+#include "render/ColorMap.h"
+
+#include "app/LaunchInfo.h"
+
+#include <Application.h>
+#include <Bitmap.h>
+#include <MimeType.h>
+#include <Resources.h>
+
+#include <ctype.h>
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <mutex>
+
+namespace BPrivate {
+
+namespace {
+
+// The platform's own type of executables: its icon is the generic
+// application icon.
+const char* const kExecutableType = "application/x-vnd.Be-elfexecutable";
+// The kits' icon resources of an application: mini 16 x 16, large 32 x 32,
+// B_CMAP8.
+const type_code kMiniIconType = 'MICN';
+const type_code kLargeIconType = 'ICON';
+// A startup notification message goes in pieces of 20 bytes.
+const size_t kStartupPiece = 20;
+
+
+void
+append_icon(const BBitmap& bitmap, std::vector<uint32>* icon)
+{
+	int32 width = (int32)bitmap.Bounds().Width() + 1;
+	int32 height = (int32)bitmap.Bounds().Height() + 1;
+	const uint8* bits = (const uint8*)bitmap.Bits();
+	if (bits == NULL || bitmap.ColorSpace() != B_CMAP8)
+		return;
+	icon->push_back(width);
+	icon->push_back(height);
+	for (int32 y = 0; y < height; y++) {
+		for (int32 x = 0; x < width; x++) {
+			rgb_color color = color_for_index(bits[y * bitmap.BytesPerRow() + x]);
+			icon->push_back((uint32)color.alpha << 24 | (uint32)color.red << 16
+				| (uint32)color.green << 8 | color.blue);
+		}
+	}
+}
+
+
+// The application's own icon of that size from its executable's
+// resources, when it has one.
+bool
+resource_icon(BResources& resources, type_code type, const char* name,
+	int32 side, BBitmap* bitmap)
+{
+	size_t size = 0;
+	const void* data = resources.LoadResource(type, name, &size);
+	if (data == NULL || size != (size_t)(side * side))
+		return false;
+	bitmap->SetBits(data, (int32)size, 0, B_CMAP8);
+	return true;
+}
+
+
+// The single source of the windows' icon: the application's icon
+// resources ("BEOS:M:STD_ICON", "BEOS:L:STD_ICON") when its executable has
+// them, else the generic application icon.
+std::vector<uint32>
+make_window_icon()
+{
+	std::vector<uint32> icon;
+	BResources resources(executable_path().c_str());
+	BMimeType generic(kExecutableType);
+	struct Size {
+		icon_size which;
+		type_code type;
+		const char* name;
+	} sizes[] = {
+		{ B_MINI_ICON, kMiniIconType, "BEOS:M:STD_ICON" },
+		{ B_LARGE_ICON, kLargeIconType, "BEOS:L:STD_ICON" },
+	};
+	for (const Size& size : sizes) {
+		int32 side = (int32)size.which;
+		BBitmap bitmap(BRect(0, 0, side - 1, side - 1), B_CMAP8);
+		if (bitmap.InitCheck() != B_OK)
+			continue;
+		bool found = resources.InitCheck() == B_OK
+			&& resource_icon(resources, size.type, size.name, side, &bitmap);
+		if (!found)
+			found = generic.GetIcon(&bitmap, size.which) == B_OK;
+		if (found)
+			append_icon(bitmap, &icon);
+	}
+	return icon;
+}
+
+
+// A value of the protocol: quoted, with its quotes and backslashes escaped.
+std::string
+quoted(const std::string& value)
+{
+	std::string result = "\"";
+	for (char c : value) {
+		if (c == '"' || c == '\\')
+			result += '\\';
+		result += c;
+	}
+	return result + "\"";
+}
+
+} // namespace
+
+
+std::string
+application_name(const char* signature, const char* program)
+{
+	std::string name;
+	if (signature != NULL) {
+		const char* slash = strchr(signature, '/');
+		const char* start = slash != NULL ? slash + 1 : signature;
+		for (const char* c = start; *c != '\0'; c++) {
+			if (*c == '.' || *c == '-')
+				start = c + 1;
+		}
+		name = start;
+	}
+	if (name.empty() && program != NULL)
+		name = program;
+	if (!name.empty())
+		name[0] = toupper((unsigned char)name[0]);
+	return name;
+}
+
+
+std::string
+x11_window_class()
+{
+	const char* program = program_invocation_short_name;
+	std::string name = application_name(
+		be_app != NULL ? be_app->Signature() : NULL, program);
+	return std::string(program) + '\0' + name + '\0';
+}
+
+
+const std::vector<uint32>&
+x11_window_icon()
+{
+	static std::once_flag made;
+	static std::vector<uint32> icon;
+	std::call_once(made, []() { icon = make_window_icon(); });
+	return icon;
+}
+
+
+const std::string&
+x11_startup_id()
+{
+	static std::once_flag taken;
+	static std::string id;
+	std::call_once(taken, []() {
+		if (const char* value = getenv("DESKTOP_STARTUP_ID"))
+			id = value;
+		unsetenv("DESKTOP_STARTUP_ID");
+	});
+	return id;
+}
+
+
+void
+x11_complete_startup(X11Connection& connection, xcb_window_t window,
+	const std::string& startupId)
+{
+	if (startupId.empty())
+		return;
+	std::string message = "remove: ID=" + quoted(startupId);
+	message += '\0';
+	const X11Atoms& atoms = connection.Atoms();
+	for (size_t offset = 0; offset < message.size(); offset += kStartupPiece) {
+		xcb_client_message_event_t event = {};
+		event.response_type = XCB_CLIENT_MESSAGE;
+		event.format = 8;
+		event.window = window;
+		event.type = offset == 0
+			? atoms.netStartupInfoBegin : atoms.netStartupInfo;
+		memcpy(event.data.data8, message.data() + offset,
+			std::min(kStartupPiece, message.size() - offset));
+		xcb_send_event(connection.Connection(), 0, connection.Root(),
+			XCB_EVENT_MASK_PROPERTY_CHANGE, (const char*)&event);
+	}
+	connection.Flush();
+}
+
+} // namespace BPrivate
