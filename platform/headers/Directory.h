@@ -51,6 +51,8 @@ private:
 	status_t _Finish();
 	status_t _NextName(const char** name);
 	status_t _Path(char* buffer, size_t size) const;
+	// The registry's record of this folder, shared.
+	status_t _Folder(std::shared_ptr<BPrivate::RegisteredFolder>* folder) const;
 
 	void* fStream;
 	dev_t fDevice;

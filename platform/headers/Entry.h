@@ -5,8 +5,14 @@
 #include <StorageDefs.h>
 #include <SupportDefs.h>
 
+#include <memory>
+
 class BDirectory;
 class BPath;
+
+namespace BPrivate {
+class RegisteredFolder;
+}
 
 // An entry named by its device, the node of its folder and its leaf name.
 struct entry_ref {
@@ -80,12 +86,16 @@ private:
 	friend class BDirectory;
 	friend class BNode;
 
-	// Takes over folderFd.
-	status_t _SetTo(int folderFd, const char* leaf, bool traverse);
-	status_t _MoveTo(int folderFd, const char* leaf, bool clobber);
-	status_t _FolderPath(char* buffer, size_t size) const;
+	typedef std::shared_ptr<BPrivate::RegisteredFolder> Folder;
 
-	int fDirFd;
+	status_t _SetTo(Folder folder, const char* leaf, bool traverse);
+	status_t _MoveTo(Folder folder, const char* leaf, bool clobber);
+	status_t _FolderPath(char* buffer, size_t size) const;
+	int _FolderFd() const;
+
+	// The folder is the registry's own record, shared: setting an entry
+	// costs no descriptor.
+	Folder fFolder;
 	char* fName;
 	status_t fCStatus;
 };

@@ -24,8 +24,14 @@ class BEntry;
 class BString;
 struct entry_ref;
 
+namespace BPrivate {
+class SharedDescriptor;
+}
+
 #include <Statable.h>
 #include <fs_attr.h>
+
+#include <memory>
 
 // A node of the file system, with its attributes. The node is the entry's
 // own: a symbolic link at the end of a path is the node, not followed (a
@@ -77,6 +83,13 @@ protected:
 	// Takes over fd (an O_PATH descriptor of the node).
 	status_t _SetToFd(int fd);
 	int _Fd() const { return fFd; }
+	// What the node learned when it was opened, which cannot change while
+	// it stays open: whether _Fd() is a real read-only descriptor (regular
+	// files and folders that may be read), its kind and permission bits as
+	// they were then, its identity, its leaf name (NULL when unknown).
+	bool _IsReadable() const { return fReadable; }
+	mode_t _Mode() const { return fMode; }
+	const char* _Leaf() const { return fLeaf; }
 	// Leaves the node unset with status as its InitCheck.
 	status_t _Fail(status_t status);
 	// Whether SetTo follows a symbolic link at the end of what it is given.
@@ -86,8 +99,21 @@ private:
 	struct AttrList;
 
 	status_t _SetTo(int folderFd, const char* path);
+	status_t _Learn(int fd, bool readable, const struct stat& st,
+		const char* leaf);
+	status_t _Share(std::shared_ptr<BPrivate::SharedDescriptor> shared,
+		const struct stat& st, const char* leaf);
+	virtual status_t _GetIdentity(node_ref* ref, mode_t* mode) const;
 
 	int fFd;
+	// Set when fFd is a real descriptor that other nodes open on the same
+	// node share.
+	std::shared_ptr<BPrivate::SharedDescriptor> fShared;
+	bool fReadable;
+	mode_t fMode;
+	dev_t fDevice;
+	ino_t fNode;
+	char* fLeaf;
 	bool fTraverse;
 	status_t fCStatus;
 	AttrList* fAttrs;

@@ -22,6 +22,11 @@ public:
 	status_t GetNodeRef(node_ref* ref) const;
 	status_t GetSize(off_t* size) const;
 	status_t GetModificationTime(time_t* mtime) const;
+
+private:
+	// The node's identity and kind: GetStat's, unless the object knows
+	// them for good (a node that is open stays the same node).
+	virtual status_t _GetIdentity(node_ref* ref, mode_t* mode) const;
 };
 
 #endif

@@ -66,23 +66,46 @@ BDirectory::~BDirectory()
 	Unset();
 }
 
-// Checks that the node just set is a folder and makes it known to the
-// registry, so refs into it resolve.
+// Checks that the node just set is a folder; opening it made it known to
+// the registry, so refs into it resolve.
 status_t
 BDirectory::_Finish()
 {
 	status_t status = InitCheck();
 	if (status != B_OK)
 		return status;
-	node_ref ref;
-	status = FolderRegistry::Default().Register(_Fd(), &ref);
-	if (status != B_OK) {
+	if (!S_ISDIR(_Mode())) {
 		Unset();
-		return _Fail(status);
+		return _Fail(B_NOT_A_DIRECTORY);
 	}
+	node_ref ref;
+	GetNodeRef(&ref);
 	fDevice = ref.device;
 	fNode = ref.node;
 	return B_OK;
+}
+
+// The folder as the registry knows it: keeps it known (no system call when
+// it is), for refs handed out.
+static status_t
+keep_folder(int fd, dev_t device, ino_t node)
+{
+	struct stat st = {};
+	st.st_mode = S_IFDIR;
+	st.st_dev = device;
+	st.st_ino = node;
+	return FolderRegistry::Default().Register(fd, st);
+}
+
+status_t
+BDirectory::_Folder(FolderHandle* folder) const
+{
+	if (InitCheck() != B_OK)
+		return InitCheck();
+	FolderRegistry& registry = FolderRegistry::Default();
+	if (registry.Acquire(fDevice, fNode, folder) == B_OK)
+		return B_OK;
+	return registry.AcquireFd(_Fd(), folder);
 }
 
 status_t
@@ -153,7 +176,12 @@ BDirectory::_Path(char* buffer, size_t size) const
 {
 	if (InitCheck() != B_OK)
 		return InitCheck();
-	return copy_path_for_fd(_Fd(), buffer, size);
+	keep_folder(_Fd(), fDevice, fNode);
+	std::string path;
+	status_t status = FolderRegistry::Default().GetPath(fDevice, fNode, &path);
+	if (status != B_OK)
+		return copy_path_for_fd(_Fd(), buffer, size);
+	return copy_path(path, buffer, size);
 }
 
 status_t
@@ -265,7 +293,7 @@ BDirectory::GetNextRef(entry_ref* ref)
 	if (status != B_OK)
 		return status;
 	// Keeps the folder known even if the registry let it go meanwhile.
-	FolderRegistry::Default().Register(_Fd());
+	keep_folder(_Fd(), fDevice, fNode);
 	ref->device = fDevice;
 	ref->directory = fNode;
 	return ref->set_name(name);
@@ -282,10 +310,11 @@ BDirectory::GetNextEntry(BEntry* entry, bool traverse)
 		entry->Unset();
 		return status;
 	}
-	int fd = fcntl(_Fd(), F_DUPFD_CLOEXEC, 0);
-	if (fd < 0)
-		return status_from_errno();
-	return entry->_SetTo(fd, name, traverse);
+	FolderHandle folder;
+	status = _Folder(&folder);
+	if (status != B_OK)
+		return status;
+	return entry->_SetTo(std::move(folder), name, traverse);
 }
 
 status_t

@@ -29,12 +29,12 @@ operator<(const entry_ref& a, const entry_ref& b)
 	return strcmp(a.name, b.name) < 0;
 }
 
-// The folder an entry path lies in, opened, and the entry's leaf name. With
-// traverse, a link at the end is first followed to what it names. A path
-// naming a folder through "." or ".." (or "/") gives that folder's own
-// entry in its parent ("/" gives the root folder and ".").
+// The folder an entry path lies in, from the registry, and the entry's leaf
+// name. With traverse, a link at the end is first followed to what it names.
+// A path naming a folder through "." or ".." (or "/") gives that folder's
+// own entry in its parent ("/" gives the root folder and ".").
 static status_t
-locate_entry(const char* path, bool traverse, FileDescriptor* folder,
+locate_entry(const char* path, bool traverse, FolderHandle* folder,
 	std::string* leaf)
 {
 	std::string absolute;
@@ -65,7 +65,7 @@ locate_entry(const char* path, bool traverse, FileDescriptor* folder,
 	}
 	if (leaf->size() >= B_FILE_NAME_LENGTH)
 		return B_NAME_TOO_LONG;
-	return open_folder_path(folderPath.c_str(), folder);
+	return FolderRegistry::Default().AcquirePath(folderPath.c_str(), folder);
 }
 
 // Joins a folder path and a name as an entry path.
@@ -86,17 +86,13 @@ get_ref_for_path(const char* path, entry_ref* ref)
 {
 	if (path == NULL || ref == NULL)
 		return B_BAD_VALUE;
-	FileDescriptor folder;
+	FolderHandle folder;
 	std::string leaf;
 	status_t status = locate_entry(path, false, &folder, &leaf);
 	if (status != B_OK)
 		return status;
-	node_ref folderRef;
-	status = FolderRegistry::Default().Register(folder.Get(), &folderRef);
-	if (status != B_OK)
-		return status;
-	ref->device = folderRef.device;
-	ref->directory = folderRef.node;
+	ref->device = folder->Device();
+	ref->directory = folder->Node();
 	return ref->set_name(leaf.c_str());
 }
 
@@ -104,7 +100,6 @@ get_ref_for_path(const char* path, entry_ref* ref)
 
 BEntry::BEntry()
 	:
-	fDirFd(-1),
 	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
@@ -163,7 +158,7 @@ BEntry::GetStat(struct stat* st) const
 		return fCStatus;
 	if (st == NULL)
 		return B_BAD_VALUE;
-	if (fstatat(fDirFd, fName, st, AT_SYMLINK_NOFOLLOW) != 0)
+	if (fstatat(_FolderFd(), fName, st, AT_SYMLINK_NOFOLLOW) != 0)
 		return status_from_errno();
 	return B_OK;
 }
@@ -187,10 +182,11 @@ BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse)
 	if (is_leaf_name(path) && strcmp(path, ".") != 0) {
 		if (strlen(path) >= B_FILE_NAME_LENGTH)
 			return fCStatus = B_NAME_TOO_LONG;
-		int fd = fcntl(dir->_Fd(), F_DUPFD_CLOEXEC, 0);
-		if (fd < 0)
-			return fCStatus = status_from_errno();
-		return _SetTo(fd, path, traverse);
+		FolderHandle folder;
+		status_t status = dir->_Folder(&folder);
+		if (status != B_OK)
+			return fCStatus = status;
+		return _SetTo(std::move(folder), path, traverse);
 	}
 
 	char folder[B_PATH_NAME_LENGTH];
@@ -210,12 +206,12 @@ BEntry::SetTo(const entry_ref* ref, bool traverse)
 	if (strlen(ref->name) >= B_FILE_NAME_LENGTH)
 		return fCStatus = B_NAME_TOO_LONG;
 
-	FileDescriptor folder;
-	status_t status = FolderRegistry::Default().Open(ref->device,
+	FolderHandle folder;
+	status_t status = FolderRegistry::Default().Acquire(ref->device,
 		ref->directory, &folder);
 	if (status != B_OK)
 		return fCStatus = status;
-	return _SetTo(folder.Release(), ref->name, traverse);
+	return _SetTo(std::move(folder), ref->name, traverse);
 }
 
 status_t
@@ -224,19 +220,19 @@ BEntry::SetTo(const char* path, bool traverse)
 	Unset();
 	if (path == NULL)
 		return fCStatus = B_BAD_VALUE;
-	FileDescriptor folder;
+	FolderHandle folder;
 	std::string leaf;
 	status_t status = locate_entry(path, traverse, &folder, &leaf);
 	if (status != B_OK)
 		return fCStatus = status;
-	return _SetTo(folder.Release(), leaf.c_str(), false);
+	return _SetTo(std::move(folder), leaf.c_str(), false);
 }
 
 status_t
-BEntry::_SetTo(int folderFd, const char* leaf, bool traverse)
+BEntry::_SetTo(Folder folder, const char* leaf, bool traverse)
 {
 	Unset();
-	fDirFd = folderFd;
+	fFolder = std::move(folder);
 	fName = strdup(leaf);
 	if (fName == NULL) {
 		Unset();
@@ -246,21 +242,19 @@ BEntry::_SetTo(int folderFd, const char* leaf, bool traverse)
 
 	if (!traverse || !IsSymLink())
 		return B_OK;
-	char folder[B_PATH_NAME_LENGTH];
-	status_t status = _FolderPath(folder, sizeof(folder));
+	char folderPath[B_PATH_NAME_LENGTH];
+	status_t status = _FolderPath(folderPath, sizeof(folderPath));
 	if (status != B_OK) {
 		Unset();
 		return fCStatus = status;
 	}
-	return SetTo(join_path(folder, leaf).c_str(), true);
+	return SetTo(join_path(folderPath, fName).c_str(), true);
 }
 
 void
 BEntry::Unset()
 {
-	if (fDirFd >= 0)
-		close(fDirFd);
-	fDirFd = -1;
+	fFolder.reset();
 	free(fName);
 	fName = NULL;
 	fCStatus = B_NO_INIT;
@@ -273,21 +267,28 @@ BEntry::GetRef(entry_ref* ref) const
 		return fCStatus;
 	if (ref == NULL)
 		return B_BAD_VALUE;
-	// Registering here keeps the ref resolvable even when the registry let
-	// the folder go since this entry was set.
-	node_ref folder;
-	status_t status = FolderRegistry::Default().Register(fDirFd, &folder);
-	if (status != B_OK)
-		return status;
-	ref->device = folder.device;
-	ref->directory = folder.node;
+	// Keeps the ref resolvable even when the registry let the folder go
+	// since this entry was set.
+	FolderRegistry::Default().Keep(fFolder);
+	ref->device = fFolder->Device();
+	ref->directory = fFolder->Node();
 	return ref->set_name(fName);
+}
+
+int
+BEntry::_FolderFd() const
+{
+	return fFolder ? fFolder->Fd() : -1;
 }
 
 status_t
 BEntry::_FolderPath(char* buffer, size_t size) const
 {
-	return copy_path_for_fd(fDirFd, buffer, size);
+	std::string path;
+	status_t status = FolderRegistry::Default().GetPath(fFolder, &path);
+	if (status != B_OK)
+		return status;
+	return copy_path(path, buffer, size);
 }
 
 status_t
@@ -368,12 +369,12 @@ BEntry::Rename(const char* path, bool clobber)
 			return status;
 		target = join_path(folder, path);
 	}
-	FileDescriptor folder;
+	FolderHandle folder;
 	std::string leaf;
 	status_t status = locate_entry(target.c_str(), false, &folder, &leaf);
 	if (status != B_OK)
 		return status;
-	return _MoveTo(folder.Release(), leaf.c_str(), clobber);
+	return _MoveTo(std::move(folder), leaf.c_str(), clobber);
 }
 
 status_t
@@ -390,11 +391,12 @@ BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber)
 		const char* leaf = path != NULL ? path : fName;
 		if (strlen(leaf) >= B_FILE_NAME_LENGTH)
 			return B_NAME_TOO_LONG;
-		int fd = fcntl(dir->_Fd(), F_DUPFD_CLOEXEC, 0);
-		if (fd < 0)
-			return status_from_errno();
+		FolderHandle folder;
+		status_t status = dir->_Folder(&folder);
+		if (status != B_OK)
+			return status;
 		std::string name = leaf;
-		return _MoveTo(fd, name.c_str(), clobber);
+		return _MoveTo(std::move(folder), name.c_str(), clobber);
 	}
 
 	char folder[B_PATH_NAME_LENGTH];
@@ -428,37 +430,34 @@ rename_no_replace_fallback(int fromFd, const char* fromName, int toFd,
 }
 
 status_t
-BEntry::_MoveTo(int folderFd, const char* leaf, bool clobber)
+BEntry::_MoveTo(Folder folder, const char* leaf, bool clobber)
 {
-	FileDescriptor folder(folderFd);
-	struct stat from, to;
-	if (fstat(fDirFd, &from) != 0 || fstat(folder.Get(), &to) != 0)
-		return status_from_errno();
-	if (from.st_dev != to.st_dev)
+	if (fFolder->Device() != folder->Device())
 		return B_CROSS_DEVICE_LINK;
 	if (strcmp(fName, ".") == 0 || strcmp(leaf, ".") == 0)
 		return B_BAD_VALUE;
 
 	// Whatever appears at a reserved destination is not ours to replace.
-	bool reserved = ReservedDestination::IsReserved(to.st_dev, to.st_ino, leaf);
+	bool reserved = ReservedDestination::IsReserved(folder->Device(),
+		folder->Node(), leaf);
 	if (reserved)
 		clobber = false;
-	int result = renameat2(fDirFd, fName, folder.Get(), leaf,
+	int result = renameat2(fFolder->Fd(), fName, folder->Fd(), leaf,
 		clobber ? 0 : RENAME_NOREPLACE);
 	if (result != 0 && !clobber && (errno == EINVAL || errno == ENOSYS
 			|| errno == ENOTSUP)) {
-		result = rename_no_replace_fallback(fDirFd, fName, folder.Get(), leaf);
+		result = rename_no_replace_fallback(fFolder->Fd(), fName, folder->Fd(),
+			leaf);
 	}
 	if (result != 0)
 		return status_from_errno();
 	if (reserved)
-		ReservedDestination::NoteLanded(to.st_dev, to.st_ino, leaf);
+		ReservedDestination::NoteLanded(folder->Device(), folder->Node(), leaf);
 
 	char* name = strdup(leaf);
 	if (name == NULL)
 		return B_NO_MEMORY;
-	close(fDirFd);
-	fDirFd = folder.Release();
+	fFolder = std::move(folder);
 	free(fName);
 	fName = name;
 	return B_OK;
@@ -471,7 +470,7 @@ BEntry::Remove()
 	status_t status = GetStat(&st);
 	if (status != B_OK)
 		return status;
-	if (unlinkat(fDirFd, fName, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+	if (unlinkat(_FolderFd(), fName, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
 		return status_from_errno();
 	return B_OK;
 }
@@ -481,10 +480,8 @@ BEntry::operator==(const BEntry& item) const
 {
 	if (fCStatus != B_OK || item.fCStatus != B_OK)
 		return fCStatus != B_OK && item.fCStatus != B_OK;
-	struct stat a, b;
-	if (fstat(fDirFd, &a) != 0 || fstat(item.fDirFd, &b) != 0)
-		return false;
-	return a.st_dev == b.st_dev && a.st_ino == b.st_ino
+	return fFolder->Device() == item.fFolder->Device()
+		&& fFolder->Node() == item.fFolder->Node()
 		&& strcmp(fName, item.fName) == 0;
 }
 
@@ -496,11 +493,6 @@ BEntry::operator=(const BEntry& item)
 	Unset();
 	if (item.fCStatus != B_OK)
 		return *this;
-	int fd = fcntl(item.fDirFd, F_DUPFD_CLOEXEC, 0);
-	if (fd < 0) {
-		fCStatus = status_from_errno();
-		return *this;
-	}
-	_SetTo(fd, item.fName, false);
+	_SetTo(item.fFolder, item.fName, false);
 	return *this;
 }

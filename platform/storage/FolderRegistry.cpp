@@ -1,10 +1,34 @@
 #include "FolderRegistry.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace BPrivate {
+
+namespace {
+
+// What moves a kept path away from its folder: the folder (or one above
+// it, which the watch looks after itself) renamed, moved or removed.
+const uint32 kPathWatchMask = IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
+// A folder that is removed tells nothing itself while it is held open; its
+// parent does.
+const uint32 kParentWatchMask = IN_DELETE;
+
+} // namespace
+
+
+status_t
+RegisteredFolder::CheckAlive() const
+{
+	struct stat st;
+	if (fstat(fFd.Get(), &st) != 0)
+		return status_from_errno();
+	return st.st_nlink > 0 ? B_OK : B_ENTRY_NOT_FOUND;
+}
+
 
 FolderRegistry&
 FolderRegistry::Default()
@@ -32,23 +56,21 @@ FolderRegistry::~FolderRegistry()
 {
 }
 
+// Finds or registers the folder fd (of identity st) refers to.
 status_t
-FolderRegistry::Register(int fd, node_ref* ref)
+FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
 {
-	struct stat st;
-	if (fstat(fd, &st) != 0)
-		return status_from_errno();
 	if (!S_ISDIR(st.st_mode))
 		return B_NOT_A_DIRECTORY;
-	if (ref != NULL)
-		*ref = node_ref(st.st_dev, st.st_ino);
-
 	Key key = { st.st_dev, st.st_ino };
-	std::lock_guard<std::mutex> locker(fLock);
-	auto found = fIndex.find(key);
-	if (found != fIndex.end()) {
-		_Touch(found->second);
-		return B_OK;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		FolderHandle found = _Find(key);
+		if (found) {
+			if (folder != NULL)
+				*folder = std::move(found);
+			return B_OK;
+		}
 	}
 
 	// O_PATH keeps the folder reachable whatever its permissions.
@@ -58,10 +80,36 @@ FolderRegistry::Register(int fd, node_ref* ref)
 	if (!copy.IsValid())
 		return status_from_errno();
 
-	fFolders.push_front(Folder{ key, std::move(copy) });
-	fIndex[key] = fFolders.begin();
-	_Trim();
+	FolderHandle created = std::make_shared<RegisteredFolder>(st.st_dev,
+		st.st_ino, std::move(copy));
+	std::lock_guard<std::mutex> locker(fLock);
+	// Another thread may have registered it meanwhile: one record a folder.
+	FolderHandle found = _Find(key);
+	if (found)
+		created = std::move(found);
+	else
+		_Insert(created);
+	if (folder != NULL)
+		*folder = std::move(created);
 	return B_OK;
+}
+
+status_t
+FolderRegistry::Register(int fd, node_ref* ref)
+{
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		return status_from_errno();
+	status_t status = _Adopt(st, fd, NULL);
+	if (status == B_OK && ref != NULL)
+		*ref = node_ref(st.st_dev, st.st_ino);
+	return status;
+}
+
+status_t
+FolderRegistry::Register(int fd, const struct stat& st)
+{
+	return _Adopt(st, fd, NULL);
 }
 
 status_t
@@ -69,35 +117,92 @@ FolderRegistry::RegisterPath(const char* path, node_ref* ref)
 {
 	if (path == NULL || path[0] == '\0')
 		return B_BAD_VALUE;
-	FileDescriptor folder;
-	status_t status = open_folder_path(path, &folder);
+	FolderHandle folder;
+	status_t status = AcquirePath(path, &folder);
+	if (status == B_OK && ref != NULL)
+		*ref = node_ref(folder->Device(), folder->Node());
+	return status;
+}
+
+status_t
+FolderRegistry::Acquire(dev_t device, ino_t node, FolderHandle* folder)
+{
+	FolderHandle found;
+	bool known;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		found = _Find(Key{ device, node });
+		if (!found)
+			return B_ENTRY_NOT_FOUND;
+		known = _IsKeptAlive(*found);
+	}
+	// The descriptor pins its node, so the numbers still match; a folder
+	// that has been removed meanwhile holds no entries any more.
+	if (!known) {
+		status_t status = found->CheckAlive();
+		if (status != B_OK)
+			return status;
+	}
+	*folder = std::move(found);
+	return B_OK;
+}
+
+status_t
+FolderRegistry::AcquireFd(int fd, FolderHandle* folder)
+{
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		return status_from_errno();
+	return _Adopt(st, fd, folder);
+}
+
+status_t
+FolderRegistry::AcquirePath(const char* path, FolderHandle* folder)
+{
+	if (path == NULL || path[0] == '\0')
+		return B_BAD_VALUE;
+	struct stat st;
+	if (stat(path, &st) != 0)
+		return status_from_errno();
+	if (!S_ISDIR(st.st_mode))
+		return B_NOT_A_DIRECTORY;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		FolderHandle found = _Find(Key{ st.st_dev, st.st_ino });
+		if (found) {
+			*folder = std::move(found);
+			return B_OK;
+		}
+	}
+	FileDescriptor opened;
+	status_t status = open_folder_path(path, &opened);
 	if (status != B_OK)
 		return status;
-	return Register(folder.Get(), ref);
+	// What was opened counts, should the path have changed since the stat.
+	return AcquireFd(opened.Get(), folder);
+}
+
+void
+FolderRegistry::Keep(const FolderHandle& folder)
+{
+	if (!folder)
+		return;
+	std::lock_guard<std::mutex> locker(fLock);
+	Key key = { folder->Device(), folder->Node() };
+	if (!_Find(key))
+		_Insert(folder);
 }
 
 status_t
 FolderRegistry::Open(dev_t device, ino_t node, FileDescriptor* folder)
 {
-	FileDescriptor copy;
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		auto found = fIndex.find(Key{ device, node });
-		if (found == fIndex.end())
-			return B_ENTRY_NOT_FOUND;
-		_Touch(found->second);
-		copy = found->second->fd.Duplicate();
-	}
+	FolderHandle found;
+	status_t status = Acquire(device, node, &found);
+	if (status != B_OK)
+		return status;
+	FileDescriptor copy(fcntl(found->Fd(), F_DUPFD_CLOEXEC, 0));
 	if (!copy.IsValid())
 		return status_from_errno();
-
-	// The descriptor pins its node, so the numbers still match; a folder
-	// that has been removed meanwhile holds no entries any more.
-	struct stat st;
-	if (fstat(copy.Get(), &st) != 0)
-		return status_from_errno();
-	if (st.st_dev != device || st.st_ino != node || st.st_nlink == 0)
-		return B_ENTRY_NOT_FOUND;
 	*folder = std::move(copy);
 	return B_OK;
 }
@@ -105,11 +210,51 @@ FolderRegistry::Open(dev_t device, ino_t node, FileDescriptor* folder)
 status_t
 FolderRegistry::GetPath(dev_t device, ino_t node, std::string* path)
 {
-	FileDescriptor folder;
-	status_t status = Open(device, node, &folder);
+	FolderHandle found;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		found = _Find(Key{ device, node });
+	}
+	if (!found)
+		return B_ENTRY_NOT_FOUND;
+	return GetPath(found, path);
+}
+
+status_t
+FolderRegistry::GetPath(const FolderHandle& folder, std::string* path)
+{
+	if (!folder)
+		return B_BAD_VALUE;
+	std::lock_guard<std::mutex> locker(fLock);
+	if (_IsKeptAlive(*folder)) {
+		*path = folder->fPath;
+		return B_OK;
+	}
+
+	std::string read;
+	status_t status = path_for_fd(folder->Fd(), &read);
 	if (status != B_OK)
 		return status;
-	return path_for_fd(folder.Get(), path);
+
+	// Watched first and read again after: a move in between shows as a
+	// report or as another path, and then nothing is kept.
+	uint64 generation = fPathGeneration;
+	bool watched = fPathWatch.WatchPath(read, kPathWatchMask, kParentWatchMask);
+	if (!watched) {
+		*path = read;
+		return B_OK;
+	}
+	std::string again;
+	status = path_for_fd(folder->Fd(), &again);
+	if (status != B_OK)
+		return status;
+	_ReadPathReports();
+	if (again == read && generation == fPathGeneration) {
+		folder->fPath = again;
+		folder->fPathGeneration = generation;
+	}
+	*path = again;
+	return B_OK;
 }
 
 void
@@ -130,19 +275,56 @@ FolderRegistry::CountFolders()
 	return fFolders.size();
 }
 
+FolderHandle
+FolderRegistry::_Find(const Key& key)
+{
+	auto found = fIndex.find(key);
+	if (found == fIndex.end())
+		return FolderHandle();
+	_Touch(found->second);
+	return *found->second;
+}
+
+void
+FolderRegistry::_Insert(const FolderHandle& folder)
+{
+	fFolders.push_front(folder);
+	fIndex[Key{ folder->Device(), folder->Node() }] = fFolders.begin();
+	_Trim();
+}
+
 void
 FolderRegistry::_Touch(FolderList::iterator folder)
 {
-	fFolders.splice(fFolders.begin(), fFolders, folder);
+	if (folder != fFolders.begin())
+		fFolders.splice(fFolders.begin(), fFolders, folder);
 }
 
 void
 FolderRegistry::_Trim()
 {
 	while (fFolders.size() > fLimit) {
-		fIndex.erase(fFolders.back().key);
+		const FolderHandle& last = fFolders.back();
+		fIndex.erase(Key{ last->Device(), last->Node() });
 		fFolders.pop_back();
 	}
+}
+
+// Any report of the path watch drops every kept path.
+void
+FolderRegistry::_ReadPathReports()
+{
+	if (fPathWatch.Changed())
+		fPathGeneration++;
+}
+
+// Whether the folder's path is kept: then nothing has moved or removed it
+// since it was read, and it still exists.
+bool
+FolderRegistry::_IsKeptAlive(const RegisteredFolder& folder)
+{
+	_ReadPathReports();
+	return folder.fPathGeneration == fPathGeneration;
 }
 
 } // namespace BPrivate

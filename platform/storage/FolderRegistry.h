@@ -4,18 +4,61 @@
 #include <Node.h>
 
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "ChangeWatch.h"
 #include "StorageUtils.h"
 
 namespace BPrivate {
+
+// One folder the registry has met: its O_PATH descriptor and identity.
+// Shared by the registry and by every entry set into the folder, so that the
+// descriptor lives while any of them needs it, and none pays for a copy.
+class RegisteredFolder {
+public:
+	RegisteredFolder(dev_t device, ino_t node, FileDescriptor fd)
+		: fDevice(device), fNode(node), fFd(std::move(fd)) {}
+
+	dev_t Device() const { return fDevice; }
+	ino_t Node() const { return fNode; }
+	int Fd() const { return fFd.Get(); }
+
+	// B_ENTRY_NOT_FOUND once the folder has been removed: it holds no
+	// entries any more. One fstat.
+	status_t CheckAlive() const;
+
+private:
+	friend class FolderRegistry;
+
+	dev_t fDevice;
+	ino_t fNode;
+	FileDescriptor fFd;
+
+	// The folder's path as last read, valid while fPathGeneration is the
+	// registry's; both guarded by the registry's lock.
+	std::string fPath;
+	uint64 fPathGeneration = 0;
+};
+
+typedef std::shared_ptr<RegisteredFolder> FolderHandle;
 
 // The folders this process has met, each held open by an O_PATH descriptor
 // and keyed by (device, node). Linux cannot open a node by its number, so an
 // entry_ref (device, folder node, name) resolves through the descriptor of
 // its folder: openat/fstatat on it stay right when a parent is renamed.
+//
+// A folder's path is read once and then kept: an inotify instance of the
+// registry's own watches the folder and every folder above it for being
+// moved or removed (the parent for removals in it, as a folder held open
+// reports none itself), and any such report drops every kept path; while a
+// path is kept, its folder is known to exist without asking. The reports
+// are read before a kept path is given out; the kernel queues them before the
+// rename returns, so a rename done by anyone is seen at the next call. Where
+// watching is not possible (no inotify, too many watches), paths are read
+// from the descriptor every time.
 //
 // The registry is bounded: past kMaxFolders (or a quarter of the process's
 // descriptor limit, if lower) the least recently used folder is let go. A ref
@@ -31,14 +74,29 @@ public:
 	// Registers the folder fd refers to (a copy of fd is kept); its
 	// node_ref in *ref when given. B_NOT_A_DIRECTORY for anything else.
 	status_t Register(int fd, node_ref* ref = NULL);
+	// The same for a descriptor whose identity st is known already.
+	status_t Register(int fd, const struct stat& st);
 	// Registers the folder at path (links followed).
 	status_t RegisterPath(const char* path, node_ref* ref = NULL);
+
+	// The registered folder (device, node), shared. B_ENTRY_NOT_FOUND when
+	// the folder is unknown or gone.
+	status_t Acquire(dev_t device, ino_t node, FolderHandle* folder);
+	// The folder fd refers to, registered if it was not.
+	status_t AcquireFd(int fd, FolderHandle* folder);
+	// The folder at path (links followed), registered if it was not: one
+	// stat when it is known already.
+	status_t AcquirePath(const char* path, FolderHandle* folder);
+	// Puts a folder that was let go back into the registry (an entry that
+	// kept it hands out a ref into it).
+	void Keep(const FolderHandle& folder);
 
 	// A new descriptor on the registered folder (device, node); the caller
 	// owns it. B_ENTRY_NOT_FOUND when the folder is unknown or gone.
 	status_t Open(dev_t device, ino_t node, FileDescriptor* folder);
 	// The folder's current absolute path.
 	status_t GetPath(dev_t device, ino_t node, std::string* path);
+	status_t GetPath(const FolderHandle& folder, std::string* path);
 
 	// Lets the folder go (it was removed).
 	void Forget(dev_t device, ino_t node);
@@ -50,29 +108,26 @@ public:
 	~FolderRegistry();
 
 private:
-	struct Key {
-		dev_t device;
-		ino_t node;
-		bool operator==(const Key& other) const
-			{ return device == other.device && node == other.node; }
-	};
-	struct KeyHash {
-		size_t operator()(const Key& key) const
-			{ return std::hash<uint64>()((uint64)key.node * 31 + (uint64)key.device); }
-	};
-	struct Folder {
-		Key key;
-		FileDescriptor fd;
-	};
-	typedef std::list<Folder> FolderList;
+	typedef NodeKey Key;
+	typedef std::list<FolderHandle> FolderList;
 
+	status_t _Adopt(const struct stat& st, int fd, FolderHandle* folder);
+	FolderHandle _Find(const Key& key);
+	void _Insert(const FolderHandle& folder);
 	void _Touch(FolderList::iterator folder);
 	void _Trim();
+
+	void _ReadPathReports();
+	bool _IsKeptAlive(const RegisteredFolder& folder);
 
 	std::mutex fLock;
 	size_t fLimit;
 	FolderList fFolders;		// most recently used first
-	std::unordered_map<Key, FolderList::iterator, KeyHash> fIndex;
+	std::unordered_map<Key, FolderList::iterator, NodeKeyHash> fIndex;
+
+	// Watching for moves and removals of kept paths' folders.
+	ChangeWatch fPathWatch;
+	uint64 fPathGeneration = 1;
 };
 
 } // namespace BPrivate

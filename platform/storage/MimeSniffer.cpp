@@ -84,9 +84,25 @@ IsElf(const char* data, ssize_t length)
 }
 
 bool
+HasExecuteBit(mode_t mode)
+{
+	return S_ISREG(mode) && (mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+bool
 HasExecuteBit(const struct stat& st)
 {
-	return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+	return HasExecuteBit(st.st_mode);
+}
+
+// The first bytes of the node: read through its own descriptor when that is
+// a real one, else through a descriptor opened for the purpose.
+ssize_t
+ReadHead(const KnownNode& node, char* buffer, size_t length)
+{
+	if (!node.readable)
+		return ReadStart(ProcPath(node.fd), buffer, length);
+	return pread_up_to(node.fd, buffer, length);
 }
 
 // The leaf name for the guess: the one given, else the descriptor's.
@@ -171,30 +187,39 @@ guess_node_type(int fd, const char* name, std::string* type)
 	struct stat st;
 	if (fstat(fd, &st) != 0)
 		return B_FROM_POSIX_ERROR(errno);
-	if (S_ISLNK(st.st_mode)) {
+	return guess_known_node_type(KnownNode{ fd, false, st.st_mode, name }, type);
+}
+
+
+status_t
+guess_known_node_type(const KnownNode& node, std::string* type)
+{
+	if (node.fd < 0 || type == NULL)
+		return B_BAD_VALUE;
+	if (S_ISLNK(node.mode)) {
 		*type = B_SYMLINK_MIME_TYPE;
 		return B_OK;
 	}
-	std::string path = ProcPath(fd);
-	if (S_ISDIR(st.st_mode)) {
+	if (S_ISDIR(node.mode)) {
 		*type = B_DIRECTORY_MIME_TYPE;
 		return B_OK;
 	}
-	if (const char* special = SpecialFileType(st.st_mode)) {
+	if (const char* special = SpecialFileType(node.mode)) {
 		*type = special;
 		return B_OK;
 	}
 
-	std::string leaf = LeafFor(path, name);
+	std::string leaf = node.name != NULL
+		? std::string(node.name) : LeafFor(ProcPath(node.fd), NULL);
 	const char* leafName = leaf.empty() ? NULL : leaf.c_str();
-	bool executable = HasExecuteBit(st);
+	bool executable = HasExecuteBit(node.mode);
 	// Only an executable's head can change what its name says: it may be a
 	// program.
 	if (!executable && leafName != NULL && guess_type_from_name(leafName, type))
 		return B_OK;
 
 	char data[kSniffLength];
-	ssize_t length = ReadStart(path, data, sizeof(data));
+	ssize_t length = ReadHead(node, data, sizeof(data));
 	if (length < 0)
 		length = 0;
 	if (executable && IsElf(data, length)) {

@@ -4,6 +4,7 @@
 #include <SupportDefs.h>
 
 #include <string>
+#include <sys/types.h>
 
 namespace BPrivate {
 
@@ -26,6 +27,18 @@ status_t sniff_node_type(int fd, const char* name, std::string* type);
 
 // Step 3 alone: the type guessed from the node's kind, name and content.
 status_t guess_node_type(int fd, const char* name, std::string* type);
+
+// What an open node knows of itself already, so that guessing its type
+// costs only the calls the answer needs.
+struct KnownNode {
+	int fd;				// a descriptor of the node, O_PATH too
+	bool readable;		// fd is a real read-only one: read with pread
+	mode_t mode;		// kind and permission bits
+	const char* name;	// leaf name; NULL takes it from the descriptor
+};
+
+// Step 3 for such a node.
+status_t guess_known_node_type(const KnownNode& node, std::string* type);
 
 // The shared MIME database's type for a leaf name; false when the name alone
 // leaves the type uncertain (then *type is the database's best guess).

@@ -10,6 +10,9 @@
 #include <fcntl.h>
 #include <string>
 #include <linux/limits.h>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -52,19 +55,72 @@ check_attr_name(const char* name)
 static std::string value_name(const char* name) { return kUserPrefix + std::string(name); }
 static std::string type_name(const char* name) { return kTypePrefix + std::string(name); }
 
+namespace {
+
+// Reaches a node's extended attributes: through its descriptor when that is
+// a real one, else through its /proc name (O_PATH descriptors take no
+// f*xattr calls, and path lookups under /proc cost several times more).
+class AttrTarget {
+public:
+	AttrTarget(int fd, bool readable)
+		:
+		fFd(fd),
+		fReadable(readable)
+	{
+		if (!readable)
+			fPath = proc_path_for_fd(fd);
+	}
+
+	ssize_t Get(const std::string& name, void* buffer, size_t size) const
+	{
+		if (fReadable)
+			return fgetxattr(fFd, name.c_str(), buffer, size);
+		return getxattr(fPath.c_str(), name.c_str(), buffer, size);
+	}
+
+	int Set(const std::string& name, const void* value, size_t size) const
+	{
+		if (fReadable)
+			return fsetxattr(fFd, name.c_str(), value, size, 0);
+		return setxattr(fPath.c_str(), name.c_str(), value, size, 0);
+	}
+
+	int Remove(const std::string& name) const
+	{
+		if (fReadable)
+			return fremovexattr(fFd, name.c_str());
+		return removexattr(fPath.c_str(), name.c_str());
+	}
+
+	ssize_t List(char* buffer, size_t size) const
+	{
+		if (fReadable)
+			return flistxattr(fFd, buffer, size);
+		return listxattr(fPath.c_str(), buffer, size);
+	}
+
+private:
+	int fFd;
+	bool fReadable;
+	std::string fPath;
+};
+
+} // namespace
+
 // The whole value of an extended attribute; the size may change between the
 // two calls when another program writes it, so the read is retried.
 static status_t
-read_xattr(const std::string& path, const std::string& name, std::vector<char>* value)
+read_xattr(const AttrTarget& target, const std::string& name,
+	std::vector<char>* value)
 {
 	for (int attempt = 0; attempt < 8; attempt++) {
-		ssize_t size = getxattr(path.c_str(), name.c_str(), NULL, 0);
+		ssize_t size = target.Get(name, NULL, 0);
 		if (size < 0)
 			return status_from_errno();
 		value->resize(size);
 		if (size == 0)
 			return B_OK;
-		ssize_t read = getxattr(path.c_str(), name.c_str(), value->data(), size);
+		ssize_t read = target.Get(name, value->data(), size);
 		if (read >= 0) {
 			value->resize(read);
 			return B_OK;
@@ -76,10 +132,10 @@ read_xattr(const std::string& path, const std::string& name, std::vector<char>* 
 }
 
 static bool
-read_type(const std::string& path, const char* name, type_code* type)
+read_type(const AttrTarget& target, const char* name, type_code* type)
 {
 	uint8 bytes[4];
-	ssize_t size = getxattr(path.c_str(), type_name(name).c_str(), bytes, sizeof(bytes));
+	ssize_t size = target.Get(type_name(name), bytes, sizeof(bytes));
 	if (size != (ssize_t)sizeof(bytes))
 		return false;
 	*type = ((type_code)bytes[0] << 24) | ((type_code)bytes[1] << 16)
@@ -88,11 +144,96 @@ read_type(const std::string& path, const char* name, type_code* type)
 }
 
 static int
-write_type(const std::string& path, const char* name, type_code type)
+write_type(const AttrTarget& target, const char* name, type_code type)
 {
 	uint8 bytes[4] = { (uint8)(type >> 24), (uint8)(type >> 16),
 		(uint8)(type >> 8), (uint8)type };
-	return setxattr(path.c_str(), type_name(name).c_str(), bytes, sizeof(bytes), 0);
+	return target.Set(type_name(name), bytes, sizeof(bytes));
+}
+
+namespace BPrivate {
+
+// A real read-only descriptor of a node, shared by every BNode open on that
+// node: a node opened while another is open on it costs only the stat that
+// says what its path names now.
+class SharedDescriptor {
+public:
+	SharedDescriptor(int fd, dev_t device, ino_t node)
+		: fFd(fd), fDevice(device), fNode(node) {}
+	~SharedDescriptor() { close(fFd); }
+
+	int Fd() const { return fFd; }
+	dev_t Device() const { return fDevice; }
+	ino_t Node() const { return fNode; }
+
+private:
+	int fFd;
+	dev_t fDevice;
+	ino_t fNode;
+};
+
+} // namespace BPrivate
+
+namespace {
+
+// The shared descriptors that are open, by node. Never destroyed: nodes may
+// still close while the process exits.
+class OpenNodes {
+public:
+	static OpenNodes& Default()
+	{
+		static OpenNodes* nodes = new OpenNodes;
+		return *nodes;
+	}
+
+	std::shared_ptr<SharedDescriptor> Find(dev_t device, ino_t node)
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		auto found = fOpen.find(Key{ device, node });
+		return found != fOpen.end()
+			? found->second.lock() : std::shared_ptr<SharedDescriptor>();
+	}
+
+	// Takes over fd.
+	std::shared_ptr<SharedDescriptor> Add(int fd, dev_t device, ino_t node)
+	{
+		Key key = { device, node };
+		std::shared_ptr<SharedDescriptor> shared(
+			new SharedDescriptor(fd, device, node),
+			[this, key](SharedDescriptor* descriptor) {
+				_Remove(key);
+				delete descriptor;
+			});
+		std::lock_guard<std::mutex> locker(fLock);
+		fOpen[key] = shared;
+		return shared;
+	}
+
+private:
+	typedef NodeKey Key;
+
+	// Another descriptor may have taken the place meanwhile.
+	void _Remove(const Key& key)
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		auto found = fOpen.find(key);
+		if (found != fOpen.end() && found->second.expired())
+			fOpen.erase(found);
+	}
+
+	std::mutex fLock;
+	std::unordered_map<Key, std::weak_ptr<SharedDescriptor>, NodeKeyHash> fOpen;
+};
+
+} // namespace
+
+// The last component of path; NULL when it ends in a slash.
+static const char*
+leaf_of(const char* path)
+{
+	const char* slash = strrchr(path, '/');
+	const char* leaf = slash != NULL ? slash + 1 : path;
+	return leaf[0] != '\0' ? leaf : NULL;
 }
 
 // #pragma mark - BNode
@@ -100,6 +241,11 @@ write_type(const std::string& path, const char* name, type_code type)
 BNode::BNode()
 	:
 	fFd(-1),
+	fReadable(false),
+	fMode(0),
+	fDevice(-1),
+	fNode(-1),
+	fLeaf(NULL),
 	fTraverse(false),
 	fCStatus(B_NO_INIT),
 	fAttrs(NULL)
@@ -147,12 +293,53 @@ BNode::_SetToFd(int fd)
 	Unset();
 	if (fd < 0)
 		return fCStatus = status_from_errno();
-	fFd = fd;
-	// A folder met is a folder refs may name (and a watch may start from).
 	struct stat st;
-	if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-		FolderRegistry::Default().Register(fd);
+	if (fstat(fd, &st) != 0) {
+		status_t status = status_from_errno();
+		close(fd);
+		return fCStatus = status;
+	}
+	return _Learn(fd, false, st, NULL);
+}
+
+// Takes a descriptor other nodes share.
+status_t
+BNode::_Share(std::shared_ptr<SharedDescriptor> shared, const struct stat& st,
+	const char* leaf)
+{
+	int fd = shared->Fd();
+	fShared = std::move(shared);
+	return _Learn(fd, true, st, leaf);
+}
+
+// Takes over fd, keeping what cannot change while it is open.
+status_t
+BNode::_Learn(int fd, bool readable, const struct stat& st, const char* leaf)
+{
+	fFd = fd;
+	fReadable = readable;
+	fMode = st.st_mode;
+	fDevice = st.st_dev;
+	fNode = st.st_ino;
+	if (leaf != NULL) {
+		fLeaf = strdup(leaf);
+		if (fLeaf == NULL)
+			return _Fail(B_NO_MEMORY);
+	}
+	// A folder met is a folder refs may name (and a watch may start from).
+	if (S_ISDIR(st.st_mode))
+		FolderRegistry::Default().Register(fd, st);
 	return fCStatus = B_OK;
+}
+
+status_t
+BNode::_GetIdentity(node_ref* ref, mode_t* mode) const
+{
+	if (fCStatus != B_OK)
+		return fCStatus;
+	*ref = node_ref(fDevice, fNode);
+	*mode = fMode;
+	return B_OK;
 }
 
 status_t
@@ -162,12 +349,12 @@ BNode::SetTo(const entry_ref* ref)
 	// "." names the folder itself, which is_leaf_name lets through.
 	if (ref == NULL || !is_leaf_name(ref->name))
 		return fCStatus = B_BAD_VALUE;
-	FileDescriptor folder;
-	status_t status = FolderRegistry::Default().Open(ref->device,
+	FolderHandle folder;
+	status_t status = FolderRegistry::Default().Acquire(ref->device,
 		ref->directory, &folder);
 	if (status != B_OK)
 		return fCStatus = status;
-	return _SetTo(folder.Get(), ref->name);
+	return _SetTo(folder->Fd(), ref->name);
 }
 
 status_t
@@ -178,7 +365,7 @@ BNode::SetTo(const BEntry* entry)
 		return fCStatus = B_BAD_VALUE;
 	if (entry->InitCheck() != B_OK)
 		return fCStatus = entry->InitCheck();
-	return _SetTo(entry->fDirFd, entry->fName);
+	return _SetTo(entry->_FolderFd(), entry->fName);
 }
 
 status_t
@@ -203,11 +390,49 @@ BNode::SetTo(const BDirectory* dir, const char* path)
 	return _SetTo(dir->fFd, path);
 }
 
+// Regular files and folders are opened for reading, so that attributes and
+// content are read through the descriptor itself; anything else (devices,
+// pipes, sockets, links) is only ever reached through an O_PATH descriptor,
+// never opened. The kind is learned first; a node swapped in between is
+// noticed by its identity and reached the safe way.
 status_t
 BNode::_SetTo(int folderFd, const char* path)
 {
-	int flags = O_PATH | O_CLOEXEC | (fTraverse ? 0 : O_NOFOLLOW);
-	return _SetToFd(openat(folderFd, path, flags));
+	int follow = fTraverse ? 0 : O_NOFOLLOW;
+	struct stat st;
+	if (fstatat(folderFd, path, &st, fTraverse ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+		return fCStatus = status_from_errno();
+	const char* leaf = leaf_of(path);
+
+	if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+		std::shared_ptr<SharedDescriptor> shared
+			= OpenNodes::Default().Find(st.st_dev, st.st_ino);
+		if (shared)
+			return _Share(std::move(shared), st, leaf);
+		int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow
+			| (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0);
+		int fd = openat(folderFd, path, flags);
+		if (fd >= 0) {
+			struct stat opened;
+			if (fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev
+				&& opened.st_ino == st.st_ino
+				&& (opened.st_mode & S_IFMT) == (st.st_mode & S_IFMT)) {
+				return _Share(OpenNodes::Default().Add(fd, opened.st_dev,
+					opened.st_ino), opened, leaf);
+			}
+			close(fd);
+		}
+	}
+
+	int fd = openat(folderFd, path, O_PATH | O_CLOEXEC | follow);
+	if (fd < 0)
+		return fCStatus = status_from_errno();
+	if (fstat(fd, &st) != 0) {
+		status_t status = status_from_errno();
+		close(fd);
+		return fCStatus = status;
+	}
+	return _Learn(fd, false, st, leaf);
 }
 
 status_t
@@ -220,9 +445,17 @@ BNode::_Fail(status_t status)
 void
 BNode::Unset()
 {
-	if (fFd >= 0)
+	if (fShared)
+		fShared.reset();
+	else if (fFd >= 0)
 		close(fFd);
 	fFd = -1;
+	fReadable = false;
+	fMode = 0;
+	fDevice = -1;
+	fNode = -1;
+	free(fLeaf);
+	fLeaf = NULL;
 	fCStatus = B_NO_INIT;
 	delete fAttrs;
 	fAttrs = NULL;
@@ -231,14 +464,11 @@ BNode::Unset()
 // Linux keeps no user attributes on symbolic links; a node that is a link
 // itself says so plainly instead of failing with a permission error.
 static status_t
-check_attr_node(int fd, status_t initStatus)
+check_attr_node(mode_t mode, status_t initStatus)
 {
 	if (initStatus != B_OK)
 		return initStatus;
-	struct stat st;
-	if (fstat(fd, &st) != 0)
-		return status_from_errno();
-	if (S_ISLNK(st.st_mode))
+	if (S_ISLNK(mode))
 		return B_NOT_SUPPORTED;
 	return B_OK;
 }
@@ -247,7 +477,7 @@ ssize_t
 BNode::WriteAttr(const char* name, type_code type, off_t offset,
 	const void* buffer, size_t length)
 {
-	status_t status = check_attr_node(fFd, fCStatus);
+	status_t status = check_attr_node(fMode, fCStatus);
 	if (status == B_OK)
 		status = check_attr_name(name);
 	if (status != B_OK)
@@ -259,12 +489,12 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset,
 	if (length > kMaxAttrSize || (uint64)offset > kMaxAttrSize - length)
 		return B_FROM_POSIX_ERROR(E2BIG);
 
-	std::string path = proc_path_for_fd(fFd);
+	AttrTarget target(fFd, fReadable);
 	std::string valueName = value_name(name);
 
 	std::vector<char> value;
 	if (offset > 0) {
-		status = read_xattr(path, valueName, &value);
+		status = read_xattr(target, valueName, &value);
 		if (status != B_OK && status != B_ENTRY_NOT_FOUND)
 			return status;
 		if (value.size() < (size_t)offset + length)
@@ -276,18 +506,18 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset,
 	// The type goes first so that a value never stands with a wrong type;
 	// if the value then cannot be written, the old type is put back.
 	type_code oldType;
-	bool hadType = read_type(path, name, &oldType);
+	bool hadType = read_type(target, name, &oldType);
 	bool typeChanged = !hadType || oldType != type;
-	if (typeChanged && write_type(path, name, type) != 0)
+	if (typeChanged && write_type(target, name, type) != 0)
 		return status_from_errno();
 
-	if (setxattr(path.c_str(), valueName.c_str(), value.data(), value.size(), 0) != 0) {
+	if (target.Set(valueName, value.data(), value.size()) != 0) {
 		status = status_from_errno();
 		if (typeChanged) {
 			if (hadType)
-				write_type(path, name, oldType);
+				write_type(target, name, oldType);
 			else
-				removexattr(path.c_str(), type_name(name).c_str());
+				target.Remove(type_name(name));
 		}
 		return status;
 	}
@@ -298,7 +528,7 @@ ssize_t
 BNode::ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
 	size_t length) const
 {
-	status_t status = check_attr_node(fFd, fCStatus);
+	status_t status = check_attr_node(fMode, fCStatus);
 	if (status == B_OK)
 		status = check_attr_name(name);
 	if (status != B_OK)
@@ -306,12 +536,12 @@ BNode::ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
 	if (offset < 0 || (buffer == NULL && length > 0))
 		return B_BAD_VALUE;
 
-	std::string path = proc_path_for_fd(fFd);
+	AttrTarget target(fFd, fReadable);
 	std::string valueName = value_name(name);
 
 	// Most reads take the whole value into a buffer large enough for it.
 	if (offset == 0 && length > 0) {
-		ssize_t read = getxattr(path.c_str(), valueName.c_str(), buffer, length);
+		ssize_t read = target.Get(valueName, buffer, length);
 		if (read >= 0)
 			return read;
 		if (errno != ERANGE)
@@ -319,7 +549,7 @@ BNode::ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
 	}
 
 	std::vector<char> value;
-	status = read_xattr(path, valueName, &value);
+	status = read_xattr(target, valueName, &value);
 	if (status != B_OK)
 		return status;
 	if ((size_t)offset >= value.size())
@@ -332,22 +562,22 @@ BNode::ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
 status_t
 BNode::RemoveAttr(const char* name)
 {
-	status_t status = check_attr_node(fFd, fCStatus);
+	status_t status = check_attr_node(fMode, fCStatus);
 	if (status == B_OK)
 		status = check_attr_name(name);
 	if (status != B_OK)
 		return status;
-	std::string path = proc_path_for_fd(fFd);
-	if (removexattr(path.c_str(), value_name(name).c_str()) != 0)
+	AttrTarget target(fFd, fReadable);
+	if (target.Remove(value_name(name)) != 0)
 		return status_from_errno();
-	removexattr(path.c_str(), type_name(name).c_str());
+	target.Remove(type_name(name));
 	return B_OK;
 }
 
 status_t
 BNode::RenameAttr(const char* oldName, const char* newName)
 {
-	status_t status = check_attr_node(fFd, fCStatus);
+	status_t status = check_attr_node(fMode, fCStatus);
 	if (status == B_OK)
 		status = check_attr_name(oldName);
 	if (status == B_OK)
@@ -357,13 +587,13 @@ BNode::RenameAttr(const char* oldName, const char* newName)
 	if (strcmp(oldName, newName) == 0)
 		return B_OK;
 
-	std::string path = proc_path_for_fd(fFd);
+	AttrTarget target(fFd, fReadable);
 	std::vector<char> value;
-	status = read_xattr(path, value_name(oldName), &value);
+	status = read_xattr(target, value_name(oldName), &value);
 	if (status != B_OK)
 		return status;
 	type_code type;
-	if (!read_type(path, oldName, &type))
+	if (!read_type(target, oldName, &type))
 		type = B_RAW_TYPE;
 	ssize_t written = WriteAttr(newName, type, 0, value.data(), value.size());
 	if (written < 0)
@@ -374,18 +604,18 @@ BNode::RenameAttr(const char* oldName, const char* newName)
 status_t
 BNode::GetAttrInfo(const char* name, attr_info* info) const
 {
-	status_t status = check_attr_node(fFd, fCStatus);
+	status_t status = check_attr_node(fMode, fCStatus);
 	if (status == B_OK)
 		status = check_attr_name(name);
 	if (status != B_OK)
 		return status;
 	if (info == NULL)
 		return B_BAD_VALUE;
-	std::string path = proc_path_for_fd(fFd);
-	ssize_t size = getxattr(path.c_str(), value_name(name).c_str(), NULL, 0);
+	AttrTarget target(fFd, fReadable);
+	ssize_t size = target.Get(value_name(name), NULL, 0);
 	if (size < 0)
 		return status_from_errno();
-	if (!read_type(path, name, &info->type))
+	if (!read_type(target, name, &info->type))
 		info->type = B_RAW_TYPE;
 	info->size = size;
 	return B_OK;
@@ -396,19 +626,19 @@ BNode::GetNextAttrName(char* buffer)
 {
 	if (buffer == NULL)
 		return B_BAD_VALUE;
-	status_t status = check_attr_node(fFd, fCStatus);
+	status_t status = check_attr_node(fMode, fCStatus);
 	if (status != B_OK)
 		return status;
 
 	if (fAttrs == NULL) {
-		std::string path = proc_path_for_fd(fFd);
+		AttrTarget target(fFd, fReadable);
 		std::vector<char> list;
 		for (int attempt = 0; ; attempt++) {
-			ssize_t size = listxattr(path.c_str(), NULL, 0);
+			ssize_t size = target.List(NULL, 0);
 			if (size < 0)
 				return status_from_errno();
 			list.resize(size);
-			ssize_t read = size > 0 ? listxattr(path.c_str(), list.data(), size) : 0;
+			ssize_t read = size > 0 ? target.List(list.data(), size) : 0;
 			if (read >= 0) {
 				list.resize(read);
 				break;
@@ -463,13 +693,13 @@ BNode::ReadAttrString(const char* name, BString* result) const
 {
 	if (result == NULL)
 		return B_BAD_VALUE;
-	status_t status = check_attr_node(fFd, fCStatus);
+	status_t status = check_attr_node(fMode, fCStatus);
 	if (status == B_OK)
 		status = check_attr_name(name);
 	if (status != B_OK)
 		return status;
 	std::vector<char> value;
-	status = read_xattr(proc_path_for_fd(fFd), value_name(name), &value);
+	status = read_xattr(AttrTarget(fFd, fReadable), value_name(name), &value);
 	if (status != B_OK)
 		return status;
 	size_t length = value.empty() ? 0 : strnlen(value.data(), value.size());
@@ -495,6 +725,19 @@ BNode::operator=(const BNode& node)
 	fTraverse = node.fTraverse;
 	if (node.fCStatus != B_OK)
 		return *this;
-	_SetToFd(fcntl(node.fFd, F_DUPFD_CLOEXEC, 0));
+	struct stat st = {};
+	st.st_mode = node.fMode;
+	st.st_dev = node.fDevice;
+	st.st_ino = node.fNode;
+	if (node.fShared) {
+		_Share(node.fShared, st, node.fLeaf);
+		return *this;
+	}
+	int fd = fcntl(node.fFd, F_DUPFD_CLOEXEC, 0);
+	if (fd < 0) {
+		fCStatus = status_from_errno();
+		return *this;
+	}
+	_Learn(fd, node.fReadable, st, node.fLeaf);
 	return *this;
 }

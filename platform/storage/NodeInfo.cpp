@@ -18,14 +18,18 @@ const char* const kPreferredAppAttribute = "BEOS:PREF_APP";
 const char* const kMiniIconAttribute = "BEOS:M:STD_ICON";
 const char* const kLargeIconAttribute = "BEOS:L:STD_ICON";
 
-// The node's descriptor, for guessing from its kind and content; BNode keeps
-// it for the platform's own use.
+// What the node learned when it was opened, for guessing from its kind,
+// name and content; BNode keeps it for the platform's own use.
 class NodeDescriptor : public BNode {
 public:
-	static int Of(const BNode* node)
+	static BPrivate::KnownNode Of(const BNode* node)
 	{
 		int (BNode::*descriptor)() const = &NodeDescriptor::_Fd;
-		return (node->*descriptor)();
+		bool (BNode::*readable)() const = &NodeDescriptor::_IsReadable;
+		mode_t (BNode::*mode)() const = &NodeDescriptor::_Mode;
+		const char* (BNode::*leaf)() const = &NodeDescriptor::_Leaf;
+		return BPrivate::KnownNode{ (node->*descriptor)(), (node->*readable)(),
+			(node->*mode)(), (node->*leaf)() };
 	}
 };
 
@@ -111,8 +115,8 @@ BNodeInfo::GetType(char* type) const
 	std::string found;
 	if (!ReadTypeString(fNode, kTypeAttribute, &found)
 		&& !ReadTypeString(fNode, kDesktopTypeAttribute, &found)) {
-		status_t status = BPrivate::guess_node_type(NodeDescriptor::Of(fNode),
-			NULL, &found);
+		status_t status = BPrivate::guess_known_node_type(
+			NodeDescriptor::Of(fNode), &found);
 		if (status != B_OK)
 			return status;
 	}

@@ -6,25 +6,40 @@ BStatable::~BStatable()
 {
 }
 
+status_t
+BStatable::_GetIdentity(node_ref* ref, mode_t* mode) const
+{
+	struct stat st;
+	status_t status = GetStat(&st);
+	if (status != B_OK)
+		return status;
+	*ref = node_ref(st.st_dev, st.st_ino);
+	*mode = st.st_mode;
+	return B_OK;
+}
+
 bool
 BStatable::IsFile() const
 {
-	struct stat st;
-	return GetStat(&st) == B_OK && S_ISREG(st.st_mode);
+	node_ref ref;
+	mode_t mode;
+	return _GetIdentity(&ref, &mode) == B_OK && S_ISREG(mode);
 }
 
 bool
 BStatable::IsDirectory() const
 {
-	struct stat st;
-	return GetStat(&st) == B_OK && S_ISDIR(st.st_mode);
+	node_ref ref;
+	mode_t mode;
+	return _GetIdentity(&ref, &mode) == B_OK && S_ISDIR(mode);
 }
 
 bool
 BStatable::IsSymLink() const
 {
-	struct stat st;
-	return GetStat(&st) == B_OK && S_ISLNK(st.st_mode);
+	node_ref ref;
+	mode_t mode;
+	return _GetIdentity(&ref, &mode) == B_OK && S_ISLNK(mode);
 }
 
 status_t
@@ -32,12 +47,8 @@ BStatable::GetNodeRef(node_ref* ref) const
 {
 	if (ref == NULL)
 		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status != B_OK)
-		return status;
-	*ref = node_ref(st.st_dev, st.st_ino);
-	return B_OK;
+	mode_t mode;
+	return _GetIdentity(ref, &mode);
 }
 
 status_t

@@ -128,19 +128,28 @@ copy_path_for_fd(int fd, char* buffer, size_t size)
 	status_t status = path_for_fd(fd, &path);
 	if (status != B_OK)
 		return status;
+	return copy_path(path, buffer, size);
+}
+
+status_t
+copy_path(const std::string& path, char* buffer, size_t size)
+{
 	if (path.size() >= size)
 		return B_NAME_TOO_LONG;
 	memcpy(buffer, path.c_str(), path.size() + 1);
 	return B_OK;
 }
 
-size_t
-read_up_to(int fd, void* buffer, size_t length)
+// Calls read(at, count, done) until length bytes are in buffer, the end or
+// an error; the count read.
+template<typename Read>
+static size_t
+fill_buffer(Read read, void* buffer, size_t length)
 {
 	char* bytes = (char*)buffer;
 	size_t done = 0;
 	while (done < length) {
-		ssize_t count = read(fd, bytes + done, length - done);
+		ssize_t count = read(bytes + done, length - done, done);
 		if (count < 0 && errno == EINTR)
 			continue;
 		if (count <= 0)
@@ -148,6 +157,22 @@ read_up_to(int fd, void* buffer, size_t length)
 		done += count;
 	}
 	return done;
+}
+
+size_t
+read_up_to(int fd, void* buffer, size_t length)
+{
+	return fill_buffer([fd](char* at, size_t count, size_t) {
+		return read(fd, at, count);
+	}, buffer, length);
+}
+
+size_t
+pread_up_to(int fd, void* buffer, size_t length)
+{
+	return fill_buffer([fd](char* at, size_t count, size_t done) {
+		return pread(fd, at, count, (off_t)done);
+	}, buffer, length);
 }
 
 status_t

@@ -4,6 +4,7 @@
 #include <StorageDefs.h>
 #include <SupportDefs.h>
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -51,9 +52,28 @@ status_t copy_path_for_fd(int fd, char* buffer, size_t size);
 // calls (extended attributes, inotify), also for O_PATH descriptors.
 std::string proc_path_for_fd(int fd);
 
+// Copies path into buffer of size bytes; B_NAME_TOO_LONG when it does not
+// fit.
+status_t copy_path(const std::string& path, char* buffer, size_t size);
+
 // Reads from fd until length bytes are in buffer, the end of the file or an
 // error; the count read.
 size_t read_up_to(int fd, void* buffer, size_t length);
+// The same from the start of the file, leaving the file offset alone.
+size_t pread_up_to(int fd, void* buffer, size_t length);
+
+// A node by device and number, as a hash key.
+struct NodeKey {
+	dev_t device;
+	ino_t node;
+	bool operator==(const NodeKey& other) const
+		{ return device == other.device && node == other.node; }
+};
+
+struct NodeKeyHash {
+	size_t operator()(const NodeKey& key) const
+		{ return std::hash<uint64>()((uint64)key.node * 31 + (uint64)key.device); }
+};
 
 // Makes path absolute against the current folder; no other change.
 // B_NAME_TOO_LONG when the result is no path the kits can hold.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <string>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -218,6 +219,51 @@ TEST_F(AttributeTest, ALinkIsItsOwnNodeAndSaysAttributesAreNotSupported)
 	ASSERT_EQ(0, rename((fFolder / "other").c_str(), fPath.c_str()));
 	ASSERT_EQ(B_OK, fNode.SetTo(fPath.c_str()));
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.GetAttrInfo("through", &info));
+}
+
+// Nodes open on the same file at once share what they read through; a node
+// opened after the file was replaced must reach the new file, while the one
+// opened before keeps its own.
+TEST_F(AttributeTest, NodeOpenedAfterAReplaceReachesTheNewFile)
+{
+	ASSERT_EQ(1, fNode.WriteAttr("generation", B_RAW_TYPE, 0, "1", 1));
+	BNode second(fPath.c_str());
+	char value = 0;
+	ASSERT_EQ(1, second.ReadAttr("generation", B_RAW_TYPE, 0, &value, 1));
+	EXPECT_EQ('1', value);
+
+	ASSERT_TRUE(fFolder.MakeFile("replacement", "new"));
+	BNode replacement((fFolder / "replacement").c_str());
+	ASSERT_EQ(1, replacement.WriteAttr("generation", B_RAW_TYPE, 0, "2", 1));
+	ASSERT_EQ(0, rename((fFolder / "replacement").c_str(), fPath.c_str()));
+
+	BNode after(fPath.c_str());
+	ASSERT_EQ(1, after.ReadAttr("generation", B_RAW_TYPE, 0, &value, 1));
+	EXPECT_EQ('2', value);
+	EXPECT_NE(fNode, after);
+	EXPECT_EQ(replacement, after);
+	ASSERT_EQ(1, fNode.ReadAttr("generation", B_RAW_TYPE, 0, &value, 1));
+	EXPECT_EQ('1', value);
+}
+
+// A pipe (or a device) is a node like any other, but opening it could block
+// or act: the node must never open it. With no reader, a writer that does not
+// wait is refused, so a pipe the node had opened for reading would show.
+TEST_F(AttributeTest, PipeIsANodeThatIsNeverOpened)
+{
+	std::string pipe = fFolder / "pipe";
+	ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+	BNode node(pipe.c_str());
+	ASSERT_EQ(B_OK, node.InitCheck());
+	EXPECT_FALSE(node.IsFile());
+	char buffer[4];
+	EXPECT_LT(node.ReadAttr("a", B_RAW_TYPE, 0, buffer, sizeof(buffer)), 0);
+
+	int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+	EXPECT_EQ(-1, writer);
+	EXPECT_EQ(ENXIO, errno);
+	if (writer >= 0)
+		close(writer);
 }
 
 TEST(AttributeFileSystemTest, FileSystemWithoutUserAttributesGivesAStatus)

@@ -106,6 +106,42 @@ TEST_F(EntryTest, RefStaysRightWhenParentFoldersAreRenamed)
 	EXPECT_STREQ((fFolder / "moved/renamed").c_str(), folderPath.String());
 }
 
+// Folder paths are kept between calls: every way a kept path can go wrong
+// must show at the very next call, whoever changed the folders.
+TEST_F(EntryTest, KeptFolderPathFollowsMovesAndRemovalAtOnce)
+{
+	ASSERT_TRUE(fFolder.MakeFolder("a"));
+	ASSERT_TRUE(fFolder.MakeFolder("a/b"));
+	ASSERT_TRUE(fFolder.MakeFolder("a/b/c"));
+	entry_ref ref;
+	ASSERT_EQ(B_OK, get_ref_for_path((fFolder / "a/b/c/file").c_str(), &ref));
+	ASSERT_EQ(fFolder / "a/b/c/file", path_of(ref));
+
+	struct Move {
+		const char* from;
+		const char* to;
+		const char* expected;
+	} moves[] = {
+		{ "a", "x", "x/b/c/file" },				// far above
+		{ "x/b", "x/y", "x/y/c/file" },			// the parent
+		{ "x/y/c", "x/z", "x/z/file" },			// the folder itself
+		{ "x/z", "x/z2", "x/z2/file" },			// again, once kept anew
+	};
+	for (const Move& move : moves) {
+		SCOPED_TRACE(move.expected);
+		ASSERT_EQ(0, rename((fFolder / move.from).c_str(),
+			(fFolder / move.to).c_str()));
+		EXPECT_EQ(fFolder / move.expected, path_of(ref));
+		BPath path;
+		ASSERT_EQ(B_OK, BEntry(&ref).GetPath(&path));
+		EXPECT_EQ(fFolder / move.expected, path.Path());
+	}
+
+	ASSERT_EQ(0, rmdir((fFolder / "x/z2").c_str()));
+	EXPECT_EQ("<none>", path_of(ref));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, BEntry(&ref).InitCheck());
+}
+
 TEST_F(EntryTest, RefIntoRemovedOrUnknownFolderDoesNotResolve)
 {
 	ASSERT_TRUE(fFolder.MakeFolder("gone"));
