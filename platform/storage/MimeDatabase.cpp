@@ -325,7 +325,7 @@ std::optional<std::vector<uint8>>
 ReadStoreRecord(const std::string& type, const char* record)
 {
 	std::string root = MimeStore::RootPath();
-	std::string generation = MimeStore::Generation(root);
+	std::string generation = MimeStore::WatchedGeneration(root);
 	Cache& cache = TheCache();
 	cache.Validate(root, generation, desktop_environment_key());
 

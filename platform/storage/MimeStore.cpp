@@ -1,5 +1,6 @@
 #include "storage/MimeStore.h"
 
+#include "storage/ChangeWatch.h"
 #include "storage/StorageUtils.h"
 
 #include <cerrno>
@@ -7,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +109,38 @@ Generation(const std::string& root)
 	if (root.empty() || ReadWholeFile(root + "/generation", &data) != B_OK)
 		return std::string();
 	return std::string(data.begin(), data.end());
+}
+
+
+std::string
+WatchedGeneration(const std::string& root)
+{
+	// Anything done in the store's folder: the token is replaced by a
+	// rename, and records are written beside it or below it.
+	static const uint32 kStoreMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM
+		| IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVE_SELF
+		| IN_DELETE_SELF | IN_ONLYDIR;
+	static std::mutex sLock;
+	static ChangeWatch sWatch;
+	static std::string sRoot;
+	static std::string sGeneration;
+	static bool sKnown = false;
+
+	std::lock_guard<std::mutex> lock(sLock);
+	if (root != sRoot) {
+		sWatch.Reset();
+		sRoot = root;
+		sKnown = false;
+	}
+	if (sWatch.Changed())
+		sKnown = false;
+	if (sKnown)
+		return sGeneration;
+	// Watched before it is read, so that a change after the read reports.
+	bool watched = !root.empty() && sWatch.WatchPath(root, kStoreMask);
+	sGeneration = Generation(root);
+	sKnown = watched;
+	return sGeneration;
 }
 
 

@@ -32,6 +32,9 @@ std::string EscapeType(const char* type);
 
 // The current generation token; empty when nothing was ever stored.
 std::string Generation(const std::string& root);
+// The same, read again only when the store's folder (or the way to it)
+// reported a change since: no file is opened per lookup. Thread-safe.
+std::string WatchedGeneration(const std::string& root);
 
 // B_ENTRY_NOT_FOUND when the type has no such record.
 status_t ReadRecord(const std::string& root, const char* type,

@@ -210,6 +210,28 @@ TEST_F(MimeStoreFixture, CacheNoticesChangesFromOtherProcesses)
 	}
 }
 
+// Lookups before there is any store must not keep it from being seen once
+// another process makes it.
+TEST_F(MimeStoreFixture, StoreMadeByAnotherProcessIsSeenAtTheNextLookup)
+{
+	BMimeType type("text/x-tuckbox-late");
+	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
+	ASSERT_EQ(type.GetIcon(&icon, B_MINI_ICON), B_ENTRY_NOT_FOUND);
+
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		std::unique_ptr<BBitmap> made(MakeIcon(16, 44));
+		_exit(BMimeType("text/x-tuckbox-late").SetIcon(made.get(),
+			B_MINI_ICON) == B_OK ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	ASSERT_EQ(type.GetIcon(&icon, B_MINI_ICON), B_OK);
+	EXPECT_EQ(PixelAt(icon, 0, 0), 44);
+}
+
 TEST_F(MimeStoreFixture, PreferredAppRoundTrip)
 {
 	BMimeType type("text/x-tuckbox-preferred");
