@@ -202,8 +202,13 @@ void BView::AddChild(BView* child, BView* before)
 		|| child->fData->window != NULL)
 		return;
 	std::vector<BView*>& children = fData->children;
-	auto position = std::find(children.begin(), children.end(), before);
-	children.insert(before != NULL ? position : children.end(), child);
+	// Appending, the common case, looks nothing up.
+	if (before == NULL)
+		children.push_back(child);
+	else {
+		children.insert(std::find(children.begin(), children.end(), before),
+			child);
+	}
 	child->fData->parent = this;
 	if (fData->window != NULL) {
 		BPrivate::WindowPrivate::AttachView(fData->window, child);
