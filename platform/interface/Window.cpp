@@ -6,6 +6,7 @@
 #include "app/MessagePrivate.h"
 #include "interface/ViewData.h"
 #include "interface/WindowRegistry.h"
+#include "interface/WindowShortcuts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -629,6 +630,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 
 		case B_KEY_DOWN:
 		{
+			if (BPrivate::handle_window_shortcut(this, d->flags, message))
+				break;
 			const char* bytes = message->GetString("bytes", "");
 			if (d->focus != NULL)
 				d->focus->KeyDown(bytes, (int32)strlen(bytes));

@@ -223,6 +223,26 @@ TEST_F(TuckboxIdentityTest, WindowsCarryTheProgramsClassIconAndLaunch)
 }
 
 
+TEST_F(TuckboxDesktopTest, CtrlWClosesTheHolderAndCtrlQQuits)
+{
+	DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10, fFolder.string());
+	xcb_window_t holder = fClient.WaitForWindow("Replicant holder", 20000);
+	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	ASSERT_TRUE(wait_until([&]() { return fClient.InputFocus() == holder; }));
+
+	const uint32_t kControl = 0xffe3;
+	ASSERT_TRUE(fClient.TypeKey('w', kControl));
+	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(holder); }));
+	// Only the holder: the program goes on.
+	EXPECT_TRUE(fClient.IsViewable(fCreator));
+
+	fClient.Activate(fCreator);
+	ASSERT_TRUE(wait_until([&]() { return fClient.InputFocus() == fCreator; }));
+	ASSERT_TRUE(fClient.TypeKey('q', kControl));
+	EXPECT_EQ(0, fProgram.Wait(20000));
+}
+
+
 TEST_F(TuckboxDesktopTest, HostWindowOfADropIsActive)
 {
 	FocusedStranger();

@@ -453,16 +453,17 @@ X11TestClient::Click(int x, int y)
 }
 
 
-bool
-X11TestClient::TypeKey(uint32_t keysym)
+// The first keycode whose first keysym is keysym; 0 when none is.
+static int
+keycode_for(xcb_connection_t* connection, uint32_t keysym)
 {
-	const xcb_setup_t* setup = xcb_get_setup(fConnection);
+	const xcb_setup_t* setup = xcb_get_setup(connection);
 	uint8_t first = setup->min_keycode;
 	uint8_t count = setup->max_keycode - setup->min_keycode + 1;
 	xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-		fConnection, xcb_get_keyboard_mapping(fConnection, first, count), NULL);
+		connection, xcb_get_keyboard_mapping(connection, first, count), NULL);
 	if (mapping == NULL)
-		return false;
+		return 0;
 	const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
 	int perKeycode = mapping->keysyms_per_keycode;
 	int keycode = 0;
@@ -471,12 +472,30 @@ X11TestClient::TypeKey(uint32_t keysym)
 			keycode = first + i;
 	}
 	free(mapping);
-	if (keycode == 0)
+	return keycode;
+}
+
+
+bool
+X11TestClient::TypeKey(uint32_t keysym, uint32_t modifierKeysym)
+{
+	int keycode = keycode_for(fConnection, keysym);
+	int modifier = modifierKeysym != 0
+		? keycode_for(fConnection, modifierKeysym) : 0;
+	if (keycode == 0 || (modifierKeysym != 0 && modifier == 0))
 		return false;
+	if (modifier != 0) {
+		xcb_test_fake_input(fConnection, XCB_KEY_PRESS, modifier,
+			XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+	}
 	xcb_test_fake_input(fConnection, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME,
 		XCB_WINDOW_NONE, 0, 0, 0);
 	xcb_test_fake_input(fConnection, XCB_KEY_RELEASE, keycode,
 		XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+	if (modifier != 0) {
+		xcb_test_fake_input(fConnection, XCB_KEY_RELEASE, modifier,
+			XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+	}
 	Sync();
 	return true;
 }

@@ -74,8 +74,9 @@ public:
 	void PressButton(int button = 1);
 	void ReleaseButton(int button = 1);
 	void Click(int x, int y);
-	// A key press and release through XTEST, by keysym.
-	bool TypeKey(uint32_t keysym);
+	// A key press and release through XTEST, by keysym, with the modifier
+	// key modifierKeysym (0xffe3: the left Ctrl) held when given.
+	bool TypeKey(uint32_t keysym, uint32_t modifierKeysym = 0);
 
 	// What the window manager sends when the user closes the window.
 	void SendDeleteWindow(xcb_window_t window);

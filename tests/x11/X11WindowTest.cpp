@@ -286,6 +286,28 @@ TEST(X11Keymap, ButtonsAndModifiers)
 		X11Keymap::Modifiers(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL
 			| XCB_MOD_MASK_1));
 	EXPECT_EQ(0u, X11Keymap::Modifiers(0));
+
+	// The command key where the setting puts it, the others moving up.
+	struct {
+		const char* setting;
+		uint32 control;
+		uint32 alt;
+		uint32 super;
+	} const cases[] = {
+		{ NULL, B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY },
+		{ "ctrl", B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY },
+		{ "bogus", B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY },
+		{ "alt", B_CONTROL_KEY, B_COMMAND_KEY, B_OPTION_KEY },
+		{ "Super", B_CONTROL_KEY, B_OPTION_KEY, B_COMMAND_KEY },
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.setting != NULL ? test.setting : "(unset)");
+		uint16 command = X11Keymap::CommandKeyMask(test.setting);
+		EXPECT_EQ(test.control,
+			X11Keymap::Modifiers(XCB_MOD_MASK_CONTROL, command));
+		EXPECT_EQ(test.alt, X11Keymap::Modifiers(XCB_MOD_MASK_1, command));
+		EXPECT_EQ(test.super, X11Keymap::Modifiers(XCB_MOD_MASK_4, command));
+	}
 }
 
 

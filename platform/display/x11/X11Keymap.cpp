@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 namespace BPrivate {
 
@@ -142,18 +143,36 @@ X11Keymap::KeyBytes(xcb_keysym_t keysym, char bytes[5])
 }
 
 
-uint32
-X11Keymap::Modifiers(uint16 state)
+uint16
+X11Keymap::CommandKeyMask(const char* setting)
 {
+	// Alt is Mod1 and Super Mod4 on nearly every layout.
+	if (setting != NULL && strcasecmp(setting, "alt") == 0)
+		return XCB_MOD_MASK_1;
+	if (setting != NULL && strcasecmp(setting, "super") == 0)
+		return XCB_MOD_MASK_4;
+	return XCB_MOD_MASK_CONTROL;
+}
+
+
+uint32
+X11Keymap::Modifiers(uint16 state, uint16 commandMask)
+{
+	static const uint16 kSetting = CommandKeyMask(getenv("TUCKBOX_COMMAND_KEY"));
+	if (commandMask == 0)
+		commandMask = kSetting;
+	uint16 controlMask = commandMask == XCB_MOD_MASK_CONTROL
+		? XCB_MOD_MASK_1 : XCB_MOD_MASK_CONTROL;
+	uint16 optionMask = commandMask == XCB_MOD_MASK_4
+		? XCB_MOD_MASK_1 : XCB_MOD_MASK_4;
 	uint32 modifiers = 0;
 	if (state & XCB_MOD_MASK_SHIFT)
 		modifiers |= B_SHIFT_KEY;
-	if (state & XCB_MOD_MASK_CONTROL)
-		modifiers |= B_CONTROL_KEY;
-	// Alt is Mod1 on nearly every layout: the kits' command key.
-	if (state & XCB_MOD_MASK_1)
+	if (state & commandMask)
 		modifiers |= B_COMMAND_KEY;
-	if (state & XCB_MOD_MASK_4)
+	if (state & controlMask)
+		modifiers |= B_CONTROL_KEY;
+	if (state & optionMask)
 		modifiers |= B_OPTION_KEY;
 	if (state & XCB_MOD_MASK_LOCK)
 		modifiers |= B_CAPS_LOCK;

@@ -27,8 +27,16 @@ public:
 	// gives no bytes (a lone modifier).
 	static bool KeyBytes(xcb_keysym_t keysym, char bytes[5]);
 
-	// B_SHIFT_KEY, B_CONTROL_KEY, ... from an X state mask.
-	static uint32 Modifiers(uint16 state);
+	// The X modifier that is the kits' command key, as TUCKBOX_COMMAND_KEY
+	// names it: "ctrl" (the default: Ctrl+W closes, Ctrl+Q quits, as on
+	// this desktop), "alt" or "super".
+	static uint16 CommandKeyMask(const char* setting);
+	// B_SHIFT_KEY, B_COMMAND_KEY, ... from an X state mask, the command key
+	// on commandMask (0: the setting's). Of Ctrl, Alt and Super, the one
+	// that is not the command key next takes the place it leaves: Ctrl is
+	// B_CONTROL_KEY unless it is the command key, then Alt is; Super is
+	// B_OPTION_KEY unless it is the command key, then Alt is.
+	static uint32 Modifiers(uint16 state, uint16 commandMask = 0);
 	// B_PRIMARY_MOUSE_BUTTON, ... held in an X state mask.
 	static uint32 Buttons(uint16 state);
 	// The kits' button of an X button number (0 for wheel buttons).

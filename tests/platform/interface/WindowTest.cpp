@@ -296,3 +296,56 @@ TEST_F(InterfaceTest, KeysFollowTheFocusWhenTheFrontWindowGoes)
 	ASSERT_EQ(log.Events("back:key").size(), 1u);
 	EXPECT_EQ(log.Events("back:key")[0].text, "y");
 }
+
+// The command key's shortcuts come before the focus view: W asks a closable
+// window to quit, Q the application; anything else, and W on a window that
+// cannot close, goes to the focus view.
+TEST_F(InterfaceTest, CommandWClosesTheWindowAndCommandQQuitsTheApplication)
+{
+	char runtime[] = "/tmp/window_shortcut_test_XXXXXX";
+	ASSERT_NE(mkdtemp(runtime), nullptr);
+	setenv("XDG_RUNTIME_DIR", runtime, 1);
+	setenv("XDG_DATA_HOME", runtime, 1);
+	BTesting::AppRunner app([]() {
+		return new BApplication("application/x-vnd.tuckbox-shortcuttest"); });
+	ASSERT_NE(app.Application(), nullptr);
+
+	EventLog log;
+	std::atomic<bool> allow{true};
+	std::atomic<int32> asked{0};
+	BWindow* closable = new RefusingWindow(&allow, &asked);
+	closable->Show();
+	RecordingView* field = new RecordingView(BRect(0, 0, 50, 50), "field", &log);
+	Add(closable, field);
+	ASSERT_TRUE(closable->Lock());
+	field->MakeFocus();
+	closable->Unlock();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+
+	ASSERT_TRUE(BTesting::TypeKey("x", B_COMMAND_KEY));
+	ASSERT_TRUE(BTesting::TypeKey("w", B_CONTROL_KEY));
+	ASSERT_EQ(log.Events("field:key").size(), 2u);
+	ASSERT_TRUE(BTesting::TypeKey("w", B_COMMAND_KEY));
+	EXPECT_TRUE(BTesting::WaitForNoWindow("Refusing"));
+	EXPECT_EQ(asked, 1);
+	EXPECT_EQ(log.Events("field:key").size(), 2u);
+
+	BWindow* fixed = ShowWindow(new BWindow(BRect(10, 10, 109, 59), "Fixed",
+		B_TITLED_WINDOW, B_NOT_CLOSABLE));
+	RecordingView* other = new RecordingView(BRect(0, 0, 50, 50), "other", &log);
+	Add(fixed, other);
+	ASSERT_TRUE(fixed->Lock());
+	other->MakeFocus();
+	fixed->Unlock();
+	ASSERT_TRUE(BTesting::TypeKey("w", B_COMMAND_KEY));
+	EXPECT_EQ(log.Events("other:key").size(), 1u);
+	EXPECT_NE(BTesting::FindWindow("Fixed"), nullptr);
+
+	fWindows.clear();    // the application quits them
+	ASSERT_TRUE(BTesting::TypeKey("Q", B_COMMAND_KEY | B_SHIFT_KEY));
+	EXPECT_TRUE(app.WaitForExit(10000000));
+	EXPECT_EQ(log.Events("other:key").size(), 1u);
+	EXPECT_EQ(BTesting::CountWindows("Fixed"), 0);
+	std::string command = std::string("rm -rf '") + runtime + "'";
+	system(command.c_str());
+}
