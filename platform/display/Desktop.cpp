@@ -39,14 +39,34 @@ Desktop* Desktop::Get()
 	std::unique_ptr<DisplayBackend> backend(create_display_backend(name));
 	if (!backend)
 		return NULL;
-	// The screen lives as long as the process; its thread is never joined.
+	// The screen lives as long as the process; its threads end at exit.
 	Desktop* desktop = new Desktop(std::move(backend));
 	if (desktop->fBackend->Init(desktop) != B_OK) {
 		desktop->fBackend.reset();
 		return NULL;
 	}
 	sDesktop = desktop;
+	atexit(_StopAtExit);
 	return sDesktop;
+}
+
+void Desktop::_StopAtExit()
+{
+	Desktop* desktop;
+	{
+		std::lock_guard<std::mutex> guard(sDesktopLock);
+		desktop = sDesktop;
+	}
+	if (desktop == NULL || !desktop->fThread.joinable()
+		|| desktop->fThread.get_id() == std::this_thread::get_id())
+		return;
+	{
+		std::lock_guard<std::mutex> guard(desktop->fQueueLock);
+		desktop->fQuitting = true;
+		desktop->fQueueChanged.notify_all();
+	}
+	desktop->fThread.join();
+	desktop->fBackend->Stop();
 }
 
 Desktop* Desktop::GetOrExit()
@@ -74,7 +94,6 @@ Desktop::Desktop(std::unique_ptr<DisplayBackend> backend)
 	fBackend(std::move(backend))
 {
 	fThread = std::thread([this]() { _Loop(); });
-	fThread.detach();
 }
 
 Desktop::~Desktop()

@@ -116,6 +116,9 @@ private:
 	explicit Desktop(std::unique_ptr<DisplayBackend> backend);
 
 	void _Loop();
+	// At the process's exit: the screen's thread and the backend's end and
+	// are joined; the screen itself stays for windows still left.
+	static void _StopAtExit();
 	void _Handle(const DisplayInputEvent& event);
 	void _PointerMoved(const DisplayInputEvent& event);
 	void _ButtonDown(const DisplayInputEvent& event);

@@ -108,6 +108,9 @@ public:
 
 	// Called once, before any other call. An error makes the screen fail.
 	virtual status_t Init(DisplayInput* input) = 0;
+	// Ends the backend's own threads and joins them; called once, as the
+	// process exits. Later calls from windows still left must stay safe.
+	virtual void Stop() {}
 	virtual const char* Name() const = 0;
 	// The display as the user names it (":0" for X11), to tell one program
 	// on two displays apart.

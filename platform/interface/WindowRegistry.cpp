@@ -15,9 +15,20 @@ namespace BPrivate {
 
 namespace {
 
-std::mutex sLock;
-std::vector<BWindow*> sWindows;
-std::vector<BMessenger> sMessengers;
+// Never destroyed: window threads may still quit while the process exits.
+struct Registry {
+	std::mutex lock;
+	std::vector<BWindow*> windows;
+	std::vector<BMessenger> messengers;
+};
+
+Registry&
+registry()
+{
+	static Registry* instance = new Registry;
+	return *instance;
+}
+
 std::atomic<uint64> sActivity{0};
 
 } // namespace
@@ -25,11 +36,11 @@ std::atomic<uint64> sActivity{0};
 void register_window(BWindow* window)
 {
 	{
-		std::lock_guard<std::mutex> guard(sLock);
-		if (std::find(sWindows.begin(), sWindows.end(), window) != sWindows.end())
+		std::lock_guard<std::mutex> guard(registry().lock);
+		if (std::find(registry().windows.begin(), registry().windows.end(), window) != registry().windows.end())
 			return;
-		sWindows.push_back(window);
-		sMessengers.push_back(BMessenger());
+		registry().windows.push_back(window);
+		registry().messengers.push_back(BMessenger());
 	}
 #if HAVE_APP_PRIVATE
 	AppPrivate::AddWindow(window);
@@ -39,12 +50,12 @@ void register_window(BWindow* window)
 void unregister_window(BWindow* window)
 {
 	{
-		std::lock_guard<std::mutex> guard(sLock);
-		auto it = std::find(sWindows.begin(), sWindows.end(), window);
-		if (it == sWindows.end())
+		std::lock_guard<std::mutex> guard(registry().lock);
+		auto it = std::find(registry().windows.begin(), registry().windows.end(), window);
+		if (it == registry().windows.end())
 			return;
-		sMessengers.erase(sMessengers.begin() + (it - sWindows.begin()));
-		sWindows.erase(it);
+		registry().messengers.erase(registry().messengers.begin() + (it - registry().windows.begin()));
+		registry().windows.erase(it);
 	}
 #if HAVE_APP_PRIVATE
 	AppPrivate::RemoveWindow(window);
@@ -53,17 +64,17 @@ void unregister_window(BWindow* window)
 
 void set_window_running(BWindow* window)
 {
-	std::lock_guard<std::mutex> guard(sLock);
-	auto it = std::find(sWindows.begin(), sWindows.end(), window);
-	if (it != sWindows.end())
-		sMessengers[it - sWindows.begin()] = BMessenger(window);
+	std::lock_guard<std::mutex> guard(registry().lock);
+	auto it = std::find(registry().windows.begin(), registry().windows.end(), window);
+	if (it != registry().windows.end())
+		registry().messengers[it - registry().windows.begin()] = BMessenger(window);
 }
 
 std::vector<BMessenger> window_messengers()
 {
-	std::lock_guard<std::mutex> guard(sLock);
+	std::lock_guard<std::mutex> guard(registry().lock);
 	std::vector<BMessenger> running;
-	for (const BMessenger& messenger : sMessengers) {
+	for (const BMessenger& messenger : registry().messengers) {
 		if (messenger.Port() >= 0 || messenger.HandlerToken() != B_NULL_TOKEN)
 			running.push_back(messenger);
 	}

@@ -134,16 +134,7 @@ X11Backend::X11Backend()
 
 X11Backend::~X11Backend()
 {
-	{
-		std::lock_guard<std::mutex> locker(fTimerLock);
-		fQuitting = true;
-		fTimerChanged.notify_all();
-	}
-	if (fTimerThread.joinable())
-		fTimerThread.join();
-	Wake();
-	if (fThread.joinable())
-		fThread.join();
+	Stop();
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		fWindows.clear();
@@ -155,6 +146,22 @@ X11Backend::~X11Backend()
 	if (fConnection && fUtilityWindow != XCB_WINDOW_NONE)
 		xcb_destroy_window(fConnection->Connection(), fUtilityWindow);
 	fConnection.reset();
+}
+
+
+void
+X11Backend::Stop()
+{
+	{
+		std::lock_guard<std::mutex> locker(fTimerLock);
+		fQuitting = true;
+		fTimerChanged.notify_all();
+	}
+	if (fTimerThread.joinable())
+		fTimerThread.join();
+	Wake();
+	if (fThread.joinable())
+		fThread.join();
 }
 
 

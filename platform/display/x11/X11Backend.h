@@ -32,6 +32,7 @@ public:
 	~X11Backend() override;
 
 	status_t Init(DisplayInput* input) override;
+	void Stop() override;
 	const char* Name() const override { return "x11"; }
 	std::string DisplayName() const override { return fDisplayName; }
 	void StartupComplete(const char* startupId) override;
