@@ -1,8 +1,9 @@
 // What `cmake --install` and `cpack -G DEB` make of the build: the
 // installed programs start from a prefix of their own (their libraries
-// found through their run path), a folder view torn off into the installed
-// shelf host is re-created there from the installed add-on library, the
-// desktop entries are valid, and the package holds every part.
+// found through their run path, their window icon beside them), a folder
+// view torn off into the installed shelf host is re-created there from the
+// installed add-on library, the desktop entries are valid, and the package
+// holds every part.
 
 #include "TuckboxProgramTest.h"
 
@@ -78,6 +79,25 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 	ASSERT_NE(XCB_WINDOW_NONE, holder);
 	// Three rows: the view is 18 + 19 * 3 high.
 	ASSERT_TRUE(WaitForView(holder, 0, 0, 75));
+
+	// Its windows show the package's icon, found beside the installed
+	// program: at 48 px, clear corners and the box's cardboard.
+	std::vector<uint32_t> icon = fClient.Property32(fCreator, "_NET_WM_ICON");
+	bool found = false;
+	for (size_t at = 0; at + 2 <= icon.size(); at += 2 + icon[at] * icon[at + 1]) {
+		if (icon[at] != 48 || icon[at + 1] != 48
+			|| at + 2 + 48 * 48 > icon.size())
+			continue;
+		found = true;
+		const uint32_t* pixels = &icon[at + 2];
+		EXPECT_EQ(0u, pixels[0] >> 24);
+		uint32_t cardboard = pixels[30 * 48 + 7];
+		EXPECT_EQ(0xffu, cardboard >> 24);
+		EXPECT_NEAR(0xd4, (int)(cardboard >> 16 & 0xff), 2);
+		EXPECT_NEAR(0x9a, (int)(cardboard >> 8 & 0xff), 2);
+		EXPECT_NEAR(0x56, (int)(cardboard & 0xff), 2);
+	}
+	EXPECT_TRUE(found) << icon.size();
 
 	// The installed program recorded the installed add-on library.
 	fs::path record = fHome / ".local/share/tuckbox/add-ons"

@@ -211,7 +211,8 @@ TEST_F(TuckboxIdentityTest, WindowsCarryTheProgramsClassIconAndLaunch)
 	for (size_t at = 0; at + 2 <= icon.size(); pictures++) {
 		uint32_t width = icon[at];
 		uint32_t height = icon[at + 1];
-		EXPECT_TRUE((width == 16 && height == 16) || (width == 32 && height == 32))
+		EXPECT_EQ(width, height);
+		EXPECT_TRUE(width == 16 || width == 32 || width == 48 || width == 64)
 			<< width << " x " << height;
 		ASSERT_LE(at + 2 + width * height, icon.size());
 		for (size_t i = at + 2; i < at + 2 + width * height; i++)

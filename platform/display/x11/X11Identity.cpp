@@ -3,6 +3,7 @@
 #include "display/x11/X11Connection.h"
 #include "render/ColorMap.h"
 
+#include "app/ApplicationIcon.h"
 #include "app/LaunchInfo.h"
 
 #include <Application.h>
@@ -67,15 +68,32 @@ resource_icon(BResources& resources, type_code type, const char* name,
 }
 
 
+// The package's icon at the sizes panels and task bars ask for most.
+const int32 kNamedIconSizes[] = { 16, 32, 48, 64 };
+
+
+void
+append_rgba_icon(const std::vector<uint8>& rgba, int32 side,
+	std::vector<uint32>* icon)
+{
+	icon->push_back(side);
+	icon->push_back(side);
+	for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+		icon->push_back((uint32)rgba[i + 3] << 24 | (uint32)rgba[i] << 16
+			| (uint32)rgba[i + 1] << 8 | rgba[i + 2]);
+	}
+}
+
+
 // The single source of the windows' icon: the application's icon
 // resources ("BEOS:M:STD_ICON", "BEOS:L:STD_ICON") when its executable has
-// them, else the generic application icon.
+// them, else the icon installed for the program (get_application_icon),
+// else the generic application icon.
 std::vector<uint32>
 make_window_icon()
 {
 	std::vector<uint32> icon;
 	BResources resources(executable_path().c_str());
-	BMimeType generic(kExecutableType);
 	struct Size {
 		icon_size which;
 		type_code type;
@@ -87,13 +105,27 @@ make_window_icon()
 	for (const Size& size : sizes) {
 		int32 side = (int32)size.which;
 		BBitmap bitmap(BRect(0, 0, side - 1, side - 1), B_CMAP8);
-		if (bitmap.InitCheck() != B_OK)
-			continue;
-		bool found = resources.InitCheck() == B_OK
-			&& resource_icon(resources, size.type, size.name, side, &bitmap);
-		if (!found)
-			found = generic.GetIcon(&bitmap, size.which) == B_OK;
-		if (found)
+		if (bitmap.InitCheck() == B_OK && resources.InitCheck() == B_OK
+			&& resource_icon(resources, size.type, size.name, side, &bitmap))
+			append_icon(bitmap, &icon);
+	}
+	if (!icon.empty())
+		return icon;
+
+	for (int32 side : kNamedIconSizes) {
+		std::vector<uint8> rgba;
+		if (get_application_icon(side, &rgba) == B_OK)
+			append_rgba_icon(rgba, side, &icon);
+	}
+	if (!icon.empty())
+		return icon;
+
+	BMimeType generic(kExecutableType);
+	for (const Size& size : sizes) {
+		int32 side = (int32)size.which;
+		BBitmap bitmap(BRect(0, 0, side - 1, side - 1), B_CMAP8);
+		if (bitmap.InitCheck() == B_OK
+			&& generic.GetIcon(&bitmap, size.which) == B_OK)
 			append_icon(bitmap, &icon);
 	}
 	return icon;
