@@ -1,7 +1,7 @@
 # What `cmake --install` puts into the prefix: the two programs; the
 # platform, the add-on library and the resource lister in a folder of their
-# own; desktop entries, the application's icon, man pages and the shelf's
-# autostart entry (off until the user turns it on).
+# own; desktop entries, the application's icon, man pages, the README and
+# the shelf's autostart entry (off until the user turns it on).
 include(GNUInstallDirs)
 
 set(TUCKBOX_INSTALL_LIBDIR "${CMAKE_INSTALL_LIBDIR}/tuckbox")
@@ -26,6 +26,8 @@ install(FILES ${tuckbox_data}/tuckbox.desktop ${tuckbox_data}/tuckbox-shelf.desk
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${tuckbox_data}/man/tuckbox.1 ${tuckbox_data}/man/shelfhost.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tuckbox)
 
 # The icon: drawn once as SVG, rendered at the sizes panels and menus ask
 # for most. The build tree holds them as the prefix does (share/icons beside

@@ -209,6 +209,7 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 		"./usr/share/icons/hicolor/scalable/apps/tuckbox.svg",
 		"./usr/share/man/man1/tuckbox.1",
 		"./usr/share/man/man1/shelfhost.1",
+		"./usr/share/doc/tuckbox/README.md",
 	};
 	EXPECT_EQ(expected, files);
 
