@@ -4,9 +4,9 @@
 #include "storage/StorageUtils.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 
 namespace BPrivate {
 namespace DesktopSettings {
@@ -53,7 +53,10 @@ SettingsFiles()
 std::string
 ThemeInSettingsFile(const std::string& path)
 {
-	std::ifstream file(path);
+	std::string content;
+	if (read_regular_file(path, 64 * 1024, &content) != B_OK)
+		return std::string();
+	std::istringstream file(content);
 	std::string line;
 	std::string group;
 	size_t lines = 0;

@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace BPrivate {
 
@@ -18,7 +18,10 @@ Defaults
 ReadDefaults(const std::string& path)
 {
 	Defaults defaults;
-	std::ifstream file(path);
+	std::string content;
+	if (read_regular_file(path, 1024 * 1024, &content) != B_OK)
+		return defaults;
+	std::istringstream file(content);
 	std::string line;
 	std::string group;
 	size_t lines = 0;

@@ -6,6 +6,7 @@
 #include "storage/MimeIconImage.h"
 #include "storage/MimeIconTheme.h"
 #include "storage/MimeStore.h"
+#include "storage/StorageUtils.h"
 
 #include <MimeType.h>
 #include <StorageDefs.h>
@@ -14,7 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -99,7 +100,10 @@ SharedMimeInfo::_ReadPairs(const std::string& path, char separator,
 	std::unordered_map<std::string, std::string>* pairs,
 	std::unordered_multimap<std::string, std::string>* all)
 {
-	std::ifstream file(path);
+	std::string content;
+	if (read_regular_file(path, 16 * 1024 * 1024, &content) != B_OK)
+		return;
+	std::istringstream file(content);
 	std::string line;
 	size_t lines = 0;
 	while (file && std::getline(file, line) && ++lines < 200000) {

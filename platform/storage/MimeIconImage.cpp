@@ -10,9 +10,7 @@
 #include <png.h>
 
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace BPrivate {
 
@@ -78,27 +76,6 @@ CheckFile(const char* path)
 	return B_OK;
 }
 
-status_t
-ReadWholeFile(const char* path, std::vector<uint8>* data)
-{
-	int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-	if (fd < 0)
-		return B_ENTRY_NOT_FOUND;
-	struct stat st;
-	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
-		close(fd);
-		return B_BAD_DATA;
-	}
-	// One byte more than it had, to see that it did not grow past the bound.
-	data->resize((size_t)st.st_size + 1);
-	size_t length = read_up_to(fd, data->data(), data->size());
-	close(fd);
-	if (length > (size_t)st.st_size)
-		return B_BAD_DATA;
-	data->resize(length);
-	return B_OK;
-}
-
 // Cairo keeps premultiplied native-endian 0xAARRGGBB words.
 void
 UnpremultiplySurface(cairo_surface_t* surface, int32 size, std::vector<uint8>* rgba)
@@ -126,12 +103,13 @@ UnpremultiplySurface(cairo_surface_t* surface, int32 size, std::vector<uint8>* r
 status_t
 RenderSvg(const char* path, int32 size, std::vector<uint8>* rgba)
 {
-	std::vector<uint8> data;
-	status_t status = ReadWholeFile(path, &data);
+	std::string data;
+	status_t status = read_regular_file(path, kMaxFileSize, &data);
 	if (status != B_OK)
 		return status;
 	GError* error = NULL;
-	RsvgHandle* handle = rsvg_handle_new_from_data(data.data(), data.size(), &error);
+	RsvgHandle* handle = rsvg_handle_new_from_data((const guint8*)data.data(),
+		data.size(), &error);
 	if (handle == NULL) {
 		g_clear_error(&error);
 		return B_BAD_DATA;

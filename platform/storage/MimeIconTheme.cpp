@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,9 +76,10 @@ IsSafeName(const std::string& name)
 void
 ReadIndex(const std::string& path, Theme* theme)
 {
-	std::ifstream file(path);
-	if (!file)
+	std::string content;
+	if (read_regular_file(path, 4 * 1024 * 1024, &content) != B_OK)
 		return;
+	std::istringstream file(content);
 	std::map<std::string, std::map<std::string, std::string>> sections;
 	std::string section;
 	std::string line;

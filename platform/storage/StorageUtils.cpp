@@ -432,6 +432,30 @@ open_folder_path(const char* path, FileDescriptor* folder)
 }
 
 
+status_t
+read_regular_file(const std::string& path, size_t maxSize, std::string* content)
+{
+	int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0)
+		return status_from_errno(errno);
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (size_t)st.st_size > maxSize) {
+		close(fd);
+		return B_BAD_DATA;
+	}
+	// One byte more than it had, to see that it did not grow past the bound.
+	content->resize((size_t)st.st_size + 1);
+	size_t done = read_up_to(fd, content->data(), content->size());
+	close(fd);
+	if (done > maxSize) {
+		content->clear();
+		return B_BAD_DATA;
+	}
+	content->resize(done);
+	return B_OK;
+}
+
+
 std::string
 trim_text(const std::string& text)
 {

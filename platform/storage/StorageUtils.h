@@ -119,6 +119,12 @@ status_t make_private_folders(const std::string& path);
 // Opens the folder at path as an O_PATH descriptor (links followed).
 status_t open_folder_path(const char* path, FileDescriptor* folder);
 
+// The whole of a regular file of at most maxSize bytes (links followed).
+// Opened without blocking, so that a named pipe in its place cannot hold
+// the caller; B_BAD_DATA for anything but a regular file, or a bigger one.
+status_t read_regular_file(const std::string& path, size_t maxSize,
+	std::string* content);
+
 // Text helpers for the desktop's small text files (index.theme,
 // settings.ini, mimeapps.list): the text without spaces, tabs and carriage
 // returns at its ends; in ASCII lower case; its non-empty parts between

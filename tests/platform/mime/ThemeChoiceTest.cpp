@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,6 +101,21 @@ TEST_F(ThemeChoiceTest, TheEnvironmentOverrideComesFirst)
 	BPrivate::DesktopSettings::SetAnnouncedIconTheme("TuckBlue");
 	setenv("TUCKBOX_ICON_THEMES", "TuckGreen", 1);
 	EXPECT_EQ(IconCentre(), kGreen);
+}
+
+// Named pipes where the desktop's theme files stand (by mistake or malice)
+// are passed over; a read of one would wait for a writer for ever.
+TEST_F(ThemeChoiceTest, PipesInPlaceOfTheFilesHoldNothingUp)
+{
+	std::filesystem::create_directories(fFolder / "config/gtk-3.0");
+	ASSERT_EQ(mkfifo((fFolder / "config/gtk-3.0/settings.ini").c_str(), 0600), 0);
+	std::filesystem::remove(fFolder / "share/icons/TuckRed/index.theme");
+	ASSERT_EQ(mkfifo((fFolder / "share/icons/TuckRed/index.theme").c_str(), 0600), 0);
+	ChooseInSettings("gtk-4.0", "[Settings]\ngtk-icon-theme-name=TuckRed\n");
+
+	EXPECT_FALSE(IsOurs(IconCentre()));
+	ChooseInSettings("gtk-4.0", "[Settings]\ngtk-icon-theme-name=TuckBlue\n");
+	EXPECT_EQ(IconCentre(), kBlue);
 }
 
 } // namespace
