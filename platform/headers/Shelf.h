@@ -6,11 +6,15 @@
 #include <Point.h>
 
 #include <memory>
+#include <vector>
 
 class BDragger;
 class BView;
 
-namespace BPrivate { class ShelfPrivate; }
+namespace BPrivate {
+class ShelfPrivate;
+typedef std::vector<std::shared_ptr<const BMessage>> ShelfContent;
+}
 
 // Keeps replicants in a container view: a dropped archive
 // (B_ARCHIVED_OBJECT, or any dropped message whose "class" instantiates) is
@@ -21,7 +25,7 @@ namespace BPrivate { class ShelfPrivate; }
 //
 // A shelf with a file never loses a replicant:
 // - After every change the file is written again, on a thread of the
-//   shelf's own (the window's thread only archives the replicants). A write
+//   shelf's own (the window's thread only archives what changed). A write
 //   that fails leaves the previous file as it was and every replicant in
 //   the shelf; the user is told once, in an alert saying why and where, and
 //   the next change and the shelf's end try again.
@@ -60,8 +64,9 @@ public:
 	const char* Type() const;
 
 	int32 CountReplicants() const;
-	// The archive the replicant was made from (the shelf keeps it), its
-	// view and its unique id.
+	// The archive the replicant was made from (the shelf keeps it, and a
+	// save may be reading it: look, do not change), its view and its
+	// unique id.
 	BMessage* ReplicantAt(int32 index, BView** view = NULL, uint32* uid = NULL,
 		status_t* error = NULL) const;
 	int32 IndexOf(const BView* replicantView) const;
@@ -95,7 +100,7 @@ private:
 	status_t _AddReplicantView(BView* view, const BMessage* archive,
 		bool placeholder);
 	void _Attach();
-	BMessage* _Archive();
+	BPrivate::ShelfContent _Content(bool refresh);
 	void _SaveLater();
 	void _SaveDone(status_t status, int64 generation, bool tellUser);
 	void _TellUser(status_t status);

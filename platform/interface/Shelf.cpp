@@ -27,10 +27,10 @@
 
 namespace {
 
-const uint32 kShelfFormat = 'SHLF';
-
 struct Replicant {
-	BMessage archive;
+	// Never changed once made (a save on the saver's thread may still read
+	// it): a fresher archive replaces it.
+	std::shared_ptr<BMessage> archive;
 	BView* view;
 	uint32 uid;
 	// The view stands in for a class that cannot be found: the archive is
@@ -56,6 +56,22 @@ BDragger* dragger_of(BView* view)
 		}
 	}
 	return NULL;
+}
+
+// Archives a replicant that stands in the container afresh, so that its
+// archive is the replicant as it is now.
+void refresh_archive(Replicant* replicant, const BView* container)
+{
+	if (replicant->placeholder || container == NULL
+		|| !is_child_of(container, replicant->view))
+		return;
+	std::shared_ptr<BMessage> fresh = std::make_shared<BMessage>(B_ARCHIVED_OBJECT);
+	if (replicant->view->Archive(fresh.get(), true) != B_OK)
+		return;
+	const char* addOn = replicant->archive->GetString("add_on", NULL);
+	if (addOn != NULL && !fresh->HasString("add_on"))
+		fresh->AddString("add_on", addOn);
+	replicant->archive = fresh;
 }
 
 } // namespace
@@ -223,10 +239,12 @@ status_t BShelf::_AddReplicantView(BView* view, const BMessage* archive,
 	dragger->fShelf = this;
 
 	Replicant replicant;
-	replicant.archive = *archive;
+	replicant.archive = std::make_shared<BMessage>(*archive);
 	replicant.view = view;
 	replicant.uid = fData->nextUid++;
 	replicant.placeholder = placeholder;
+	// As it stands now, with the dragger the shelf gave it.
+	refresh_archive(&replicant, fData->container);
 	fData->replicants.push_back(replicant);
 	SetDirty(true);
 	return B_OK;
@@ -250,7 +268,7 @@ status_t BShelf::DeleteReplicant(int32 index)
 		&& is_child_of(fData->container, replicant.view);
 	if (standing)
 		fData->container->RemoveChild(replicant.view);
-	ReplicantDeleted(index, &replicant.archive, replicant.view);
+	ReplicantDeleted(index, replicant.archive.get(), replicant.view);
 	if (standing)
 		delete replicant.view;
 	SetDirty(true);
@@ -288,7 +306,7 @@ BMessage* BShelf::ReplicantAt(int32 index, BView** view, uint32* uid,
 		*uid = replicant.uid;
 	if (error != NULL)
 		*error = B_OK;
-	return &replicant.archive;
+	return replicant.archive.get();
 }
 
 int32 BShelf::IndexOf(const BView* replicantView) const
@@ -300,36 +318,29 @@ int32 BShelf::IndexOf(const BView* replicantView) const
 	return -1;
 }
 
-BMessage* BShelf::_Archive()
+BPrivate::ShelfContent BShelf::_Content(bool refresh)
 {
-	BMessage* shelf = new BMessage(kShelfFormat);
+	// A change costs only what changed: the other replicants' archives are
+	// shared as they are, and the shelf's end archives every replicant
+	// afresh, so that where the user moved them is kept.
+	BPrivate::ShelfContent content;
 	for (Replicant& replicant : fData->replicants) {
-		// A replicant that still stands is archived afresh, so that what the
-		// user changed (where it stands, its state) is kept.
-		if (!replicant.placeholder && fData->container != NULL
-			&& is_child_of(fData->container, replicant.view)) {
-			BMessage fresh(B_ARCHIVED_OBJECT);
-			if (replicant.view->Archive(&fresh, true) == B_OK) {
-				const char* addOn = replicant.archive.GetString("add_on", NULL);
-				if (addOn != NULL && !fresh.HasString("add_on"))
-					fresh.AddString("add_on", addOn);
-				replicant.archive = fresh;
-			}
-		}
-		shelf->AddMessage("replicant", &replicant.archive);
+		if (refresh)
+			refresh_archive(&replicant, fData->container);
+		content.push_back(replicant.archive);
 	}
-	return shelf;
+	return content;
 }
 
 status_t BShelf::Save()
 {
 	if (fData->path.empty())
 		return B_NO_INIT;
-	std::unique_ptr<BMessage> shelf(_Archive());
+	BPrivate::ShelfContent content = _Content(true);
 	if (!fData->saver)
 		fData->saver.reset(new BPrivate::ShelfSaver);
 	int64 generation = ++fData->saveGeneration;
-	status_t status = fData->saver->SaveNow(fData->path, *shelf);
+	status_t status = fData->saver->SaveNow(fData->path, content);
 	// The caller has the status: no alert for this one.
 	_SaveDone(status, generation, false);
 	return status;
@@ -337,11 +348,11 @@ status_t BShelf::Save()
 
 void BShelf::_SaveLater()
 {
-	std::unique_ptr<BMessage> shelf(_Archive());
+	BPrivate::ShelfContent content = _Content(false);
 	if (!fData->saver)
 		fData->saver.reset(new BPrivate::ShelfSaver);
 	int64 generation = ++fData->saveGeneration;
-	fData->saver->SaveLater(fData->path, std::move(shelf), generation,
+	fData->saver->SaveLater(fData->path, std::move(content), generation,
 		BMessenger(this));
 }
 
@@ -388,7 +399,7 @@ status_t BShelf::_Restore()
 
 	BMessage shelf;
 	status_t status = shelf.Unflatten(buffer.data(), (ssize_t)buffer.size());
-	if (status == B_OK && shelf.what != kShelfFormat)
+	if (status == B_OK && shelf.what != BPrivate::kShelfFormat)
 		status = B_BAD_DATA;
 	if (status != B_OK) {
 		_KeepDamagedFile(buffer.empty());
@@ -399,7 +410,8 @@ status_t BShelf::_Restore()
 		if (fData->container == NULL) {
 			// Nowhere to show it, but kept all the same.
 			fData->replicants.push_back(
-				Replicant{archive, NULL, fData->nextUid++, true});
+				Replicant{std::make_shared<BMessage>(archive), NULL,
+					fData->nextUid++, true});
 			continue;
 		}
 		if (_AddReplicant(&archive, NULL) == B_OK)

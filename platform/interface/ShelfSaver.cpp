@@ -21,31 +21,38 @@ ShelfSaver::~ShelfSaver()
 		fThread.join();
 }
 
-void ShelfSaver::SaveLater(const std::string& path,
-	std::unique_ptr<BMessage> shelf, int64 generation, const BMessenger& notify)
+void ShelfSaver::SaveLater(const std::string& path, ShelfContent content,
+	int64 generation, const BMessenger& notify)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	if (!fQueue.empty()) {
 		// Its result would be stale before it is known.
 		fQueue.pop_back();
 	}
-	fQueue.push_back(Request{path, std::move(shelf), generation, notify});
+	fQueue.push_back(Request{path, std::move(content), generation, notify});
 	if (!fThread.joinable())
 		fThread = std::thread(&ShelfSaver::_Run, this);
 	fChanged.notify_all();
 }
 
-status_t ShelfSaver::SaveNow(const std::string& path, const BMessage& shelf)
+status_t ShelfSaver::SaveNow(const std::string& path,
+	const ShelfContent& content)
 {
 	{
 		std::unique_lock<std::mutex> guard(fLock);
 		fChanged.wait(guard, [this]() { return fQueue.empty() && !fWriting; });
 	}
-	return Write(path, shelf);
+	return Write(path, content);
 }
 
-status_t ShelfSaver::Write(const std::string& path, const BMessage& shelf)
+status_t ShelfSaver::Write(const std::string& path, const ShelfContent& content)
 {
+	BMessage shelf(kShelfFormat);
+	for (const std::shared_ptr<const BMessage>& archive : content) {
+		status_t status = shelf.AddMessage("replicant", archive.get());
+		if (status != B_OK)
+			return status;
+	}
 	ssize_t size = shelf.FlattenedSize();
 	if (size < 0)
 		return (status_t)size;
@@ -68,7 +75,7 @@ void ShelfSaver::_Run()
 		fWriting = true;
 		guard.unlock();
 
-		status_t status = Write(request.path, *request.shelf);
+		status_t status = Write(request.path, request.content);
 		BMessage saved(kMsgShelfSaved);
 		saved.AddInt32("status", status);
 		saved.AddInt64("generation", request.generation);

@@ -3,6 +3,7 @@
 
 #include <Message.h>
 #include <Messenger.h>
+#include <Shelf.h>
 #include <SupportDefs.h>
 
 #include <condition_variable>
@@ -14,12 +15,16 @@
 
 namespace BPrivate {
 
+// The shelf file's message.
+const uint32 kShelfFormat = 'SHLF';
+
 // What the saver sends the shelf after writing a file asked for with
 // SaveLater: "status" (int32) and "generation" (int64, as asked).
 const uint32 kMsgShelfSaved = '_SSV';
 
 // Writes a shelf's file on a thread of its own, so that a change never
-// waits on the window's thread for the disk (flattening, writing, syncing).
+// waits on the window's thread for the disk (putting the archives
+// together, flattening, writing, syncing).
 // Files are written in the order asked; a request still waiting when a
 // newer one comes is dropped for it, since only the newest content counts.
 // The thread starts with the first request and ends with the object.
@@ -29,18 +34,19 @@ public:
 	// Writes what is still asked for, then ends the thread.
 	~ShelfSaver();
 
-	void SaveLater(const std::string& path, std::unique_ptr<BMessage> shelf,
+	void SaveLater(const std::string& path, ShelfContent content,
 		int64 generation, const BMessenger& notify);
-	// Waits for the earlier requests, then writes shelf on the calling thread.
-	status_t SaveNow(const std::string& path, const BMessage& shelf);
+	// Waits for the earlier requests, then writes on the calling thread.
+	status_t SaveNow(const std::string& path, const ShelfContent& content);
 
-	// Flattens shelf and replaces the file at path with it, atomically.
-	static status_t Write(const std::string& path, const BMessage& shelf);
+	// Replaces the file at path, atomically, with one flattened message:
+	// what 'SHLF', one "replicant" message for each archive of content.
+	static status_t Write(const std::string& path, const ShelfContent& content);
 
 private:
 	struct Request {
 		std::string path;
-		std::unique_ptr<BMessage> shelf;
+		ShelfContent content;
 		int64 generation;
 		BMessenger notify;
 	};
