@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -234,4 +235,40 @@ TEST_F(ShelfHostTest, CommandLineOptionsAreNeverFileNames)
 		made.push_back(entry.path().filename());
 	EXPECT_EQ(made, std::vector<std::string>());
 	EXPECT_FALSE(std::filesystem::exists(fFolder + "/XDG_CONFIG_HOME/tuckbox"));
+}
+
+TEST_F(ShelfHostTest, KilledWhileSavingLeavesTheOldFileOrTheNewOneAndNothingElse)
+{
+	BTesting::AppRunner app([]() { return new BApplication(kTestSignature); });
+	ASSERT_NE(app.Application(), nullptr);
+	// Big replicants, so that a kill is likely to land in a save.
+	std::string big(2 * 1024 * 1024, 'x');
+	size_t saved = 0;
+	for (int round = 0; round < 4; round++) {
+		SCOPED_TRACE(round);
+		StartHost();
+		// What the last run left is read back whole: never a damaged file.
+		EXPECT_GE(SavedReplicants().size(), saved);
+		saved = SavedReplicants().size();
+		for (int i = 0; i < 3; i++) {
+			TestReplicant replicant(BRect(20, 30, 69, 49), big.c_str());
+			BMessage archive(B_ARCHIVED_OBJECT);
+			ASSERT_EQ(replicant.Archive(&archive, true), B_OK);
+			archive.AddString("add_on", kTestSignature);
+			ASSERT_EQ(BMessenger(kHostSignature).SendMessage(&archive), B_OK);
+		}
+		fHost.Kill(SIGKILL);
+		fHost.Wait();
+		EXPECT_FALSE(std::filesystem::exists(fShelfPath + ".damaged"));
+	}
+	StartHost();
+	ASSERT_TRUE(StopHost());
+	EXPECT_GE(SavedReplicants().size(), saved);
+	std::vector<std::string> names;
+	for (const auto& entry : std::filesystem::directory_iterator(
+			fShelfPath.substr(0, fShelfPath.rfind('/'))))
+		names.push_back(entry.path().filename());
+	std::sort(names.begin(), names.end());
+	EXPECT_EQ(names, (std::vector<std::string>{"shelf", "shelf.frame",
+		"shelf.lock"}));
 }
