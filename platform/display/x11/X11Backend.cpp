@@ -389,17 +389,21 @@ X11Backend::SetFrame(int32 id, BRect frame)
 void
 X11Backend::FollowWorkArea()
 {
-	BRect area = DeviceWorkArea();
 	std::vector<int32> ids;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		for (const auto& entry : fWindows) {
-			if (entry.second.window->IsDesktopLayer()
-				&& !same_frame(entry.second.window->Frame(), area))
+			if (entry.second.window->IsDesktopLayer())
 				ids.push_back(entry.first);
 		}
 	}
+	if (ids.empty())
+		return;
+	BRect area = DeviceWorkArea();
 	for (int32 id : ids) {
+		std::shared_ptr<X11Window> window = WindowFor(id);
+		if (!window || same_frame(window->Frame(), area))
+			continue;
 		// A panel came or went: the desktop layer covers what is left.
 		SetFrame(id, area);
 		DisplayInputEvent event;
