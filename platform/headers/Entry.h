@@ -92,12 +92,16 @@ private:
 	status_t _MoveTo(Folder folder, const char* leaf, bool clobber);
 	status_t _FolderPath(char* buffer, size_t size) const;
 	int _FolderFd() const;
+	status_t _Check() const;
 
 	// The folder is the registry's own record, shared: setting an entry
 	// costs no descriptor.
 	Folder fFolder;
 	char* fName;
-	status_t fCStatus;
+	// Set from a ref, whether the folder still exists is learned when first
+	// needed.
+	mutable bool fUnchecked;
+	mutable status_t fCStatus;
 };
 
 #endif

@@ -101,6 +101,7 @@ get_ref_for_path(const char* path, entry_ref* ref)
 BEntry::BEntry()
 	:
 	fName(NULL),
+	fUnchecked(false),
 	fCStatus(B_NO_INIT)
 {
 }
@@ -141,6 +142,20 @@ BEntry::~BEntry()
 status_t
 BEntry::InitCheck() const
 {
+	return _Check();
+}
+
+// An entry set from a ref learns whether its folder still exists only when
+// something asks: its name alone needs no system call.
+status_t
+BEntry::_Check() const
+{
+	if (fCStatus == B_OK && fUnchecked) {
+		fUnchecked = false;
+		status_t status = FolderRegistry::Default().CheckAlive(fFolder);
+		if (status != B_OK)
+			fCStatus = status;
+	}
 	return fCStatus;
 }
 
@@ -154,7 +169,7 @@ BEntry::Exists() const
 status_t
 BEntry::GetStat(struct stat* st) const
 {
-	if (fCStatus != B_OK)
+	if (_Check() != B_OK)
 		return fCStatus;
 	if (st == NULL)
 		return B_BAD_VALUE;
@@ -207,11 +222,14 @@ BEntry::SetTo(const entry_ref* ref, bool traverse)
 		return fCStatus = B_NAME_TOO_LONG;
 
 	FolderHandle folder;
-	status_t status = FolderRegistry::Default().Acquire(ref->device,
+	status_t status = FolderRegistry::Default().Find(ref->device,
 		ref->directory, &folder);
 	if (status != B_OK)
 		return fCStatus = status;
-	return _SetTo(std::move(folder), ref->name, traverse);
+	status = _SetTo(std::move(folder), ref->name, traverse);
+	if (status == B_OK && !traverse)
+		fUnchecked = true;
+	return status;
 }
 
 status_t
@@ -255,6 +273,7 @@ void
 BEntry::Unset()
 {
 	fFolder.reset();
+	fUnchecked = false;
 	free(fName);
 	fName = NULL;
 	fCStatus = B_NO_INIT;
@@ -294,7 +313,7 @@ BEntry::_FolderPath(char* buffer, size_t size) const
 status_t
 BEntry::GetPath(BPath* path) const
 {
-	if (fCStatus != B_OK)
+	if (_Check() != B_OK)
 		return fCStatus;
 	if (path == NULL)
 		return B_BAD_VALUE;
@@ -356,7 +375,7 @@ BEntry::GetName(char* buffer) const
 status_t
 BEntry::Rename(const char* path, bool clobber)
 {
-	if (fCStatus != B_OK)
+	if (_Check() != B_OK)
 		return fCStatus;
 	if (path == NULL || path[0] == '\0')
 		return B_BAD_VALUE;
@@ -380,7 +399,7 @@ BEntry::Rename(const char* path, bool clobber)
 status_t
 BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber)
 {
-	if (fCStatus != B_OK)
+	if (_Check() != B_OK)
 		return fCStatus;
 	if (dir == NULL || dir->InitCheck() != B_OK)
 		return B_BAD_VALUE;
@@ -478,7 +497,7 @@ BEntry::Remove()
 bool
 BEntry::operator==(const BEntry& item) const
 {
-	if (fCStatus != B_OK || item.fCStatus != B_OK)
+	if (_Check() != B_OK || item._Check() != B_OK)
 		return fCStatus != B_OK && item.fCStatus != B_OK;
 	return fFolder->Device() == item.fFolder->Device()
 		&& fFolder->Node() == item.fFolder->Node()
@@ -491,7 +510,7 @@ BEntry::operator=(const BEntry& item)
 	if (this == &item)
 		return *this;
 	Unset();
-	if (item.fCStatus != B_OK)
+	if (item._Check() != B_OK)
 		return *this;
 	_SetTo(item.fFolder, item.fName, false);
 	return *this;

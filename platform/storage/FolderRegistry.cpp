@@ -127,24 +127,39 @@ FolderRegistry::RegisterPath(const char* path, node_ref* ref)
 status_t
 FolderRegistry::Acquire(dev_t device, ino_t node, FolderHandle* folder)
 {
-	FolderHandle found;
-	bool known;
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		found = _Find(Key{ device, node });
-		if (!found)
-			return B_ENTRY_NOT_FOUND;
-		known = _IsKeptAlive(*found);
-	}
 	// The descriptor pins its node, so the numbers still match; a folder
 	// that has been removed meanwhile holds no entries any more.
-	if (!known) {
-		status_t status = found->CheckAlive();
-		if (status != B_OK)
-			return status;
-	}
+	FolderHandle found;
+	status_t status = Find(device, node, &found);
+	if (status == B_OK)
+		status = CheckAlive(found);
+	if (status == B_OK)
+		*folder = std::move(found);
+	return status;
+}
+
+status_t
+FolderRegistry::Find(dev_t device, ino_t node, FolderHandle* folder)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	FolderHandle found = _Find(Key{ device, node });
+	if (!found)
+		return B_ENTRY_NOT_FOUND;
 	*folder = std::move(found);
 	return B_OK;
+}
+
+status_t
+FolderRegistry::CheckAlive(const FolderHandle& folder)
+{
+	if (!folder)
+		return B_BAD_VALUE;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (_IsKeptAlive(*folder))
+			return B_OK;
+	}
+	return folder->CheckAlive();
 }
 
 status_t

@@ -82,6 +82,9 @@ public:
 	// The registered folder (device, node), shared. B_ENTRY_NOT_FOUND when
 	// the folder is unknown or gone.
 	status_t Acquire(dev_t device, ino_t node, FolderHandle* folder);
+	// The same without asking whether it still exists; CheckAlive asks.
+	status_t Find(dev_t device, ino_t node, FolderHandle* folder);
+	status_t CheckAlive(const FolderHandle& folder);
 	// The folder fd refers to, registered if it was not.
 	status_t AcquireFd(int fd, FolderHandle* folder);
 	// The folder at path (links followed), registered if it was not: one
