@@ -13,6 +13,7 @@
 #include <future>
 #include <new>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include <pthread.h>
@@ -314,6 +315,25 @@ BLooper::RemoveHandler(BHandler* handler)
 		fData->preferred = NULL;
 	handler->_SetLooper(NULL);
 	return true;
+}
+
+
+void
+BLooper::_RemoveHandlers(const std::vector<BHandler*>& handlers)
+{
+	std::unordered_set<BHandler*> gone;
+	for (BHandler* handler : handlers) {
+		if (handler != NULL && handler != this && handler->Looper() == this)
+			gone.insert(handler);
+	}
+	auto& list = fData->handlers;
+	list.erase(std::remove_if(list.begin(), list.end(),
+		[&gone](BHandler* handler) { return gone.count(handler) != 0; }),
+		list.end());
+	if (gone.count(fData->preferred) != 0)
+		fData->preferred = NULL;
+	for (BHandler* handler : gone)
+		handler->_SetLooper(NULL);
 }
 
 

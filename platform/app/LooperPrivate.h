@@ -6,6 +6,7 @@
 #include <Looper.h>
 
 #include <memory>
+#include <vector>
 
 namespace BPrivate {
 
@@ -22,6 +23,12 @@ public:
 	// A B_QUIT_REQUESTED whose sender waits learns the verdict: a B_REPLY
 	// with the bool "result".
 	static void AnswerQuitRequest(BMessage* message, bool quit);
+
+	// RemoveHandler for many handlers in one pass over the list (a window
+	// whose views go all at once).
+	static void RemoveHandlers(BLooper* looper,
+		const std::vector<BHandler*>& handlers)
+		{ looper->_RemoveHandlers(handlers); }
 
 	// Sets up the port, the lock (held by the caller) and the registration.
 	static void Init(BLooper* looper);

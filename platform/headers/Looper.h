@@ -5,6 +5,7 @@
 #include <OS.h>
 
 #include <memory>
+#include <vector>
 
 class BMessage;
 class BMessageQueue;
@@ -82,6 +83,9 @@ protected:
 private:
 	friend class BPrivate::LooperPrivate;
 	struct Data;
+
+	void _RemoveHandlers(const std::vector<BHandler*>& handlers);
+
 	std::unique_ptr<Data> fData;
 };
 

@@ -210,6 +210,7 @@ void BView::AddChild(BView* child, BView* before)
 			child);
 	}
 	child->fData->parent = this;
+	ViewPrivate::ChildrenChanged(this, true);
 	if (fData->window != NULL) {
 		BPrivate::WindowPrivate::AttachView(fData->window, child);
 		child->Invalidate();
@@ -241,6 +242,7 @@ bool BView::RemoveSelf()
 	std::vector<BView*>& siblings = parent->fData->children;
 	siblings.erase(std::remove(siblings.begin(), siblings.end(), this),
 		siblings.end());
+	ViewPrivate::ChildrenChanged(parent, true);
 	fData->parent = NULL;
 	return true;
 }
@@ -320,6 +322,25 @@ BRect BView::Frame() const
 	return fData->frame;
 }
 
+namespace {
+
+// What a child's move or resize uncovers or covers, in its parent. A child
+// that is and stays outside what the parent shows costs this test and no
+// more.
+void invalidate_in_parent(BView* parent, const BRect& area)
+{
+	IntRect visible = ViewPrivate::VisibleRect(parent);
+	if (!visible.IsValid())
+		return;
+	BPoint origin = ViewPrivate::OriginInWindow(parent);
+	BRect shown(visible.left - origin.x, visible.top - origin.y,
+		visible.right - origin.x, visible.bottom - origin.y);
+	if (area.Intersects(shown))
+		parent->Invalidate(area);
+}
+
+} // namespace
+
 void BView::MoveBy(float dx, float dy)
 {
 	dx = roundf(dx);
@@ -328,10 +349,12 @@ void BView::MoveBy(float dx, float dy)
 		return;
 	BRect old = fData->frame;
 	fData->frame.OffsetBy(dx, dy);
+	if (fData->parent != NULL)
+		ViewPrivate::ChildrenChanged(fData->parent, false);
 	if (fData->window == NULL)
 		return;
 	if (fData->parent != NULL)
-		fData->parent->Invalidate(old | fData->frame);
+		invalidate_in_parent(fData->parent, old | fData->frame);
 	if ((fData->flags & B_FRAME_EVENTS) != 0)
 		FrameMoved(fData->frame.LeftTop());
 }
@@ -383,10 +406,12 @@ void BView::ResizeBy(float dx, float dy)
 			child->ResizeBy(right - left, bottom - top);
 	}
 
+	if (fData->parent != NULL)
+		ViewPrivate::ChildrenChanged(fData->parent, false);
 	if (fData->window == NULL)
 		return;
 	if (fData->parent != NULL)
-		fData->parent->Invalidate(old | fData->frame);
+		invalidate_in_parent(fData->parent, old | fData->frame);
 	else
 		Invalidate();
 	if ((fData->flags & B_FRAME_EVENTS) != 0)
@@ -481,10 +506,39 @@ BPoint BPrivate::ViewPrivate::OriginInWindow(const BView* view)
 
 IntRect BPrivate::ViewPrivate::VisibleRect(const BView* view)
 {
-	IntRect visible = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+	// From the top down, so that each frame is placed by one offset.
+	const BView* chain[64];
+	size_t depth = 0;
 	for (const BView* v = view; v != NULL; v = v->fData->parent) {
 		if (v->fData->hidden)
 			return IntRect{0, 0, -1, -1};
+		if (depth < sizeof(chain) / sizeof(chain[0]))
+			chain[depth++] = v;
+		else
+			return _VisibleRectDeep(view);
+	}
+	IntRect visible = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+	BPoint origin(0, 0);
+	for (size_t i = depth; i-- > 0; ) {
+		const BView::Data* data = chain[i]->fData.get();
+		BRect frame = data->parent != NULL
+			? data->frame.OffsetByCopy(origin.x, origin.y)
+			: data->frame.OffsetToCopy(0, 0);
+		visible = intersect_rects(visible, pixel_rect(frame));
+		origin = frame.LeftTop() - data->scroll;
+	}
+	if (view->fData->window != NULL) {
+		BRect bounds = view->fData->window->Bounds();
+		visible = intersect_rects(visible, pixel_rect(bounds));
+	}
+	return visible;
+}
+
+// The same for views nested deeper than anyone draws.
+IntRect BPrivate::ViewPrivate::_VisibleRectDeep(const BView* view)
+{
+	IntRect visible = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+	for (const BView* v = view; v != NULL; v = v->fData->parent) {
 		BRect frame = v->fData->parent != NULL
 			? v->fData->frame : v->fData->frame.OffsetToCopy(0, 0);
 		if (v->fData->parent != NULL)
@@ -496,6 +550,34 @@ IntRect BPrivate::ViewPrivate::VisibleRect(const BView* view)
 		visible = intersect_rects(visible, pixel_rect(bounds));
 	}
 	return visible;
+}
+
+void BPrivate::ViewPrivate::ChildrenIn(const BView* view, const BRect& area,
+	std::vector<BView*>* found)
+{
+	BView::Data* data = view->fData.get();
+	if (data->children.size() < ChildIndex::kMinChildren) {
+		found->clear();
+		for (BView* child : data->children) {
+			const BRect& frame = child->fData->frame;
+			if (frame.left <= area.right && frame.right >= area.left
+				&& frame.top <= area.bottom && frame.bottom >= area.top)
+				found->push_back(child);
+		}
+		return;
+	}
+	if (data->childIndex == NULL)
+		data->childIndex.reset(new ChildIndex);
+	data->childIndex->Find(data->children, area, found);
+}
+
+void BPrivate::ViewPrivate::ChildrenChanged(BView* parent, bool cameOrWent)
+{
+	BView::Data* data = parent->fData.get();
+	if (cameOrWent)
+		data->childrenVersion++;
+	if (data->childIndex != NULL)
+		data->childIndex->Invalidate();
 }
 
 void BView::ConvertToScreen(BPoint* point) const

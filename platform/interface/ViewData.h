@@ -8,10 +8,12 @@
 #include <Window.h>
 
 #include "display/Desktop.h"
+#include "interface/ChildIndex.h"
 #include "render/ClipRegion.h"
 #include "render/FrameBuffer.h"
 #include "render/Painter.h"
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,10 @@ struct BView::Data {
 	BView* parent = NULL;
 	BWindow* window = NULL;
 	std::vector<BView*> children;
+	// Counts children coming and going, so that a walk can tell.
+	uint32 childrenVersion = 0;
+	// Made once the view has many children.
+	std::unique_ptr<BPrivate::ChildIndex> childIndex;
 
 	rgb_color viewColor = {216, 216, 216, 255};
 	rgb_color highColor = {0, 0, 0, 255};
@@ -99,6 +105,16 @@ public:
 	// The part of the window the view shows (its frame clipped by every
 	// ancestor), in window coordinates; invalid when nothing shows.
 	static IntRect VisibleRect(const BView* view);
+
+	// The children of view whose frames meet area (view's coordinates), in
+	// their order; through the view's index when it has many.
+	static void ChildrenIn(const BView* view, const BRect& area,
+		std::vector<BView*>* found);
+	// A child of parent came, went, moved or changed size.
+	static void ChildrenChanged(BView* parent, bool cameOrWent);
+
+private:
+	static IntRect _VisibleRectDeep(const BView* view);
 };
 
 class WindowPrivate {
@@ -108,6 +124,9 @@ public:
 	// Gives the subtree of view to the window: handlers, hooks.
 	static void AttachView(BWindow* window, BView* view);
 	static void DetachView(BWindow* window, BView* view);
+	// DetachView's walk; the views whose handlers are to go join gone.
+	static void DetachTree(BWindow* window, BView* view,
+		std::vector<BHandler*>* gone);
 	// area in window coordinates.
 	static void Invalidate(BWindow* window, const IntRect& area);
 	static void AddDamage(BWindow* window, const IntRect& area);

@@ -3,6 +3,7 @@
 #include <Message.h>
 #include <View.h>
 
+#include "app/LooperPrivate.h"
 #include "app/MessagePrivate.h"
 #include "interface/ViewData.h"
 #include "interface/WindowRegistry.h"
@@ -444,20 +445,24 @@ void draw_tree(Painter& painter, BView* view, BPoint origin,
 		data->painter = NULL;
 	}
 
-	// The update area in this view's coordinates, widened to whole pixels:
-	// children outside it cost four comparisons, nothing more.
+	// The update area in this view's coordinates, widened to whole pixels.
 	BRect area(clipFrame.left - origin.x - 0.5f, clipFrame.top - origin.y - 0.5f,
 		clipFrame.right - origin.x + 0.5f, clipFrame.bottom - origin.y + 0.5f);
-	// By index: a Draw should not change the children, but be safe if so.
-	for (size_t i = 0; i < data->children.size(); i++) {
-		BView* child = data->children[i];
+	// Only the children in the area are looked at (through the view's index
+	// of them when it has many). A Draw should not add or remove children;
+	// if one does, the rest wait for the next update.
+	std::vector<BView*> children;
+	ViewPrivate::ChildrenIn(view, area, &children);
+	uint32 version = data->childrenVersion;
+	for (BView* child : children) {
+		if (data->childrenVersion != version) {
+			WindowPrivate::Invalidate(data->window, clipFrame);
+			break;
+		}
 		BView::Data* childData = ViewPrivate::DataOf(child);
-		const BRect& childFrame = childData->frame;
-		if (childFrame.left > area.right || childFrame.right < area.left
-			|| childFrame.top > area.bottom || childFrame.bottom < area.top
-			|| childData->hidden)
+		if (childData->hidden)
 			continue;
-		BRect frame = childFrame.OffsetByCopy(origin.x, origin.y);
+		BRect frame = childData->frame.OffsetByCopy(origin.x, origin.y);
 		IntRect childVisible = intersect_rects(visible, pixel_rect(frame));
 		if (!intersect_rects(childVisible, clipFrame).IsValid())
 			continue;
@@ -555,9 +560,10 @@ BView* WindowPrivate::ViewAt(const BWindow* window, BPoint point)
 	if (view == NULL || !window->Bounds().Contains(point))
 		return NULL;
 	BPoint local = point;
+	std::vector<BView*> children;
 	for (;;) {
 		BView* hit = NULL;
-		const std::vector<BView*>& children = ViewPrivate::DataOf(view)->children;
+		ViewPrivate::ChildrenIn(view, BRect(local, local), &children);
 		// The last child is drawn last, so it is the one on top.
 		for (auto it = children.rbegin(); it != children.rend(); ++it) {
 			BView::Data* data = ViewPrivate::DataOf(*it);
@@ -826,6 +832,16 @@ void WindowPrivate::AttachView(BWindow* window, BView* view)
 
 void WindowPrivate::DetachView(BWindow* window, BView* view)
 {
+	// The handlers go in one pass at the end: one by one, a window of many
+	// views would take time by the square of their number to close.
+	std::vector<BHandler*> gone;
+	DetachTree(window, view, &gone);
+	BPrivate::LooperPrivate::RemoveHandlers(window, gone);
+}
+
+void WindowPrivate::DetachTree(BWindow* window, BView* view,
+	std::vector<BHandler*>* gone)
+{
 	BView::Data* data = ViewPrivate::DataOf(view);
 	if (data->window != window)
 		return;
@@ -833,7 +849,7 @@ void WindowPrivate::DetachView(BWindow* window, BView* view)
 		view->DetachedFromWindow();
 	walk_children(view,
 		[window](BView* child) { return ViewPrivate::DataOf(child)->window == window; },
-		[window](BView* child) { DetachView(window, child); });
+		[window, gone](BView* child) { DetachTree(window, child, gone); });
 	if (!data->isTopView)
 		view->AllDetached();
 
@@ -846,7 +862,7 @@ void WindowPrivate::DetachView(BWindow* window, BView* view)
 		w->capture = NULL;
 	if (in_subtree(view, w->defaultButton))
 		w->defaultButton = NULL;
-	window->RemoveHandler(view);
+	gone->push_back(view);
 	data->window = NULL;
 }
 

@@ -223,3 +223,68 @@ TEST_F(DrawingTest, DrawingAnotherViewFromDrawKeepsTheUpdateIntact)
 	expect_color(At(22, 2), kWhite, 22, 2);
 	expect_color(At(20, 0), kBlue, 20, 0);
 }
+
+namespace {
+
+// A row that counts the presses it gets.
+class PressedView : public PaintView {
+public:
+	PressedView(BRect frame, rgb_color color)
+		:
+		PaintView(frame, NULL)
+	{
+		SetViewColor(color);
+	}
+
+	void MouseDown(BPoint where) override { fPresses++; }
+
+	std::atomic<int32> fPresses{0};
+};
+
+} // namespace
+
+// Many children are found by their place, not by walking them all: the place
+// must follow every move, and a later child still covers an earlier one.
+TEST_F(DrawingTest, ManyChildrenDrawAndTakeClicksWhereTheyAreNow)
+{
+	PaintView* container = new PaintView(BRect(0, 0, 39, 29), NULL);
+	std::vector<PressedView*> rows;
+	for (int32 i = 0; i < 200; i++) {
+		rows.push_back(new PressedView(BRect(0, i * 2, 39, i * 2 + 1),
+			i == 150 ? kRed : kGreen));
+		container->AddChild(rows.back());
+	}
+	Add(fWindow, container);
+	expect_color(At(5, 4), kGreen, 5, 4);
+
+	// Row 150 comes up over row 2, and later goes on down out of sight.
+	struct Step {
+		float top;
+		rgb_color colorAtRow2;
+		PressedView* pressed;
+	} steps[] = {
+		{ 4, kRed, rows[150] },
+		{ 24, kGreen, rows[2] },
+		{ 300, kGreen, rows[2] },
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.top);
+		ASSERT_TRUE(fWindow->Lock());
+		rows[150]->MoveTo(0, step.top);
+		fWindow->Unlock();
+		ASSERT_TRUE(BTesting::WaitForIdle());
+		expect_color(At(5, 4), step.colorAtRow2, 5, 4);
+		int32 before = step.pressed->fPresses;
+		ASSERT_TRUE(BTesting::Click(BPoint(105, 104)));
+		EXPECT_EQ(step.pressed->fPresses, before + 1);
+	}
+
+	// Out of sight, and staying so: nothing is drawn for it.
+	int32 draws = container->fDraws;
+	ASSERT_TRUE(fWindow->Lock());
+	rows[150]->MoveBy(0, 10);
+	rows[199]->ResizeBy(0, 3);
+	fWindow->Unlock();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	EXPECT_EQ(container->fDraws, draws);
+}
