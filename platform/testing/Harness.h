@@ -100,7 +100,8 @@ BRect WindowFrame(BWindow* window);
 // view's window locked. For pressing on a view: Click(ToScreen(view, p)).
 BPoint ToScreen(BView* view, BPoint point);
 
-// A copy of the window's pixels (after WaitForIdle: what it has drawn).
+// A copy of the window's pixels (after WaitForIdle: what it has drawn), in
+// device pixels: its frame times the screen's scale (TUCKBOX_SCALE).
 status_t ReadPixels(BWindow* window, FrameBuffer* pixels);
 // The same, written as a PNG file for a person to look at.
 status_t WritePixels(BWindow* window, const char* path);
