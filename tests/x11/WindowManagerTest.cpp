@@ -261,7 +261,12 @@ TEST_F(WindowManagerTest, MinimisedWindowGetsNoInput)
 	ASSERT_TRUE(WaitFor("lower", "down"));
 	for (int step = 1; step <= 5; step++)
 		fClient.MovePointer(150 + step * 20, 150 + step * 10);
-	ASSERT_TRUE(BTesting::WaitFor([&]() {
+	// The moves may all be queued before the first one starts the drag;
+	// nudging keeps them coming until the drag's hover has been seen there.
+	ASSERT_TRUE(wait_until([&]() {
+		fClient.MovePointer(249, 200);
+		fClient.MovePointer(250, 200);
+		BTesting::WaitForIdle();
 		for (const Seen& seen : fLog.Of("lower", "dragged over")) {
 			if (seen.where == BPoint(150, 100))
 				return true;
