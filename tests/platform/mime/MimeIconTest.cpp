@@ -121,12 +121,20 @@ TEST_F(MimeIconFixture, OwnStoreComesBeforeTheThemes)
 }
 
 // An SVG is drawn at the size asked, not scaled from one size: its margin
-// of one sixteenth is one pixel at 16 and four at 64.
+// of one sixteenth is one pixel at 16 and four at 64. By type and by the
+// theme's icon name alike.
 TEST_F(MimeIconFixture, SvgIsRenderedAtTheSizeAsked)
 {
-	for (int32 size : {16, 64}) {
+	const struct {
+		bool byName;
+		int32 size;
+	} cases[] = {{false, 16}, {false, 64}, {true, 16}, {true, 64}};
+	for (const auto& c : cases) {
+		int32 size = c.size;
 		std::vector<uint8> rgba;
-		ASSERT_EQ(BPrivate::MimeDatabase::GetIconRGBA("application/pdf", size, &rgba), B_OK);
+		ASSERT_EQ(c.byName
+			? BPrivate::MimeDatabase::GetNamedIconRGBA("application-pdf", size, &rgba)
+			: BPrivate::MimeDatabase::GetIconRGBA("application/pdf", size, &rgba), B_OK);
 		ASSERT_EQ(rgba.size(), (size_t)size * size * 4);
 		auto pixel = [&](int32 x, int32 y) { return rgba.data() + ((size_t)y * size + x) * 4; };
 		int32 margin = size / 16;
