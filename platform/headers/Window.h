@@ -159,6 +159,8 @@ private:
 
 	void _Init(BRect frame, const char* title, window_type type,
 		uint32 flags, uint32 workspace);
+	void _Dispatch(BMessage* message, BHandler* handler);
+	void _DrawIfDue();
 	void _MouseMoved(BMessage* message);
 	void _Drop(BMessage* carrier);
 

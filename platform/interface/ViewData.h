@@ -82,6 +82,7 @@ struct BWindow::Data {
 	bool quitting = false;
 	int32 updatesDisabled = 0;
 	bool updatePosted = false;
+	bigtime_t lastDrawn = 0;
 
 	// The screen's scale: the framebuffer holds frame x scale device pixels
 	// (DisplayScale.h); dirty and damage count the kits' units.

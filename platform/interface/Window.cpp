@@ -22,6 +22,10 @@ namespace {
 // Asks a window's thread to run its pending updates.
 const uint32 kMsgUpdate = '_UPD';
 
+// While messages keep coming, the window still draws once its last drawing
+// is this old, so that a burst of work never freezes what the user sees.
+const bigtime_t kFrameBudget = 20000;
+
 BRect round_rect(BRect rect)
 {
 	return BRect(roundf(rect.left), roundf(rect.top), roundf(rect.right),
@@ -485,6 +489,7 @@ void BWindow::DispatchMessagesDone()
 	ClipRegion region;
 	region.Include(d->dirty);
 	d->dirty.MakeEmpty();
+	d->lastDrawn = system_time();
 	if (!region.IsEmpty() && d->frameBuffer.IsValid()) {
 		d->painter.SetTarget(&d->frameBuffer);
 		IntRect bounds = pixel_rect(Bounds());
@@ -580,6 +585,23 @@ BView* WindowPrivate::ViewAt(const BWindow* window, BPoint point)
 }
 
 void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	_Dispatch(message, handler);
+	_DrawIfDue();
+}
+
+// Pending updates usually run when the queue is empty; between two messages
+// they run when the frame budget is spent.
+void BWindow::_DrawIfDue()
+{
+	Data* d = fData.get();
+	if (d->quitting || (d->dirty.IsEmpty() && d->damage.IsEmpty()))
+		return;
+	if (system_time() - d->lastDrawn >= kFrameBudget)
+		DispatchMessagesDone();
+}
+
+void BWindow::_Dispatch(BMessage* message, BHandler* handler)
 {
 	Data* d = fData.get();
 	d->loopThread = std::this_thread::get_id();

@@ -288,3 +288,68 @@ TEST_F(DrawingTest, ManyChildrenDrawAndTakeClicksWhereTheyAreNow)
 	ASSERT_TRUE(BTesting::WaitForIdle());
 	EXPECT_EQ(container->fDraws, draws);
 }
+
+namespace {
+
+// Each message it handles takes a while and asks for a redraw; each Draw
+// notes how many messages had been handled by then.
+class BusyView : public PaintView {
+public:
+	BusyView(BRect frame)
+		:
+		PaintView(frame, NULL)
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != 'busy') {
+			PaintView::MessageReceived(message);
+			return;
+		}
+		// Work, not waiting: the window's thread is busy all along.
+		bigtime_t until = system_time() + 2000;
+		while (system_time() < until)
+			;
+		fHandled++;
+		Invalidate();
+	}
+
+	void Draw(BRect update) override
+	{
+		PaintView::Draw(update);
+		std::lock_guard<std::mutex> guard(fLock);
+		fHandledAtDraw.push_back(fHandled);
+	}
+
+	std::atomic<int32> fHandled{0};
+	std::vector<int32> fHandledAtDraw;
+};
+
+} // namespace
+
+// A window flooded with work still draws between its messages, rather than
+// only once the flood is over.
+TEST_F(DrawingTest, BusyWindowDrawsBetweenMessages)
+{
+	BusyView* view = new BusyView(BRect(0, 0, 9, 9));
+	Add(fWindow, view);
+	const int32 kMessages = 60;
+
+	ASSERT_TRUE(fWindow->Lock());
+	for (int32 i = 0; i < kMessages; i++)
+		fWindow->PostMessage('busy', view);
+	fWindow->Unlock();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+
+	ASSERT_EQ(view->fHandled, kMessages);
+	std::lock_guard<std::mutex> guard(view->fLock);
+	int32 between = 0;
+	for (int32 handled : view->fHandledAtDraw) {
+		if (handled > 0 && handled < kMessages)
+			between++;
+	}
+	// 60 messages of 2 ms each take 120 ms at least: several frames.
+	EXPECT_GE(between, 2);
+	EXPECT_EQ(view->fHandledAtDraw.back(), kMessages);
+}
