@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "FolderRegistry.h"
+#include "app/PortQueue.h"
+#include "app/PortRegistry.h"
 #include "NodeMonitorPrivate.h"
 #include "StorageUtils.h"
 
@@ -39,6 +41,13 @@ const int64 kUnknownDirectory = -1;
 const bigtime_t kPairingWait = 20000;
 // How soon messages a target could not take are offered again.
 const bigtime_t kRetryWait = 10000;
+
+// Reports go to a busy local target a few at a time: while its queue holds
+// this many messages the rest wait here, in order, so that pointer, key and
+// update messages never queue behind thousands of reports. It is asked again
+// after kPaceWait.
+const int32 kPaceDepth = 4;
+const bigtime_t kPaceWait = 2000;
 // A folder whose record is in doubt is listed again once no event has come
 // for this long, or, in a steady stream of changes, once the doubt is this
 // old and the queue is empty for a moment.
@@ -202,6 +211,8 @@ private:
 	std::vector<Outgoing> fOutgoing;
 	// Messages their targets could not take yet; the reader's own.
 	std::map<BMessenger, std::deque<BMessage>> fBacklog;
+	// Some backlog waits for a busy target (see kPaceDepth).
+	bool fPaced = false;
 
 	// Holding the reader, for tests.
 	std::condition_variable fHoldChanged;
@@ -452,8 +463,9 @@ NodeMonitor::_PollTimeout()
 				wait = kQuietWait;
 		}
 	}
-	if (!fBacklog.empty() && (wait < 0 || wait > kRetryWait))
-		wait = kRetryWait;
+	bigtime_t retry = fPaced ? kPaceWait : kRetryWait;
+	if (!fBacklog.empty() && (wait < 0 || wait > retry))
+		wait = retry;
 	return wait < 0 ? -1 : (int)((wait + 999) / 1000);
 }
 
@@ -757,6 +769,17 @@ NodeMonitor::_Post(const std::vector<const Folder*>& folders, const BMessage& me
 		fOutgoing.push_back(Outgoing{ target, message });
 }
 
+// A target of this process with kPaceDepth messages waiting already.
+static bool
+is_busy_local_target(const BMessenger& target)
+{
+	if (!target.IsTargetLocal())
+		return false;
+	std::shared_ptr<PortQueue> port
+		= PortRegistry::Default().FindPort(target.Port());
+	return port != NULL && port->Count() >= kPaceDepth;
+}
+
 void
 NodeMonitor::_Deliver()
 {
@@ -772,9 +795,14 @@ NodeMonitor::_Deliver()
 	// full keeps its messages here, in order, for the next turn, so that
 	// one busy target neither loses messages nor holds up the others.
 	std::vector<BMessenger> gone;
+	fPaced = false;
 	for (auto target = fBacklog.begin(); target != fBacklog.end(); ) {
 		std::deque<BMessage>& queue = target->second;
 		while (!queue.empty()) {
+			if (is_busy_local_target(target->first)) {
+				fPaced = true;
+				break;
+			}
 			status_t status = target->first.SendMessage(&queue.front(),
 				(BHandler*)NULL, 0);
 			if (status == B_WOULD_BLOCK || status == B_TIMED_OUT)

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -24,6 +25,8 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "app/PortQueue.h"
+#include "app/PortRegistry.h"
 #include "storage/NodeMonitorPrivate.h"
 
 namespace {
@@ -723,3 +726,96 @@ TEST_F(NodeMonitorTest, ReportsCarryExactlyTheirFieldsAndTypes)
 }
 
 } // namespace
+
+namespace {
+
+// A target that notes what it handles, in order, and that can be kept busy:
+// a 'blok' message waits until the test lets it go.
+class BusyTarget : public BLooper {
+public:
+	BusyTarget() : BLooper("busy target") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'blok') {
+			fEntered.set_value();
+			fRelease.get_future().wait();
+			return;
+		}
+		std::lock_guard<std::mutex> locker(fLock);
+		if (message->what == B_NODE_MONITOR)
+			fHandled.push_back(message->GetString("name", ""));
+		else if (message->what == 'prob')
+			fHandled.push_back("<probe>");
+		fChanged.notify_all();
+	}
+
+	bool WaitForHandled(size_t count)
+	{
+		std::unique_lock<std::mutex> locker(fLock);
+		return fChanged.wait_for(locker, std::chrono::seconds(20),
+			[&] { return fHandled.size() >= count; });
+	}
+
+	std::promise<void> fEntered;
+	std::promise<void> fRelease;
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::vector<std::string> fHandled;
+};
+
+int32
+queued_at(const BLooper* looper)
+{
+	std::shared_ptr<BPrivate::PortQueue> port
+		= BPrivate::PortRegistry::Default().FindPort(looper->Port());
+	return port != NULL ? port->Count() : -1;
+}
+
+} // namespace
+
+// Reports for a busy target wait in the node monitor, not in the target's
+// queue: a message posted to it meanwhile comes after a few reports, not
+// after all of them, and every report still arrives, in order.
+TEST_F(NodeMonitorTest, BusyTargetGetsReportsAFewAtATime)
+{
+	BusyTarget* target = new BusyTarget;
+	target->Run();
+	BMessenger messenger(target);
+	ASSERT_EQ(B_OK, Watch("w", messenger));
+	ASSERT_EQ(B_OK, messenger.SendMessage('blok'));
+	target->fEntered.get_future().wait();
+
+	const int count = 100;
+	BPrivate::node_monitor_hold_reader();
+	for (int i = 0; i < count; i++)
+		ASSERT_TRUE(fFolder.MakeFile("w/f" + std::to_string(i)));
+	BPrivate::node_monitor_release_reader();
+	// The reader has had its turn at what was made once reports queue up;
+	// held again, it hands over nothing more until the probe is in.
+	bigtime_t deadline = system_time() + 20000000;
+	while (queued_at(target) < 4 && system_time() < deadline)
+		std::this_thread::yield();
+	BPrivate::node_monitor_hold_reader();
+	ASSERT_EQ(B_OK, messenger.SendMessage('prob'));
+	target->fRelease.set_value();
+	BPrivate::node_monitor_release_reader();
+
+	ASSERT_TRUE(target->WaitForHandled(count + 1));
+	std::vector<std::string> handled;
+	{
+		std::lock_guard<std::mutex> locker(target->fLock);
+		handled = target->fHandled;
+	}
+	auto probe = std::find(handled.begin(), handled.end(), "<probe>");
+	ASSERT_NE(probe, handled.end());
+	EXPECT_LE(probe - handled.begin(), 8);
+	handled.erase(probe);
+	ASSERT_EQ((size_t)count, handled.size());
+	for (int i = 0; i < count; i++)
+		EXPECT_EQ("f" + std::to_string(i), handled[i]);
+
+	stop_watching(messenger);
+	target->Lock();
+	target->Quit();
+}
