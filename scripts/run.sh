@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program (with its add-on library and
-# the shelf host, not the tests and benchmarks) and starts it.
+# Installs what is missing, builds the program (with its add-on library, the
+# shelf host and what `cmake --install` takes besides: the resource lister
+# and the icons; not the tests and benchmarks) and starts it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-BUILD_TARGETS="tuckbox shelfhost" "$top/scripts/build.sh"
+BUILD_TARGETS="tuckbox shelfhost listres tuckbox_icons" "$top/scripts/build.sh"
 build=${BUILD_DIR:-$top/build}
 if [[ ! -x "$build/bin/tuckbox" ]]; then
   echo "The tuckbox program is not built yet." >&2
