@@ -16,6 +16,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
 
 // A new folder /var/tmp/<prefix>-XXXXXX; the program ends when none can be
 // made.
@@ -81,28 +83,67 @@ plain_read(const std::string& folder)
 }
 
 
-// Keeps the time per iteration of every run, for the ratios.
+// Keeps the time per iteration and the counters of every run, for the
+// ratios; colours only on a terminal.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+	RatioReporter()
+		:
+		ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+	{
+	}
+
 	void ReportRuns(const std::vector<Run>& runs) override
 	{
 		for (const Run& run : runs) {
-			if (run.iterations > 0)
+			if (run.iterations > 0 && !run.error_occurred) {
 				fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+				for (const auto& [name, counter] : run.counters)
+					fCounters[run.benchmark_name() + ":" + name] = counter.value;
+			}
 		}
 		ConsoleReporter::ReportRuns(runs);
 	}
 
-	// a's time over b's; 0 when either did not run.
-	double Ratio(const char* a, const char* b)
+	// Prints a's time over b's with its bound (0: none); a case that did
+	// not run prints as such, never as a ratio of 0.
+	void PrintRatio(const char* label, const char* a, const char* b,
+		double bound)
 	{
-		if (fTimes.count(a) == 0 || fTimes.count(b) == 0 || fTimes[b] <= 0)
-			return 0;
-		return fTimes[a] / fTimes[b];
+		if (fTimes.count(a) == 0 || fTimes.count(b) == 0 || fTimes[b] <= 0) {
+			printf("%s: not run\n", label);
+			return;
+		}
+		_PrintFigure(label, fTimes[a] / fTimes[b], "x", bound);
+	}
+
+	// Prints the counter name of run, with its bound.
+	void PrintCounter(const char* label, const char* run, const char* name,
+		const char* unit, double bound)
+	{
+		std::string key = std::string(run) + ":" + name;
+		if (fCounters.count(key) == 0) {
+			printf("%s: not run\n", label);
+			return;
+		}
+		_PrintFigure(label, fCounters[key], unit, bound);
 	}
 
 private:
+	// A bound of 0 is none.
+	void _PrintFigure(const char* label, double value, const char* unit,
+		double bound)
+	{
+		if (bound <= 0) {
+			printf("%s: %.2f %s\n", label, value, unit);
+			return;
+		}
+		printf("%s: %.1f %s (bound %g %s: %s)\n", label, value, unit, bound,
+			unit, value <= bound ? "within" : "OVER");
+	}
+
 	std::map<std::string, double> fTimes;
+	std::map<std::string, double> fCounters;
 };
 
 #endif

@@ -1,7 +1,10 @@
 // Building a folder view for folders of 1,000 and 10,000 entries, and
 // handling 1,000 creations in a view of 10,000 rows, each beside a plain
-// read of the folder (readdir, lstat and two attribute reads per entry).
-// Prints the ratios at the end.
+// read of the folder (readdir, lstat and two attribute reads per entry);
+// the same burst of creations made on disk under a view in a window, with
+// the longest time the window went without a paint and the longest wait of
+// a message posted to it every 10 ms; the memory a row takes. Prints each
+// figure with its bound at the end.
 //
 // The view's trace lines go to /dev/null while it works: they are part of
 // its cost, but not of the report.
@@ -11,8 +14,12 @@
 
 #include <AppDefs.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Node.h>
 #include <NodeMonitor.h>
+#include <Window.h>
+
+#include "testing/Harness.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,9 +27,13 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <atomic>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +49,8 @@ public:
 		setenv("XDG_DATA_HOME", (fRoot + "/home").c_str(), 1);
 		fill_bench_folder(Folder(1000), 1000, "entry-");
 		fill_bench_folder(Folder(10000), 10000, "entry-");
+		// The burst adds to its folder, so it has one of its own.
+		fill_bench_folder(Burst(), 10000, "entry-");
 		// The entries the creation reports name; they stand in a folder of
 		// their own so that no first reading lists them.
 		fill_bench_folder(Arrivals(), kCreations, "new-");
@@ -54,6 +67,7 @@ public:
 		return fRoot + "/folder-" + std::to_string(entries);
 	}
 	std::string Arrivals() const { return fRoot + "/arrivals"; }
+	std::string Burst() const { return fRoot + "/burst"; }
 
 private:
 	std::string fRoot;
@@ -150,9 +164,166 @@ ApplyCreations(benchmark::State& state)
 	state.counters["creations"] = (double)names.size();
 }
 
+// Stands in the window beside the folder view: handles the messages posted
+// every 10 ms, noting how long each waited, and notes when the window
+// paints (it asks for a paint with every message).
+class ProbeView : public BView {
+public:
+	ProbeView(BView* watched, int32 expectedChildren)
+		:
+		BView(BRect(0, 0, 9, 9), "probe", B_FOLLOW_NONE, B_WILL_DRAW),
+		fWatched(watched),
+		fExpected(expectedChildren)
+	{
+	}
+
+	void Start()
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fStart = system_time();
+		fLastPaint = fStart;
+		fMeasuring = true;
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != 'prob') {
+			BView::MessageReceived(message);
+			return;
+		}
+		bigtime_t now = system_time();
+		std::lock_guard<std::mutex> locker(fLock);
+		if (fMeasuring) {
+			fLongestWait = std::max(fLongestWait,
+				now - message->GetInt64("when", now));
+		}
+		if (fMeasuring && fWatched->CountChildren() >= fExpected) {
+			fMeasuring = false;
+			fEnd = now;
+			fDone = true;
+		}
+		Invalidate();
+	}
+
+	void Draw(BRect update) override
+	{
+		bigtime_t now = system_time();
+		std::lock_guard<std::mutex> locker(fLock);
+		if (!fMeasuring)
+			return;
+		fLongestGap = std::max(fLongestGap, now - fLastPaint);
+		fLastPaint = now;
+	}
+
+	std::mutex fLock;
+	bool fMeasuring = false;
+	bool fDone = false;
+	bigtime_t fStart = 0;
+	bigtime_t fEnd = 0;
+	bigtime_t fLastPaint = 0;
+	bigtime_t fLongestWait = 0;
+	bigtime_t fLongestGap = 0;
+
+private:
+	BView* fWatched;
+	int32 fExpected;
+};
+
+// 1,000 files created on disk in the folder of a view of 10,000 rows shown
+// in a window, while another thread posts a message to the window every
+// 10 ms: the longest wait of such a message and the longest time between
+// two paints, until the last row is in.
+void
+Burst(benchmark::State& state)
+{
+	static bool started = BTesting::StartHeadlessScreen() == B_OK;
+	if (!started) {
+		state.SkipWithError("no headless screen");
+		return;
+	}
+	std::string folder = sFixture->Burst();
+	QuietStdout quiet;
+	for (auto _ : state) {
+		BWindow* window = new BWindow(BRect(50, 50, 449, 349), "Burst",
+			B_TITLED_WINDOW, 0);
+		ReplicantView* view = new ReplicantView(BRect(0, 0, 200, 200),
+			folder.c_str());
+		int32 expected = view->CountChildren() + kCreations;
+		ProbeView* probe = new ProbeView(view, expected);
+		window->AddChild(view);
+		window->AddChild(probe);
+		window->Show();
+		if (!BTesting::WaitForIdle()) {
+			state.SkipWithError("the window did not settle");
+			break;
+		}
+
+		std::atomic<bool> stop(false);
+		BMessenger target(probe);
+		std::thread prober([&] {
+			while (!stop) {
+				BMessage message('prob');
+				message.AddInt64("when", system_time());
+				target.SendMessage(&message);
+				std::this_thread::sleep_for(std::chrono::milliseconds(10));
+			}
+		});
+		probe->Start();
+		for (int i = 0; i < kCreations; i++) {
+			std::string name = folder + "/burst-" + std::to_string(i);
+			int fd = open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+			if (fd >= 0)
+				close(fd);
+		}
+		// The last row comes in before a minute is over, or the case fails.
+		bigtime_t deadline = system_time() + 50000000;
+		bool done = false;
+		while (!done && system_time() < deadline) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			std::lock_guard<std::mutex> locker(probe->fLock);
+			done = probe->fDone;
+		}
+		stop = true;
+		prober.join();
+
+		if (!done)
+			state.SkipWithError("the rows did not all come in");
+		else {
+			std::lock_guard<std::mutex> locker(probe->fLock);
+			state.SetIterationTime((probe->fEnd - probe->fStart) / 1e6);
+			state.counters["longest_wait_ms"] = probe->fLongestWait / 1000.0;
+			state.counters["longest_without_paint_ms"]
+				= probe->fLongestGap / 1000.0;
+		}
+		window->Lock();
+		window->Quit();
+		BTesting::WaitForIdle();
+		for (int i = 0; i < kCreations; i++)
+			unlink((folder + "/burst-" + std::to_string(i)).c_str());
+	}
+}
+
+// The heap a view of 10,000 rows takes, per row.
+void
+MemoryPerRow(benchmark::State& state)
+{
+	std::string folder = sFixture->Folder(10000);
+	QuietStdout quiet;
+	for (auto _ : state) {
+		size_t before = mallinfo2().uordblks;
+		std::unique_ptr<ReplicantView> view(
+			new ReplicantView(BRect(0, 0, 200, 200), folder.c_str()));
+		size_t after = mallinfo2().uordblks;
+		state.counters["bytes_per_row"]
+			= (double)(after - before) / (view->CountChildren() - 1);
+	}
+}
+
 BENCHMARK(PlainRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildView)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ApplyCreations)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Burst)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(MemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -165,12 +336,19 @@ main(int argc, char** argv)
 	sFixture = &fixture;
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks(&reporter);
-	printf("build view / plain read, 1000 entries: %.1f\n",
-		reporter.Ratio("BuildView/1000", "PlainRead/1000"));
-	printf("build view / plain read, 10000 entries: %.1f\n",
-		reporter.Ratio("BuildView/10000", "PlainRead/10000"));
-	printf("1000 creations in 10000 rows / plain read of 10000 entries: %.1f\n",
-		reporter.Ratio("ApplyCreations/iterations:1", "PlainRead/10000"));
+	reporter.PrintRatio("build view / plain read, 1000 entries",
+		"BuildView/1000", "PlainRead/1000", 6);
+	reporter.PrintRatio("build view / plain read, 10000 entries",
+		"BuildView/10000", "PlainRead/10000", 6);
+	reporter.PrintRatio(
+		"1000 creations in 10000 rows / plain read of 10000 entries",
+		"ApplyCreations/iterations:1", "PlainRead/10000", 110);
+	reporter.PrintCounter("burst: longest time without a paint",
+		"Burst/iterations:1/manual_time", "longest_without_paint_ms", "ms", 50);
+	reporter.PrintCounter("burst: longest wait of a message every 10 ms",
+		"Burst/iterations:1/manual_time", "longest_wait_ms", "ms", 100);
+	reporter.PrintCounter("memory per row", "MemoryPerRow/iterations:1",
+		"bytes_per_row", "bytes", 2048);
 	benchmark::Shutdown();
 	return 0;
 }

@@ -97,9 +97,8 @@ main(int argc, char** argv)
 	sFixture = &fixture;
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks(&reporter);
-	double ratio = reporter.Ratio("TypedRead", "PlainRead");
-	if (ratio > 0)
-		printf("typed read / plain read of %d entries: %.2f\n", kEntries, ratio);
+	reporter.PrintRatio("typed read / plain read of 10000 entries", "TypedRead",
+		"PlainRead", 0);
 	benchmark::Shutdown();
 	return 0;
 }

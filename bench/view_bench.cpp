@@ -1,9 +1,12 @@
 // Redrawing a window whose view holds many rows, few of them visible: the
-// cost should follow what is visible, not what exists.
+// cost should follow what is visible, not what exists. Closing a window of
+// many rows: the cost should follow the rows, not their square. Prints the
+// ratios with their bounds at the end.
 
 #include <View.h>
 #include <Window.h>
 
+#include "BenchFolder.h"
 #include "testing/Harness.h"
 
 #include <benchmark/benchmark.h>
@@ -32,15 +35,19 @@ public:
 	}
 };
 
-// A window 10 rows high over a column of rowCount rows.
-void redraw(benchmark::State& state)
+bool
+start_screen(benchmark::State& state)
 {
 	static bool started = BTesting::StartHeadlessScreen() == B_OK;
-	if (!started) {
+	if (!started)
 		state.SkipWithError("no headless screen");
-		return;
-	}
-	int32 rowCount = (int32)state.range(0);
+	return started;
+}
+
+// A window 10 rows high over a column of rowCount rows, shown.
+BWindow*
+show_rows(int32 rowCount, BView** columnOut = NULL)
+{
 	BWindow* window = new BWindow(BRect(0, 0, 199, 10 * kRowHeight - 1),
 		"Bench", B_TITLED_WINDOW, 0);
 	BView* column = new BView(BRect(0, 0, 199, rowCount * kRowHeight - 1),
@@ -51,7 +58,18 @@ void redraw(benchmark::State& state)
 	window->AddChild(column);
 	window->Show();
 	BTesting::WaitForIdle();
+	if (columnOut != NULL)
+		*columnOut = column;
+	return window;
+}
 
+void
+redraw(benchmark::State& state)
+{
+	if (!start_screen(state))
+		return;
+	BView* column;
+	BWindow* window = show_rows((int32)state.range(0), &column);
 	for (auto _ : state) {
 		window->Lock();
 		column->Invalidate();
@@ -61,16 +79,45 @@ void redraw(benchmark::State& state)
 			break;
 		}
 	}
-	state.counters["rows"] = rowCount;
+	state.counters["rows"] = state.range(0);
 	state.counters["visible"] = 10;
-
 	window->Lock();
 	window->Quit();
 	BTesting::WaitForIdle();
 }
 
+// From the quit to the window gone with all its views.
+void
+close(benchmark::State& state)
+{
+	if (!start_screen(state))
+		return;
+	for (auto _ : state) {
+		state.PauseTiming();
+		BWindow* window = show_rows((int32)state.range(0));
+		window->Lock();
+		state.ResumeTiming();
+		window->Quit();
+	}
+	state.counters["rows"] = state.range(0);
+}
+
 } // namespace
 
-BENCHMARK(redraw)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(redraw)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(close)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
+	->Iterations(5);
 
-BENCHMARK_MAIN();
+int
+main(int argc, char** argv)
+{
+	benchmark::Initialize(&argc, argv);
+	RatioReporter reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	reporter.PrintRatio("redraw, 10000 rows showing 10 / 10 rows",
+		"redraw/10000", "redraw/10", 1.2);
+	reporter.PrintRatio("close, 10000 rows / 1000 rows",
+		"close/10000/iterations:5", "close/1000/iterations:5", 12);
+	benchmark::Shutdown();
+	return 0;
+}
