@@ -677,19 +677,23 @@ void Desktop::_ExternalDrop(const DisplayInputEvent& event)
 // #pragma mark - drag and drop
 
 void Desktop::StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
-	const BMessenger& replyTo)
+	const BMessenger& replyTo, std::vector<uint32> picture)
 {
 	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(message);
-	Enqueue([this, copy, offset, replyTo]() {
-		std::lock_guard<std::mutex> guard(fLock);
-		// A drag needs a held button; one asked for after the release has
-		// nothing left to follow.
-		if (fButtons == 0)
-			return;
-		fDrag = copy;
-		fDragReplyTo = replyTo;
-		fDragOffset = offset;
-		fExternalDrag = false;
+	Enqueue([this, copy, dragRect, offset, replyTo, picture]() {
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			// A drag needs a held button; one asked for after the release
+			// has nothing left to follow.
+			if (fButtons == 0)
+				return;
+			fDrag = copy;
+			fDragReplyTo = replyTo;
+			fDragOffset = offset;
+			fExternalDrag = false;
+		}
+		if (fBackend)
+			fBackend->DragStarted(dragRect, offset, picture);
 	});
 }
 

@@ -94,8 +94,11 @@ public:
 	// are held: hovering windows get it with their moves, and at the
 	// release it is dropped on the window under the pointer. dragRect is in
 	// screen coordinates; offset is where the pointer is within it.
+	// picture: what the drag shows (0xAARRGGBB, dragRect's size), or empty
+	// for its outline.
 	void StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
-		const BMessenger& replyTo);
+		const BMessenger& replyTo,
+		std::vector<uint32> picture = std::vector<uint32>());
 	// Drops a copy of message at where (screen coordinates) as a drag from
 	// elsewhere would end; its replies go to replyTo. offset: where the
 	// pointer was within the drag's rectangle. windowId: the window the

@@ -141,6 +141,14 @@ public:
 	virtual void Present(int32 id, const BRect* rects, int32 count,
 		const PixelBuffer& pixels) = 0;
 
+	// A drag began with the button held: frame is its rectangle on the
+	// screen, offset the pointer in it, picture its pixels (0xAARRGGBB, the
+	// frame's size) or empty for an outline. The backend may show it under
+	// the pointer until the button is released. Called on the screen's
+	// thread.
+	virtual void DragStarted(BRect frame, BPoint offset,
+		const std::vector<uint32>& picture) {}
+
 	// A drag that the screen holds left every window of this process while
 	// the button is held: the backend may carry it to another program. true
 	// when it takes the drag over (the screen then stops routing it); its

@@ -978,8 +978,34 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkQueue)
 		*buttons = held;
 }
 
+// A drag's bitmap as the screen shows it: 0xAARRGGBB, rows packed; empty
+// when it cannot be read.
+static std::vector<uint32> drag_picture(const BBitmap* bitmap)
+{
+	std::vector<uint32> picture;
+	if (bitmap == NULL || bitmap->InitCheck() != B_OK)
+		return picture;
+	BBitmap rgba(bitmap->Bounds(), B_RGBA32);
+	if (rgba.InitCheck() != B_OK || rgba.ImportBits(bitmap) != B_OK)
+		return picture;
+	int32 width = (int32)rgba.Bounds().Width() + 1;
+	int32 height = (int32)rgba.Bounds().Height() + 1;
+	const uint8* bits = (const uint8*)rgba.Bits();
+	for (int32 y = 0; y < height; y++) {
+		const uint8* pixel = bits + y * rgba.BytesPerRow();
+		for (int32 x = 0; x < width; x++, pixel += 4) {
+			picture.push_back((uint32)pixel[3] << 24 | (uint32)pixel[2] << 16
+				| (uint32)pixel[1] << 8 | pixel[0]);
+		}
+	}
+	return picture;
+}
+
 void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 {
+	// The bitmap form's picture, when it called.
+	std::vector<uint32> picture = std::move(fData->dragPicture);
+	fData->dragPicture.clear();
 	BWindow* window = fData->window;
 	if (message == NULL || window == NULL || window->fData->desktop == NULL)
 		return;
@@ -992,7 +1018,7 @@ void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 	BPoint screenPointer = pointer + window->Frame().LeftTop();
 	BPrivate::MessagePrivate(&copy).SetReplyTo(reply);
 	window->fData->desktop->StartDrag(copy, screenRect,
-		screenPointer - screenRect.LeftTop(), reply);
+		screenPointer - screenRect.LeftTop(), reply, std::move(picture));
 }
 
 void BView::DragMessage(BMessage* message, BBitmap* bitmap, BPoint offset,
@@ -1011,6 +1037,7 @@ void BView::DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMod
 		? fData->window->fData->lastWhere - ViewPrivate::OriginInWindow(this)
 		: BPoint(0, 0);
 	rect.OffsetTo(pointer - offset);
+	fData->dragPicture = drag_picture(bitmap);
 	delete bitmap;
 	DragMessage(message, rect, replyTo);
 }

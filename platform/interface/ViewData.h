@@ -51,6 +51,10 @@ struct BView::Data {
 	// Dropped archives and other messages nobody handled go here before
 	// the next handler (a shelf on its container view).
 	BHandler* dropHandler = NULL;
+
+	// What a drag started with a bitmap shows (0xAARRGGBB), on its way to
+	// the screen.
+	std::vector<uint32> dragPicture;
 };
 
 struct BWindow::Data {

@@ -81,6 +81,10 @@ protected:
 	{
 		const uint32_t kBlack = 0x000000;
 		return wait_until([&]() {
+			// A window's pixels under another window are undefined: the
+			// drag's outline, where the view is about to land, must be gone.
+			if (!fClient.TopLevelsOfType("_NET_WM_WINDOW_TYPE_DND").empty())
+				return false;
 			std::vector<uint32_t> column
 				= fClient.ReadPixels(window, left, top, 1, bottom + 2);
 			if (column.size() != (size_t)bottom + 2)

@@ -9,6 +9,7 @@
 
 #include "testing/Harness.h"
 
+#include <Bitmap.h>
 #include <Entry.h>
 #include <Message.h>
 #include <Path.h>
@@ -21,6 +22,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -116,10 +118,22 @@ public:
 		if (fPressed && !fDragging) {
 			fDragging = true;
 			BMessage message(kDragWhat);
-			DragMessage(&message, BRect(where.x, where.y, where.x + 9,
-				where.y + 9));
+			if (fWithBitmap) {
+				// 12 x 8 of green, the pointer 3 pixels into it.
+				BBitmap* bitmap = new BBitmap(BRect(0, 0, 11, 7), B_RGBA32);
+				uint32* bits = (uint32*)bitmap->Bits();
+				for (int32 i = 0; i < 12 * 8; i++)
+					bits[i] = 0xff00c000;
+				DragMessage(&message, bitmap, BPoint(3, 3));
+			} else {
+				DragMessage(&message, BRect(where.x - 5, where.y - 5,
+					where.x + 4, where.y + 4));
+			}
 		}
 	}
+
+	// Drags show a bitmap rather than their rectangle's outline.
+	std::atomic<bool> fWithBitmap{false};
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -182,8 +196,10 @@ protected:
 		BWindow* window = new BWindow(frame, title, B_TITLED_WINDOW,
 			B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
 		rgb_color color = { red, green, blue, 255 };
-		window->AddChild(new RecordingView(window->Bounds(), title, color,
-			&fLog));
+		RecordingView* view = new RecordingView(window->Bounds(), title, color,
+			&fLog);
+		window->AddChild(view);
+		fViews.push_back(view);
 		window->Show();
 		fWindows.push_back(window);
 		xcb_window_t shown = fClient.WaitForWindow(title, 10000);
@@ -227,6 +243,7 @@ protected:
 	X11TestClient fClient;
 	Log fLog;
 	std::vector<BWindow*> fWindows;
+	std::vector<RecordingView*> fViews;
 	xcb_window_t fLower = XCB_WINDOW_NONE;
 	xcb_window_t fUpper = XCB_WINDOW_NONE;
 };
@@ -295,6 +312,72 @@ TEST_F(WindowManagerTest, MinimisedWindowGetsNoInput)
 	ASSERT_TRUE(BTesting::WaitForIdle());
 	EXPECT_EQ(1u, fLog.Of("lower", "dropped").size());
 	EXPECT_EQ(0u, fLog.Count("upper"));
+}
+
+
+// The dragged rectangle (10 x 10, the pointer 5 pixels into it) follows the
+// pointer over our windows and out over the desktop, and goes at the
+// release.
+TEST_F(WindowManagerTest, DragShowsItsRectangleUnderThePointer)
+{
+	fClient.MovePointer(350, 300);
+	fClient.PressButton(1);
+	ASSERT_TRUE(WaitFor("upper", "down"));
+	xcb_window_t picture = XCB_WINDOW_NONE;
+	struct Place {
+		int x, y;
+	} const places[] = { { 360, 310 }, { 250, 200 }, { 700, 500 } };
+	for (const Place& place : places) {
+		SCOPED_TRACE(std::to_string(place.x) + ", " + std::to_string(place.y));
+		int nudge = 0;
+		EXPECT_TRUE(wait_until([&]() {
+			fClient.MovePointer(place.x, place.y + nudge++ % 2);
+			std::vector<xcb_window_t> shown
+				= fClient.TopLevelsOfType("_NET_WM_WINDOW_TYPE_DND");
+			picture = shown.empty() ? XCB_WINDOW_NONE : shown[0];
+			int x, y, width, height;
+			return picture != XCB_WINDOW_NONE
+				&& fClient.Geometry(picture, &x, &y, &width, &height)
+				&& x == place.x - 5 && (y == place.y - 5 || y == place.y - 4)
+				&& width == 10 && height == 10;
+		}));
+	}
+	fClient.ReleaseButton(1);
+	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(picture); }));
+	// The picture stood between the pointer and the upper window, which got
+	// the hover all the same.
+	EXPECT_TRUE(BTesting::WaitFor([&]() {
+		for (const Seen& seen : fLog.Of("upper", "dragged over")) {
+			if (seen.where.x == 50 && seen.where.y >= 50 && seen.where.y <= 51)
+				return true;
+		}
+		return false;
+	}));
+}
+
+
+// A drag with a bitmap shows the bitmap itself.
+TEST_F(WindowManagerTest, DragWithABitmapShowsIt)
+{
+	fViews[1]->fWithBitmap = true;
+	fClient.MovePointer(350, 300);
+	fClient.PressButton(1);
+	ASSERT_TRUE(WaitFor("upper", "down"));
+	xcb_window_t picture = XCB_WINDOW_NONE;
+	int nudge = 0;
+	EXPECT_TRUE(wait_until([&]() {
+		fClient.MovePointer(600, 500 + nudge++ % 2);
+		std::vector<xcb_window_t> shown
+			= fClient.TopLevelsOfType("_NET_WM_WINDOW_TYPE_DND");
+		picture = shown.empty() ? XCB_WINDOW_NONE : shown[0];
+		int x, y, width, height;
+		return picture != XCB_WINDOW_NONE
+			&& fClient.Geometry(picture, &x, &y, &width, &height)
+			&& x == 597 && width == 12 && height == 8
+			&& fClient.ReadPixel(picture, 6, 4) == 0x00c000;
+	}));
+	fClient.ReleaseButton(1);
+	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(picture); }));
 }
 
 

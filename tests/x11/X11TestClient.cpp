@@ -310,6 +310,27 @@ X11TestClient::HasState(xcb_window_t window, const char* state)
 }
 
 
+std::vector<xcb_window_t>
+X11TestClient::TopLevelsOfType(const char* type)
+{
+	std::vector<xcb_window_t> found;
+	xcb_atom_t wanted = Atom(type);
+	xcb_query_tree_reply_t* tree = xcb_query_tree_reply(fConnection,
+		xcb_query_tree(fConnection, fRoot), NULL);
+	if (tree == NULL)
+		return found;
+	xcb_window_t* children = xcb_query_tree_children(tree);
+	for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0; i--) {
+		std::vector<uint32_t> types
+			= Property32(children[i], "_NET_WM_WINDOW_TYPE");
+		if (!types.empty() && types[0] == wanted && IsViewable(children[i]))
+			found.push_back(children[i]);
+	}
+	free(tree);
+	return found;
+}
+
+
 xcb_window_t
 X11TestClient::SelectionOwner(const char* selection)
 {

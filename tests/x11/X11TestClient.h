@@ -48,6 +48,9 @@ public:
 	xcb_window_t TopLevel(xcb_window_t window);
 	// Whether window's _NET_WM_STATE holds state ("_NET_WM_STATE_HIDDEN").
 	bool HasState(xcb_window_t window, const char* state);
+	// The viewable children of the root whose _NET_WM_WINDOW_TYPE is type
+	// ("_NET_WM_WINDOW_TYPE_DND": a drag's picture), top-most first.
+	std::vector<xcb_window_t> TopLevelsOfType(const char* type);
 	// The owner of a selection ("XdndSelection": a drag is under way).
 	xcb_window_t SelectionOwner(const char* selection);
 	// Asks the manager to raise and focus window, as a pager or task bar

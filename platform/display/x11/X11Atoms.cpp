@@ -23,6 +23,7 @@ X11Atoms::Intern(xcb_connection_t* connection)
 		{ &netWmWindowType, "_NET_WM_WINDOW_TYPE" },
 		{ &netWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL" },
 		{ &netWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG" },
+		{ &netWmWindowTypeDnd, "_NET_WM_WINDOW_TYPE_DND" },
 		{ &netWmState, "_NET_WM_STATE" },
 		{ &netWmStateModal, "_NET_WM_STATE_MODAL" },
 		{ &netWmStateHidden, "_NET_WM_STATE_HIDDEN" },

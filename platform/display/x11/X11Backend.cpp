@@ -143,6 +143,7 @@ X11Backend::~X11Backend()
 	fSettings.reset();
 	fXdndSource.reset();
 	fXdnd.reset();
+	fDragImage.reset();
 	if (fConnection && fUtilityWindow != XCB_WINDOW_NONE)
 		xcb_destroy_window(fConnection->Connection(), fUtilityWindow);
 	fConnection.reset();
@@ -193,6 +194,9 @@ X11Backend::Init(DisplayInput* input)
 	fXdnd.reset(new XdndTarget(*fConnection, fUtilityWindow, this));
 	fXdndSource.reset(new XdndSource(*fConnection, this));
 	fStacking.reset(new X11Stacking(*fConnection));
+	fDragImage.reset(new X11DragImage(*fConnection));
+	fXdndSource->SetTransparent(fDragImage->Window());
+	fStacking->SetTransparent(fDragImage->Window());
 
 	// The root tells of frames mapped, unmapped and restacked by a window
 	// manager, and of its list of windows in stacking order.
@@ -695,6 +699,8 @@ X11Backend::EventLoop()
 		free(event);
 		if (fQuitting)
 			return;
+		// What a file manager answered shows in the drag's cursor.
+		fDragImage->SetTakesDrop(fXdndSource->TargetTakesDrop());
 		fXdnd->CheckTimeout(system_time());
 		fXdndSource->CheckTimeout(system_time());
 		SetTimer(std::min(fXdnd->Deadline(), fXdndSource->Deadline()));
@@ -953,6 +959,11 @@ X11Backend::PostPointer(DisplayInputEvent& input, xcb_timestamp_t time)
 {
 	input.when = x11_time(time);
 	fXdndSource->PointerEvent(input.where, input.buttons, time);
+	// The drag's picture follows the pointer until the release.
+	if (input.buttons == 0)
+		fDragImage->End();
+	else
+		fDragImage->Move(input.where);
 	PostInput(input);
 }
 
@@ -1255,6 +1266,21 @@ X11Backend::MessageDropped(xcb_window_t window, BPoint where,
 
 
 // #pragma mark - drags out to other programs
+
+
+void
+X11Backend::DragStarted(BRect frame, BPoint offset,
+	const std::vector<uint32>& picture)
+{
+	// In device pixels; a picture is shown at scale 1 only, its outline
+	// otherwise.
+	int32 factor = fScale.Factor();
+	BRect deviceFrame = fScale.FrameToDevice(frame);
+	BPoint deviceOffset(offset.x * factor, offset.y * factor);
+	fDragImage->Begin(deviceFrame, deviceOffset,
+		factor == 1 ? picture : std::vector<uint32>());
+	fDragImage->Move(deviceFrame.LeftTop() + deviceOffset);
+}
 
 
 bool

@@ -3,6 +3,7 @@
 
 #include "display/DisplayBackend.h"
 #include "display/DisplayScale.h"
+#include "display/x11/X11DragImage.h"
 #include "display/x11/X11Keymap.h"
 #include "display/x11/X11Stacking.h"
 #include "display/x11/XdndSource.h"
@@ -51,6 +52,9 @@ public:
 
 	void Present(int32 id, const BRect* rects, int32 count,
 		const PixelBuffer& pixels) override;
+
+	void DragStarted(BRect frame, BPoint offset,
+		const std::vector<uint32>& picture) override;
 
 	// A platform drag over other programs' windows goes out by XDND.
 	bool DragLeftWindows(const BMessage& message, BPoint where,
@@ -142,6 +146,7 @@ private:
 	xcb_window_t fUtilityWindow;
 	std::unique_ptr<XdndTarget> fXdnd;
 	std::unique_ptr<XdndSource> fXdndSource;
+	std::unique_ptr<X11DragImage> fDragImage;
 	std::unique_ptr<XSettings> fSettings;
 	// Event thread only.
 	std::unique_ptr<X11Stacking> fStacking;

@@ -83,7 +83,7 @@ X11Stacking::WindowAt(BPoint where, BPoint* local)
 	xcb_window_t topLevel = top->child;
 	free(top);
 	if (topLevel != XCB_WINDOW_NONE && topLevel == fTransparent)
-		topLevel = TopLevelAt(root, where);
+		topLevel = x11_top_level_at(fConnection, where, fTransparent);
 
 	auto found = fTopLevels.find(topLevel);
 	if (found == fTopLevels.end())
@@ -182,14 +182,12 @@ X11Stacking::IsShown(xcb_window_t window)
 }
 
 
-// The top-most mapped child of parent that holds the point, passing over
-// the transparent window.
 xcb_window_t
-X11Stacking::TopLevelAt(xcb_window_t parent, BPoint where)
+x11_top_level_at(X11Connection& connection, BPoint where, xcb_window_t skip)
 {
-	xcb_connection_t* c = fConnection.Connection();
+	xcb_connection_t* c = connection.Connection();
 	xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c,
-		xcb_query_tree(c, parent), NULL);
+		xcb_query_tree(c, connection.Root()), NULL);
 	if (tree == NULL)
 		return XCB_WINDOW_NONE;
 	xcb_window_t* children = xcb_query_tree_children(tree);
@@ -207,7 +205,7 @@ X11Stacking::TopLevelAt(xcb_window_t parent, BPoint where)
 		xcb_get_geometry_reply_t* geometry
 			= xcb_get_geometry_reply(c, geometries[i], NULL);
 		if (found == XCB_WINDOW_NONE && attribute != NULL && geometry != NULL
-			&& children[i] != fTransparent
+			&& children[i] != skip
 			&& attribute->map_state == XCB_MAP_STATE_VIEWABLE
 			&& contains((int32)where.x, (int32)where.y, geometry->x,
 				geometry->y, geometry->width + 2 * geometry->border_width,

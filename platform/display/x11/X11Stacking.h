@@ -13,6 +13,11 @@ namespace BPrivate {
 
 class X11Connection;
 
+// The top-most mapped child of the root that holds the screen point,
+// passing over skip; XCB_WINDOW_NONE over the bare root.
+xcb_window_t x11_top_level_at(X11Connection& connection, BPoint where,
+	xcb_window_t skip);
+
 // Which of our windows the X server shows, in its order, and which one is
 // under a point of the screen: the server's word, also when a window
 // manager has put each window in a frame of its own, raised one or
@@ -45,7 +50,6 @@ public:
 private:
 	xcb_window_t TopLevel(xcb_window_t window);
 	bool IsShown(xcb_window_t window);
-	xcb_window_t TopLevelAt(xcb_window_t parent, BPoint where);
 
 	X11Connection& fConnection;
 	std::map<int32, xcb_window_t> fWindows;

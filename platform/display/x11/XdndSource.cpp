@@ -2,6 +2,7 @@
 
 #include "display/x11/UriList.h"
 #include "display/x11/X11Connection.h"
+#include "display/x11/X11Stacking.h"
 
 #include "app/MessagePrivate.h"
 #include "storage/ReservedDestination.h"
@@ -57,6 +58,7 @@ XdndSource::XdndSource(X11Connection& connection, Listener* listener)
 	fConnection(connection),
 	fListener(listener),
 	fWindow(XCB_WINDOW_NONE),
+	fTransparent(XCB_WINDOW_NONE),
 	fState(kIdle),
 	fFileDrag(false),
 	fButtons(0),
@@ -212,6 +214,16 @@ XdndSource::PointerEvent(BPoint where, uint32 buttons, xcb_timestamp_t time)
 }
 
 
+bool
+XdndSource::TargetTakesDrop()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	if (fState == kIdle)
+		return true;
+	return fTarget.own || (fTarget.window != XCB_WINDOW_NONE && fAccepted);
+}
+
+
 // Finds the window under the pointer that takes drops; our own windows
 // count as none for XDND, the screen handles drags among them.
 XdndSource::Target
@@ -230,6 +242,9 @@ XdndSource::FindTarget(BPoint where)
 			break;
 		xcb_window_t child = reply->child;
 		free(reply);
+		// The drag's own picture stands over what is under the pointer.
+		if (child != XCB_WINDOW_NONE && child == fTransparent)
+			child = x11_top_level_at(fConnection, where, fTransparent);
 		if (child == XCB_WINDOW_NONE)
 			break;
 		window = child;

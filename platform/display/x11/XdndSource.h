@@ -60,6 +60,13 @@ public:
 	// Every pointer event of our windows (buttons: held after it).
 	void PointerEvent(BPoint where, uint32 buttons, xcb_timestamp_t time);
 
+	// While it carries a drag: whether the window under the pointer takes
+	// it (one of ours, or a target whose last status accepted). true when
+	// no drag is out.
+	bool TargetTakesDrop();
+	// A window of ours that is never a target (the drag's picture).
+	void SetTransparent(xcb_window_t window) { fTransparent = window; }
+
 	// Each returns true when the event belonged to the protocol.
 	bool HandleClientMessage(const xcb_client_message_event_t* event);
 	bool HandleSelectionRequest(const xcb_selection_request_event_t* event);
@@ -128,6 +135,7 @@ private:
 	X11Connection& fConnection;
 	Listener* fListener;
 	xcb_window_t fWindow;
+	xcb_window_t fTransparent;
 
 	std::mutex fLock;
 	State fState;
