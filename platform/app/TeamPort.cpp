@@ -62,9 +62,13 @@ struct PortState {
 	pid_t owner = -1;
 	bool open = false;
 	std::map<team_id, std::shared_ptr<Connection>> connections;
+	// The reader, and the pipe whose write end tells it to end.
+	std::unique_ptr<std::thread> reader;
+	int stopRead = -1;
+	int stopWrite = -1;
 
 	// A forked child is another team: it neither owns the parent's port nor
-	// may write on the parent's connections.
+	// may write on the parent's connections, and has no reader to join.
 	void CheckOwner()
 	{
 		if (owner == getpid())
@@ -72,6 +76,8 @@ struct PortState {
 		owner = getpid();
 		open = false;
 		connections.clear();
+		reader.release();
+		stopRead = stopWrite = -1;
 	}
 };
 
@@ -305,7 +311,7 @@ accept_client(int listenFd, std::vector<Client>* clients)
 
 
 void
-reader_loop(int listenFd)
+reader_loop(int listenFd, int stopFd)
 {
 	pthread_setname_np(pthread_self(), "team port");
 	std::vector<Client> clients;
@@ -313,6 +319,7 @@ reader_loop(int listenFd)
 	for (;;) {
 		entries.clear();
 		entries.push_back(pollfd{listenFd, POLLIN, 0});
+		entries.push_back(pollfd{stopFd, POLLIN, 0});
 		for (const Client& client : clients)
 			entries.push_back(pollfd{client.fd, POLLIN, 0});
 		if (poll(entries.data(), entries.size(), -1) < 0) {
@@ -321,10 +328,12 @@ reader_loop(int listenFd)
 			snooze(10000);
 			continue;
 		}
+		if (entries[1].revents != 0)
+			break;
 
 		std::vector<Client> kept;
 		for (size_t i = 0; i < clients.size(); i++) {
-			if (entries[i + 1].revents == 0 || read_client(clients[i]))
+			if (entries[i + 2].revents == 0 || read_client(clients[i]))
 				kept.push_back(std::move(clients[i]));
 			else
 				close(clients[i].fd);
@@ -333,6 +342,31 @@ reader_loop(int listenFd)
 		if ((entries[0].revents & POLLIN) != 0)
 			accept_client(listenFd, &clients);
 	}
+	for (const Client& client : clients)
+		close(client.fd);
+}
+
+
+// At the process's exit: the reader ends and is joined, and the socket goes.
+void
+close_port_at_exit()
+{
+	PortState& ports = state();
+	std::unique_ptr<std::thread> reader;
+	{
+		std::lock_guard<std::mutex> guard(ports.mutex);
+		if (ports.owner != getpid() || !ports.open)
+			return;
+		ports.open = false;
+		reader = std::move(ports.reader);
+		char stop = 0;
+		(void)!write(ports.stopWrite, &stop, 1);
+	}
+	if (reader != NULL && reader->joinable())
+		reader->join();
+	std::string socketPath;
+	if (TeamPort::SocketPath(getpid(), &socketPath) == B_OK)
+		unlink(socketPath.c_str());
 }
 
 
@@ -399,23 +433,29 @@ TeamPort::Open()
 		unlink(path.c_str());
 		return status;
 	}
+	int stop[2];
+	if (pipe2(stop, O_CLOEXEC) != 0) {
+		status = B_FROM_POSIX_ERROR(errno);
+		close(fd);
+		unlink(path.c_str());
+		return status;
+	}
 	try {
-		std::thread(reader_loop, fd).detach();
+		ports.reader.reset(new std::thread(reader_loop, fd, stop[0]));
 	} catch (...) {
 		close(fd);
+		close(stop[0]);
+		close(stop[1]);
 		unlink(path.c_str());
 		return B_NO_MORE_THREADS;
 	}
+	ports.stopRead = stop[0];
+	ports.stopWrite = stop[1];
 	ports.open = true;
 	static bool cleanupInstalled = false;
 	if (!cleanupInstalled) {
 		cleanupInstalled = true;
-		atexit([] {
-			std::string socketPath;
-			if (TeamPort::IsOpen()
-				&& TeamPort::SocketPath(getpid(), &socketPath) == B_OK)
-				unlink(socketPath.c_str());
-		});
+		atexit(close_port_at_exit);
 	}
 	return B_OK;
 }

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace BPrivate {
 
 DisplayBackend* create_display_backend(const std::string& name);
@@ -23,6 +25,7 @@ const float kDoubleClickDistance = 4;
 std::mutex sDesktopLock;
 Desktop* sDesktop = NULL;
 bool sDesktopTried = false;
+pid_t sDesktopTeam = -1;
 
 } // namespace
 
@@ -46,6 +49,7 @@ Desktop* Desktop::Get()
 		return NULL;
 	}
 	sDesktop = desktop;
+	sDesktopTeam = getpid();
 	atexit(_StopAtExit);
 	return sDesktop;
 }
@@ -57,7 +61,9 @@ void Desktop::_StopAtExit()
 		std::lock_guard<std::mutex> guard(sDesktopLock);
 		desktop = sDesktop;
 	}
-	if (desktop == NULL || !desktop->fThread.joinable()
+	// A forked child has none of the screen's threads.
+	if (desktop == NULL || sDesktopTeam != getpid()
+		|| !desktop->fThread.joinable()
 		|| desktop->fThread.get_id() == std::this_thread::get_id())
 		return;
 	{

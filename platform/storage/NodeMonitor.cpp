@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
@@ -161,7 +162,8 @@ class NodeMonitor {
 public:
 	static NodeMonitor& Default()
 	{
-		// Never destroyed: the reader runs until the process ends.
+		// Never destroyed: windows still left may call it during the
+		// process's exit, after the reader has ended.
 		static NodeMonitor* monitor = new NodeMonitor;
 		return *monitor;
 	}
@@ -177,6 +179,8 @@ public:
 
 private:
 	status_t _Start();
+	// At the process's exit: the reader ends and is joined.
+	static void _StopAtExit();
 	void _Run();
 	int _PollTimeout();
 	void _WaitWhileHeld();
@@ -202,6 +206,9 @@ private:
 
 	std::mutex fLock;
 	bool fStarted = false;
+	bool fStopping = false;
+	std::thread fReader;
+	pid_t fReaderTeam = -1;       // a forked child has no reader to join
 	FileDescriptor fInotify;
 	FileDescriptor fWake;
 	std::map<node_ref, std::unique_ptr<Folder>> fFolders;
@@ -236,9 +243,30 @@ NodeMonitor::_Start()
 		fInotify.Reset();
 		return status_from_errno();
 	}
-	std::thread(&NodeMonitor::_Run, this).detach();
+	fReader = std::thread(&NodeMonitor::_Run, this);
+	fReaderTeam = getpid();
 	fStarted = true;
+	atexit(_StopAtExit);
 	return B_OK;
+}
+
+void
+NodeMonitor::_StopAtExit()
+{
+	NodeMonitor& monitor = Default();
+	if (monitor.fReaderTeam != getpid())
+		return;
+	{
+		std::lock_guard<std::mutex> locker(monitor.fLock);
+		monitor.fStopping = true;
+		monitor.fHoldRequested = false;
+		monitor.fHoldChanged.notify_all();
+		uint64 one = 1;
+		write(monitor.fWake.Get(), &one, sizeof(one));
+	}
+	if (monitor.fReader.joinable()
+		&& monitor.fReader.get_id() != std::this_thread::get_id())
+		monitor.fReader.join();
 }
 
 status_t
@@ -410,6 +438,11 @@ NodeMonitor::_Run()
 {
 	while (true) {
 		_WaitWhileHeld();
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			if (fStopping)
+				return;
+		}
 
 		int timeout = _PollTimeout();
 		uint64 settleAsked;

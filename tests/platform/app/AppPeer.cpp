@@ -57,6 +57,12 @@ public:
 				fflush(stdout);
 				raise(SIGSTOP);
 				break;
+			case 'busy':
+				// Keeps the application's thread for a minute.
+				printf("busy\n");
+				fflush(stdout);
+				snooze(60000000);
+				break;
 			case 'slow':
 				snooze(message->GetInt64("delay", 0));
 				message->SendReply('late');

@@ -104,6 +104,9 @@ public:
 		return -1;
 	}
 
+	// The test reaped it itself.
+	void Forget() { fReaped = true; }
+
 	void Kill()
 	{
 		kill(fPid, SIGKILL);

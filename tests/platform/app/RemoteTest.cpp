@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -226,6 +228,42 @@ TEST_F(RemoteTest, WaitForAReplyEndsWhenThePeerDies)
 	waiter.join();
 	EXPECT_EQ(status, B_BAD_PORT_ID);
 	EXPECT_LT(ended - killed, 1000000);
+}
+
+
+// Whether signal is pending for process pid (its own or a thread's).
+static bool
+signal_pending(pid_t pid, int signal)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	unsigned long long bit = 1ULL << (signal - 1);
+	while (std::getline(status, line)) {
+		if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+			if ((std::stoull(line.substr(7), NULL, 16) & bit) != 0)
+				return true;
+		}
+	}
+	return false;
+}
+
+
+// SIGTERM is a quit request, which a busy application answers only when
+// it gets to it; a second SIGTERM ends it at once.
+TEST_F(RemoteTest, SecondTerminateSignalEndsABusyPeerAtOnce)
+{
+	ASSERT_EQ(fTarget.SendMessage('busy'), B_OK);
+	ASSERT_EQ(fPeer.ReadLine(), "busy");
+	ASSERT_EQ(kill(fPeer.Pid(), SIGTERM), 0);
+	// Taken by the handler: the request waits behind the busy message.
+	ASSERT_TRUE(wait_for([&] { return !signal_pending(fPeer.Pid(), SIGTERM); }));
+	ASSERT_EQ(kill(fPeer.Pid(), SIGTERM), 0);
+	int status = 0;
+	ASSERT_TRUE(wait_for([&] {
+		return waitpid(fPeer.Pid(), &status, WNOHANG) == fPeer.Pid(); }));
+	fPeer.Forget();
+	EXPECT_TRUE(WIFSIGNALED(status));
+	EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 
