@@ -4,6 +4,8 @@
 #include <Entry.h>
 #include <Node.h>
 
+#include <string>
+
 // A folder: its entries one by one, every entry once (hidden ones too),
 // never "." or "..". A link to a folder is followed.
 class BDirectory : public BNode {
@@ -50,7 +52,7 @@ private:
 
 	status_t _Finish();
 	status_t _NextName(const char** name);
-	status_t _Path(char* buffer, size_t size) const;
+	status_t _Path(std::string* path) const;
 	// The registry's record of this folder, shared.
 	status_t _Folder(std::shared_ptr<BPrivate::RegisteredFolder>* folder) const;
 

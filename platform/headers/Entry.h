@@ -6,6 +6,7 @@
 #include <SupportDefs.h>
 
 #include <memory>
+#include <string>
 
 class BDirectory;
 class BPath;
@@ -90,7 +91,7 @@ private:
 
 	status_t _SetTo(Folder folder, const char* leaf, bool traverse);
 	status_t _MoveTo(Folder folder, const char* leaf, bool clobber);
-	status_t _FolderPath(char* buffer, size_t size) const;
+	status_t _FolderPath(std::string* path) const;
 	int _FolderFd() const;
 	status_t _Check() const;
 

@@ -172,16 +172,15 @@ BDirectory::Unset()
 }
 
 status_t
-BDirectory::_Path(char* buffer, size_t size) const
+BDirectory::_Path(std::string* path) const
 {
 	if (InitCheck() != B_OK)
 		return InitCheck();
 	keep_folder(_Fd(), fDevice, fNode);
-	std::string path;
-	status_t status = FolderRegistry::Default().GetPath(fDevice, fNode, &path);
+	status_t status = FolderRegistry::Default().GetPath(fDevice, fNode, path);
 	if (status != B_OK)
-		return copy_path_for_fd(_Fd(), buffer, size);
-	return copy_path(path, buffer, size);
+		return path_for_fd(_Fd(), path);
+	return B_OK;
 }
 
 status_t
@@ -189,13 +188,13 @@ BDirectory::GetEntry(BEntry* entry) const
 {
 	if (entry == NULL)
 		return B_BAD_VALUE;
-	char path[B_PATH_NAME_LENGTH];
-	status_t status = _Path(path, sizeof(path));
+	std::string path;
+	status_t status = _Path(&path);
 	if (status != B_OK) {
 		entry->Unset();
 		return status;
 	}
-	return entry->SetTo(path);
+	return entry->SetTo(path.c_str());
 }
 
 bool
@@ -251,11 +250,10 @@ BDirectory::Contains(const BEntry* entry, int32 nodeFlags) const
 	if (entry->GetStat(&st) != B_OK || !matches_flavor(st, nodeFlags))
 		return false;
 
-	char own[B_PATH_NAME_LENGTH];
+	std::string folder;
 	BPath entryPath;
-	if (_Path(own, sizeof(own)) != B_OK || entry->GetPath(&entryPath) != B_OK)
+	if (_Path(&folder) != B_OK || entry->GetPath(&entryPath) != B_OK)
 		return false;
-	std::string folder = own;
 	if (folder.back() != '/')
 		folder.push_back('/');
 	return strncmp(entryPath.Path(), folder.c_str(), folder.size()) == 0;

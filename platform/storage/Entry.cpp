@@ -185,11 +185,11 @@ BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse)
 	if (dir == NULL || dir->InitCheck() != B_OK)
 		return fCStatus = B_BAD_VALUE;
 	if (path == NULL || path[0] == '\0') {
-		char folder[B_PATH_NAME_LENGTH];
-		status_t status = dir->_Path(folder, sizeof(folder));
+		std::string folder;
+		status_t status = dir->_Path(&folder);
 		if (status != B_OK)
 			return fCStatus = status;
-		return SetTo(folder, traverse);
+		return SetTo(folder.c_str(), traverse);
 	}
 	if (path[0] == '/')
 		return SetTo(path, traverse);
@@ -204,8 +204,8 @@ BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse)
 		return _SetTo(std::move(folder), path, traverse);
 	}
 
-	char folder[B_PATH_NAME_LENGTH];
-	status_t status = dir->_Path(folder, sizeof(folder));
+	std::string folder;
+	status_t status = dir->_Path(&folder);
 	if (status != B_OK)
 		return fCStatus = status;
 	return SetTo(join_path(folder, path).c_str(), traverse);
@@ -260,8 +260,8 @@ BEntry::_SetTo(Folder folder, const char* leaf, bool traverse)
 
 	if (!traverse || !IsSymLink())
 		return B_OK;
-	char folderPath[B_PATH_NAME_LENGTH];
-	status_t status = _FolderPath(folderPath, sizeof(folderPath));
+	std::string folderPath;
+	status_t status = _FolderPath(&folderPath);
 	if (status != B_OK) {
 		Unset();
 		return fCStatus = status;
@@ -301,13 +301,9 @@ BEntry::_FolderFd() const
 }
 
 status_t
-BEntry::_FolderPath(char* buffer, size_t size) const
+BEntry::_FolderPath(std::string* path) const
 {
-	std::string path;
-	status_t status = FolderRegistry::Default().GetPath(fFolder, &path);
-	if (status != B_OK)
-		return status;
-	return copy_path(path, buffer, size);
+	return FolderRegistry::Default().GetPath(fFolder, path);
 }
 
 status_t
@@ -317,8 +313,8 @@ BEntry::GetPath(BPath* path) const
 		return fCStatus;
 	if (path == NULL)
 		return B_BAD_VALUE;
-	char folder[B_PATH_NAME_LENGTH];
-	status_t status = _FolderPath(folder, sizeof(folder));
+	std::string folder;
+	status_t status = _FolderPath(&folder);
 	if (status != B_OK) {
 		path->Unset();
 		return status;
@@ -382,8 +378,8 @@ BEntry::Rename(const char* path, bool clobber)
 
 	std::string target = path;
 	if (path[0] != '/') {
-		char folder[B_PATH_NAME_LENGTH];
-		status_t status = _FolderPath(folder, sizeof(folder));
+		std::string folder;
+		status_t status = _FolderPath(&folder);
 		if (status != B_OK)
 			return status;
 		target = join_path(folder, path);
@@ -418,8 +414,8 @@ BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber)
 		return _MoveTo(std::move(folder), name.c_str(), clobber);
 	}
 
-	char folder[B_PATH_NAME_LENGTH];
-	status_t status = dir->_Path(folder, sizeof(folder));
+	std::string folder;
+	status_t status = dir->_Path(&folder);
 	if (status != B_OK)
 		return status;
 	return Rename(join_path(folder, path).c_str(), clobber);

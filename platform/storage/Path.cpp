@@ -86,10 +86,7 @@ BPath::InitCheck() const
 status_t
 BPath::_Set(const char* path)
 {
-	if (strlen(path) >= B_PATH_NAME_LENGTH) {
-		Unset();
-		return fCStatus = B_NAME_TOO_LONG;
-	}
+	// No length limit of our own: the kernel's is the one that counts.
 	char* copy = strdup(path);
 	if (copy == NULL) {
 		Unset();
@@ -174,13 +171,13 @@ BPath::SetTo(const BDirectory* dir, const char* leaf, bool normalize)
 		Unset();
 		return fCStatus = B_BAD_VALUE;
 	}
-	char folder[B_PATH_NAME_LENGTH];
-	status_t status = dir->_Path(folder, sizeof(folder));
+	std::string folder;
+	status_t status = dir->_Path(&folder);
 	if (status != B_OK) {
 		Unset();
 		return fCStatus = status;
 	}
-	return SetTo(folder, leaf, normalize);
+	return SetTo(folder.c_str(), leaf, normalize);
 }
 
 void

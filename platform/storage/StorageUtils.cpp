@@ -121,25 +121,6 @@ path_for_fd(int fd, std::string* path)
 	return B_OK;
 }
 
-status_t
-copy_path_for_fd(int fd, char* buffer, size_t size)
-{
-	std::string path;
-	status_t status = path_for_fd(fd, &path);
-	if (status != B_OK)
-		return status;
-	return copy_path(path, buffer, size);
-}
-
-status_t
-copy_path(const std::string& path, char* buffer, size_t size)
-{
-	if (path.size() >= size)
-		return B_NAME_TOO_LONG;
-	memcpy(buffer, path.c_str(), path.size() + 1);
-	return B_OK;
-}
-
 // Calls read(at, count, done) until length bytes are in buffer, the end or
 // an error; the count read.
 template<typename Read>
@@ -191,7 +172,7 @@ make_absolute(const char* path, std::string* absolute)
 			absolute->push_back('/');
 		absolute->append(path);
 	}
-	return absolute->size() < B_PATH_NAME_LENGTH ? B_OK : B_NAME_TOO_LONG;
+	return B_OK;
 }
 
 void

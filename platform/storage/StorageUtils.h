@@ -44,17 +44,9 @@ private:
 // B_ENTRY_NOT_FOUND when the object has been removed.
 status_t path_for_fd(int fd, std::string* path);
 
-// The same, copied into buffer of size bytes; B_NAME_TOO_LONG when it does
-// not fit.
-status_t copy_path_for_fd(int fd, char* buffer, size_t size);
-
 // "/proc/self/fd/N": a name that reaches fd's object through path-based
 // calls (extended attributes, inotify), also for O_PATH descriptors.
 std::string proc_path_for_fd(int fd);
-
-// Copies path into buffer of size bytes; B_NAME_TOO_LONG when it does not
-// fit.
-status_t copy_path(const std::string& path, char* buffer, size_t size);
 
 // Reads from fd until length bytes are in buffer, the end of the file or an
 // error; the count read.
@@ -76,7 +68,6 @@ struct NodeKeyHash {
 };
 
 // Makes path absolute against the current folder; no other change.
-// B_NAME_TOO_LONG when the result is no path the kits can hold.
 status_t make_absolute(const char* path, std::string* absolute);
 
 // Splits an absolute path into its folder and its last component, with

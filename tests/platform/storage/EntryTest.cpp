@@ -1,9 +1,11 @@
 #include <Directory.h>
 #include <Entry.h>
+#include <Node.h>
 #include <Path.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -349,6 +351,58 @@ TEST_F(EntryTest, MoveToAnotherDeviceIsRefused)
 	EXPECT_TRUE(fFolder.Exists("file"));
 	EXPECT_EQ(B_CROSS_DEVICE_LINK, entry.Rename((other / "file").c_str(), true));
 	EXPECT_FALSE(other.Exists("file"));
+}
+
+
+
+// Paths are as long as the kernel lets them be: a folder deeper than the
+// kits' customary 1024 bytes is reached by path, by ref and by directory.
+TEST(LongPathTest, PathsPastAThousandBytesWork)
+{
+	TempFolder folder;
+	ASSERT_TRUE(folder.IsValid());
+	std::string relative;
+	for (int i = 0; i < 8; i++) {
+		relative += (i == 0 ? "" : "/") + std::string(200, 'a' + i);
+		ASSERT_TRUE(folder.MakeFolder(relative));
+	}
+	ASSERT_TRUE(folder.MakeFile(relative + "/file"));
+	std::string deep = folder / relative;
+	std::string file = deep + "/file";
+	ASSERT_GT(deep.size(), 1600u);
+
+	BDirectory dir(deep.c_str());
+	ASSERT_EQ(B_OK, dir.InitCheck());
+	BPath byDir(&dir, "file");
+	EXPECT_STREQ(file.c_str(), byDir.Path());
+	BEntry dirEntry;
+	ASSERT_EQ(B_OK, dir.GetEntry(&dirEntry));
+	EXPECT_STREQ(deep.c_str(), BPath(&dirEntry).Path());
+
+	entry_ref ref;
+	ASSERT_EQ(B_OK, get_ref_for_path(file.c_str(), &ref));
+	EXPECT_EQ(file, path_of(ref));
+	BEntry entry(&ref, false);
+	BPath path;
+	ASSERT_EQ(B_OK, entry.GetPath(&path));
+	EXPECT_STREQ(file.c_str(), path.Path());
+	node_ref node;
+	ASSERT_EQ(B_OK, BNode(path.Path()).GetNodeRef(&node));
+	EXPECT_EQ(node_of(file), node);
+	ASSERT_EQ(B_OK, entry.GetNodeRef(&node));
+	EXPECT_EQ(node_of(file), node);
+
+	BPath normalized((deep + "/../" + std::string(200, 'h') + "/./file").c_str());
+	EXPECT_STREQ(file.c_str(), normalized.Path());
+
+	// Past the kernel's own limit a path is still held, and opening it
+	// fails plainly.
+	std::string tooLong = deep;
+	while (tooLong.size() <= PATH_MAX)
+		tooLong += "/" + std::string(200, 'z');
+	BPath held(tooLong.c_str());
+	EXPECT_EQ(B_OK, held.InitCheck());
+	EXPECT_EQ(B_NAME_TOO_LONG, BNode(held.Path()).InitCheck());
 }
 
 } // namespace
