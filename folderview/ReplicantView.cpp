@@ -283,8 +283,23 @@ ReplicantView::AddRow(BMessage* message, const char* name)
 	// row already: one row per entry.
 	node_ref node((dev_t)ref.device, (ino_t)message->GetInt64("node", -1));
 	if (FindRow(node, name) == NULL)
-		AddChild(new FileView(ref), NULL);
+		AddRowOfNode(ref, node);
 	UpdateSize();
+}
+
+// Reports are handled after the fact: by the time the row is built the
+// entry may be gone, or its name may stand for another node. Such a row
+// is not added, since no later removal of the reported node would match
+// it; the report of what became of the entry is on its way or handled.
+void
+ReplicantView::AddRowOfNode(const entry_ref& ref, node_ref& node)
+{
+	FileView* row = new FileView(ref);
+	if (node.node != -1 && !row->IsThisNode(node)) {
+		delete row;
+		return;
+	}
+	AddChild(row, NULL);
 }
 
 void

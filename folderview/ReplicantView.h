@@ -2,6 +2,7 @@
 #define REPLICANT_VIEW_H
 
 #include <GraphicsDefs.h>
+#include <Entry.h>
 #include <Node.h>
 #include <String.h>
 #include <View.h>
@@ -36,6 +37,7 @@ public:
 private:
 	void NodeMonitorReceived(BMessage* message);
 	void AddRow(BMessage* message, const char* name);
+	void AddRowOfNode(const entry_ref& ref, node_ref& node);
 	void RemoveRows(BMessage* message);
 	void MoveEntriesHere(BMessage* message);
 	FileView* FindRow(const node_ref& node, const char* name);

@@ -11,7 +11,10 @@
 #include <NodeMonitor.h>
 
 #include "render/FrameBuffer.h"
+#include "storage/NodeMonitorPrivate.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -322,4 +325,96 @@ TEST_F(FolderViewLiveTest, ReportOfAShownEntryAddsNoSecondRow)
 	ASSERT_EQ(link(In("a").c_str(), In("b").c_str()), 0);
 	EXPECT_TRUE(WaitForRows(Names{"a", "b"}));
 	EXPECT_EQ(StopTraces(), (Names{"Adding file a", "Adding file b"}));
+}
+
+namespace {
+
+Names
+EntriesOf(const std::string& path)
+{
+	Names names;
+	for (const auto& entry : std::filesystem::directory_iterator(path))
+		names.push_back(entry.path().filename().string());
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+// Steps of changes, each reported to the view before the next is made.
+struct LateCase {
+	const char* label;
+	Names before;
+	std::vector<std::function<void(const std::string&)>> steps;
+};
+
+} // namespace
+
+// While its window is busy the view handles reports of changes that have
+// been overtaken: a row built for an entry that is gone, or whose name now
+// stands for another node, would never be removed.
+TEST_F(FolderViewLiveTest, LateReportsLeaveRowsEqualToTheFolder)
+{
+	auto make = [](const char* name) {
+		return [name](const std::string& f) { apptest::WriteFile(f + "/" + name, "x"); };
+	};
+	auto remove = [](const char* name) {
+		return [name](const std::string& f) { std::filesystem::remove(f + "/" + name); };
+	};
+	auto move = [](const char* from, const char* to) {
+		return [from, to](const std::string& f) { Move(f + "/" + from, f + "/" + to); };
+	};
+	const std::vector<LateCase> cases = {
+		{"create then remove", {}, {make("x"), remove("x")}},
+		{"rename a to b to c", {"a"}, {move("a", "b"), move("b", "c")}},
+		{"a name reused by another node", {}, {make("x"), move("x", "y"), make("x")}},
+		{"removed, made again, removed", {"a"}, {remove("a"), make("a"), remove("a")}},
+		{"moved out and back", {"a"}, {move("a", "../a"), move("../a", "a")}},
+	};
+
+	std::filesystem::create_directories(fPath + "/../views");
+	Start({});
+	for (const LateCase& item : cases) {
+		SCOPED_TRACE(item.label);
+		std::string path = fFolder / (std::string("views/") + item.label);
+		std::filesystem::create_directories(path);
+		for (const std::string& name : item.before)
+			apptest::WriteFile(path + "/" + name, "x");
+		ReplicantView* view = new ReplicantView(BRect(0, 0, 100, 100), path.c_str());
+		{
+			apptest::WindowLock lock(fWindow);
+			fWindow->AddChild(view);
+		}
+		ASSERT_TRUE(BTesting::WaitForIdle());
+		{
+			apptest::WindowLock lock(fWindow);
+			for (const auto& step : item.steps) {
+				step(path);
+				ASSERT_TRUE(BPrivate::node_monitor_wait_until_settled(20000000));
+			}
+		}
+		ASSERT_TRUE(BTesting::WaitForIdle());
+		apptest::WindowLock lock(fWindow);
+		EXPECT_EQ(RowNames(view), EntriesOf(path));
+		view->RemoveSelf();
+		delete view;
+	}
+}
+
+// A folder deeper than 1024 bytes: rows learn their nodes, so removals
+// find them.
+TEST_F(FolderViewLiveTest, FolderPastAThousandBytesFollowsRemovals)
+{
+	for (int i = 0; i < 6; i++)
+		fPath += "/" + std::string(200, 'a' + i);
+	std::filesystem::create_directories(fPath);
+	ASSERT_GT(fPath.size(), 1024u);
+	Start({"a", "b"});
+	EXPECT_EQ(ShownRows(), (Names{"a", "b"}));
+
+	std::filesystem::remove(In("a"));
+	EXPECT_TRUE(WaitForRows(Names{"b"}));
+	Create({"c"});
+	Move(In("b"), In("d"));
+	EXPECT_TRUE(WaitForRows(Names{"c", "d"}));
+	std::filesystem::remove(In("c"));
+	EXPECT_TRUE(WaitForRows(Names{"d"}));
 }
