@@ -233,6 +233,29 @@ protected:
 		}));
 	}
 
+	// Moves the pointer to (x, y), with the button held, until the drag's
+	// picture stands at (left, top) with that size; the picture's window.
+	xcb_window_t WaitForPicture(int x, int y, int left, int top, int width,
+		int height)
+	{
+		xcb_window_t picture = XCB_WINDOW_NONE;
+		int nudge = 0;
+		bool placed = wait_until([&]() {
+			int step = nudge++ % 2;
+			fClient.MovePointer(x, y + step);
+			std::vector<xcb_window_t> shown
+				= fClient.TopLevelsOfType("_NET_WM_WINDOW_TYPE_DND");
+			picture = shown.empty() ? XCB_WINDOW_NONE : shown[0];
+			int pictureX, pictureY, pictureWidth, pictureHeight;
+			return picture != XCB_WINDOW_NONE
+				&& fClient.Geometry(picture, &pictureX, &pictureY,
+					&pictureWidth, &pictureHeight)
+				&& pictureX == left && pictureY == top + step
+				&& pictureWidth == width && pictureHeight == height;
+		});
+		return placed ? picture : XCB_WINDOW_NONE;
+	}
+
 	bool WaitFor(const char* window, const char* kind)
 	{
 		return BTesting::WaitFor([&]() {
@@ -329,18 +352,9 @@ TEST_F(WindowManagerTest, DragShowsItsRectangleUnderThePointer)
 	} const places[] = { { 360, 310 }, { 250, 200 }, { 700, 500 } };
 	for (const Place& place : places) {
 		SCOPED_TRACE(std::to_string(place.x) + ", " + std::to_string(place.y));
-		int nudge = 0;
-		EXPECT_TRUE(wait_until([&]() {
-			fClient.MovePointer(place.x, place.y + nudge++ % 2);
-			std::vector<xcb_window_t> shown
-				= fClient.TopLevelsOfType("_NET_WM_WINDOW_TYPE_DND");
-			picture = shown.empty() ? XCB_WINDOW_NONE : shown[0];
-			int x, y, width, height;
-			return picture != XCB_WINDOW_NONE
-				&& fClient.Geometry(picture, &x, &y, &width, &height)
-				&& x == place.x - 5 && (y == place.y - 5 || y == place.y - 4)
-				&& width == 10 && height == 10;
-		}));
+		picture = WaitForPicture(place.x, place.y, place.x - 5, place.y - 5, 10,
+			10);
+		EXPECT_NE(XCB_WINDOW_NONE, picture);
 	}
 	fClient.ReleaseButton(1);
 	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(picture); }));
@@ -363,19 +377,9 @@ TEST_F(WindowManagerTest, DragWithABitmapShowsIt)
 	fClient.MovePointer(350, 300);
 	fClient.PressButton(1);
 	ASSERT_TRUE(WaitFor("upper", "down"));
-	xcb_window_t picture = XCB_WINDOW_NONE;
-	int nudge = 0;
-	EXPECT_TRUE(wait_until([&]() {
-		fClient.MovePointer(600, 500 + nudge++ % 2);
-		std::vector<xcb_window_t> shown
-			= fClient.TopLevelsOfType("_NET_WM_WINDOW_TYPE_DND");
-		picture = shown.empty() ? XCB_WINDOW_NONE : shown[0];
-		int x, y, width, height;
-		return picture != XCB_WINDOW_NONE
-			&& fClient.Geometry(picture, &x, &y, &width, &height)
-			&& x == 597 && width == 12 && height == 8
-			&& fClient.ReadPixel(picture, 6, 4) == 0x00c000;
-	}));
+	xcb_window_t picture = WaitForPicture(600, 500, 597, 497, 12, 8);
+	ASSERT_NE(XCB_WINDOW_NONE, picture);
+	EXPECT_TRUE(fClient.WaitForPixel(picture, 6, 4, 0x00c000, 10000));
 	fClient.ReleaseButton(1);
 	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(picture); }));
 }

@@ -902,15 +902,8 @@ X11Backend::HandleButton(const xcb_button_press_event_t* event, bool down)
 void
 X11Backend::HandleMotion(const xcb_motion_notify_event_t* event)
 {
-	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::POINTER_MOVED;
-	input.windowId = IdFor(event->event);
-	input.where = BPoint(event->root_x, event->root_y);
-	input.buttons = X11Keymap::Buttons(event->state);
-	input.modifiers = X11Keymap::Modifiers(event->state);
-	Route(input, input.buttons == 0, event->event, event->event_x,
-		event->event_y);
-	PostPointer(input, event->time);
+	PointerMoved(event->event, false, event->root_x, event->root_y,
+		event->event_x, event->event_y, event->state, event->time);
 }
 
 
@@ -922,21 +915,31 @@ X11Backend::HandleCrossing(const xcb_enter_notify_event_t* event)
 {
 	if (event->mode != XCB_NOTIFY_MODE_NORMAL)
 		return;
+	bool left = (event->response_type & 0x7f) == XCB_LEAVE_NOTIFY;
+	PointerMoved(event->event, left, event->root_x, event->root_y,
+		event->event_x, event->event_y, event->state, event->time);
+}
+
+
+// With no button held the server sends pointer events to the window under
+// the pointer, and a pointer that left it is over none of ours.
+void
+X11Backend::PointerMoved(xcb_window_t window, bool left, int16 rootX,
+	int16 rootY, int16 eventX, int16 eventY, uint16 state,
+	xcb_timestamp_t time)
+{
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::POINTER_MOVED;
-	input.windowId = IdFor(event->event);
-	input.where = BPoint(event->root_x, event->root_y);
-	input.buttons = X11Keymap::Buttons(event->state);
-	input.modifiers = X11Keymap::Modifiers(event->state);
-	bool entered = (event->response_type & 0x7f) == XCB_ENTER_NOTIFY;
-	if (input.buttons != 0 || entered) {
-		Route(input, input.buttons == 0, event->event, event->event_x,
-			event->event_y);
-	} else {
+	input.windowId = IdFor(window);
+	input.where = BPoint(rootX, rootY);
+	input.buttons = X11Keymap::Buttons(state);
+	input.modifiers = X11Keymap::Modifiers(state);
+	if (left && input.buttons == 0) {
 		input.routed = true;
 		input.underId = -1;
-	}
-	PostPointer(input, event->time);
+	} else
+		Route(input, input.buttons == 0, window, eventX, eventY);
+	PostPointer(input, time);
 }
 
 

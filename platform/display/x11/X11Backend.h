@@ -95,6 +95,9 @@ private:
 	void HandleButton(const xcb_button_press_event_t* event, bool down);
 	void HandleMotion(const xcb_motion_notify_event_t* event);
 	void HandleCrossing(const xcb_enter_notify_event_t* event);
+	void PointerMoved(xcb_window_t window, bool left, int16 rootX,
+		int16 rootY, int16 eventX, int16 eventY, uint16 state,
+		xcb_timestamp_t time);
 	void PostPointer(DisplayInputEvent& input, xcb_timestamp_t time);
 	// Posts to the screen, converting device pixels to units.
 	void PostInput(DisplayInputEvent input);
