@@ -309,16 +309,21 @@ BEntry::_FolderPath(std::string* path) const
 status_t
 BEntry::GetPath(BPath* path) const
 {
-	if (_Check() != B_OK)
+	if (fCStatus != B_OK)
 		return fCStatus;
 	if (path == NULL)
 		return B_BAD_VALUE;
+	// Getting the folder's path finds out whether it still exists.
 	std::string folder;
 	status_t status = _FolderPath(&folder);
 	if (status != B_OK) {
+		if (fUnchecked && status == B_ENTRY_NOT_FOUND)
+			fCStatus = status;
+		fUnchecked = false;
 		path->Unset();
 		return status;
 	}
+	fUnchecked = false;
 	return path->SetTo(join_path(folder, fName).c_str());
 }
 

@@ -142,6 +142,10 @@ TEST_F(EntryTest, KeptFolderPathFollowsMovesAndRemovalAtOnce)
 	ASSERT_EQ(0, rmdir((fFolder / "x/z2").c_str()));
 	EXPECT_EQ("<none>", path_of(ref));
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, BEntry(&ref).InitCheck());
+	BEntry entry(&ref);
+	BPath gone;
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, entry.GetPath(&gone));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, entry.InitCheck());
 }
 
 TEST_F(EntryTest, RefIntoRemovedOrUnknownFolderDoesNotResolve)
