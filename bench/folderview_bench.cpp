@@ -198,6 +198,8 @@ public:
 				now - message->GetInt64("when", now));
 		}
 		if (fMeasuring && fWatched->CountChildren() >= fExpected) {
+			// A window that never painted went unpainted all along.
+			fLongestGap = std::max(fLongestGap, now - fLastPaint);
 			fMeasuring = false;
 			fEnd = now;
 			fDone = true;
