@@ -295,7 +295,7 @@ void
 ReplicantView::AddRowOfNode(const entry_ref& ref, node_ref& node)
 {
 	FileView* row = new FileView(ref);
-	if (node.node != -1 && !row->IsThisNode(node)) {
+	if (node.node != (ino_t)-1 && !row->IsThisNode(node)) {
 		delete row;
 		return;
 	}

@@ -245,7 +245,7 @@ protected:
 			fClient.MovePointer(x, y + step);
 			std::vector<xcb_window_t> shown
 				= fClient.TopLevelsOfType("_NET_WM_WINDOW_TYPE_DND");
-			picture = shown.empty() ? XCB_WINDOW_NONE : shown[0];
+			picture = shown.empty() ? (xcb_window_t)XCB_WINDOW_NONE : shown[0];
 			int pictureX, pictureY, pictureWidth, pictureHeight;
 			return picture != XCB_WINDOW_NONE
 				&& fClient.Geometry(picture, &pictureX, &pictureY,
@@ -253,7 +253,7 @@ protected:
 				&& pictureX == left && pictureY == top + step
 				&& pictureWidth == width && pictureHeight == height;
 		});
-		return placed ? picture : XCB_WINDOW_NONE;
+		return placed ? picture : (xcb_window_t)XCB_WINDOW_NONE;
 	}
 
 	bool WaitFor(const char* window, const char* kind)
