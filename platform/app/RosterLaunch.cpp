@@ -38,6 +38,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -74,6 +75,7 @@ void
 ReapLater(pid_t child)
 {
 	std::thread([child]() {
+		pthread_setname_np(pthread_self(), "child reaper");
 		int status;
 		while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
 		}

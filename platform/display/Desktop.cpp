@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace BPrivate {
@@ -380,6 +381,7 @@ bool Desktop::WaitUntilIdle(bigtime_t timeout)
 
 void Desktop::_Loop()
 {
+	pthread_setname_np(pthread_self(), "screen");
 	std::unique_lock<std::mutex> guard(fQueueLock);
 	while (!fQuitting) {
 		fQueueChanged.wait(guard, [this]() { return !fQueue.empty() || fQuitting; });

@@ -2,6 +2,7 @@
 
 #include "storage/StorageUtils.h"
 
+#include <pthread.h>
 #include <vector>
 
 namespace BPrivate {
@@ -65,6 +66,7 @@ status_t ShelfSaver::Write(const std::string& path, const ShelfContent& content)
 
 void ShelfSaver::_Run()
 {
+	pthread_setname_np(pthread_self(), "shelf saver");
 	std::unique_lock<std::mutex> guard(fLock);
 	for (;;) {
 		fChanged.wait(guard, [this]() { return !fQueue.empty() || fQuitting; });

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -436,6 +437,7 @@ NodeMonitor::_WaitWhileHeld()
 void
 NodeMonitor::_Run()
 {
+	pthread_setname_np(pthread_self(), "node monitor");
 	while (true) {
 		_WaitWhileHeld();
 		{

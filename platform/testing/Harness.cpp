@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 
 using BPrivate::Desktop;
 using BPrivate::DisplayInputEvent;
@@ -394,6 +395,7 @@ AppRunner::AppRunner(std::function<BApplication*()> make)
 {
 	std::shared_ptr<State> state = fState;
 	fThread = std::thread([state, make]() {
+		pthread_setname_np(pthread_self(), "test app");
 		BApplication* app = make();
 		{
 			std::lock_guard<std::mutex> guard(state->lock);

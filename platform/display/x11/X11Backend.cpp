@@ -18,6 +18,7 @@
 #include <Window.h>
 
 #include <math.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -687,6 +688,7 @@ X11Backend::Wake()
 void
 X11Backend::EventLoop()
 {
+	pthread_setname_np(pthread_self(), "x11 events");
 	xcb_connection_t* connection = fConnection->Connection();
 	while (true) {
 		xcb_generic_event_t* event = xcb_wait_for_event(connection);
@@ -723,6 +725,7 @@ X11Backend::SetTimer(bigtime_t deadline)
 void
 X11Backend::TimerLoop()
 {
+	pthread_setname_np(pthread_self(), "x11 timer");
 	std::unique_lock<std::mutex> locker(fTimerLock);
 	while (!fQuitting) {
 		if (fTimerDeadline == B_INFINITE_TIMEOUT) {
@@ -1171,6 +1174,7 @@ X11Backend::ConnectionLost()
 	// A window that will not quit (or hangs) does not keep the program
 	// alive without its display.
 	std::thread([]() {
+		pthread_setname_np(pthread_self(), "display lost");
 		std::this_thread::sleep_for(std::chrono::microseconds(kQuitGrace));
 		exit_failing();
 	}).detach();

@@ -12,6 +12,7 @@
 #include <Errors.h>
 #include <StorageDefs.h>
 
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -644,6 +645,7 @@ void
 XdndSource::MoveAndAnswer(BMessage move, Destination destination,
 	xcb_window_t requestor, xcb_atom_t property, xcb_timestamp_t time)
 {
+	pthread_setname_np(pthread_self(), "xdnd saver");
 	BMessenger replyTo;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
