@@ -227,6 +227,10 @@ status_t BShelf::_AddReplicantView(BView* view, const BMessage* archive,
 		delete view;
 		return B_NOT_ALLOWED;
 	}
+	// A replicant stays where it was put: the shelf's window growing (a
+	// desktop shelf getting the work area, the user resizing) must not
+	// stretch or move it, whatever it did in the window it came from.
+	view->SetResizingMode(B_FOLLOW_NONE);
 	fData->container->AddChild(view);
 
 	BDragger* dragger = dragger_of(view);

@@ -218,6 +218,27 @@ TEST_F(ShelfFileTest, ReplicantOfAMissingProgramIsKeptAndShownAsAPlaceholder)
 	EXPECT_TRUE(WaitForSaved({"kept"}));
 }
 
+TEST_F(ShelfFileTest, ReplicantsStandStillWhenTheShelfWindowGrows)
+{
+	// A view that followed every side of the window it came from.
+	BView stretchy(BRect(10, 10, 59, 29), "stretchy", B_FOLLOW_ALL, 0);
+	BMessage archive(B_ARCHIVED_OBJECT);
+	ASSERT_EQ(stretchy.Archive(&archive, true), B_OK);
+	ASSERT_NO_FATAL_FAILURE(write_shelf_file(fShelfPath, {archive}));
+	ASSERT_NO_FATAL_FAILURE(MakeShelf());
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(fShelf->AddReplicant(&archive, BPoint(100, 50)), B_OK);
+	fWindow->ResizeBy(200, 100);
+	for (int32 i = 0; i < 2; i++) {
+		BView* view = NULL;
+		fShelf->ReplicantAt(i, &view);
+		ASSERT_NE(view, nullptr);
+		EXPECT_EQ(view->Frame().Width(), 49);
+		EXPECT_EQ(view->Frame().Height(), 19);
+	}
+	fWindow->Unlock();
+}
+
 TEST_F(ShelfFileTest, LeftoversOfASaveCutShortAreRemovedAtTheStart)
 {
 	// What a killed save leaves: a complete temporary file that never got
