@@ -86,7 +86,8 @@ protected:
 
 
 // Rows built after the manager names another theme use it; when the
-// manager goes, the GTK settings file's choice applies.
+// manager goes, the GTK settings file's choice applies, until another
+// manager comes.
 TEST_F(IconThemeX11Test, RowsFollowTheThemeTheSettingsManagerNames)
 {
 	WriteTheme("TuckRed", "#ff0000");
@@ -112,6 +113,14 @@ TEST_F(IconThemeX11Test, RowsFollowTheThemeTheSettingsManagerNames)
 	CloseHolder(holder);
 	holder = OpenHolder();
 	EXPECT_TRUE(WaitForIconPixel(holder, 0, 8, 8, kGreen));
+
+	// A manager that starts later announces itself on the root.
+	XSettingsOwner later;
+	ASSERT_TRUE(later.Start());
+	later.SetStrings({{"Net/IconThemeName", "TuckRed"}});
+	CloseHolder(holder);
+	holder = OpenHolder();
+	EXPECT_TRUE(WaitForIconPixel(holder, 0, 8, 8, kRed));
 }
 
 // No theme at all: the text file and the folder show the platform's own
