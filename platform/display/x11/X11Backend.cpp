@@ -1,6 +1,7 @@
 #include "display/x11/X11Backend.h"
 
 #include "display/x11/X11Connection.h"
+#include "display/x11/X11Errors.h"
 #include "display/x11/X11Identity.h"
 #include "display/x11/X11Window.h"
 #include "display/x11/XSettings.h"
@@ -751,17 +752,9 @@ X11Backend::HandleEvent(xcb_generic_event_t* event)
 {
 	uint8 type = event->response_type & 0x7f;
 	switch (type) {
-		case 0: {
-			// Errors of harmless races: a window that went away under a
-			// request, a focus on a window not yet mapped.
-			if (debug_enabled()) {
-				xcb_generic_error_t* error = (xcb_generic_error_t*)event;
-				fprintf(stderr, "x11: error %d (request %d.%d, resource 0x%x)\n",
-					error->error_code, error->major_code, error->minor_code,
-					error->resource_id);
-			}
+		case 0:
+			x11_report_error((xcb_generic_error_t*)event, debug_enabled());
 			break;
-		}
 		case XCB_BUTTON_PRESS:
 			HandleButton((xcb_button_press_event_t*)event, true);
 			break;
