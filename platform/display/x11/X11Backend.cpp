@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 #include <chrono>
 
@@ -751,116 +752,217 @@ void
 X11Backend::HandleEvent(xcb_generic_event_t* event)
 {
 	uint8 type = event->response_type & 0x7f;
-	switch (type) {
-		case 0:
-			x11_report_error((xcb_generic_error_t*)event, debug_enabled());
-			break;
-		case XCB_BUTTON_PRESS:
-			HandleButton((xcb_button_press_event_t*)event, true);
-			break;
-		case XCB_BUTTON_RELEASE:
-			HandleButton((xcb_button_press_event_t*)event, false);
-			break;
-		case XCB_MOTION_NOTIFY:
-			HandleMotion((xcb_motion_notify_event_t*)event);
-			break;
-		case XCB_ENTER_NOTIFY:
-		case XCB_LEAVE_NOTIFY:
-			HandleCrossing((xcb_enter_notify_event_t*)event);
-			break;
-		case XCB_KEY_PRESS:
-			HandleKey((xcb_key_press_event_t*)event, true);
-			break;
-		case XCB_KEY_RELEASE:
-			HandleKey((xcb_key_press_event_t*)event, false);
-			break;
-		case XCB_FOCUS_IN: {
-			xcb_focus_in_event_t* focus = (xcb_focus_in_event_t*)event;
-			int32 id = IdFor(focus->event);
-			if (id < 0 || focus->mode == XCB_NOTIFY_MODE_GRAB
-				|| focus->mode == XCB_NOTIFY_MODE_UNGRAB)
-				break;
-			SetActive(id);
-			PostWindowEvent(DisplayInputEvent::WINDOW_ACTIVATED, id);
-			break;
-		}
-		case XCB_EXPOSE:
-			HandleExpose((xcb_expose_event_t*)event);
-			break;
-		case XCB_CONFIGURE_NOTIFY: {
-			xcb_configure_notify_event_t* configure
-				= (xcb_configure_notify_event_t*)event;
-			// The root's copy tells of a restack; the window's own of its
-			// geometry.
-			if (configure->event == fConnection->Root())
-				HandleStackingEvent(configure->window);
-			else
-				HandleConfigure(configure);
-			break;
-		}
-		case XCB_MAP_NOTIFY: {
-			xcb_window_t window = ((xcb_map_notify_event_t*)event)->window;
-			if (!fStartupCompleted && IdFor(window) >= 0) {
-				// The launcher's busy feedback ends with the first window.
-				fStartupCompleted = true;
-				x11_complete_startup(*fConnection, window, x11_startup_id());
-			}
-			FocusIfAsked(window);
-			HandleStackingEvent(window);
-			break;
-		}
-		case XCB_UNMAP_NOTIFY:
-			HandleStackingEvent(((xcb_unmap_notify_event_t*)event)->window);
-			break;
-		case XCB_REPARENT_NOTIFY:
-			HandleStackingEvent(((xcb_reparent_notify_event_t*)event)->window);
-			break;
-		case XCB_DESTROY_NOTIFY: {
-			xcb_window_t window = ((xcb_destroy_notify_event_t*)event)->window;
-			fSettings->HandleDestroyNotify(window);
-			fXdnd->HandleDestroyNotify(window);
-			HandleStackingEvent(window);
-			break;
-		}
-		case XCB_CLIENT_MESSAGE:
-			HandleClientMessage((xcb_client_message_event_t*)event);
-			break;
-		case XCB_SELECTION_REQUEST:
-			fXdndSource->HandleSelectionRequest(
-				(xcb_selection_request_event_t*)event);
-			break;
-		case XCB_SELECTION_NOTIFY:
-			fXdnd->HandleSelectionNotify((xcb_selection_notify_event_t*)event);
-			break;
-		case XCB_PROPERTY_NOTIFY: {
-			xcb_property_notify_event_t* property
-				= (xcb_property_notify_event_t*)event;
-			const X11Atoms& atoms = fConnection->Atoms();
-			if (fSettings->HandlePropertyNotify(property))
-				break;
-			if (property->atom == atoms.netClientListStacking
-				|| property->atom == atoms.netWmState)
-				HandleStackingEvent(property->window);
-			else if (property->atom == atoms.tuckboxTime)
-				ActivatePending(property->time);
-			else if (property->window == fConnection->Root()
-				&& (property->atom == atoms.netWorkarea
-					|| property->atom == atoms.netCurrentDesktop))
-				FollowWorkArea();
-			else
-				fXdnd->HandlePropertyNotify(property);
-			break;
-		}
-		case XCB_MAPPING_NOTIFY: {
-			xcb_mapping_notify_event_t* mapping
-				= (xcb_mapping_notify_event_t*)event;
-			if (mapping->request != XCB_MAPPING_POINTER)
-				fKeymap.Load(fConnection->Connection());
-			break;
-		}
-		default:
-			break;
+	if (type >= kEventTypeCount)
+		return;
+	EventHandler handler = EventHandlers()[type];
+	if (handler != NULL)
+		(this->*handler)(event);
+}
+
+
+const X11Backend::EventHandler*
+X11Backend::EventHandlers()
+{
+	typedef std::array<EventHandler, kEventTypeCount> Table;
+	static const Table table = []() {
+		Table handlers = {};
+		handlers[0] = &X11Backend::OnError;
+		handlers[XCB_BUTTON_PRESS] = &X11Backend::OnButtonPress;
+		handlers[XCB_BUTTON_RELEASE] = &X11Backend::OnButtonRelease;
+		handlers[XCB_MOTION_NOTIFY] = &X11Backend::OnMotion;
+		handlers[XCB_ENTER_NOTIFY] = &X11Backend::OnCrossing;
+		handlers[XCB_LEAVE_NOTIFY] = &X11Backend::OnCrossing;
+		handlers[XCB_KEY_PRESS] = &X11Backend::OnKeyPress;
+		handlers[XCB_KEY_RELEASE] = &X11Backend::OnKeyRelease;
+		handlers[XCB_FOCUS_IN] = &X11Backend::OnFocusIn;
+		handlers[XCB_EXPOSE] = &X11Backend::OnExpose;
+		handlers[XCB_CONFIGURE_NOTIFY] = &X11Backend::OnConfigureNotify;
+		handlers[XCB_MAP_NOTIFY] = &X11Backend::OnMapNotify;
+		handlers[XCB_UNMAP_NOTIFY] = &X11Backend::OnUnmapNotify;
+		handlers[XCB_REPARENT_NOTIFY] = &X11Backend::OnReparentNotify;
+		handlers[XCB_DESTROY_NOTIFY] = &X11Backend::OnDestroyNotify;
+		handlers[XCB_CLIENT_MESSAGE] = &X11Backend::OnClientMessage;
+		handlers[XCB_SELECTION_REQUEST] = &X11Backend::OnSelectionRequest;
+		handlers[XCB_SELECTION_NOTIFY] = &X11Backend::OnSelectionNotify;
+		handlers[XCB_PROPERTY_NOTIFY] = &X11Backend::OnPropertyNotify;
+		handlers[XCB_MAPPING_NOTIFY] = &X11Backend::OnMappingNotify;
+		return handlers;
+	}();
+	return table.data();
+}
+
+
+void
+X11Backend::OnError(const xcb_generic_event_t* event)
+{
+	x11_report_error((const xcb_generic_error_t*)event, debug_enabled());
+}
+
+
+void
+X11Backend::OnButtonPress(const xcb_generic_event_t* event)
+{
+	HandleButton((const xcb_button_press_event_t*)event, true);
+}
+
+
+void
+X11Backend::OnButtonRelease(const xcb_generic_event_t* event)
+{
+	HandleButton((const xcb_button_press_event_t*)event, false);
+}
+
+
+void
+X11Backend::OnMotion(const xcb_generic_event_t* event)
+{
+	HandleMotion((const xcb_motion_notify_event_t*)event);
+}
+
+
+void
+X11Backend::OnCrossing(const xcb_generic_event_t* event)
+{
+	HandleCrossing((const xcb_enter_notify_event_t*)event);
+}
+
+
+void
+X11Backend::OnKeyPress(const xcb_generic_event_t* event)
+{
+	HandleKey((const xcb_key_press_event_t*)event, true);
+}
+
+
+void
+X11Backend::OnKeyRelease(const xcb_generic_event_t* event)
+{
+	HandleKey((const xcb_key_press_event_t*)event, false);
+}
+
+
+void
+X11Backend::OnFocusIn(const xcb_generic_event_t* event)
+{
+	const xcb_focus_in_event_t* focus = (const xcb_focus_in_event_t*)event;
+	int32 id = IdFor(focus->event);
+	if (id < 0 || focus->mode == XCB_NOTIFY_MODE_GRAB
+		|| focus->mode == XCB_NOTIFY_MODE_UNGRAB)
+		return;
+	SetActive(id);
+	PostWindowEvent(DisplayInputEvent::WINDOW_ACTIVATED, id);
+}
+
+
+void
+X11Backend::OnExpose(const xcb_generic_event_t* event)
+{
+	HandleExpose((const xcb_expose_event_t*)event);
+}
+
+
+void
+X11Backend::OnConfigureNotify(const xcb_generic_event_t* event)
+{
+	const xcb_configure_notify_event_t* configure
+		= (const xcb_configure_notify_event_t*)event;
+	// The root's copy tells of a restack; the window's own of its geometry.
+	if (configure->event == fConnection->Root())
+		HandleStackingEvent(configure->window);
+	else
+		HandleConfigure(configure);
+}
+
+
+void
+X11Backend::OnMapNotify(const xcb_generic_event_t* event)
+{
+	xcb_window_t window = ((const xcb_map_notify_event_t*)event)->window;
+	if (!fStartupCompleted && IdFor(window) >= 0) {
+		// The launcher's busy feedback ends with the first window.
+		fStartupCompleted = true;
+		x11_complete_startup(*fConnection, window, x11_startup_id());
 	}
+	FocusIfAsked(window);
+	HandleStackingEvent(window);
+}
+
+
+void
+X11Backend::OnUnmapNotify(const xcb_generic_event_t* event)
+{
+	HandleStackingEvent(((const xcb_unmap_notify_event_t*)event)->window);
+}
+
+
+void
+X11Backend::OnReparentNotify(const xcb_generic_event_t* event)
+{
+	HandleStackingEvent(((const xcb_reparent_notify_event_t*)event)->window);
+}
+
+
+void
+X11Backend::OnDestroyNotify(const xcb_generic_event_t* event)
+{
+	xcb_window_t window = ((const xcb_destroy_notify_event_t*)event)->window;
+	fSettings->HandleDestroyNotify(window);
+	fXdnd->HandleDestroyNotify(window);
+	HandleStackingEvent(window);
+}
+
+
+void
+X11Backend::OnClientMessage(const xcb_generic_event_t* event)
+{
+	HandleClientMessage((const xcb_client_message_event_t*)event);
+}
+
+
+void
+X11Backend::OnSelectionRequest(const xcb_generic_event_t* event)
+{
+	fXdndSource->HandleSelectionRequest(
+		(const xcb_selection_request_event_t*)event);
+}
+
+
+void
+X11Backend::OnSelectionNotify(const xcb_generic_event_t* event)
+{
+	fXdnd->HandleSelectionNotify((const xcb_selection_notify_event_t*)event);
+}
+
+
+void
+X11Backend::OnPropertyNotify(const xcb_generic_event_t* event)
+{
+	const xcb_property_notify_event_t* property
+		= (const xcb_property_notify_event_t*)event;
+	const X11Atoms& atoms = fConnection->Atoms();
+	if (fSettings->HandlePropertyNotify(property))
+		return;
+	if (property->atom == atoms.netClientListStacking
+		|| property->atom == atoms.netWmState)
+		HandleStackingEvent(property->window);
+	else if (property->atom == atoms.tuckboxTime)
+		ActivatePending(property->time);
+	else if (property->window == fConnection->Root()
+		&& (property->atom == atoms.netWorkarea
+			|| property->atom == atoms.netCurrentDesktop))
+		FollowWorkArea();
+	else
+		fXdnd->HandlePropertyNotify(property);
+}
+
+
+void
+X11Backend::OnMappingNotify(const xcb_generic_event_t* event)
+{
+	const xcb_mapping_notify_event_t* mapping
+		= (const xcb_mapping_notify_event_t*)event;
+	if (mapping->request != XCB_MAPPING_POINTER)
+		fKeymap.Load(fConnection->Connection());
 }
 
 

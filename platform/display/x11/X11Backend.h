@@ -92,6 +92,31 @@ private:
 	void SetTimer(bigtime_t deadline);
 	void TimerLoop();
 	void HandleEvent(xcb_generic_event_t* event);
+
+	// One handler per event type the backend follows; NULL for the others.
+	typedef void (X11Backend::*EventHandler)(const xcb_generic_event_t*);
+	static const uint8 kEventTypeCount = XCB_MAPPING_NOTIFY + 1;
+	static const EventHandler* EventHandlers();
+	void OnError(const xcb_generic_event_t* event);
+	void OnButtonPress(const xcb_generic_event_t* event);
+	void OnButtonRelease(const xcb_generic_event_t* event);
+	void OnMotion(const xcb_generic_event_t* event);
+	void OnCrossing(const xcb_generic_event_t* event);
+	void OnKeyPress(const xcb_generic_event_t* event);
+	void OnKeyRelease(const xcb_generic_event_t* event);
+	void OnFocusIn(const xcb_generic_event_t* event);
+	void OnExpose(const xcb_generic_event_t* event);
+	void OnConfigureNotify(const xcb_generic_event_t* event);
+	void OnMapNotify(const xcb_generic_event_t* event);
+	void OnUnmapNotify(const xcb_generic_event_t* event);
+	void OnReparentNotify(const xcb_generic_event_t* event);
+	void OnDestroyNotify(const xcb_generic_event_t* event);
+	void OnClientMessage(const xcb_generic_event_t* event);
+	void OnSelectionRequest(const xcb_generic_event_t* event);
+	void OnSelectionNotify(const xcb_generic_event_t* event);
+	void OnPropertyNotify(const xcb_generic_event_t* event);
+	void OnMappingNotify(const xcb_generic_event_t* event);
+
 	void HandleButton(const xcb_button_press_event_t* event, bool down);
 	void HandleMotion(const xcb_motion_notify_event_t* event);
 	void HandleCrossing(const xcb_enter_notify_event_t* event);
