@@ -82,6 +82,9 @@ struct Folder {
 	std::unordered_set<std::string> unconfirmed;
 	bool listingUnconfirmed = false;
 	bool doubt = false;
+	// While in doubt: names whose rows a report about their node under
+	// another (maybe misread) name took away, to be reported again.
+	std::unordered_set<std::string> bereft;
 	bigtime_t doubtSince = 0;
 };
 
@@ -192,6 +195,7 @@ private:
 	void _MovedFrom(Folder* folder, uint32 cookie, const std::string& name);
 	void _MovedTo(Folder* folder, uint32 cookie, const std::string& name);
 	void _ReportRemoved(Folder* folder, const std::string& name, ino_t node);
+	void _NoteRowsTaken(Folder* folder, ino_t node, const std::string& except);
 	void _FlushPending(bool all);
 	void _ForgetIfRemoved(const node_ref& ref);
 	void _ForgetFolder(const node_ref& ref);
@@ -587,6 +591,7 @@ NodeMonitor::_EntryCreated(Folder* folder, const std::string& name)
 		_ReportRemoved(folder, name, old->second);
 	}
 	folder->entries[name] = node;
+	folder->bereft.erase(name);
 	_Post(folder, entry_message(B_ENTRY_CREATED, folder->ref, node, name));
 }
 
@@ -606,7 +611,23 @@ void
 NodeMonitor::_ReportRemoved(Folder* folder, const std::string& name, ino_t node)
 {
 	folder->entries.erase(name);
+	folder->bereft.erase(name);
 	_Post(folder, entry_message(B_ENTRY_REMOVED, folder->ref, node, name));
+	_NoteRowsTaken(folder, node, std::string());
+}
+
+// Watchers drop every row of a node they are told has left. Two names of
+// one node are hard links, whose rows go together; but in a folder in
+// doubt one of them may be misread, and the other's row must come back.
+void
+NodeMonitor::_NoteRowsTaken(Folder* folder, ino_t node, const std::string& except)
+{
+	if (!folder->doubt)
+		return;
+	for (const auto& [name, other] : folder->entries) {
+		if (other == node && name != except)
+			folder->bereft.insert(name);
+	}
 }
 
 // A removed folder that is watched itself: the kernel says so only once
@@ -677,6 +698,7 @@ NodeMonitor::_MovedTo(Folder* folder, uint32 cookie, const std::string& name)
 			_ReportRemoved(folder, name, old->second);
 	}
 	folder->entries[name] = node;
+	folder->bereft.erase(name);
 
 	BMessage message = move_message(folder->ref.device, from,
 		(int64)folder->ref.node, node, name);
@@ -684,6 +706,8 @@ NodeMonitor::_MovedTo(Folder* folder, uint32 cookie, const std::string& name)
 	if (source != NULL && source != folder)
 		folders.push_back(source);
 	_Post(folders, message);
+	if (source != NULL)
+		_NoteRowsTaken(source, node, source == folder ? name : std::string());
 }
 
 void
@@ -699,6 +723,7 @@ NodeMonitor::_FlushPending(bool all)
 		if (source != fFolders.end() && move.node != (ino_t)-1) {
 			_Post(source->second.get(), move_message(move.from.device,
 				(int64)move.from.node, kUnknownDirectory, move.node, move.name));
+			_NoteRowsTaken(source->second.get(), move.node, std::string());
 		}
 		fPending.pop_front();
 	}
@@ -771,10 +796,11 @@ NodeMonitor::_Reconcile(Folder* folder)
 	for (const auto& [name, node] : now) {
 		auto old = folder->entries.find(name);
 		bool same = old != folder->entries.end() && old->second == node;
-		if (!same || taken.count(node) != 0)
+		if (!same || taken.count(node) != 0 || folder->bereft.count(name) != 0)
 			_Post(folder, entry_message(B_ENTRY_CREATED, folder->ref, node, name));
 	}
 	folder->entries.swap(now);
+	folder->bereft.clear();
 	folder->doubt = false;
 	folder->unconfirmed.clear();
 	// Events of changes the listing saw already may still be queued.
