@@ -1,5 +1,7 @@
 #include "QuitSignals.h"
 
+#include "support/PosixErrors.h"
+
 #include <AppDefs.h>
 #include <Message.h>
 
@@ -83,7 +85,7 @@ QuitSignals::Start(const BMessenger& application)
 	if (w.running)
 		return B_OK;
 	if (pipe2(sPipe, O_CLOEXEC) != 0)
-		return B_FROM_POSIX_ERROR(errno);
+		return status_from_errno();
 	sRequested = false;
 	try {
 		w.thread = std::thread(watch, application);

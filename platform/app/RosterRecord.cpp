@@ -1,6 +1,7 @@
 #include "RosterRecord.h"
 
 #include "RuntimeFolder.h"
+#include "support/PosixErrors.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -108,11 +109,11 @@ RosterRecord::Write() const
 	int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
 		0600);
 	if (fd < 0)
-		return B_FROM_POSIX_ERROR(errno);
+		return status_from_errno();
 	bool written = write(fd, data.data(), data.size()) == (ssize_t)data.size();
 	close(fd);
 	if (!written || rename(temporary.c_str(), target.c_str()) != 0) {
-		status = B_FROM_POSIX_ERROR(errno != 0 ? errno : EIO);
+		status = status_from_errno(errno != 0 ? errno : EIO);
 		unlink(temporary.c_str());
 		return status;
 	}
@@ -128,7 +129,7 @@ RosterRecord::Remove(team_id team)
 	if (status != B_OK)
 		return status;
 	if (unlink(record_path(folder, team).c_str()) != 0)
-		return B_FROM_POSIX_ERROR(errno);
+		return status_from_errno();
 	return B_OK;
 }
 
@@ -182,7 +183,7 @@ RosterRecord::ReadAll(std::vector<RosterRecord>* records)
 		return status;
 	DIR* dir = opendir(folder.c_str());
 	if (dir == NULL)
-		return B_FROM_POSIX_ERROR(errno);
+		return status_from_errno();
 	while (dirent* entry = readdir(dir)) {
 		char* end;
 		long pid = strtol(entry->d_name, &end, 10);
@@ -265,12 +266,12 @@ RosterLock::RosterLock()
 	fFD = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
 		0600);
 	if (fFD < 0) {
-		fStatus = B_FROM_POSIX_ERROR(errno);
+		fStatus = status_from_errno();
 		return;
 	}
 	while (flock(fFD, LOCK_EX) != 0) {
 		if (errno != EINTR) {
-			fStatus = B_FROM_POSIX_ERROR(errno);
+			fStatus = status_from_errno();
 			return;
 		}
 	}

@@ -1,5 +1,7 @@
 #include "RuntimeFolder.h"
 
+#include "support/PosixErrors.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,13 +19,13 @@ static status_t
 private_folder(const std::string& path, std::string* problem)
 {
 	if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-		status_t status = B_FROM_POSIX_ERROR(errno);
+		status_t status = status_from_errno();
 		*problem = path + " cannot be made: " + strerror(errno);
 		return status;
 	}
 	struct stat st;
 	if (lstat(path.c_str(), &st) != 0) {
-		status_t status = B_FROM_POSIX_ERROR(errno);
+		status_t status = status_from_errno();
 		*problem = path + " cannot be read: " + strerror(errno);
 		return status;
 	}

@@ -3,6 +3,7 @@
 #include "Delivery.h"
 #include "MessagePrivate.h"
 #include "RuntimeFolder.h"
+#include "support/PosixErrors.h"
 
 #include <Message.h>
 #include <OS.h>
@@ -126,13 +127,13 @@ connect_to(team_id team, int* fdOut)
 
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 	if (fd < 0)
-		return B_FROM_POSIX_ERROR(errno);
+		return status_from_errno();
 	if (connect(fd, (sockaddr*)&address, sizeof(address)) != 0) {
 		int error = errno;
 		close(fd);
 		if (error == ENOENT || error == ECONNREFUSED || error == ENOTSOCK)
 			return B_BAD_PORT_ID;
-		return B_FROM_POSIX_ERROR(error);
+		return status_from_errno(error);
 	}
 	ucred peer;
 	socklen_t length = sizeof(peer);
@@ -215,7 +216,7 @@ write_all(int fd, const char* data, size_t size, bigtime_t deadline,
 				return B_TIMED_OUT;
 			pollfd entry = {fd, POLLOUT, 0};
 			if (poll(&entry, 1, wait) < 0 && errno != EINTR)
-				return B_FROM_POSIX_ERROR(errno);
+				return status_from_errno();
 			continue;
 		}
 		return B_BAD_PORT_ID;
@@ -423,19 +424,19 @@ TeamPort::Open()
 
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 	if (fd < 0)
-		return B_FROM_POSIX_ERROR(errno);
+		return status_from_errno();
 	// Whatever has our pid's name was left by a dead process.
 	unlink(path.c_str());
 	if (bind(fd, (sockaddr*)&address, sizeof(address)) != 0
 		|| chmod(path.c_str(), 0600) != 0 || listen(fd, 64) != 0) {
-		status = B_FROM_POSIX_ERROR(errno);
+		status = status_from_errno();
 		close(fd);
 		unlink(path.c_str());
 		return status;
 	}
 	int stop[2];
 	if (pipe2(stop, O_CLOEXEC) != 0) {
-		status = B_FROM_POSIX_ERROR(errno);
+		status = status_from_errno();
 		close(fd);
 		unlink(path.c_str());
 		return status;

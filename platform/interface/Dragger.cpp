@@ -9,6 +9,7 @@
 
 #include "interface/DraggerMenu.h"
 #include "interface/ViewData.h"
+#include "support/PosixErrors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+
+using BPrivate::status_from_errno;
 
 namespace {
 
@@ -78,7 +81,7 @@ status_t set_drawn(bool drawn)
 			if (fclose(file) != 0)
 				status = B_IO_ERROR;
 		} else
-			status = B_FROM_POSIX_ERROR(errno);
+			status = status_from_errno();
 	}
 	for (const BMessenger& dragger : draggers)
 		dragger.SendMessage(kMsgVisibilityChanged);

@@ -165,7 +165,7 @@ sniff_node_type(int fd, const char* name, std::string* type)
 		return B_BAD_VALUE;
 	struct stat st;
 	if (fstat(fd, &st) != 0)
-		return B_FROM_POSIX_ERROR(errno);
+		return status_from_errno();
 
 	// A link's path under /proc would lead to its target; links carry no
 	// user attributes on Linux anyway.
@@ -186,7 +186,7 @@ guess_node_type(int fd, const char* name, std::string* type)
 		return B_BAD_VALUE;
 	struct stat st;
 	if (fstat(fd, &st) != 0)
-		return B_FROM_POSIX_ERROR(errno);
+		return status_from_errno();
 	return guess_known_node_type(KnownNode{ fd, false, st.st_mode, name }, type);
 }
 
@@ -260,7 +260,7 @@ sniff_path_type(const char* path, std::string* type)
 		return B_BAD_VALUE;
 	int fd = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
 	if (fd < 0)
-		return errno == ENOENT ? B_ENTRY_NOT_FOUND : B_FROM_POSIX_ERROR(errno);
+		return status_from_errno();
 	status_t status = sniff_node_type(fd, LeafOf(path).c_str(), type);
 	close(fd);
 	return status;

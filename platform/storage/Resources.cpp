@@ -1,6 +1,7 @@
 #include <Resources.h>
 
 #include "support/ResourceFormat.h"
+#include "support/PosixErrors.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+using BPrivate::status_from_errno;
 
 using namespace BPrivate::ResourceFormat;
 
@@ -67,10 +70,10 @@ public:
 		// Not blocking: a named pipe would otherwise wait for a writer.
 		fFD = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 		if (fFD < 0)
-			return B_FROM_POSIX_ERROR(errno);
+			return status_from_errno();
 		struct stat info;
 		if (fstat(fFD, &info) != 0)
-			return B_FROM_POSIX_ERROR(errno);
+			return status_from_errno();
 		if (!S_ISREG(info.st_mode))
 			return S_ISDIR(info.st_mode) ? B_IS_A_DIRECTORY : B_BAD_TYPE;
 		fSize = (uint64)info.st_size;
@@ -94,7 +97,7 @@ public:
 			if (done < 0 && errno == EINTR)
 				continue;
 			if (done <= 0)
-				return done < 0 ? B_FROM_POSIX_ERROR(errno) : B_BAD_DATA;
+				return done < 0 ? status_from_errno() : B_BAD_DATA;
 			bytes += done;
 			offset += done;
 			length -= done;

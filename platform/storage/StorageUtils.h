@@ -1,6 +1,8 @@
 #ifndef _STORAGE_UTILS_H
 #define _STORAGE_UTILS_H
 
+#include "support/PosixErrors.h"
+
 #include <StorageDefs.h>
 #include <SupportDefs.h>
 
@@ -10,12 +12,6 @@
 #include <vector>
 
 namespace BPrivate {
-
-// The one translation from the host's errno values to the kits' statuses.
-status_t status_from_errno(int error);
-
-// The status for the current errno.
-inline status_t status_from_errno() { return status_from_errno(errno); }
 
 // A descriptor owned by one object; closed on destruction.
 class FileDescriptor {

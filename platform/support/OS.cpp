@@ -1,6 +1,7 @@
 #include <OS.h>
 
 #include "app/PortRegistry.h"
+#include "support/PosixErrors.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 
 #include <dirent.h>
 #include <unistd.h>
+
+using BPrivate::status_from_errno;
 
 bigtime_t
 system_time()
@@ -29,7 +32,7 @@ snooze(bigtime_t microseconds)
 	delay.tv_nsec = (microseconds % 1000000) * 1000;
 	while (nanosleep(&delay, &delay) != 0) {
 		if (errno != EINTR)
-			return B_FROM_POSIX_ERROR(errno);
+			return status_from_errno();
 	}
 	return B_OK;
 }
