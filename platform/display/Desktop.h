@@ -11,6 +11,7 @@
 #include <Message.h>
 
 #include "display/DisplayBackend.h"
+#include "support/PrivateMessages.h"
 
 #include <condition_variable>
 #include <deque>
@@ -23,24 +24,11 @@
 
 namespace BPrivate {
 
-// Messages the screen posts to windows, beside the kits' own B_MOUSE_DOWN,
-// B_MOUSE_UP, B_MOUSE_MOVED ("when", "where" in window coordinates,
-// "screen_where", "buttons", "modifiers", "clicks" for presses, and
-// "be:drag_message" while a drag is under way) and B_KEY_DOWN / B_KEY_UP
-// ("when", "bytes", "byte", "key", "modifiers").
-enum {
-	// A drop: "be:drop" the dropped message, "be:reply_to" where its
-	// replies go, "where" (window), "screen_where", "be:offset".
-	kMsgDrop = '_DRP',
-	// Present the whole window again.
-	kMsgExposed = '_EXP',
-	// Frame changed by the user or the window manager: "frame".
-	kMsgFrameChanged = '_FRC',
-	// The window became (or stopped being) the focus window: "active".
-	kMsgActivated = '_WAT',
-	// Synchronous no-op used to wait until a window has handled its queue.
-	kMsgSync = '_SYN'
-};
+// The screen posts to windows its own messages (support/PrivateMessages.h)
+// and the kits' B_MOUSE_DOWN, B_MOUSE_UP, B_MOUSE_MOVED ("when", "where" in
+// window coordinates, "screen_where", "buttons", "modifiers", "clicks" for
+// presses, and "be:drag_message" while a drag is under way) and B_KEY_DOWN
+// / B_KEY_UP ("when", "bytes", "byte", "key", "modifiers").
 
 struct DesktopWindow {
 	int32 id;

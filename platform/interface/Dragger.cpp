@@ -10,6 +10,7 @@
 #include "interface/DraggerMenu.h"
 #include "interface/ViewData.h"
 #include "support/PosixErrors.h"
+#include "support/PrivateMessages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,12 +21,10 @@
 #include <sys/stat.h>
 #include <vector>
 
+using BPrivate::kMsgVisibilityChanged;
 using BPrivate::status_from_errno;
 
 namespace {
-
-// Asks the draggers of this process to redraw after the setting changed.
-const uint32 kMsgVisibilityChanged = '_DVC';
 
 std::mutex sDraggersLock;
 std::vector<BMessenger> sDraggers;

@@ -4,12 +4,9 @@
 #include <Messenger.h>
 #include <Point.h>
 
-namespace BPrivate {
+#include "support/PrivateMessages.h"
 
-enum {
-	kMsgDraggerAbout = '_DAB',
-	kMsgDraggerRemove = '_DRM'
-};
+namespace BPrivate {
 
 // The dragger's pop-up menu at the pointer, with "About" and (in a shelf)
 // "Remove replicant"; the chosen item's message goes to the dragger.

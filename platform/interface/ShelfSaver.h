@@ -6,6 +6,8 @@
 #include <Shelf.h>
 #include <SupportDefs.h>
 
+#include "support/PrivateMessages.h"
+
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -18,9 +20,8 @@ namespace BPrivate {
 // The shelf file's message.
 const uint32 kShelfFormat = 'SHLF';
 
-// What the saver sends the shelf after writing a file asked for with
-// SaveLater: "status" (int32) and "generation" (int64, as asked).
-const uint32 kMsgShelfSaved = '_SSV';
+// After writing a file asked for with SaveLater the saver sends the shelf
+// kMsgShelfSaved (support/PrivateMessages.h).
 
 // Writes a shelf's file on a thread of its own, so that a change never
 // waits on the window's thread for the disk (putting the archives

@@ -8,19 +8,18 @@
 #include "interface/ViewData.h"
 #include "interface/WindowRegistry.h"
 #include "interface/WindowShortcuts.h"
+#include "support/PrivateMessages.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
 
+using BPrivate::kMsgUpdate;
 using BPrivate::ViewPrivate;
 using BPrivate::WindowPrivate;
 
 namespace {
-
-// Asks a window's thread to run its pending updates.
-const uint32 kMsgUpdate = '_UPD';
 
 // While messages keep coming, the window still draws once its last drawing
 // is this old, so that a burst of work never freezes what the user sees.
