@@ -10,6 +10,7 @@
 #include <Messenger.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -23,8 +24,11 @@ struct WindowEntry {
 	BLooper* window;
 	port_id port;
 	int32 token;
+	// Set once the window's loop runs.
+	BMessenger messenger;
 };
 
+// Never destroyed: window threads may still quit while the process exits.
 struct WindowList {
 	std::mutex mutex;
 	std::vector<WindowEntry> windows;
@@ -35,6 +39,17 @@ window_list()
 {
 	static WindowList* list = new WindowList;
 	return *list;
+}
+
+
+std::atomic<uint64> sWindowActivity{0};
+
+
+std::vector<WindowEntry>::iterator
+find_entry(std::vector<WindowEntry>& windows, BLooper* window)
+{
+	return std::find_if(windows.begin(), windows.end(),
+		[window](const WindowEntry& entry) { return entry.window == window; });
 }
 
 
@@ -91,8 +106,10 @@ AppPrivate::AddWindow(BLooper* window)
 		return;
 	WindowList& list = window_list();
 	std::lock_guard<std::mutex> guard(list.mutex);
+	if (find_entry(list.windows, window) != list.windows.end())
+		return;
 	list.windows.push_back(WindowEntry{window, window->Port(),
-		window->Token()});
+		window->Token(), BMessenger()});
 }
 
 
@@ -101,10 +118,9 @@ AppPrivate::RemoveWindow(BLooper* window)
 {
 	WindowList& list = window_list();
 	std::lock_guard<std::mutex> guard(list.mutex);
-	auto& windows = list.windows;
-	windows.erase(std::remove_if(windows.begin(), windows.end(),
-		[window](const WindowEntry& entry) { return entry.window == window; }),
-		windows.end());
+	auto entry = find_entry(list.windows, window);
+	if (entry != list.windows.end())
+		list.windows.erase(entry);
 }
 
 
@@ -125,6 +141,46 @@ AppPrivate::WindowAt(int32 index)
 	if (index < 0 || index >= (int32)list.windows.size())
 		return NULL;
 	return list.windows[index].window;
+}
+
+
+void
+AppPrivate::SetWindowRunning(BLooper* window)
+{
+	WindowList& list = window_list();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	auto entry = find_entry(list.windows, window);
+	if (entry != list.windows.end())
+		entry->messenger = BMessenger(window);
+}
+
+
+std::vector<BMessenger>
+AppPrivate::RunningWindows()
+{
+	WindowList& list = window_list();
+	std::lock_guard<std::mutex> guard(list.mutex);
+	std::vector<BMessenger> running;
+	for (const WindowEntry& entry : list.windows) {
+		if (entry.messenger.Port() >= 0
+			|| entry.messenger.HandlerToken() != B_NULL_TOKEN)
+			running.push_back(entry.messenger);
+	}
+	return running;
+}
+
+
+void
+AppPrivate::NoteWindowActivity()
+{
+	sWindowActivity++;
+}
+
+
+uint64
+AppPrivate::WindowActivity()
+{
+	return sWindowActivity.load();
 }
 
 

@@ -1,22 +1,35 @@
 #ifndef _APP_PRIVATE_H
 #define _APP_PRIVATE_H
 
+#include <Messenger.h>
 #include <SupportDefs.h>
+
+#include <vector>
 
 class BLooper;
 
 namespace BPrivate {
 
-// The application's list of windows, for the interface kit: a window adds
-// itself when it is built and removes itself when it is deleted. The list
-// is the process's, so windows also work without a BApplication (tests).
+// The process's one list of windows: a window adds itself when it is
+// built and removes itself when it is deleted. The list is the process's,
+// so windows also work without a BApplication (tests); the test harness
+// reads it too.
 class AppPrivate {
 public:
+	// Adding twice or removing an unknown window does nothing.
 	static void AddWindow(BLooper* window);
 	static void RemoveWindow(BLooper* window);
 	static int32 CountWindows();
 	// NULL past the last window.
 	static BLooper* WindowAt(int32 index);
+
+	// The window's loop runs (from its first Show).
+	static void SetWindowRunning(BLooper* window);
+	// Messengers of the windows whose loops run, oldest first.
+	static std::vector<BMessenger> RunningWindows();
+	// Counts messages handled by windows: the harness waits until it stands.
+	static void NoteWindowActivity();
+	static uint64 WindowActivity();
 
 	// Asks every window to quit, each deciding on its own thread: a window
 	// whose loop runs gets a B_QUIT_REQUESTED it must answer (BLooper's

@@ -15,6 +15,7 @@
 #include <Message.h>
 #include <OS.h>
 #include <Roster.h>
+#include <Window.h>
 
 #include <cctype>
 #include <cstdio>
@@ -362,8 +363,8 @@ BApplication::CountWindows() const
 BWindow*
 BApplication::WindowAt(int32 index) const
 {
-	// Every looper in the list is a window; BWindow derives from BLooper.
-	return reinterpret_cast<BWindow*>(AppPrivate::WindowAt(index));
+	// Only windows add themselves to the list.
+	return static_cast<BWindow*>(AppPrivate::WindowAt(index));
 }
 
 

@@ -29,7 +29,6 @@ struct BLooper::Data {
 	std::vector<BHandler*> handlers;
 	BHandler* preferred = NULL;
 	BMessage* current = NULL;
-	int32 priority = 10;
 };
 
 
@@ -130,12 +129,12 @@ LooperPrivate::Loop(BLooper* looper)
 } // namespace BPrivate
 
 
-BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
+BLooper::BLooper(const char* name, int32 /*priority*/, int32 portCapacity)
 	:
 	BHandler(name),
 	fData(new Data)
 {
-	fData->priority = priority;
+	// Threads here run at one priority.
 	LooperPrivate::Init(this);
 }
 

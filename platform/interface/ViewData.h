@@ -15,7 +15,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct BView::Data {
@@ -76,7 +75,6 @@ struct BWindow::Data {
 	BPoint lastWhere;
 	uint32 buttons = 0;
 	bool inDefaultKey = false;
-	std::thread::id loopThread;
 	bool active = false;
 
 	BPrivate::Desktop* desktop = NULL;

@@ -3,17 +3,16 @@
 #include <Message.h>
 #include <View.h>
 
+#include "app/AppPrivate.h"
 #include "app/LooperPrivate.h"
 #include "app/MessagePrivate.h"
 #include "interface/ViewData.h"
-#include "interface/WindowRegistry.h"
 #include "interface/WindowShortcuts.h"
 #include "support/PrivateMessages.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 using BPrivate::kMsgUpdate;
 using BPrivate::ViewPrivate;
@@ -64,6 +63,12 @@ window_type type_for_look(window_look look, window_feel feel)
 		case B_NO_BORDER_WINDOW_LOOK: return B_UNTYPED_WINDOW;
 		default: return B_TITLED_WINDOW;
 	}
+}
+
+// True on the thread that runs the window's loop.
+bool window_thread(const BWindow* window)
+{
+	return window->Thread() == find_thread(NULL);
 }
 
 } // namespace
@@ -120,7 +125,7 @@ void BWindow::_Init(BRect frame, const char* title, window_type type,
 	settings.feel = fData->feel;
 	settings.flags = flags;
 	fData->screenId = fData->desktop->AddWindow(BMessenger(this), settings);
-	BPrivate::register_window(this);
+	BPrivate::AppPrivate::AddWindow(this);
 }
 
 BWindow::~BWindow()
@@ -133,7 +138,7 @@ BWindow::~BWindow()
 	}
 	if (fData->desktop != NULL && fData->screenId >= 0)
 		fData->desktop->RemoveWindow(fData->screenId);
-	BPrivate::unregister_window(this);
+	BPrivate::AppPrivate::RemoveWindow(this);
 }
 
 BArchivable* BWindow::Instantiate(BMessage* archive)
@@ -172,7 +177,7 @@ void BWindow::Quit()
 		fData->topView = NULL;
 		delete top;
 	}
-	BPrivate::unregister_window(this);
+	BPrivate::AppPrivate::RemoveWindow(this);
 	BLooper::Quit();
 }
 
@@ -193,7 +198,7 @@ void BWindow::Show()
 		// the loop runs, the window may quit and delete itself at any time.
 		// The first update is posted now and waits in the queue for the loop.
 		fData->running = true;
-		BPrivate::set_window_running(this);
+		BPrivate::AppPrivate::SetWindowRunning(this);
 		WindowPrivate::Invalidate(this, pixel_rect(Bounds()));
 		Run();
 		return;
@@ -395,7 +400,7 @@ void BWindow::WindowActivated(bool active) {}
 void BWindow::UpdateIfNeeded()
 {
 	// Views draw on their window's thread only.
-	if (fData->running && std::this_thread::get_id() == fData->loopThread)
+	if (fData->running && window_thread(this))
 		DispatchMessagesDone();
 }
 
@@ -603,9 +608,8 @@ void BWindow::_DrawIfDue()
 void BWindow::_Dispatch(BMessage* message, BHandler* handler)
 {
 	Data* d = fData.get();
-	d->loopThread = std::this_thread::get_id();
 	if (message == NULL || message->what != BPrivate::kMsgSync)
-		BPrivate::note_window_activity();
+		BPrivate::AppPrivate::NoteWindowActivity();
 	bool screenInput = handler == NULL || handler == this;
 	if (message == NULL || !screenInput) {
 		BLooper::DispatchMessage(message, handler);
@@ -897,7 +901,7 @@ void WindowPrivate::Invalidate(BWindow* window, const IntRect& area)
 	// Many small areas cost more to walk than one that holds them all.
 	if (d->dirty.CountRects() > 32)
 		d->dirty.Set(d->dirty.Frame());
-	if (d->running && !d->updatePosted && std::this_thread::get_id() != d->loopThread) {
+	if (d->running && !d->updatePosted && !window_thread(window)) {
 		d->updatePosted = true;
 		window->PostMessage(kMsgUpdate);
 	}
@@ -911,7 +915,7 @@ void WindowPrivate::AddDamage(BWindow* window, const IntRect& area)
 	d->damage.Include(area);
 	if (d->damage.CountRects() > 32)
 		d->damage.Set(d->damage.Frame());
-	if (d->running && !d->updatePosted && std::this_thread::get_id() != d->loopThread) {
+	if (d->running && !d->updatePosted && !window_thread(window)) {
 		d->updatePosted = true;
 		window->PostMessage(kMsgUpdate);
 	}

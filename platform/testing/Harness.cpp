@@ -4,9 +4,9 @@
 #include <InterfaceDefs.h>
 #include <OS.h>
 
+#include "app/AppPrivate.h"
 #include "display/Desktop.h"
 #include "interface/ViewData.h"
-#include "interface/WindowRegistry.h"
 #include "render/PNG.h"
 
 #include <atomic>
@@ -93,10 +93,10 @@ bool WaitForIdle(bigtime_t timeout)
 		return false;
 	bigtime_t deadline = system_time() + timeout;
 	for (;;) {
-		uint64 before = BPrivate::window_activity();
+		uint64 before = BPrivate::AppPrivate::WindowActivity();
 		bool done = screen->WaitUntilIdle(std::max<bigtime_t>(0,
 			deadline - system_time()));
-		for (const BMessenger& window : BPrivate::window_messengers()) {
+		for (const BMessenger& window : BPrivate::AppPrivate::RunningWindows()) {
 			bigtime_t left = deadline - system_time();
 			if (left <= 0 || !ping(window, left))
 				done = false;
@@ -112,7 +112,7 @@ bool WaitForIdle(bigtime_t timeout)
 				done = false;
 		}
 		if (done && screen->WaitUntilIdle(0)
-			&& BPrivate::window_activity() == before)
+			&& BPrivate::AppPrivate::WindowActivity() == before)
 			return true;
 		if (system_time() >= deadline)
 			return false;
