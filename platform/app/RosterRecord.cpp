@@ -1,6 +1,7 @@
 #include "RosterRecord.h"
 
 #include "RuntimeFolder.h"
+#include "storage/StorageUtils.h"
 #include "support/PosixErrors.h"
 
 #include <algorithm>
@@ -104,20 +105,7 @@ RosterRecord::Write() const
 		<< "path=" << escape(path) << "\n";
 	std::string data = text.str();
 
-	std::string target = record_path(folder, team);
-	std::string temporary = target + ".new";
-	int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-		0600);
-	if (fd < 0)
-		return status_from_errno();
-	bool written = write(fd, data.data(), data.size()) == (ssize_t)data.size();
-	close(fd);
-	if (!written || rename(temporary.c_str(), target.c_str()) != 0) {
-		status = status_from_errno(errno != 0 ? errno : EIO);
-		unlink(temporary.c_str());
-		return status;
-	}
-	return B_OK;
+	return replace_file(record_path(folder, team), data.data(), data.size());
 }
 
 
@@ -185,10 +173,12 @@ RosterRecord::ReadAll(std::vector<RosterRecord>* records)
 	if (dir == NULL)
 		return status_from_errno();
 	while (dirent* entry = readdir(dir)) {
+		// A record being replaced is ".<team>.new-..." beside it.
+		bool replacement = entry->d_name[0] == '.';
 		char* end;
-		long pid = strtol(entry->d_name, &end, 10);
+		long pid = strtol(entry->d_name + (replacement ? 1 : 0), &end, 10);
 		std::string file = folder + "/" + entry->d_name;
-		if (pid > 0 && strcmp(end, ".new") == 0) {
+		if (pid > 0 && replacement && strncmp(end, ".new-", 5) == 0) {
 			// Half written by a process that died meanwhile.
 			if (ProcessStartTime((pid_t)pid) == 0)
 				unlink(file.c_str());
