@@ -1,9 +1,11 @@
 #include <Dragger.h>
 
 #include <AppDefs.h>
+#include <FindDirectory.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <Path.h>
 #include <Shelf.h>
 #include <Window.h>
 
@@ -32,15 +34,10 @@ int sDrawn = -1;    // -1: not read yet
 
 std::string settings_path()
 {
-	const char* config = getenv("XDG_CONFIG_HOME");
-	std::string folder;
-	if (config != NULL && config[0] == '/')
-		folder = config;
-	else if (const char* home = getenv("HOME"))
-		folder = std::string(home) + "/.config";
-	else
+	BPath folder;
+	if (find_directory(B_USER_SETTINGS_DIRECTORY, &folder) != B_OK)
 		return std::string();
-	return folder + "/tuckbox/draggers";
+	return std::string(folder.Path()) + "/tuckbox/draggers";
 }
 
 bool read_setting()

@@ -9,6 +9,8 @@
 #include "ShelfWindow.h"
 
 #include <Entry.h>
+#include <FindDirectory.h>
+#include <Path.h>
 #include "app/StandardOptions.h"
 #include "storage/StorageUtils.h"
 
@@ -21,10 +23,13 @@ status_t shelf_path(const std::string& given, std::string* path)
 {
 	if (!given.empty())
 		return BPrivate::make_absolute(given.c_str(), path);
-	status_t status = BPrivate::user_base_folder("XDG_CONFIG_HOME", "/.config",
-		path);
+	BPath folder;
+	status_t status = find_directory(B_USER_SETTINGS_DIRECTORY, &folder);
+	if (status != B_OK)
+		return status;
+	path->assign(folder.Path());
 	path->append("/tuckbox/shelf");
-	return status;
+	return B_OK;
 }
 
 } // namespace
