@@ -17,12 +17,13 @@ using namespace BPrivate;
 static DIR*
 open_stream(int folderFd)
 {
-	int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (fd < 0)
+	FileDescriptor folder(openat(folderFd, ".", O_RDONLY | O_DIRECTORY
+		| O_CLOEXEC));
+	if (!folder.IsValid())
 		return NULL;
-	DIR* stream = fdopendir(fd);
-	if (stream == NULL)
-		close(fd);
+	DIR* stream = fdopendir(folder.Get());
+	if (stream != NULL)
+		folder.Release();	// the stream owns it now
 	return stream;
 }
 

@@ -43,12 +43,11 @@ ReadTypeAttribute(const std::string& path, const char* attribute,
 ssize_t
 ReadStart(const std::string& path, char* buffer, size_t length)
 {
-	int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-	if (fd < 0)
+	FileDescriptor file(open(path.c_str(),
+		O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+	if (!file.IsValid())
 		return -1;
-	size_t done = read_up_to(fd, buffer, length);
-	close(fd);
-	return done;
+	return read_up_to(file.Get(), buffer, length);
 }
 
 std::string
@@ -258,12 +257,10 @@ sniff_path_type(const char* path, std::string* type)
 {
 	if (path == NULL || type == NULL)
 		return B_BAD_VALUE;
-	int fd = open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-	if (fd < 0)
+	FileDescriptor node(open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+	if (!node.IsValid())
 		return status_from_errno();
-	status_t status = sniff_node_type(fd, LeafOf(path).c_str(), type);
-	close(fd);
-	return status;
+	return sniff_node_type(node.Get(), LeafOf(path).c_str(), type);
 }
 
 } // namespace BPrivate

@@ -26,19 +26,16 @@ status_t
 ReadWholeFile(const std::string& path, std::vector<uint8>* data)
 {
 	// Not blocking: a named pipe in its place would wait for a writer.
-	int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
-		| O_NOFOLLOW);
-	if (fd < 0)
+	FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY
+		| O_CLOEXEC | O_NOFOLLOW));
+	if (!file.IsValid())
 		return status_from_errno(errno);
 	struct stat st;
-	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-		|| (size_t)st.st_size > kMaxRecordSize) {
-		close(fd);
+	if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)
+		|| (size_t)st.st_size > kMaxRecordSize)
 		return B_BAD_DATA;
-	}
 	data->resize(st.st_size);
-	size_t done = read_up_to(fd, data->data(), data->size());
-	close(fd);
+	size_t done = read_up_to(file.Get(), data->data(), data->size());
 	data->resize(done);
 	return B_OK;
 }

@@ -160,14 +160,13 @@ class SharedDescriptor {
 public:
 	SharedDescriptor(int fd, dev_t device, ino_t node)
 		: fFd(fd), fDevice(device), fNode(node) {}
-	~SharedDescriptor() { close(fFd); }
 
-	int Fd() const { return fFd; }
+	int Fd() const { return fFd.Get(); }
 	dev_t Device() const { return fDevice; }
 	ino_t Node() const { return fNode; }
 
 private:
-	int fFd;
+	FileDescriptor fFd;
 	dev_t fDevice;
 	ino_t fNode;
 };

@@ -1,6 +1,7 @@
 #include <Resources.h>
 
 #include "support/ResourceFormat.h"
+#include "storage/StorageUtils.h"
 #include "support/PosixErrors.h"
 
 #include <elf.h>
@@ -62,17 +63,16 @@ namespace {
 // A file read only through bounds-checked ranges.
 class File {
 public:
-	File() : fFD(-1), fSize(0) {}
-	~File() { if (fFD >= 0) close(fFD); }
+	File() : fSize(0) {}
 
 	status_t Open(const char* path)
 	{
 		// Not blocking: a named pipe would otherwise wait for a writer.
-		fFD = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-		if (fFD < 0)
+		fFD.Reset(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+		if (!fFD.IsValid())
 			return status_from_errno();
 		struct stat info;
-		if (fstat(fFD, &info) != 0)
+		if (fstat(fFD.Get(), &info) != 0)
 			return status_from_errno();
 		if (!S_ISREG(info.st_mode))
 			return S_ISDIR(info.st_mode) ? B_IS_A_DIRECTORY : B_BAD_TYPE;
@@ -93,7 +93,7 @@ public:
 			return B_BAD_DATA;
 		char* bytes = (char*)buffer;
 		while (length > 0) {
-			ssize_t done = pread(fFD, bytes, length, (off_t)offset);
+			ssize_t done = pread(fFD.Get(), bytes, length, (off_t)offset);
 			if (done < 0 && errno == EINTR)
 				continue;
 			if (done <= 0)
@@ -106,7 +106,7 @@ public:
 	}
 
 private:
-	int fFD;
+	BPrivate::FileDescriptor fFD;
 	uint64 fSize;
 };
 
