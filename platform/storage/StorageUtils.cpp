@@ -13,30 +13,6 @@
 
 namespace BPrivate {
 
-FileDescriptor&
-FileDescriptor::operator=(FileDescriptor&& other) noexcept
-{
-	if (this != &other)
-		Reset(other.Release());
-	return *this;
-}
-
-void
-FileDescriptor::Reset(int fd)
-{
-	if (fFd >= 0)
-		close(fFd);
-	fFd = fd;
-}
-
-FileDescriptor
-FileDescriptor::Duplicate() const
-{
-	if (fFd < 0)
-		return FileDescriptor();
-	return FileDescriptor(fcntl(fFd, F_DUPFD_CLOEXEC, 0));
-}
-
 std::string
 proc_path_for_fd(int fd)
 {
