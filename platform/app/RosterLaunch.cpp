@@ -27,6 +27,7 @@
 #include <NodeInfo.h>
 #include <Path.h>
 
+#include "support/FileDescriptor.h"
 #include "storage/MimeAppsList.h"
 #include "storage/MimeDatabase.h"
 #include "storage/MimeSniffer.h"
@@ -148,12 +149,10 @@ IsExecutable(const std::string& path)
 {
 	if (access(path.c_str(), X_OK) != 0)
 		return false;
-	int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
-	if (fd < 0)
+	BPrivate::FileDescriptor file(open(path.c_str(), O_PATH | O_CLOEXEC));
+	if (!file.IsValid())
 		return false;
-	bool executable = BPrivate::is_elf_executable(fd);
-	close(fd);
-	return executable;
+	return BPrivate::is_elf_executable(file.Get());
 }
 
 bool

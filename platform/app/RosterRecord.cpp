@@ -246,33 +246,25 @@ RosterRecord::FindBySignature(const char* signature, RosterRecord* record)
 
 RosterLock::RosterLock()
 	:
-	fFD(-1),
 	fStatus(B_NO_INIT)
 {
 	std::string folder;
 	fStatus = runtime_folder("roster", &folder);
 	if (fStatus != B_OK)
 		return;
-	fFD = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
-		0600);
-	if (fFD < 0) {
+	fFD.Reset(open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+		0600));
+	if (!fFD.IsValid()) {
 		fStatus = status_from_errno();
 		return;
 	}
-	while (flock(fFD, LOCK_EX) != 0) {
+	while (flock(fFD.Get(), LOCK_EX) != 0) {
 		if (errno != EINTR) {
 			fStatus = status_from_errno();
 			return;
 		}
 	}
 	fStatus = B_OK;
-}
-
-
-RosterLock::~RosterLock()
-{
-	if (fFD >= 0)
-		close(fFD);
 }
 
 } // namespace BPrivate

@@ -3,6 +3,8 @@
 
 #include <SupportDefs.h>
 
+#include "support/FileDescriptor.h"
+
 #include <string>
 #include <vector>
 
@@ -47,14 +49,13 @@ struct RosterRecord {
 class RosterLock {
 public:
 	RosterLock();
-	~RosterLock();
 	RosterLock(const RosterLock&) = delete;
 	RosterLock& operator=(const RosterLock&) = delete;
 
 	status_t InitCheck() const { return fStatus; }
 
 private:
-	int fFD;
+	FileDescriptor fFD;
 	status_t fStatus;
 };
 

@@ -3,6 +3,7 @@
 #include "Delivery.h"
 #include "MessagePrivate.h"
 #include "RuntimeFolder.h"
+#include "support/FileDescriptor.h"
 #include "support/PosixErrors.h"
 
 #include <Message.h>
@@ -125,12 +126,12 @@ connect_to(team_id team, int* fdOut)
 	if (status != B_OK)
 		return status;
 
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-	if (fd < 0)
+	FileDescriptor socketFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+	if (!socketFd.IsValid())
 		return status_from_errno();
+	int fd = socketFd.Get();
 	if (connect(fd, (sockaddr*)&address, sizeof(address)) != 0) {
 		int error = errno;
-		close(fd);
 		if (error == ENOENT || error == ECONNREFUSED || error == ENOTSOCK)
 			return B_BAD_PORT_ID;
 		return status_from_errno(error);
@@ -138,12 +139,10 @@ connect_to(team_id team, int* fdOut)
 	ucred peer;
 	socklen_t length = sizeof(peer);
 	if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
-		|| peer.uid != geteuid() || peer.pid != team) {
-		close(fd);
+		|| peer.uid != geteuid() || peer.pid != team)
 		return B_BAD_PORT_ID;
-	}
 	fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-	*fdOut = fd;
+	*fdOut = socketFd.Release();
 	return B_OK;
 }
 
