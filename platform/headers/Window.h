@@ -163,8 +163,10 @@ private:
 		uint32 flags, uint32 workspace);
 	void _Dispatch(BMessage* message, BHandler* handler);
 	void _DrawIfDue();
-	void _MouseMoved(BMessage* message);
-	void _Drop(BMessage* carrier);
+	void _Exposed();
+	void _FrameChanged(BMessage* message);
+	void _Activated(BMessage* message);
+	void _Sync(BMessage* message);
 
 	std::unique_ptr<struct Data> fData;
 };

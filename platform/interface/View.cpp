@@ -13,6 +13,7 @@
 #include <cstring>
 
 using BPrivate::ViewPrivate;
+using BPrivate::WindowPrivate;
 
 // #pragma mark - construction
 
@@ -176,22 +177,20 @@ void BView::MakeFocus(bool focus)
 	BWindow* window = fData->window;
 	if (window == NULL)
 		return;
-	BWindow::Data* w = window->fData.get();
-	if (focus) {
-		if (w->focus == this)
-			return;
-		BView* old = w->focus;
-		w->focus = this;
-		if (old != NULL)
-			old->MakeFocus(false);
-	} else if (w->focus == this) {
-		w->focus = NULL;
+	BPrivate::WindowInput& input = WindowPrivate::InputOf(window);
+	if (!focus) {
+		input.ClearFocus(this);
+		return;
 	}
+	BView* old = input.SetFocus(this);
+	if (old != NULL && old != this)
+		old->MakeFocus(false);
 }
 
 bool BView::IsFocus() const
 {
-	return fData->window != NULL && fData->window->fData->focus == this;
+	return fData->window != NULL
+		&& WindowPrivate::InputOf(fData->window).Focus() == this;
 }
 
 // #pragma mark - hierarchy
@@ -938,15 +937,9 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 	BWindow* window = fData->window;
 	if (window == NULL)
 		return B_ERROR;
-	BWindow::Data* w = window->fData.get();
-	// Only within a press: the mask ends with the release.
-	if ((mask & B_POINTER_EVENTS) != 0 && w->buttons != 0) {
-		w->capture = this;
-		w->captureOptions = options;
-		BPoint where = w->lastWhere - ViewPrivate::OriginInWindow(this);
-		w->captureInside = Bounds().Contains(where);
+	if ((mask & B_POINTER_EVENTS) != 0
+		&& WindowPrivate::InputOf(window).Capture(this, options))
 		return B_OK;
-	}
 	return mask == 0 ? B_OK : B_ERROR;
 }
 
@@ -1013,7 +1006,7 @@ void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 	BPrivate::MessagePrivate(&copy).ClearDelivery();
 	BMessenger reply(replyTo != NULL ? replyTo : this);
 
-	BPoint pointer = window->fData->lastWhere;
+	BPoint pointer = WindowPrivate::InputOf(window).LastWhere();
 	BRect screenRect = ConvertToScreen(dragRect);
 	BPoint screenPointer = pointer + window->Frame().LeftTop();
 	BPrivate::MessagePrivate(&copy).SetReplyTo(reply);
@@ -1034,7 +1027,8 @@ void BView::DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMod
 	// bitmap belongs to the caller's drag: the kits delete it.
 	BRect rect = bitmap != NULL ? bitmap->Bounds() : BRect(0, 0, 0, 0);
 	BPoint pointer = fData->window != NULL
-		? fData->window->fData->lastWhere - ViewPrivate::OriginInWindow(this)
+		? WindowPrivate::InputOf(fData->window).LastWhere()
+			- ViewPrivate::OriginInWindow(this)
 		: BPoint(0, 0);
 	rect.OffsetTo(pointer - offset);
 	fData->dragPicture = drag_picture(bitmap);

@@ -9,6 +9,7 @@
 
 #include "display/Desktop.h"
 #include "interface/ChildIndex.h"
+#include "interface/WindowInput.h"
 #include "render/ClipRegion.h"
 #include "render/FrameBuffer.h"
 #include "render/Painter.h"
@@ -65,15 +66,12 @@ struct BWindow::Data {
 	uint32 flags = 0;
 	uint32 workspaces = B_CURRENT_WORKSPACE;
 
+	explicit Data(BWindow* window) : input(window) {}
+
 	BView* topView = NULL;
-	BView* focus = NULL;
 	BView* defaultButton = NULL;
-	BView* lastMouseView = NULL;    // deepest view under the pointer
-	BView* capture = NULL;          // the view that masked this press
-	uint32 captureOptions = 0;
-	bool captureInside = false;
-	BPoint lastWhere;
-	uint32 buttons = 0;
+	// Pointer, keys and drops, with what they keep between events.
+	BPrivate::WindowInput input;
 	bool inDefaultKey = false;
 	bool active = false;
 
@@ -115,6 +113,15 @@ public:
 		std::vector<BView*>* found);
 	// A child of parent came, went, moved or changed size.
 	static void ChildrenChanged(BView* parent, bool cameOrWent);
+	// Whether view is root or lies below it.
+	static bool InSubtree(const BView* root, const BView* view)
+	{
+		for (const BView* v = view; v != NULL; v = v->fData->parent) {
+			if (v == root)
+				return true;
+		}
+		return false;
+	}
 
 private:
 	static IntRect _VisibleRectDeep(const BView* view);
@@ -124,6 +131,8 @@ class WindowPrivate {
 public:
 	static BWindow::Data* DataOf(const BWindow* window)
 		{ return window->fData.get(); }
+	static WindowInput& InputOf(const BWindow* window)
+		{ return window->fData->input; }
 	// Gives the subtree of view to the window: handlers, hooks.
 	static void AttachView(BWindow* window, BView* view);
 	static void DetachView(BWindow* window, BView* view);

@@ -7,12 +7,11 @@
 #include "app/LooperPrivate.h"
 #include "app/MessagePrivate.h"
 #include "interface/ViewData.h"
-#include "interface/WindowShortcuts.h"
+#include "interface/WindowInput.h"
 #include "support/PrivateMessages.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 using BPrivate::kMsgUpdate;
 using BPrivate::ViewPrivate;
@@ -79,7 +78,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	uint32 workspace)
 	:
 	BLooper(title),
-	fData(new Data)
+	fData(new Data(this))
 {
 	fData->look = look_for_type(type);
 	fData->feel = feel_for_type(type);
@@ -90,7 +89,7 @@ BWindow::BWindow(BRect frame, const char* title, window_look look,
 	window_feel feel, uint32 flags, uint32 workspace)
 	:
 	BLooper(title),
-	fData(new Data)
+	fData(new Data(this))
 {
 	fData->look = look;
 	fData->feel = feel;
@@ -262,8 +261,11 @@ BView* BWindow::FindView(BPoint point) const
 	return view == fData->topView ? NULL : view;
 }
 
-BView* BWindow::CurrentFocus() const { return fData->focus; }
-BView* BWindow::LastMouseMovedView() const { return fData->lastMouseView; }
+BView* BWindow::CurrentFocus() const { return fData->input.Focus(); }
+BView* BWindow::LastMouseMovedView() const
+{
+	return fData->input.LastMouseView();
+}
 
 // #pragma mark - geometry
 
@@ -524,11 +526,6 @@ void BWindow::DispatchMessagesDone()
 
 namespace {
 
-BPoint to_view(const BView* view, BPoint windowPoint)
-{
-	return windowPoint - ViewPrivate::OriginInWindow(view);
-}
-
 // Runs step on each child of parent that pending still names. The hooks
 // that step runs may add, remove or delete children, so the walk reads the
 // live list each time and never keeps a child it did not just find there;
@@ -550,15 +547,6 @@ void walk_children(BView* parent, Pending pending, Step step)
 		else
 			i = 0;
 	}
-}
-
-bool in_subtree(const BView* root, const BView* view)
-{
-	for (const BView* v = view; v != NULL; v = ViewPrivate::DataOf(v)->parent) {
-		if (v == root)
-			return true;
-	}
-	return false;
 }
 
 } // namespace
@@ -607,7 +595,6 @@ void BWindow::_DrawIfDue()
 
 void BWindow::_Dispatch(BMessage* message, BHandler* handler)
 {
-	Data* d = fData.get();
 	if (message == NULL || message->what != BPrivate::kMsgSync)
 		BPrivate::AppPrivate::NoteWindowActivity();
 	bool screenInput = handler == NULL || handler == this;
@@ -616,199 +603,64 @@ void BWindow::_Dispatch(BMessage* message, BHandler* handler)
 		return;
 	}
 
+	BPrivate::WindowInput& input = fData->input;
 	switch (message->what) {
-		case B_MOUSE_DOWN:
-		{
-			BPoint where;
-			if (message->FindPoint("where", &where) != B_OK)
-				break;
-			d->lastWhere = where;
-			d->buttons = (uint32)message->GetInt32("buttons", B_PRIMARY_MOUSE_BUTTON);
-			d->capture = NULL;
-			BView* view = WindowPrivate::ViewAt(this, where);
-			if (view == NULL)
-				break;
-			BPoint local = to_view(view, where);
-			message->ReplacePoint("where", local);
-			message->AddPoint("be:view_where", local);
-			view->MouseDown(local);
-			break;
-		}
-
-		case B_MOUSE_UP:
-		{
-			BPoint where;
-			if (message->FindPoint("where", &where) != B_OK)
-				break;
-			d->lastWhere = where;
-			d->buttons = (uint32)message->GetInt32("buttons", 0);
-			BView* view = d->capture != NULL
-				? d->capture : WindowPrivate::ViewAt(this, where);
-			if (d->buttons == 0)
-				d->capture = NULL;
-			if (view == NULL)
-				break;
-			BPoint local = to_view(view, where);
-			message->ReplacePoint("where", local);
-			message->AddPoint("be:view_where", local);
-			view->MouseUp(local);
-			break;
-		}
-
-		case B_MOUSE_MOVED:
-			_MouseMoved(message);
-			break;
-
-		case B_KEY_DOWN:
-		{
-			if (BPrivate::handle_window_shortcut(this, d->flags, message))
-				break;
-			const char* bytes = message->GetString("bytes", "");
-			if (d->focus != NULL)
-				d->focus->KeyDown(bytes, (int32)strlen(bytes));
-			else
-				MessageReceived(message);
-			break;
-		}
-
-		case B_KEY_UP:
-		{
-			const char* bytes = message->GetString("bytes", "");
-			if (d->focus != NULL)
-				d->focus->KeyUp(bytes, (int32)strlen(bytes));
-			break;
-		}
-
-		case BPrivate::kMsgDrop:
-			_Drop(message);
-			break;
-
-		case BPrivate::kMsgExposed:
-			WindowPrivate::AddDamage(this, pixel_rect(Bounds()));
-			break;
-
-		case BPrivate::kMsgFrameChanged:
-		{
-			BRect frame;
-			if (message->FindRect("frame", &frame) != B_OK)
-				break;
-			frame = round_rect(frame);
-			if (frame.LeftTop() != d->frame.LeftTop()) {
-				d->frame.OffsetTo(frame.LeftTop());
-				FrameMoved(frame.LeftTop());
-			}
-			if (frame.Width() != d->frame.Width()
-				|| frame.Height() != d->frame.Height()) {
-				// The screen knows already; only the window follows.
-				BPrivate::Desktop* desktop = d->desktop;
-				d->desktop = NULL;
-				ResizeTo(frame.Width(), frame.Height());
-				d->desktop = desktop;
-				WindowPrivate::AddDamage(this, pixel_rect(Bounds()));
-			}
-			break;
-		}
-
-		case BPrivate::kMsgActivated:
-		{
-			bool active = message->GetBool("active", false);
-			if (active == d->active)
-				break;
-			d->active = active;
-			WindowActivated(active);
-			break;
-		}
-
-		case BPrivate::kMsgSync:
-			// Whoever waits wants to see the drawing done.
-			DispatchMessagesDone();
-			message->SendReply(B_REPLY);
-			break;
-
-		case kMsgUpdate:
-			break;
-
-		default:
-			BLooper::DispatchMessage(message, handler);
-			break;
+		case B_MOUSE_DOWN: input.MouseDown(message); break;
+		case B_MOUSE_UP: input.MouseUp(message); break;
+		case B_MOUSE_MOVED: input.MouseMoved(message); break;
+		case B_KEY_DOWN: input.KeyDown(message); break;
+		case B_KEY_UP: input.KeyUp(message); break;
+		case BPrivate::kMsgDrop: input.Drop(message); break;
+		case BPrivate::kMsgExposed: _Exposed(); break;
+		case BPrivate::kMsgFrameChanged: _FrameChanged(message); break;
+		case BPrivate::kMsgActivated: _Activated(message); break;
+		case BPrivate::kMsgSync: _Sync(message); break;
+		case kMsgUpdate: break;
+		default: BLooper::DispatchMessage(message, handler); break;
 	}
 }
 
-void BWindow::_MouseMoved(BMessage* message)
+void BWindow::_Exposed()
+{
+	WindowPrivate::AddDamage(this, pixel_rect(Bounds()));
+}
+
+void BWindow::_FrameChanged(BMessage* message)
 {
 	Data* d = fData.get();
-	BPoint where;
-	if (message->FindPoint("where", &where) != B_OK)
+	BRect frame;
+	if (message->FindRect("frame", &frame) != B_OK)
 		return;
-	d->lastWhere = where;
-	d->buttons = (uint32)message->GetInt32("buttons", 0);
-
-	BMessage dragStorage;
-	const BMessage* drag = NULL;
-	if (message->FindMessage("be:drag_message", &dragStorage) == B_OK)
-		drag = &dragStorage;
-
-	BView* view = WindowPrivate::ViewAt(this, where);
-	BView* old = d->lastMouseView;
-	d->lastMouseView = view;
-	if (old != NULL && old != view)
-		old->MouseMoved(to_view(old, where), B_EXITED_VIEW, drag);
-	// The exit may have removed views; look again before going on.
-	if (view != NULL && d->lastMouseView == view) {
-		view->MouseMoved(to_view(view, where),
-			view == old ? B_INSIDE_VIEW : B_ENTERED_VIEW, drag);
+	frame = round_rect(frame);
+	if (frame.LeftTop() != d->frame.LeftTop()) {
+		d->frame.OffsetTo(frame.LeftTop());
+		FrameMoved(frame.LeftTop());
 	}
-
-	BView* capture = d->capture;
-	if (capture == NULL || capture == view)
+	if (frame.Width() == d->frame.Width()
+		&& frame.Height() == d->frame.Height())
 		return;
-	BPoint local = to_view(capture, where);
-	bool inside = capture->Bounds().Contains(local);
-	bool wasInside = d->captureInside;
-	d->captureInside = inside;
-	// The pointer's own view had its say; a masked view that just saw its
-	// exit there does not hear of it twice.
-	if (capture == old)
-		return;
-	uint32 transit;
-	if (inside)
-		transit = wasInside ? B_INSIDE_VIEW : B_ENTERED_VIEW;
-	else
-		transit = wasInside ? B_EXITED_VIEW : B_OUTSIDE_VIEW;
-	capture->MouseMoved(local, transit, drag);
+	// The screen knows already; only the window follows.
+	BPrivate::Desktop* desktop = d->desktop;
+	d->desktop = NULL;
+	ResizeTo(frame.Width(), frame.Height());
+	d->desktop = desktop;
+	WindowPrivate::AddDamage(this, pixel_rect(Bounds()));
 }
 
-void BWindow::_Drop(BMessage* carrier)
+void BWindow::_Activated(BMessage* message)
 {
-	BMessage* dropped = new BMessage;
-	if (carrier->FindMessage("be:drop", dropped) != B_OK) {
-		delete dropped;
+	bool active = message->GetBool("active", false);
+	if (active == fData->active)
 		return;
-	}
-	BPoint where;
-	BPoint screenWhere;
-	BPoint offset;
-	carrier->FindPoint("where", &where);
-	carrier->FindPoint("screen_where", &screenWhere);
-	carrier->FindPoint("be:offset", &offset);
-	BMessenger replyTo;
-	carrier->FindMessenger("be:reply_to", &replyTo);
+	fData->active = active;
+	WindowActivated(active);
+}
 
-	BPrivate::MessagePrivate drop(dropped);
-	drop.ClearDelivery();
-	drop.SetReplyTo(replyTo);
-	drop.SetWasDelivered(true);
-	drop.SetDropped(true, screenWhere, offset);
-
-	BView* view = WindowPrivate::ViewAt(this, where);
-	if (view == NULL)
-		view = fData->topView;
-	fData->lastWhere = where;
-	if (view != NULL && view != fData->topView)
-		view->MessageReceived(dropped);
-	else
-		MessageReceived(dropped);
-	delete dropped;
+void BWindow::_Sync(BMessage* message)
+{
+	// Whoever waits wants to see the drawing done.
+	DispatchMessagesDone();
+	message->SendReply(B_REPLY);
 }
 
 void BWindow::MessageReceived(BMessage* message)
@@ -822,7 +674,7 @@ void BWindow::MessageReceived(BMessage* message)
 		}
 		BView* button = fData->defaultButton;
 		if (bytes[0] == B_ENTER && bytes[1] == '\0' && button != NULL
-			&& button != fData->focus && !fData->inDefaultKey) {
+			&& button != fData->input.Focus() && !fData->inDefaultKey) {
 			fData->inDefaultKey = true;
 			button->KeyDown(bytes, 1);
 			fData->inDefaultKey = false;
@@ -879,13 +731,8 @@ void WindowPrivate::DetachTree(BWindow* window, BView* view,
 		view->AllDetached();
 
 	BWindow::Data* w = window->fData.get();
-	if (in_subtree(view, w->focus))
-		w->focus = NULL;
-	if (in_subtree(view, w->lastMouseView))
-		w->lastMouseView = NULL;
-	if (in_subtree(view, w->capture))
-		w->capture = NULL;
-	if (in_subtree(view, w->defaultButton))
+	w->input.Forget(view);
+	if (ViewPrivate::InSubtree(view, w->defaultButton))
 		w->defaultButton = NULL;
 	gone->push_back(view);
 	data->window = NULL;
