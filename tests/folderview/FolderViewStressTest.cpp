@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 const int kDefaultChanges = 2000;
 const int kNames = 300;
+// Moves stop short of the pool, so that a free name is always left.
+const size_t kMostNames = 250;
 // Every so many changes the window is held for a share of them, so that
 // the view handles reports of changes that have been overtaken.
 const int kHoldEvery = 500;
@@ -109,9 +111,9 @@ public:
 			rename((fShown + "/" + from).c_str(), (fShown + "/" + to).c_str());
 			fInside.erase(from);
 			fInside.insert(to);
-		} else if (kind < 85 && !fInside.empty())
+		} else if (kind < 85 && !fInside.empty() && fOut.size() < kMostNames)
 			_Move(fShown, fInside, fOutside, fOut);
-		else if (!fOut.empty())
+		else if (!fOut.empty() && fInside.size() < kMostNames)
 			_Move(fOutside, fOut, fShown, fInside);
 	}
 
