@@ -98,7 +98,7 @@ private:
 	// The folder is the registry's own record, shared: setting an entry
 	// costs no descriptor.
 	Folder fFolder;
-	char* fName;
+	std::string fName;
 	// Set from a ref, whether the folder still exists is learned when first
 	// needed.
 	mutable bool fUnchecked;

@@ -100,7 +100,6 @@ get_ref_for_path(const char* path, entry_ref* ref)
 
 BEntry::BEntry()
 	:
-	fName(NULL),
 	fUnchecked(false),
 	fCStatus(B_NO_INIT)
 {
@@ -173,7 +172,7 @@ BEntry::GetStat(struct stat* st) const
 		return fCStatus;
 	if (st == NULL)
 		return B_BAD_VALUE;
-	if (fstatat(_FolderFd(), fName, st, AT_SYMLINK_NOFOLLOW) != 0)
+	if (fstatat(_FolderFd(), fName.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0)
 		return status_from_errno();
 	return B_OK;
 }
@@ -251,11 +250,7 @@ BEntry::_SetTo(Folder folder, const char* leaf, bool traverse)
 {
 	Unset();
 	fFolder = std::move(folder);
-	fName = strdup(leaf);
-	if (fName == NULL) {
-		Unset();
-		return fCStatus = B_NO_MEMORY;
-	}
+	fName = leaf;
 	fCStatus = B_OK;
 
 	if (!traverse || !IsSymLink())
@@ -266,7 +261,7 @@ BEntry::_SetTo(Folder folder, const char* leaf, bool traverse)
 		Unset();
 		return fCStatus = status;
 	}
-	return SetTo(join_path(folderPath, fName).c_str(), true);
+	return SetTo(join_path(folderPath, fName.c_str()).c_str(), true);
 }
 
 void
@@ -274,8 +269,7 @@ BEntry::Unset()
 {
 	fFolder.reset();
 	fUnchecked = false;
-	free(fName);
-	fName = NULL;
+	fName.clear();
 	fCStatus = B_NO_INIT;
 }
 
@@ -291,7 +285,7 @@ BEntry::GetRef(entry_ref* ref) const
 	FolderRegistry::Default().Keep(fFolder);
 	ref->device = fFolder->Device();
 	ref->directory = fFolder->Node();
-	return ref->set_name(fName);
+	return ref->set_name(fName.c_str());
 }
 
 int
@@ -324,7 +318,7 @@ BEntry::GetPath(BPath* path) const
 		return status;
 	}
 	fUnchecked = false;
-	return path->SetTo(join_path(folder, fName).c_str());
+	return path->SetTo(join_path(folder, fName.c_str()).c_str());
 }
 
 // The path of the folder that holds entry.
@@ -369,7 +363,7 @@ BEntry::GetName(char* buffer) const
 		return fCStatus;
 	if (buffer == NULL)
 		return B_BAD_VALUE;
-	snprintf(buffer, B_FILE_NAME_LENGTH, "%s", fName);
+	snprintf(buffer, B_FILE_NAME_LENGTH, "%s", fName.c_str());
 	return B_OK;
 }
 
@@ -408,7 +402,7 @@ BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber)
 		return Rename(path, clobber);
 
 	if (path == NULL || (is_leaf_name(path) && strcmp(path, ".") != 0)) {
-		const char* leaf = path != NULL ? path : fName;
+		const char* leaf = path != NULL ? path : fName.c_str();
 		if (strlen(leaf) >= B_FILE_NAME_LENGTH)
 			return B_NAME_TOO_LONG;
 		FolderHandle folder;
@@ -454,7 +448,7 @@ BEntry::_MoveTo(Folder folder, const char* leaf, bool clobber)
 {
 	if (fFolder->Device() != folder->Device())
 		return B_CROSS_DEVICE_LINK;
-	if (strcmp(fName, ".") == 0 || strcmp(leaf, ".") == 0)
+	if (fName == "." || strcmp(leaf, ".") == 0)
 		return B_BAD_VALUE;
 
 	// Whatever appears at a reserved destination is not ours to replace.
@@ -462,11 +456,11 @@ BEntry::_MoveTo(Folder folder, const char* leaf, bool clobber)
 		folder->Node(), leaf);
 	if (reserved)
 		clobber = false;
-	int result = renameat2(fFolder->Fd(), fName, folder->Fd(), leaf,
+	int result = renameat2(fFolder->Fd(), fName.c_str(), folder->Fd(), leaf,
 		clobber ? 0 : RENAME_NOREPLACE);
 	if (result != 0 && !clobber && (errno == EINVAL || errno == ENOSYS
 			|| errno == ENOTSUP)) {
-		result = rename_no_replace_fallback(fFolder->Fd(), fName, folder->Fd(),
+		result = rename_no_replace_fallback(fFolder->Fd(), fName.c_str(), folder->Fd(),
 			leaf);
 	}
 	if (result != 0)
@@ -474,12 +468,8 @@ BEntry::_MoveTo(Folder folder, const char* leaf, bool clobber)
 	if (reserved)
 		ReservedDestination::NoteLanded(folder->Device(), folder->Node(), leaf);
 
-	char* name = strdup(leaf);
-	if (name == NULL)
-		return B_NO_MEMORY;
 	fFolder = std::move(folder);
-	free(fName);
-	fName = name;
+	fName = leaf;
 	return B_OK;
 }
 
@@ -490,7 +480,7 @@ BEntry::Remove()
 	status_t status = GetStat(&st);
 	if (status != B_OK)
 		return status;
-	if (unlinkat(_FolderFd(), fName, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+	if (unlinkat(_FolderFd(), fName.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
 		return status_from_errno();
 	return B_OK;
 }
@@ -502,7 +492,7 @@ BEntry::operator==(const BEntry& item) const
 		return fCStatus != B_OK && item.fCStatus != B_OK;
 	return fFolder->Device() == item.fFolder->Device()
 		&& fFolder->Node() == item.fFolder->Node()
-		&& strcmp(fName, item.fName) == 0;
+		&& fName == item.fName;
 }
 
 BEntry&
@@ -513,6 +503,6 @@ BEntry::operator=(const BEntry& item)
 	Unset();
 	if (item._Check() != B_OK)
 		return *this;
-	_SetTo(item.fFolder, item.fName, false);
+	_SetTo(item.fFolder, item.fName.c_str(), false);
 	return *this;
 }

@@ -364,7 +364,7 @@ BNode::SetTo(const BEntry* entry)
 		return fCStatus = B_BAD_VALUE;
 	if (entry->InitCheck() != B_OK)
 		return fCStatus = entry->InitCheck();
-	return _SetTo(entry->_FolderFd(), entry->fName);
+	return _SetTo(entry->_FolderFd(), entry->fName.c_str());
 }
 
 status_t
