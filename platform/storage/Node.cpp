@@ -410,28 +410,24 @@ BNode::_SetTo(int folderFd, const char* path)
 			return _Share(std::move(shared), st, leaf);
 		int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow
 			| (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0);
-		int fd = openat(folderFd, path, flags);
-		if (fd >= 0) {
+		FileDescriptor file(openat(folderFd, path, flags));
+		if (file.IsValid()) {
 			struct stat opened;
-			if (fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev
+			if (fstat(file.Get(), &opened) == 0 && opened.st_dev == st.st_dev
 				&& opened.st_ino == st.st_ino
 				&& (opened.st_mode & S_IFMT) == (st.st_mode & S_IFMT)) {
-				return _Share(OpenNodes::Default().Add(fd, opened.st_dev,
-					opened.st_ino), opened, leaf);
+				return _Share(OpenNodes::Default().Add(file.Release(),
+					opened.st_dev, opened.st_ino), opened, leaf);
 			}
-			close(fd);
 		}
 	}
 
-	int fd = openat(folderFd, path, O_PATH | O_CLOEXEC | follow);
-	if (fd < 0)
+	FileDescriptor node(openat(folderFd, path, O_PATH | O_CLOEXEC | follow));
+	if (!node.IsValid())
 		return fCStatus = status_from_errno();
-	if (fstat(fd, &st) != 0) {
-		status_t status = status_from_errno();
-		close(fd);
-		return fCStatus = status;
-	}
-	return _Learn(fd, false, st, leaf);
+	if (fstat(node.Get(), &st) != 0)
+		return fCStatus = status_from_errno();
+	return _Learn(node.Release(), false, st, leaf);
 }
 
 status_t
