@@ -107,14 +107,14 @@ struct Outgoing {
 status_t
 list_folder(int folderFd, EntryMap* entries)
 {
-	int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (fd < 0)
+	FileDescriptor folder(openat(folderFd, ".", O_RDONLY | O_DIRECTORY
+		| O_CLOEXEC));
+	if (!folder.IsValid())
 		return status_from_errno();
-	DIR* stream = fdopendir(fd);
-	if (stream == NULL) {
-		close(fd);
+	DIR* stream = fdopendir(folder.Get());
+	if (stream == NULL)
 		return status_from_errno();
-	}
+	folder.Release();	// the stream owns it now
 	entries->clear();
 	while (struct dirent* dirent = readdir(stream)) {
 		if (strcmp(dirent->d_name, ".") == 0 || strcmp(dirent->d_name, "..") == 0)
