@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -935,6 +936,19 @@ void
 node_monitor_release_reader()
 {
 	NodeMonitor::Default().ReleaseReader();
+}
+
+int32
+node_monitor_queue_limit()
+{
+	FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "re");
+	if (file == NULL)
+		return -1;
+	int value = -1;
+	if (fscanf(file, "%d", &value) != 1)
+		value = -1;
+	fclose(file);
+	return value;
 }
 
 bool

@@ -12,6 +12,10 @@ namespace BPrivate {
 void node_monitor_hold_reader();
 void node_monitor_release_reader();
 
+// For tests only. How many events the kernel queues for a reader before it
+// overflows (what a held reader must exceed); -1 when it cannot be read.
+int32 node_monitor_queue_limit();
+
 // For tests only. Waits until the reader has read every change made before
 // the call, settled every doubt about its records and handed every report
 // to its target; false after timeout (microseconds).

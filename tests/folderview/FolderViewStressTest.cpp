@@ -44,19 +44,6 @@ changes_per_seed()
 	return changes > 0 ? changes : kDefaultChanges;
 }
 
-int
-max_queued_events()
-{
-	FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "r");
-	int value = -1;
-	if (file != NULL) {
-		if (fscanf(file, "%d", &value) != 1)
-			value = -1;
-		fclose(file);
-	}
-	return value;
-}
-
 // Rows against entries: a row is good when its name is an entry and it
 // shows that entry's node; good rows past the first of a name are doubled,
 // entries without a good row missing, every other row stale.
@@ -205,7 +192,7 @@ protected:
 
 TEST_P(FolderViewStressTest, RowsEqualTheFolderOnceTheChangesStop)
 {
-	int limit = max_queued_events();
+	int limit = BPrivate::node_monitor_queue_limit();
 	if (limit <= 0 || limit > 100000)
 		GTEST_SKIP() << "inotify queue limit " << limit << " is impractical to fill";
 	std::string outside = fFolder / "outside";

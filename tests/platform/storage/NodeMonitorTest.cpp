@@ -379,22 +379,9 @@ TEST_F(NodeMonitorTest, ManyChangesAtOnceAreEachReportedOnce)
 		EXPECT_EQ(1, times) << name;
 }
 
-int
-max_queued_events()
-{
-	FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "r");
-	int value = -1;
-	if (file != NULL) {
-		if (fscanf(file, "%d", &value) != 1)
-			value = -1;
-		fclose(file);
-	}
-	return value;
-}
-
 TEST_F(NodeMonitorTest, QueueOverflowRescansAndReportsTheDifference)
 {
-	int limit = max_queued_events();
+	int limit = BPrivate::node_monitor_queue_limit();
 	if (limit <= 0 || limit > 100000)
 		GTEST_SKIP() << "inotify queue limit " << limit << " is impractical to fill";
 	ASSERT_TRUE(fFolder.MakeFile("w/old"));
