@@ -678,7 +678,7 @@ void Desktop::_ExternalDrop(const DisplayInputEvent& event)
 		std::lock_guard<std::mutex> guard(fLock);
 		under = _WindowUnder(event);
 	}
-	_Drop(event.message, BMessenger(), under, event.where, BPoint(0, 0),
+	_Drop(event.message, event.replyTo, under, event.where, event.offset,
 		event.routed && under == event.underId ? &event.underWhere : NULL);
 }
 
@@ -706,18 +706,14 @@ void Desktop::StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
 }
 
 void Desktop::DropMessage(const BMessage& message, BPoint where,
-	const BMessenger& replyTo, BPoint offset, int32 windowId)
+	const BMessenger& replyTo)
 {
-	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(message);
-	Enqueue([this, copy, where, replyTo, offset, windowId]() {
-		fHover.reset();
-		int32 under = windowId;
-		if (under < 0) {
-			std::lock_guard<std::mutex> guard(fLock);
-			under = _WindowAt(where);
-		}
-		_Drop(copy, replyTo, under, where, offset);
-	});
+	DisplayInputEvent drop;
+	drop.kind = DisplayInputEvent::EXTERNAL_DROP;
+	drop.where = where;
+	drop.message = std::make_shared<BMessage>(message);
+	drop.replyTo = replyTo;
+	Post(drop);
 }
 
 } // namespace BPrivate

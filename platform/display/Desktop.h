@@ -87,13 +87,11 @@ public:
 	void StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
 		const BMessenger& replyTo,
 		std::vector<uint32> picture = std::vector<uint32>());
-	// Drops a copy of message at where (screen coordinates) as a drag from
-	// elsewhere would end; its replies go to replyTo. offset: where the
-	// pointer was within the drag's rectangle. windowId: the window the
-	// device found under the pointer; -1 to look it up by the frames.
+	// Drops a copy of message at where (screen coordinates) on the window
+	// the frames find there, as a drag from elsewhere would end; its
+	// replies go to replyTo.
 	void DropMessage(const BMessage& message, BPoint where,
-		const BMessenger& replyTo, BPoint offset = BPoint(0, 0),
-		int32 windowId = -1);
+		const BMessenger& replyTo);
 
 	// Input from the backend or the harness; handled in order on the
 	// screen's thread.

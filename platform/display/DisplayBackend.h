@@ -6,6 +6,7 @@
 // drag-and-drop; a backend only mirrors windows on its device, shows their
 // pixels and feeds the device's input back to the screen.
 
+#include <Messenger.h>
 #include <Point.h>
 #include <Rect.h>
 #include <SupportDefs.h>
@@ -61,7 +62,7 @@ struct DisplayInputEvent {
 		EXPOSED,            // windowId must be presented again whole
 		EXTERNAL_DRAG_MOVED,   // a drag from another program hovers: message
 		EXTERNAL_DRAG_EXITED,
-		EXTERNAL_DROP,         // dropped at where: message
+		EXTERNAL_DROP,         // dropped at where: message, replyTo, offset
 		WINDOW_STACKED         // the device's order of windows: stacking
 	};
 
@@ -90,6 +91,12 @@ struct DisplayInputEvent {
 	// EXTERNAL_DRAG_MOVED / EXTERNAL_DROP: the message as the platform
 	// delivers it (B_SIMPLE_DATA with "refs" for files).
 	std::shared_ptr<BMessage> message;
+	// EXTERNAL_DROP: where the drop's replies go (none for another
+	// program's files; the dragging handler for a drag of this platform
+	// that went through the device) and where the pointer was within the
+	// drag's rectangle.
+	BMessenger replyTo;
+	BPoint offset;
 };
 
 // The screen, as a backend sees it. Thread-safe; Post never blocks on a

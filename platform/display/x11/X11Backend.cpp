@@ -6,7 +6,6 @@
 #include "display/x11/X11Window.h"
 #include "display/x11/XSettings.h"
 
-#include "display/Desktop.h"
 #include "display/DisplayScale.h"
 #include "app/MessagePrivate.h"
 
@@ -1321,16 +1320,29 @@ X11Backend::DragDropped(xcb_window_t window, BPoint where,
 	if (message->IsEmpty())
 		return false;
 
+	DisplayInputEvent input = DropEvent(id, where, &local);
+	input.message = message;
+	PostInput(input);
+	return true;
+}
+
+
+// A drop at where on the screen over window id; local: the point in the
+// window as the server places it, NULL to leave the window to the screen's
+// frames.
+DisplayInputEvent
+X11Backend::DropEvent(int32 id, BPoint where, const BPoint* local)
+{
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::EXTERNAL_DROP;
 	input.windowId = id;
 	input.where = where;
-	input.routed = true;
-	input.underId = id;
-	input.underWhere = local;
-	input.message = message;
-	PostInput(input);
-	return true;
+	if (local != NULL) {
+		input.routed = true;
+		input.underId = id;
+		input.underWhere = *local;
+	}
+	return input;
 }
 
 
@@ -1351,18 +1363,20 @@ X11Backend::MessageDropped(xcb_window_t window, BPoint where,
 	const char* data, size_t size)
 {
 	int32 id = IdFor(window);
-	Desktop* desktop = dynamic_cast<Desktop*>(fInput);
 	BPoint local;
-	if (id < 0 || desktop == NULL || !fStacking->PointIn(window, where, &local))
+	if (id < 0 || !fStacking->PointIn(window, where, &local))
 		return false;
-	BMessage message;
-	if (message.Unflatten(data, size) != B_OK)
+	std::shared_ptr<BMessage> message = std::make_shared<BMessage>();
+	if (message->Unflatten(data, size) != B_OK)
 		return false;
 	// The source marks its message dropped, with the pointer's offset in
 	// the drag's rectangle.
-	MessagePrivate carried(&message);
-	desktop->DropMessage(message, ToUnits(where, id), carried.ReplyTo(),
-		carried.DropOffset(), id);
+	MessagePrivate carried(message.get());
+	DisplayInputEvent input = DropEvent(id, where, &local);
+	input.message = message;
+	input.replyTo = carried.ReplyTo();
+	input.offset = carried.DropOffset();
+	PostInput(input);
 	return true;
 }
 
@@ -1398,9 +1412,25 @@ void
 X11Backend::DropHere(xcb_window_t window, const BMessage& message,
 	BPoint where, const BMessenger& replyTo, BPoint offset)
 {
-	int32 id = IdFor(window);
-	if (Desktop* desktop = dynamic_cast<Desktop*>(fInput))
-		desktop->DropMessage(message, ToUnits(where, id), replyTo, offset, id);
+	// The window's place as this backend knows it: no round trip, since
+	// this may run on the screen's thread.
+	int32 id = -1;
+	BPoint local;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		auto found = fIds.find(window);
+		auto entry = found != fIds.end()
+			? fWindows.find(found->second) : fWindows.end();
+		if (entry != fWindows.end()) {
+			id = entry->first;
+			local = where - entry->second.window->Frame().LeftTop();
+		}
+	}
+	DisplayInputEvent input = DropEvent(id, where, id >= 0 ? &local : NULL);
+	input.message = std::make_shared<BMessage>(message);
+	input.replyTo = replyTo;
+	input.offset = offset;
+	PostInput(input);
 }
 
 

@@ -158,6 +158,7 @@ private:
 	bool IsOwnWindow(xcb_window_t window) override;
 	bool MessageDropped(xcb_window_t window, BPoint where, const char* data,
 		size_t size) override;
+	DisplayInputEvent DropEvent(int32 id, BPoint where, const BPoint* local);
 
 	// XdndSource::Listener
 	void DropHere(xcb_window_t window, const BMessage& message, BPoint where,
