@@ -1,4 +1,4 @@
-#include "display/HeadlessBackend.h"
+#include "display/headless/HeadlessBackend.h"
 
 #include "display/DisplayScale.h"
 
