@@ -1,5 +1,6 @@
 #include "QuitSignals.h"
 
+#include "support/FileDescriptor.h"
 #include "support/PosixErrors.h"
 
 #include <AppDefs.h>
@@ -22,13 +23,16 @@ namespace {
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 const int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 
-// What the handler may touch: plain numbers only.
-int sPipe[2] = {-1, -1};
+// What the handler may touch: plain numbers only (the pipe's write end, a
+// copy of the one the watcher holds).
+std::atomic<int> sWriteEnd{-1};
 std::atomic<bool> sRequested{false};
 
 struct Watcher {
 	std::mutex lock;
 	std::thread thread;
+	FileDescriptor readEnd;
+	FileDescriptor writeEnd;
 	bool running = false;
 	struct sigaction previous[kSignalCount];
 	bool installed[kSignalCount] = {};
@@ -53,19 +57,19 @@ on_signal(int number)
 	}
 	int saved = errno;
 	unsigned char byte = (unsigned char)number;
-	(void)!write(sPipe[1], &byte, 1);
+	(void)!write(sWriteEnd, &byte, 1);
 	errno = saved;
 }
 
 
 // Reads signal numbers until the pipe's byte 0 says stop.
 void
-watch(BMessenger application)
+watch(int readEnd, BMessenger application)
 {
 	pthread_setname_np(pthread_self(), "quit signals");
 	for (;;) {
 		unsigned char byte;
-		ssize_t count = read(sPipe[0], &byte, 1);
+		ssize_t count = read(readEnd, &byte, 1);
 		if (count < 0 && errno == EINTR)
 			continue;
 		if (count <= 0 || byte == 0)
@@ -84,17 +88,20 @@ QuitSignals::Start(const BMessenger& application)
 	std::lock_guard<std::mutex> guard(w.lock);
 	if (w.running)
 		return B_OK;
-	if (pipe2(sPipe, O_CLOEXEC) != 0)
+	int ends[2];
+	if (pipe2(ends, O_CLOEXEC) != 0)
 		return status_from_errno();
+	FileDescriptor readEnd(ends[0]);
+	FileDescriptor writeEnd(ends[1]);
 	sRequested = false;
 	try {
-		w.thread = std::thread(watch, application);
+		w.thread = std::thread(watch, readEnd.Get(), application);
 	} catch (...) {
-		close(sPipe[0]);
-		close(sPipe[1]);
-		sPipe[0] = sPipe[1] = -1;
 		return B_NO_MORE_THREADS;
 	}
+	w.readEnd = std::move(readEnd);
+	w.writeEnd = std::move(writeEnd);
+	sWriteEnd = w.writeEnd.Get();
 	w.running = true;
 
 	struct sigaction action = {};
@@ -125,11 +132,11 @@ QuitSignals::Stop()
 		w.installed[i] = false;
 	}
 	unsigned char stop = 0;
-	(void)!write(sPipe[1], &stop, 1);
+	(void)!write(w.writeEnd.Get(), &stop, 1);
 	w.thread.join();
-	close(sPipe[0]);
-	close(sPipe[1]);
-	sPipe[0] = sPipe[1] = -1;
+	sWriteEnd = -1;
+	w.readEnd.Reset();
+	w.writeEnd.Reset();
 	w.running = false;
 }
 

@@ -259,14 +259,12 @@ LaunchDesktopApp(GAppInfo* app, const ArgumentList& files, team_id* team)
 		uris = g_list_append(uris, g_file_get_uri(location));
 		g_object_unref(location);
 	}
-	int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+	BPrivate::FileDescriptor null(open("/dev/null", O_RDWR | O_CLOEXEC));
 	team_id started = -1;
 	GError* error = NULL;
 	gboolean launched = g_desktop_app_info_launch_uris_as_manager_with_fds(
 		G_DESKTOP_APP_INFO(app), uris, NULL, G_SPAWN_SEARCH_PATH, DetachChild, NULL,
-		RememberPid, &started, null, null, null, &error);
-	if (null >= 0)
-		close(null);
+		RememberPid, &started, null.Get(), null.Get(), null.Get(), &error);
 	g_list_free_full(uris, g_free);
 	if (!launched) {
 		g_clear_error(&error);

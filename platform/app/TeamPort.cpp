@@ -48,12 +48,9 @@ static_assert(sizeof(FrameHeader) == 20, "the frame header is 20 bytes");
 
 
 struct Connection {
-	explicit Connection(int fd) : fd(fd) {}
-	~Connection() { close(fd); }
-	Connection(const Connection&) = delete;
-	Connection& operator=(const Connection&) = delete;
+	explicit Connection(FileDescriptor socket) : fd(std::move(socket)) {}
 
-	const int fd;
+	const FileDescriptor fd;
 	std::mutex mutex;
 };
 
@@ -64,10 +61,10 @@ struct PortState {
 	pid_t owner = -1;
 	bool open = false;
 	std::map<team_id, std::shared_ptr<Connection>> connections;
-	// The reader, and the pipe whose write end tells it to end.
+	// The reader, and the write end of the pipe that tells it to end (the
+	// reader holds the read end and the listener).
 	std::unique_ptr<std::thread> reader;
-	int stopRead = -1;
-	int stopWrite = -1;
+	FileDescriptor stopWrite;
 
 	// A forked child is another team: it neither owns the parent's port nor
 	// may write on the parent's connections, and has no reader to join.
@@ -79,7 +76,7 @@ struct PortState {
 		open = false;
 		connections.clear();
 		reader.release();
-		stopRead = stopWrite = -1;
+		stopWrite.Reset();
 	}
 };
 
@@ -118,7 +115,7 @@ team_address(team_id team, std::string* path, sockaddr_un* address)
 // A connected socket to team's port whose listener is that team, of our
 // own user.
 status_t
-connect_to(team_id team, int* fdOut)
+connect_to(team_id team, FileDescriptor* socketOut)
 {
 	std::string path;
 	sockaddr_un address;
@@ -142,7 +139,7 @@ connect_to(team_id team, int* fdOut)
 		|| peer.uid != geteuid() || peer.pid != team)
 		return B_BAD_PORT_ID;
 	fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-	*fdOut = socketFd.Release();
+	*socketOut = std::move(socketFd);
 	return B_OK;
 }
 
@@ -160,11 +157,11 @@ connection_for(team_id team, status_t* status)
 			return found->second;
 		}
 	}
-	int fd = -1;
-	*status = connect_to(team, &fd);
+	FileDescriptor socket;
+	*status = connect_to(team, &socket);
 	if (*status != B_OK)
 		return NULL;
-	auto connection = std::make_shared<Connection>(fd);
+	auto connection = std::make_shared<Connection>(std::move(socket));
 	std::lock_guard<std::mutex> guard(ports.mutex);
 	// Another thread may have connected meanwhile; one connection per team
 	// keeps frames from one sender in order.
@@ -228,7 +225,7 @@ write_all(int fd, const char* data, size_t size, bigtime_t deadline,
 
 
 struct Client {
-	int fd;
+	FileDescriptor fd;
 	std::string buffer;
 };
 
@@ -256,7 +253,7 @@ read_client(Client& client)
 	char chunk[65536];
 	bool keep = true;
 	for (;;) {
-		ssize_t count = read(client.fd, chunk, sizeof(chunk));
+		ssize_t count = read(client.fd.Get(), chunk, sizeof(chunk));
 		if (count > 0) {
 			client.buffer.append(chunk, count);
 			if (count < (ssize_t)sizeof(chunk))
@@ -294,26 +291,28 @@ read_client(Client& client)
 bool
 accept_client(int listenFd, std::vector<Client>* clients)
 {
-	int fd = accept4(listenFd, NULL, NULL, SOCK_CLOEXEC | SOCK_NONBLOCK);
-	if (fd < 0)
+	FileDescriptor fd(accept4(listenFd, NULL, NULL,
+		SOCK_CLOEXEC | SOCK_NONBLOCK));
+	if (!fd.IsValid())
 		return false;
 	ucred peer;
 	socklen_t length = sizeof(peer);
-	if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
+	if (getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
 		|| peer.uid != geteuid()) {
 		// Another user may not talk to our loopers.
-		close(fd);
 		return true;
 	}
-	clients->push_back(Client{fd, std::string()});
+	clients->push_back(Client{std::move(fd), std::string()});
 	return true;
 }
 
 
 void
-reader_loop(int listenFd, int stopFd)
+reader_loop(FileDescriptor listener, FileDescriptor stop)
 {
 	pthread_setname_np(pthread_self(), "team port");
+	const int listenFd = listener.Get();
+	const int stopFd = stop.Get();
 	std::vector<Client> clients;
 	std::vector<pollfd> entries;
 	for (;;) {
@@ -321,7 +320,7 @@ reader_loop(int listenFd, int stopFd)
 		entries.push_back(pollfd{listenFd, POLLIN, 0});
 		entries.push_back(pollfd{stopFd, POLLIN, 0});
 		for (const Client& client : clients)
-			entries.push_back(pollfd{client.fd, POLLIN, 0});
+			entries.push_back(pollfd{client.fd.Get(), POLLIN, 0});
 		if (poll(entries.data(), entries.size(), -1) < 0) {
 			if (errno == EINTR)
 				continue;
@@ -335,15 +334,11 @@ reader_loop(int listenFd, int stopFd)
 		for (size_t i = 0; i < clients.size(); i++) {
 			if (entries[i + 2].revents == 0 || read_client(clients[i]))
 				kept.push_back(std::move(clients[i]));
-			else
-				close(clients[i].fd);
 		}
 		clients.swap(kept);
 		if ((entries[0].revents & POLLIN) != 0)
 			accept_client(listenFd, &clients);
 	}
-	for (const Client& client : clients)
-		close(client.fd);
 }
 
 
@@ -360,7 +355,7 @@ close_port_at_exit()
 		ports.open = false;
 		reader = std::move(ports.reader);
 		char stop = 0;
-		(void)!write(ports.stopWrite, &stop, 1);
+		(void)!write(ports.stopWrite.Get(), &stop, 1);
 	}
 	if (reader != NULL && reader->joinable())
 		reader->join();
@@ -421,36 +416,36 @@ TeamPort::Open()
 		return status;
 	remove_stale_sockets(path.substr(0, path.rfind('/')));
 
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-	if (fd < 0)
+	FileDescriptor listener(socket(AF_UNIX,
+		SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+	if (!listener.IsValid())
 		return status_from_errno();
 	// Whatever has our pid's name was left by a dead process.
 	unlink(path.c_str());
+	int fd = listener.Get();
 	if (bind(fd, (sockaddr*)&address, sizeof(address)) != 0
 		|| chmod(path.c_str(), 0600) != 0 || listen(fd, 64) != 0) {
 		status = status_from_errno();
-		close(fd);
 		unlink(path.c_str());
 		return status;
 	}
 	int stop[2];
 	if (pipe2(stop, O_CLOEXEC) != 0) {
 		status = status_from_errno();
-		close(fd);
 		unlink(path.c_str());
 		return status;
 	}
+	FileDescriptor stopRead(stop[0]);
+	FileDescriptor stopWrite(stop[1]);
 	try {
-		ports.reader.reset(new std::thread(reader_loop, fd, stop[0]));
+		// The thread's copies of the descriptors go with it if it fails.
+		ports.reader.reset(new std::thread(reader_loop, std::move(listener),
+			std::move(stopRead)));
 	} catch (...) {
-		close(fd);
-		close(stop[0]);
-		close(stop[1]);
 		unlink(path.c_str());
 		return B_NO_MORE_THREADS;
 	}
-	ports.stopRead = stop[0];
-	ports.stopWrite = stop[1];
+	ports.stopWrite = std::move(stopWrite);
 	ports.open = true;
 	static bool cleanupInstalled = false;
 	if (!cleanupInstalled) {
@@ -507,7 +502,7 @@ TeamPort::Send(const BMessenger& target, const BMessage* message,
 			return status;
 		std::lock_guard<std::mutex> guard(connection->mutex);
 		size_t written = 0;
-		status = write_all(connection->fd, frame.data(), frame.size(),
+		status = write_all(connection->fd.Get(), frame.data(), frame.size(),
 			deadline, &written);
 		if (status == B_OK)
 			return B_OK;
@@ -537,7 +532,7 @@ TeamPort::IsReachable(team_id team)
 	std::shared_ptr<Connection> connection = connection_for(team, &status);
 	if (connection == NULL)
 		return false;
-	pollfd entry = {connection->fd, POLLOUT, 0};
+	pollfd entry = {connection->fd.Get(), POLLOUT, 0};
 	if (poll(&entry, 1, 0) >= 0
 		&& (entry.revents & (POLLHUP | POLLERR)) == 0)
 		return true;
@@ -555,7 +550,7 @@ TeamPort::HasGone(team_id team)
 	std::shared_ptr<Connection> connection = connection_for(team, &status);
 	if (connection == NULL)
 		return status == B_BAD_PORT_ID;
-	pollfd entry = {connection->fd, POLLIN | POLLRDHUP, 0};
+	pollfd entry = {connection->fd.Get(), POLLIN | POLLRDHUP, 0};
 	if (poll(&entry, 1, 0) <= 0)
 		return false;
 	// Its end closed: a later send tries a fresh connection.
