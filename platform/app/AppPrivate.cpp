@@ -8,6 +8,7 @@
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <Window.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +22,7 @@ namespace {
 const bigtime_t kGoneTimeout = 10000000;
 
 struct WindowEntry {
-	BLooper* window;
+	BWindow* window;
 	port_id port;
 	int32 token;
 	// Set once the window's loop runs.
@@ -46,7 +47,7 @@ std::atomic<uint64> sWindowActivity{0};
 
 
 std::vector<WindowEntry>::iterator
-find_entry(std::vector<WindowEntry>& windows, BLooper* window)
+find_entry(std::vector<WindowEntry>& windows, BWindow* window)
 {
 	return std::find_if(windows.begin(), windows.end(),
 		[window](const WindowEntry& entry) { return entry.window == window; });
@@ -100,7 +101,7 @@ quit_window(const WindowEntry& entry)
 
 
 void
-AppPrivate::AddWindow(BLooper* window)
+AppPrivate::AddWindow(BWindow* window)
 {
 	if (window == NULL)
 		return;
@@ -114,7 +115,7 @@ AppPrivate::AddWindow(BLooper* window)
 
 
 void
-AppPrivate::RemoveWindow(BLooper* window)
+AppPrivate::RemoveWindow(BWindow* window)
 {
 	WindowList& list = window_list();
 	std::lock_guard<std::mutex> guard(list.mutex);
@@ -133,7 +134,7 @@ AppPrivate::CountWindows()
 }
 
 
-BLooper*
+BWindow*
 AppPrivate::WindowAt(int32 index)
 {
 	WindowList& list = window_list();
@@ -145,7 +146,7 @@ AppPrivate::WindowAt(int32 index)
 
 
 void
-AppPrivate::SetWindowRunning(BLooper* window)
+AppPrivate::SetWindowRunning(BWindow* window)
 {
 	WindowList& list = window_list();
 	std::lock_guard<std::mutex> guard(list.mutex);

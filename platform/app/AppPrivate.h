@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class BLooper;
+class BWindow;
 
 namespace BPrivate {
 
@@ -17,14 +17,14 @@ namespace BPrivate {
 class AppPrivate {
 public:
 	// Adding twice or removing an unknown window does nothing.
-	static void AddWindow(BLooper* window);
-	static void RemoveWindow(BLooper* window);
+	static void AddWindow(BWindow* window);
+	static void RemoveWindow(BWindow* window);
 	static int32 CountWindows();
 	// NULL past the last window.
-	static BLooper* WindowAt(int32 index);
+	static BWindow* WindowAt(int32 index);
 
 	// The window's loop runs (from its first Show).
-	static void SetWindowRunning(BLooper* window);
+	static void SetWindowRunning(BWindow* window);
 	// Messengers of the windows whose loops run, oldest first.
 	static std::vector<BMessenger> RunningWindows();
 	// Counts messages handled by windows: the harness waits until it stands.

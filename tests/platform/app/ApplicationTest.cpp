@@ -4,10 +4,12 @@
 #include <Messenger.h>
 #include <OS.h>
 #include <Roster.h>
+#include <Window.h>
 
 #include "app/AppPrivate.h"
 #include "app/LaunchInfo.h"
 #include "app/RosterRecord.h"
+#include "testing/Harness.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -27,19 +29,13 @@ namespace {
 
 const char* kSignature = "application/x-vnd.tuckbox-app-test";
 
-// A looper standing in for a window: registered in the application's list
-// while it lives.
-class StandInWindow : public BLooper {
+// A window on the headless screen that agrees to quit or refuses, and
+// notes the thread it was asked on.
+class StandInWindow : public BWindow {
 public:
 	StandInWindow(const char* name, bool agree)
-		: BLooper(name), fAgree(agree)
+		: BWindow(BRect(0, 0, 99, 99), name, B_TITLED_WINDOW, 0), fAgree(agree)
 	{
-		BPrivate::AppPrivate::AddWindow(this);
-	}
-
-	~StandInWindow() override
-	{
-		BPrivate::AppPrivate::RemoveWindow(this);
 	}
 
 	bool QuitRequested() override
@@ -143,6 +139,7 @@ public:
 TEST(ApplicationTest, QuitAsksEveryWindowOnItsOwnThreadThenEndsRun)
 {
 	use_private_runtime();
+	ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
 	QuittingApp app;
 	ASSERT_EQ(app.InitCheck(), B_OK);
 	EXPECT_EQ(be_app, &app);
@@ -155,9 +152,9 @@ TEST(ApplicationTest, QuitAsksEveryWindowOnItsOwnThreadThenEndsRun)
 	first->fOwnThread = &ownThread[0];
 	second->fOwnThread = &ownThread[1];
 	third->fOwnThread = &ownThread[2];
-	first->Run();
-	second->Run();
-	third->Run();
+	first->Show();
+	second->Show();
+	third->Show();
 	app.fRefuser = second;
 	BMessenger firstMessenger(first), secondMessenger(second),
 		thirdMessenger(third);
@@ -186,9 +183,10 @@ TEST(ApplicationTest, QuitAsksEveryWindowOnItsOwnThreadThenEndsRun)
 TEST(ApplicationTest, WindowsAnswerOnTheirOwnThreads)
 {
 	use_private_runtime();
+	ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
 	BApplication app(kSignature);
 	StandInWindow* window = new StandInWindow("window", true);
-	window->Run();
+	window->Show();
 	BMessenger messenger(window);
 	EXPECT_TRUE(BPrivate::AppPrivate::QuitAllWindows());
 	EXPECT_FALSE(messenger.IsValid());
@@ -208,9 +206,10 @@ TEST(ApplicationTest, WindowsAnswerOnTheirOwnThreads)
 TEST(ApplicationTest, LaunchMessagesReachTheirHooksBeforeReadyToRun)
 {
 	use_private_runtime();
+	ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
 	QuittingApp app;
 	StandInWindow* refuser = new StandInWindow("refuser", false);
-	refuser->Run();
+	refuser->Show();
 	app.fRefuser = refuser;
 
 	BMessage argv(B_ARGV_RECEIVED);
