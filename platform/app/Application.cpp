@@ -41,8 +41,10 @@ struct BApplication::AppData {
 };
 
 
+namespace {
+
 // "application/" followed by a subtype of the characters MIME allows.
-static bool
+bool
 is_valid_app_signature(const char* signature)
 {
 	static const char kPrefix[] = "application/";
@@ -61,19 +63,27 @@ is_valid_app_signature(const char* signature)
 }
 
 
+// "argc" and "argv" of a B_ARGV_RECEIVED.
+void
+add_arguments(BMessage* message, const std::vector<std::string>& arguments)
+{
+	message->AddInt32("argc", (int32)arguments.size());
+	for (const std::string& argument : arguments)
+		message->AddString("argv", argument.c_str());
+}
+
+
 // Gives this launch to the instance already running and ends the process,
 // as a second start of a single-launch application does. Returns only when
 // the instance could not be reached.
-static void
+void
 hand_over_launch(const RosterRecord& instance)
 {
 	std::vector<std::string> arguments = BPrivate::launch_arguments();
 	BMessage launch(arguments.size() > 1 ? B_ARGV_RECEIVED
 		: B_SILENT_RELAUNCH);
 	if (arguments.size() > 1) {
-		launch.AddInt32("argc", (int32)arguments.size());
-		for (const std::string& argument : arguments)
-			launch.AddString("argv", argument.c_str());
+		add_arguments(&launch, arguments);
 		char cwd[B_PATH_NAME_LENGTH];
 		if (getcwd(cwd, sizeof(cwd)) != NULL)
 			launch.AddString("cwd", cwd);
@@ -92,6 +102,67 @@ hand_over_launch(const RosterRecord& instance)
 	fflush(NULL);
 	exit(0);
 }
+
+
+// Without a private runtime folder nothing of this program can be found by
+// the others; running on unseen would only puzzle the user, so the process
+// ends here.
+void
+require_runtime_folder()
+{
+	std::string ports;
+	std::string problem;
+	if (BPrivate::runtime_folder("ports", &ports, &problem) == B_OK)
+		return;
+	fprintf(stderr, "%s: cannot use the runtime folder: %s\n",
+		BPrivate::program_name().c_str(), problem.c_str());
+	fflush(stdout);
+	fflush(stderr);
+	_exit(1);
+}
+
+
+// A single or exclusive launch goes to the instance already running, if
+// there is one, and this process ends.
+void
+hand_over_to_running_instance(const char* signature, uint32 flags,
+	const std::string& executable)
+{
+	if ((flags & B_LAUNCH_MASK) == B_MULTIPLE_LAUNCH)
+		return;
+	std::vector<RosterRecord> running;
+	RosterRecord::ReadAll(&running);
+	for (const RosterRecord& instance : running) {
+		if (instance.team == getpid())
+			continue;
+		bool same = (flags & B_LAUNCH_MASK) == B_EXCLUSIVE_LAUNCH
+			? strcasecmp(instance.signature.c_str(), signature) == 0
+			: instance.path == executable
+				&& strcasecmp(instance.signature.c_str(), signature) == 0;
+		if (same)
+			hand_over_launch(instance);
+	}
+}
+
+
+// This team's record in the roster; true when it was written.
+bool
+register_team(const char* signature, uint32 flags,
+	const std::string& executable, const BLooper* application)
+{
+	RosterRecord record;
+	record.signature = signature;
+	record.team = getpid();
+	record.thread = find_thread(NULL);
+	record.port = application->Port();
+	record.token = application->Token();
+	record.flags = flags;
+	record.startTime = RosterRecord::ProcessStartTime(getpid());
+	record.path = executable;
+	return record.Write() == B_OK;
+}
+
+} // namespace
 
 
 BApplication::BApplication(const char* signature)
@@ -122,17 +193,7 @@ BApplication::_Init(const char* signature)
 		return B_BAD_VALUE;
 	if (be_app != NULL)
 		return B_ALREADY_RUNNING;
-	// Without a private runtime folder nothing of this program can be found
-	// by the others; running on unseen would only puzzle the user.
-	std::string ports;
-	std::string problem;
-	if (BPrivate::runtime_folder("ports", &ports, &problem) != B_OK) {
-		fprintf(stderr, "%s: cannot use the runtime folder: %s\n",
-			BPrivate::program_name().c_str(), problem.c_str());
-		fflush(stdout);
-		fflush(stderr);
-		_exit(1);
-	}
+	require_runtime_folder();
 	fAppData->signature = signature;
 	be_app = this;
 	be_app_messenger = BMessenger(this);
@@ -152,38 +213,13 @@ BApplication::_Init(const char* signature)
 		return B_OK;
 
 	std::string executable = BPrivate::executable_path();
-	if ((flags & B_LAUNCH_MASK) != B_MULTIPLE_LAUNCH) {
-		std::vector<RosterRecord> running;
-		RosterRecord::ReadAll(&running);
-		for (const RosterRecord& instance : running) {
-			if (instance.team == getpid())
-				continue;
-			bool same = (flags & B_LAUNCH_MASK) == B_EXCLUSIVE_LAUNCH
-				? strcasecmp(instance.signature.c_str(), signature) == 0
-				: instance.path == executable
-					&& strcasecmp(instance.signature.c_str(), signature) == 0;
-			if (same)
-				hand_over_launch(instance);
-		}
-	}
-
-	RosterRecord record;
-	record.signature = signature;
-	record.team = getpid();
-	record.thread = find_thread(NULL);
-	record.port = Port();
-	record.token = Token();
-	record.flags = flags;
-	record.startTime = RosterRecord::ProcessStartTime(getpid());
-	record.path = executable;
-	fAppData->registered = record.Write() == B_OK;
+	hand_over_to_running_instance(signature, flags, executable);
+	fAppData->registered = register_team(signature, flags, executable, this);
 
 	std::vector<std::string> arguments = BPrivate::launch_arguments();
 	if (arguments.size() > 1) {
 		BMessage argv(B_ARGV_RECEIVED);
-		argv.AddInt32("argc", (int32)arguments.size());
-		for (const std::string& argument : arguments)
-			argv.AddString("argv", argument.c_str());
+		add_arguments(&argv, arguments);
 		PostMessage(&argv);
 	}
 	return B_OK;
@@ -363,10 +399,7 @@ BApplication::CountWindows() const
 BWindow*
 BApplication::WindowAt(int32 index) const
 {
-	// Only windows add themselves to the list in a program; tests register
-	// loopers that stand in for windows and compare addresses only, so the
-	// address is passed on without a checked downcast.
-	return reinterpret_cast<BWindow*>(AppPrivate::WindowAt(index));
+	return AppPrivate::WindowAt(index);
 }
 
 
