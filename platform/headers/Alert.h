@@ -73,6 +73,10 @@ private:
 									const char* button1, const char* button2,
 									button_width width, button_spacing spacing,
 									alert_type type);
+			void				_AddButtons(BView* parent,
+									const char* const labels[],
+									const float widths[], BRect row,
+									button_spacing spacing);
 			void				_Press(int32 index);
 			bool				_HandleKey(BMessage* message);
 

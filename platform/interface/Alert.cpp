@@ -86,6 +86,38 @@ wrap_text(const char* text, float width, const BFont& font)
 }
 
 
+// How many buttons the labels name: up to the first missing one, and one
+// "OK" when none is named (an alert always has a way out).
+int32
+take_labels(const char* labels[3])
+{
+	int32 count = 0;
+	while (count < 3 && labels[count] != NULL)
+		count++;
+	if (count == 0) {
+		labels[0] = "OK";
+		count = 1;
+	}
+	return count;
+}
+
+
+void
+button_widths(const char* const labels[], int32 count, button_width width,
+	const BFont& font, float widths[])
+{
+	float widest = 0;
+	for (int32 i = 0; i < count; i++) {
+		float labelWidth = font.StringWidth(labels[i]) + 20;
+		widths[i] = width == B_WIDTH_FROM_LABEL
+			? labelWidth : std::max(kMinimumButtonWidth, labelWidth);
+		widest = std::max(widest, widths[i]);
+	}
+	if (width == B_WIDTH_FROM_WIDEST)
+		std::fill(widths, widths + count, widest);
+}
+
+
 // The alert's background: the icon strip, the icon and the text.
 class AlertView : public BView {
 public:
@@ -242,28 +274,10 @@ BAlert::_Init(const char* text, const char* button0, const char* button1,
 	fData->type = type;
 
 	const char* labels[3] = {button0, button1, button2};
-	// Buttons are taken up to the first missing one.
-	for (int32 i = 0; i < 3 && labels[i] != NULL; i++)
-		fData->count++;
-	// An alert always has a way out.
-	if (fData->count == 0) {
-		labels[0] = "OK";
-		fData->count = 1;
-	}
-
+	fData->count = take_labels(labels);
 	const BFont* font = be_plain_font;
 	float buttonWidths[3] = {0, 0, 0};
-	float widest = 0;
-	for (int32 i = 0; i < fData->count; i++) {
-		float labelWidth = font->StringWidth(labels[i]) + 20;
-		buttonWidths[i] = width == B_WIDTH_FROM_LABEL
-			? labelWidth : std::max(kMinimumButtonWidth, labelWidth);
-		widest = std::max(widest, buttonWidths[i]);
-	}
-	if (width == B_WIDTH_FROM_WIDEST) {
-		for (int32 i = 0; i < fData->count; i++)
-			buttonWidths[i] = widest;
-	}
+	button_widths(labels, fData->count, width, *font, buttonWidths);
 
 	float textLeft = type == B_EMPTY_ALERT ? kMargin : kTextLeftWithIcon;
 	float buttonsWidth = 0;
@@ -287,28 +301,38 @@ BAlert::_Init(const char* text, const char* button0, const char* button1,
 	ResizeTo(windowWidth - 1, windowHeight - 1);
 	AlertView* view = new AlertView(Bounds(), type, lines, textLeft);
 	AddChild(view);
+	_AddButtons(view, labels, buttonWidths,
+		BRect(textLeft, buttonTop, windowWidth - kMargin,
+			buttonTop + buttonHeight - 1), spacing);
 
-	// Right to left from the right edge; with offset spacing the leftmost of
-	// several sits by the text's left edge.
-	float right = windowWidth - kMargin;
-	for (int32 i = fData->count - 1; i >= 0; i--) {
-		float left = right - buttonWidths[i];
-		if (spacing == B_OFFSET_SPACING && i == 0 && fData->count > 1)
-			left = textLeft;
-		BMessage* message = new BMessage(kButtonPressed);
-		message->AddInt32("which", i);
-		BButton* button = new BButton(BRect(left, buttonTop, left + buttonWidths[i] - 1,
-			buttonTop + buttonHeight - 1), "_b", labels[i], message);
-		view->AddChild(button);
-		button->SetTarget(this);
-		fData->buttons[i] = button;
-		right = left - kButtonSpacing;
-	}
 	fData->buttons[fData->count - 1]->MakeDefault(true);
 	// One button: Escape takes it too.
 	if (fData->count == 1)
 		fData->shortcuts[0] = B_ESCAPE;
 	CenterOnScreen();
+}
+
+
+// Right to left from row's right edge; with offset spacing the leftmost of
+// several sits at row's left edge, by the text.
+void
+BAlert::_AddButtons(BView* parent, const char* const labels[],
+	const float widths[], BRect row, button_spacing spacing)
+{
+	float right = row.right;
+	for (int32 i = fData->count - 1; i >= 0; i--) {
+		float left = right - widths[i];
+		if (spacing == B_OFFSET_SPACING && i == 0 && fData->count > 1)
+			left = row.left;
+		BMessage* message = new BMessage(kButtonPressed);
+		message->AddInt32("which", i);
+		BButton* button = new BButton(BRect(left, row.top, left + widths[i] - 1,
+			row.bottom), "_b", labels[i], message);
+		parent->AddChild(button);
+		button->SetTarget(this);
+		fData->buttons[i] = button;
+		right = left - kButtonSpacing;
+	}
 }
 
 

@@ -249,7 +249,8 @@ link_unnamed(int fd, const std::string& prefix, std::string* name)
 } // namespace
 
 status_t
-replace_file(const std::string& path, const void* data, size_t length)
+replace_file(const std::string& path, const void* data, size_t length,
+	mode_t mode)
 {
 	std::string folder;
 	std::string namePrefix;
@@ -269,7 +270,8 @@ replace_file(const std::string& path, const void* data, size_t length)
 		if (!file.IsValid())
 			return status_from_errno();
 	}
-	status_t status = write_all(file.Get(), data, length);
+	status_t status = fchmod(file.Get(), mode) == 0
+		? write_all(file.Get(), data, length) : status_from_errno();
 	if (status == B_OK && unnamed)
 		status = link_unnamed(file.Get(), prefix, &temporary);
 	if (status != B_OK) {

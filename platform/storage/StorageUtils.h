@@ -69,8 +69,10 @@ status_t user_base_folder(const char* variable, const char* fallback,
 // Replaces the file at path with data, atomically for readers: written to a
 // temporary file beside it (unnamed where the file system allows it, else
 // ".<name>.new-XXXXXX"), synced, then renamed over it. On any failure the
-// old file stands as it was.
-status_t replace_file(const std::string& path, const void* data, size_t length);
+// old file stands as it was. The new file gets exactly mode (no umask):
+// private to the user unless the caller says otherwise.
+status_t replace_file(const std::string& path, const void* data, size_t length,
+	mode_t mode = 0600);
 
 // Removes the temporary files that replacements of path cut short (a kill,
 // a crash) left beside it. Only call it while nobody else replaces path.

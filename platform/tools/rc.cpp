@@ -29,6 +29,8 @@
 
 #include <SupportDefs.h>
 
+#include "storage/StorageUtils.h"
+#include "support/HexDigits.h"
 #include "support/ResourceFormat.h"
 
 #include <cctype>
@@ -42,6 +44,8 @@
 #include <vector>
 
 using namespace BPrivate::ResourceFormat;
+using BPrivate::hex_digit_value;
+using BPrivate::hex_pair_value;
 
 namespace {
 
@@ -153,17 +157,6 @@ private:
 		return (int64)magnitude;
 	}
 
-	int HexDigit(char c)
-	{
-		if (c >= '0' && c <= '9')
-			return c - '0';
-		if (c >= 'a' && c <= 'f')
-			return c - 'a' + 10;
-		if (c >= 'A' && c <= 'F')
-			return c - 'A' + 10;
-		return -1;
-	}
-
 	std::string QuotedText(char quote)
 	{
 		SkipSpace();
@@ -192,11 +185,11 @@ private:
 				case '\\': case '"': case '\'': out += escape; break;
 				case 'x':
 				{
-					int high = fPos < fText.size() ? HexDigit(fText[fPos]) : -1;
-					int low = fPos + 1 < fText.size() ? HexDigit(fText[fPos + 1]) : -1;
-					if (high < 0 || low < 0)
+					int byte = hex_pair_value(fText.data() + fPos,
+						fText.size() - fPos);
+					if (byte < 0)
 						Fail("bad \\x escape");
-					out += (char)(high * 16 + low);
+					out += (char)byte;
 					fPos += 2;
 					break;
 				}
@@ -255,7 +248,7 @@ private:
 			for (char c : digits) {
 				if (c == ' ' || c == '\t')
 					continue;
-				int digit = HexDigit(c);
+				int digit = hex_digit_value(c);
 				if (digit < 0)
 					Fail(std::string("bad hex digit '") + c + "'");
 				if (pending < 0)
@@ -337,21 +330,6 @@ Blob(const std::vector<Resource>& resources)
 }
 
 
-bool
-WriteFile(const std::string& path, const std::string& content)
-{
-	std::string temporary = path + ".tmp";
-	FILE* file = fopen(temporary.c_str(), "wb");
-	if (file == NULL)
-		return false;
-	bool written = fwrite(content.data(), 1, content.size(), file) == content.size();
-	if (fclose(file) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
-		remove(temporary.c_str());
-		return false;
-	}
-	return true;
-}
-
 } // namespace
 
 
@@ -398,7 +376,9 @@ main(int argc, char** argv)
 		fprintf(stderr, "rc: %s: resources too large\n", input);
 		return 1;
 	}
-	if (!WriteFile(output, blob)) {
+	// Read by the build's assembler and whoever packages the tree: the
+	// permissions an ordinary build output has.
+	if (BPrivate::replace_file(output, blob.data(), blob.size(), 0644) != B_OK) {
 		fprintf(stderr, "rc: cannot write %s: %s\n", output, strerror(errno));
 		return 1;
 	}

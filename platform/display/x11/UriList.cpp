@@ -1,5 +1,7 @@
 #include "display/x11/UriList.h"
 
+#include "support/HexDigits.h"
+
 #include <Errors.h>
 
 #include <string.h>
@@ -10,19 +12,6 @@
 namespace BPrivate {
 
 namespace {
-
-int
-hex_value(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
-
 
 bool
 is_local_host(const char* host, size_t length, const char* hostName)
@@ -52,14 +41,10 @@ decode_path(const char* text, size_t length, BString* path)
 			decoded += c;
 			continue;
 		}
-		int high = i + 1 < length ? hex_value(text[i + 1]) : -1;
-		int low = i + 2 < length ? hex_value(text[i + 2]) : -1;
-		if (high < 0 || low < 0)
+		int byte = hex_pair_value(text + i + 1, length - i - 1);
+		if (byte <= 0)
 			return B_BAD_VALUE;
-		char byte = (char)(high * 16 + low);
-		if (byte == '\0')
-			return B_BAD_VALUE;
-		decoded += byte;
+		decoded += (char)byte;
 		i += 2;
 	}
 	if (decoded.empty() || decoded[0] != '/')

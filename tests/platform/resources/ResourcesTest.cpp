@@ -203,7 +203,10 @@ TEST_F(ResourcesTest, RcRejectsBadDefinitionsWithTheirLine)
 	WriteFile(input, "resource(1) 'MIMS' \"abc\"; resource(2147483647) 'TEST' "
 		"int8 -128 uint32 4294967295 hex \"ab cd\" \"\\x41\";");
 	EXPECT_EQ(0, Run({Tool("rc"), "-o", output, input}, NULL, NULL));
-	EXPECT_EQ(0, access(output.c_str(), F_OK));
+	// Readable as any build output is, whatever the umask.
+	struct stat status;
+	ASSERT_EQ(0, stat(output.c_str(), &status));
+	EXPECT_EQ(0644u, status.st_mode & 0777);
 }
 
 // #pragma mark - damaged files
