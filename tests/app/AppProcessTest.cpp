@@ -15,7 +15,7 @@
 #include <View.h>
 
 #include "testing/Harness.h"
-#include "../platform/support/ChildProgram.h"
+#include "ChildProgram.h"
 
 #include <gtest/gtest.h>
 

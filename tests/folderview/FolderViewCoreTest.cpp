@@ -8,7 +8,7 @@
 #include <Path.h>
 
 #include <memory>
-#include "../platform/support/CaseName.h"
+#include "CaseName.h"
 
 namespace {
 

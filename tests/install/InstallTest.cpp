@@ -7,7 +7,7 @@
 
 #include "TuckboxProgramTest.h"
 
-#include "../platform/support/ChildProgram.h"
+#include "ChildProgram.h"
 
 #include <gtest/gtest.h>
 

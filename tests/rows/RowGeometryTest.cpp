@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include "../platform/support/CaseName.h"
+#include "CaseName.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <Entry.h>
 #include <Message.h>
 
-#include "../support/ChildProgram.h"
+#include "ChildProgram.h"
 
 #include <gtest/gtest.h>
 

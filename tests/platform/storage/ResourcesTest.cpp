@@ -2,7 +2,7 @@
 
 #include "support/ResourceFormat.h"
 
-#include "../support/ChildProgram.h"
+#include "ChildProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "app/AddOnRegistry.h"
 #include "app/RunPath.h"
 
-#include "../support/ChildProgram.h"
+#include "ChildProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "testing/Harness.h"
 
-#include "../ScreenFixture.h"
+#include "ScreenFixture.h"
 
 #include <gtest/gtest.h>
 

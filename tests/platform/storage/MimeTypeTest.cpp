@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <thread>
 #include <sys/wait.h>
-#include "../support/CaseName.h"
+#include "CaseName.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "storage/MimeDatabase.h"
 
 #include <gtest/gtest.h>
-#include "../support/CaseName.h"
+#include "CaseName.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-#include "../support/CaseName.h"
+#include "CaseName.h"
 
 namespace {
 
