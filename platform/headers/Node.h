@@ -32,6 +32,7 @@ class SharedDescriptor;
 #include <fs_attr.h>
 
 #include <memory>
+#include <string>
 
 // A node of the file system, with its attributes. The node is the entry's
 // own: a symbolic link at the end of a path is the node, not followed (a
@@ -82,14 +83,16 @@ public:
 protected:
 	// Takes over fd (an O_PATH descriptor of the node).
 	status_t _SetToFd(int fd);
-	int _Fd() const { return fFd; }
+	// The node's descriptor, -1 when unset; the node keeps it.
+	int _Fd() const;
 	// What the node learned when it was opened, which cannot change while
 	// it stays open: whether _Fd() is a real read-only descriptor (regular
 	// files and folders that may be read), its kind and permission bits as
 	// they were then, its identity, its leaf name (NULL when unknown).
 	bool _IsReadable() const { return fReadable; }
 	mode_t _Mode() const { return fMode; }
-	const char* _Leaf() const { return fLeaf; }
+	const char* _Leaf() const
+		{ return fLeaf.empty() ? NULL : fLeaf.c_str(); }
 	// Leaves the node unset with status as its InitCheck.
 	status_t _Fail(status_t status);
 	// Whether SetTo follows a symbolic link at the end of what it is given.
@@ -99,24 +102,21 @@ private:
 	struct AttrList;
 
 	status_t _SetTo(int folderFd, const char* path);
-	status_t _Learn(int fd, bool readable, const struct stat& st,
-		const char* leaf);
-	status_t _Share(std::shared_ptr<BPrivate::SharedDescriptor> shared,
-		const struct stat& st, const char* leaf);
+	status_t _Learn(std::shared_ptr<BPrivate::SharedDescriptor> descriptor,
+		bool readable, const struct stat& st, const char* leaf);
 	virtual status_t _GetIdentity(node_ref* ref, mode_t* mode) const;
 
-	int fFd;
-	// Set when fFd is a real descriptor that other nodes open on the same
-	// node share.
-	std::shared_ptr<BPrivate::SharedDescriptor> fShared;
+	// The node's descriptor: a real one that other nodes open on the same
+	// node share, or an O_PATH one shared only by copies of this node.
+	std::shared_ptr<BPrivate::SharedDescriptor> fDescriptor;
 	bool fReadable;
 	mode_t fMode;
 	dev_t fDevice;
 	ino_t fNode;
-	char* fLeaf;
+	std::string fLeaf;
 	bool fTraverse;
 	status_t fCStatus;
-	AttrList* fAttrs;
+	std::unique_ptr<AttrList> fAttrs;
 };
 
 #endif

@@ -14,25 +14,6 @@
 
 using namespace BPrivate;
 
-static DIR*
-open_stream(int folderFd)
-{
-	FileDescriptor folder(openat(folderFd, ".", O_RDONLY | O_DIRECTORY
-		| O_CLOEXEC));
-	if (!folder.IsValid())
-		return NULL;
-	DIR* stream = fdopendir(folder.Get());
-	if (stream != NULL)
-		folder.Release();	// the stream owns it now
-	return stream;
-}
-
-static bool
-is_dot_or_dot_dot(const char* name)
-{
-	return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
-}
-
 BDirectory::BDirectory()
 	:
 	fStream(NULL),
@@ -266,7 +247,7 @@ BDirectory::_NextName(const char** name)
 	if (InitCheck() != B_OK)
 		return InitCheck();
 	if (fStream == NULL) {
-		fStream = open_stream(_Fd());
+		fStream = open_folder_stream(_Fd()).release();
 		if (fStream == NULL)
 			return status_from_errno();
 	}
@@ -331,15 +312,14 @@ BDirectory::CountEntries() const
 {
 	if (InitCheck() != B_OK)
 		return InitCheck();
-	DIR* stream = open_stream(_Fd());
-	if (stream == NULL)
+	FolderStream stream = open_folder_stream(_Fd());
+	if (!stream)
 		return status_from_errno();
 	int32 count = 0;
-	while (struct dirent* dirent = readdir(stream)) {
+	while (struct dirent* dirent = readdir(stream.get())) {
 		if (!is_dot_or_dot_dot(dirent->d_name))
 			count++;
 	}
-	closedir(stream);
 	return count;
 }
 

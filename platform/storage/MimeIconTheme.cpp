@@ -230,10 +230,10 @@ ThemeSet::_Listing(const std::string& folder)
 	if (found != fListings.end())
 		return found->second;
 	Listing& names = fListings[folder];
-	DIR* dir = opendir(folder.c_str());
-	if (dir == NULL)
+	FolderStream dir = open_folder_stream(folder);
+	if (!dir)
 		return names;
-	while (dirent* entry = readdir(dir)) {
+	while (dirent* entry = readdir(dir.get())) {
 		size_t length = strlen(entry->d_name);
 		if (length <= 4)
 			continue;
@@ -243,7 +243,6 @@ ThemeSet::_Listing(const std::string& folder)
 		if (kind != 0)
 			names[std::string(entry->d_name, length - 4)] |= kind;
 	}
-	closedir(dir);
 	return names;
 }
 

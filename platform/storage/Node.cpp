@@ -153,13 +153,14 @@ write_type(const AttrTarget& target, const char* name, type_code type)
 
 namespace BPrivate {
 
-// A real read-only descriptor of a node, shared by every BNode open on that
-// node: a node opened while another is open on it costs only the stat that
-// says what its path names now.
+// A node's descriptor, held by a BNode and its copies. A real read-only one
+// is shared by every BNode open on that node too: a node opened while
+// another is open on it costs only the stat that says what its path names
+// now.
 class SharedDescriptor {
 public:
-	SharedDescriptor(int fd, dev_t device, ino_t node)
-		: fFd(fd), fDevice(device), fNode(node) {}
+	SharedDescriptor(FileDescriptor fd, dev_t device, ino_t node)
+		: fFd(std::move(fd)), fDevice(device), fNode(node) {}
 
 	int Fd() const { return fFd.Get(); }
 	dev_t Device() const { return fDevice; }
@@ -193,12 +194,12 @@ public:
 			? found->second.lock() : std::shared_ptr<SharedDescriptor>();
 	}
 
-	// Takes over fd.
-	std::shared_ptr<SharedDescriptor> Add(int fd, dev_t device, ino_t node)
+	std::shared_ptr<SharedDescriptor> Add(FileDescriptor fd, dev_t device,
+		ino_t node)
 	{
 		Key key = { device, node };
 		std::shared_ptr<SharedDescriptor> shared(
-			new SharedDescriptor(fd, device, node),
+			new SharedDescriptor(std::move(fd), device, node),
 			[this, key](SharedDescriptor* descriptor) {
 				_Remove(key);
 				delete descriptor;
@@ -226,6 +227,14 @@ private:
 
 } // namespace
 
+// A descriptor only this node and its copies hold.
+static std::shared_ptr<SharedDescriptor>
+own_descriptor(FileDescriptor fd, const struct stat& st)
+{
+	return std::make_shared<SharedDescriptor>(std::move(fd), st.st_dev,
+		st.st_ino);
+}
+
 // The last component of path; NULL when it ends in a slash.
 static const char*
 leaf_of(const char* path)
@@ -239,15 +248,12 @@ leaf_of(const char* path)
 
 BNode::BNode()
 	:
-	fFd(-1),
 	fReadable(false),
 	fMode(0),
 	fDevice(-1),
 	fNode(-1),
-	fLeaf(NULL),
 	fTraverse(false),
-	fCStatus(B_NO_INIT),
-	fAttrs(NULL)
+	fCStatus(B_NO_INIT)
 {
 }
 
@@ -281,53 +287,45 @@ BNode::GetStat(struct stat* st) const
 		return fCStatus;
 	if (st == NULL)
 		return B_BAD_VALUE;
-	if (fstat(fFd, st) != 0)
+	if (fstat(_Fd(), st) != 0)
 		return status_from_errno();
 	return B_OK;
+}
+
+int
+BNode::_Fd() const
+{
+	return fDescriptor ? fDescriptor->Fd() : -1;
 }
 
 status_t
 BNode::_SetToFd(int fd)
 {
 	Unset();
-	if (fd < 0)
+	FileDescriptor node(fd);
+	if (!node.IsValid())
 		return fCStatus = status_from_errno();
 	struct stat st;
-	if (fstat(fd, &st) != 0) {
-		status_t status = status_from_errno();
-		close(fd);
-		return fCStatus = status;
-	}
-	return _Learn(fd, false, st, NULL);
+	if (fstat(node.Get(), &st) != 0)
+		return fCStatus = status_from_errno();
+	return _Learn(own_descriptor(std::move(node), st), false, st, NULL);
 }
 
-// Takes a descriptor other nodes share.
+// Keeps descriptor, and what cannot change while it is open.
 status_t
-BNode::_Share(std::shared_ptr<SharedDescriptor> shared, const struct stat& st,
-	const char* leaf)
+BNode::_Learn(std::shared_ptr<SharedDescriptor> descriptor, bool readable,
+	const struct stat& st, const char* leaf)
 {
-	int fd = shared->Fd();
-	fShared = std::move(shared);
-	return _Learn(fd, true, st, leaf);
-}
-
-// Takes over fd, keeping what cannot change while it is open.
-status_t
-BNode::_Learn(int fd, bool readable, const struct stat& st, const char* leaf)
-{
-	fFd = fd;
+	fDescriptor = std::move(descriptor);
 	fReadable = readable;
 	fMode = st.st_mode;
 	fDevice = st.st_dev;
 	fNode = st.st_ino;
-	if (leaf != NULL) {
-		fLeaf = strdup(leaf);
-		if (fLeaf == NULL)
-			return _Fail(B_NO_MEMORY);
-	}
+	if (leaf != NULL)
+		fLeaf = leaf;
 	// A folder met is a folder refs may name (and a watch may start from).
 	if (S_ISDIR(st.st_mode))
-		FolderRegistry::Default().Register(fd, st);
+		FolderRegistry::Default().Register(_Fd(), st);
 	return fCStatus = B_OK;
 }
 
@@ -386,7 +384,7 @@ BNode::SetTo(const BDirectory* dir, const char* path)
 		return SetTo(path);
 	if (dir == NULL || dir->InitCheck() != B_OK)
 		return fCStatus = B_BAD_VALUE;
-	return _SetTo(dir->fFd, path);
+	return _SetTo(dir->_Fd(), path);
 }
 
 // Regular files and folders are opened for reading, so that attributes and
@@ -407,7 +405,7 @@ BNode::_SetTo(int folderFd, const char* path)
 		std::shared_ptr<SharedDescriptor> shared
 			= OpenNodes::Default().Find(st.st_dev, st.st_ino);
 		if (shared)
-			return _Share(std::move(shared), st, leaf);
+			return _Learn(std::move(shared), true, st, leaf);
 		int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow
 			| (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0);
 		FileDescriptor file(openat(folderFd, path, flags));
@@ -416,8 +414,8 @@ BNode::_SetTo(int folderFd, const char* path)
 			if (fstat(file.Get(), &opened) == 0 && opened.st_dev == st.st_dev
 				&& opened.st_ino == st.st_ino
 				&& (opened.st_mode & S_IFMT) == (st.st_mode & S_IFMT)) {
-				return _Share(OpenNodes::Default().Add(file.Release(),
-					opened.st_dev, opened.st_ino), opened, leaf);
+				return _Learn(OpenNodes::Default().Add(std::move(file),
+					opened.st_dev, opened.st_ino), true, opened, leaf);
 			}
 		}
 	}
@@ -427,7 +425,7 @@ BNode::_SetTo(int folderFd, const char* path)
 		return fCStatus = status_from_errno();
 	if (fstat(node.Get(), &st) != 0)
 		return fCStatus = status_from_errno();
-	return _Learn(node.Release(), false, st, leaf);
+	return _Learn(own_descriptor(std::move(node), st), false, st, leaf);
 }
 
 status_t
@@ -440,20 +438,14 @@ BNode::_Fail(status_t status)
 void
 BNode::Unset()
 {
-	if (fShared)
-		fShared.reset();
-	else if (fFd >= 0)
-		close(fFd);
-	fFd = -1;
+	fDescriptor.reset();
 	fReadable = false;
 	fMode = 0;
 	fDevice = -1;
 	fNode = -1;
-	free(fLeaf);
-	fLeaf = NULL;
+	fLeaf.clear();
 	fCStatus = B_NO_INIT;
-	delete fAttrs;
-	fAttrs = NULL;
+	fAttrs.reset();
 }
 
 // Linux keeps no user attributes on symbolic links; a node that is a link
@@ -484,7 +476,7 @@ BNode::WriteAttr(const char* name, type_code type, off_t offset,
 	if (length > kMaxAttrSize || (uint64)offset > kMaxAttrSize - length)
 		return B_FROM_POSIX_ERROR(E2BIG);
 
-	AttrTarget target(fFd, fReadable);
+	AttrTarget target(_Fd(), fReadable);
 	std::string valueName = value_name(name);
 
 	std::vector<char> value;
@@ -531,7 +523,7 @@ BNode::ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
 	if (offset < 0 || (buffer == NULL && length > 0))
 		return B_BAD_VALUE;
 
-	AttrTarget target(fFd, fReadable);
+	AttrTarget target(_Fd(), fReadable);
 	std::string valueName = value_name(name);
 
 	// Most reads take the whole value into a buffer large enough for it.
@@ -562,7 +554,7 @@ BNode::RemoveAttr(const char* name)
 		status = check_attr_name(name);
 	if (status != B_OK)
 		return status;
-	AttrTarget target(fFd, fReadable);
+	AttrTarget target(_Fd(), fReadable);
 	if (target.Remove(value_name(name)) != 0)
 		return status_from_errno();
 	target.Remove(type_name(name));
@@ -582,7 +574,7 @@ BNode::RenameAttr(const char* oldName, const char* newName)
 	if (strcmp(oldName, newName) == 0)
 		return B_OK;
 
-	AttrTarget target(fFd, fReadable);
+	AttrTarget target(_Fd(), fReadable);
 	std::vector<char> value;
 	status = read_xattr(target, value_name(oldName), &value);
 	if (status != B_OK)
@@ -606,7 +598,7 @@ BNode::GetAttrInfo(const char* name, attr_info* info) const
 		return status;
 	if (info == NULL)
 		return B_BAD_VALUE;
-	AttrTarget target(fFd, fReadable);
+	AttrTarget target(_Fd(), fReadable);
 	ssize_t size = target.Get(value_name(name), NULL, 0);
 	if (size < 0)
 		return status_from_errno();
@@ -626,7 +618,7 @@ BNode::GetNextAttrName(char* buffer)
 		return status;
 
 	if (fAttrs == NULL) {
-		AttrTarget target(fFd, fReadable);
+		AttrTarget target(_Fd(), fReadable);
 		std::vector<char> list;
 		for (int attempt = 0; ; attempt++) {
 			ssize_t size = target.List(NULL, 0);
@@ -641,7 +633,7 @@ BNode::GetNextAttrName(char* buffer)
 			if (errno != ERANGE || attempt == 8)
 				return status_from_errno();
 		}
-		fAttrs = new AttrList;
+		fAttrs = std::make_unique<AttrList>();
 		size_t prefixLength = strlen(kUserPrefix);
 		for (size_t start = 0; start < list.size(); ) {
 			std::string name(list.data() + start);
@@ -668,8 +660,7 @@ BNode::RewindAttrs()
 {
 	if (fCStatus != B_OK)
 		return fCStatus;
-	delete fAttrs;
-	fAttrs = NULL;
+	fAttrs.reset();
 	return B_OK;
 }
 
@@ -694,7 +685,7 @@ BNode::ReadAttrString(const char* name, BString* result) const
 	if (status != B_OK)
 		return status;
 	std::vector<char> value;
-	status = read_xattr(AttrTarget(fFd, fReadable), value_name(name), &value);
+	status = read_xattr(AttrTarget(_Fd(), fReadable), value_name(name), &value);
 	if (status != B_OK)
 		return status;
 	size_t length = value.empty() ? 0 : strnlen(value.data(), value.size());
@@ -724,15 +715,6 @@ BNode::operator=(const BNode& node)
 	st.st_mode = node.fMode;
 	st.st_dev = node.fDevice;
 	st.st_ino = node.fNode;
-	if (node.fShared) {
-		_Share(node.fShared, st, node.fLeaf);
-		return *this;
-	}
-	int fd = fcntl(node.fFd, F_DUPFD_CLOEXEC, 0);
-	if (fd < 0) {
-		fCStatus = status_from_errno();
-		return *this;
-	}
-	_Learn(fd, node.fReadable, st, node.fLeaf);
+	_Learn(node.fDescriptor, node.fReadable, st, node._Leaf());
 	return *this;
 }

@@ -108,17 +108,12 @@ struct Outgoing {
 status_t
 list_folder(int folderFd, EntryMap* entries)
 {
-	FileDescriptor folder(openat(folderFd, ".", O_RDONLY | O_DIRECTORY
-		| O_CLOEXEC));
-	if (!folder.IsValid())
+	FolderStream stream = open_folder_stream(folderFd);
+	if (!stream)
 		return status_from_errno();
-	DIR* stream = fdopendir(folder.Get());
-	if (stream == NULL)
-		return status_from_errno();
-	folder.Release();	// the stream owns it now
 	entries->clear();
-	while (struct dirent* dirent = readdir(stream)) {
-		if (strcmp(dirent->d_name, ".") == 0 || strcmp(dirent->d_name, "..") == 0)
+	while (struct dirent* dirent = readdir(stream.get())) {
+		if (is_dot_or_dot_dot(dirent->d_name))
 			continue;
 		ino_t node = dirent->d_ino;
 		if (dirent->d_type == DT_DIR || dirent->d_type == DT_UNKNOWN) {
@@ -129,7 +124,6 @@ list_folder(int folderFd, EntryMap* entries)
 		}
 		(*entries)[dirent->d_name] = node;
 	}
-	closedir(stream);
 	return B_OK;
 }
 

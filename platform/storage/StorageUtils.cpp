@@ -297,17 +297,17 @@ remove_replacement_leftovers(const std::string& path)
 	std::string folder;
 	std::string namePrefix;
 	replacement_names(path, &folder, &namePrefix);
-	DIR* directory = opendir(folder.c_str());
-	if (directory == NULL)
+	FolderStream directory = open_folder_stream(folder);
+	if (!directory)
 		return status_from_errno();
 	status_t status = B_OK;
-	while (struct dirent* entry = readdir(directory)) {
+	while (struct dirent* entry = readdir(directory.get())) {
 		if (strncmp(entry->d_name, namePrefix.c_str(), namePrefix.size()) != 0)
 			continue;
-		if (unlinkat(dirfd(directory), entry->d_name, 0) != 0 && errno != ENOENT)
+		if (unlinkat(dirfd(directory.get()), entry->d_name, 0) != 0
+			&& errno != ENOENT)
 			status = status_from_errno();
 	}
-	closedir(directory);
 	return status;
 }
 
@@ -326,13 +326,38 @@ make_private_folders(const std::string& path)
 	return S_ISDIR(st.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
 }
 
+FolderStream
+open_folder_stream(int folderFd)
+{
+	FileDescriptor folder(openat(folderFd, ".", O_RDONLY | O_DIRECTORY
+		| O_CLOEXEC));
+	if (!folder.IsValid())
+		return FolderStream();
+	FolderStream stream(fdopendir(folder.Get()));
+	if (stream)
+		folder.Release();	// the stream owns it now
+	return stream;
+}
+
+FolderStream
+open_folder_stream(const std::string& path)
+{
+	return FolderStream(opendir(path.c_str()));
+}
+
+bool
+is_dot_or_dot_dot(const char* name)
+{
+	return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
+}
+
 status_t
 open_folder_path(const char* path, FileDescriptor* folder)
 {
-	int fd = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-	if (fd < 0)
+	FileDescriptor opened(open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
+	if (!opened.IsValid())
 		return status_from_errno();
-	folder->Reset(fd);
+	*folder = std::move(opened);
 	return B_OK;
 }
 
@@ -340,18 +365,17 @@ open_folder_path(const char* path, FileDescriptor* folder)
 status_t
 read_regular_file(const std::string& path, size_t maxSize, std::string* content)
 {
-	int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-	if (fd < 0)
+	FileDescriptor file(open(path.c_str(),
+		O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+	if (!file.IsValid())
 		return status_from_errno(errno);
 	struct stat st;
-	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (size_t)st.st_size > maxSize) {
-		close(fd);
+	if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)
+		|| (size_t)st.st_size > maxSize)
 		return B_BAD_DATA;
-	}
 	// One byte more than it had, to see that it did not grow past the bound.
 	content->resize((size_t)st.st_size + 1);
-	size_t done = read_up_to(fd, content->data(), content->size());
-	close(fd);
+	size_t done = read_up_to(file.Get(), content->data(), content->size());
 	if (done > maxSize) {
 		content->clear();
 		return B_BAD_DATA;

@@ -7,7 +7,9 @@
 #include <StorageDefs.h>
 #include <SupportDefs.h>
 
+#include <dirent.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -82,6 +84,21 @@ status_t remove_replacement_leftovers(const std::string& path);
 // missing, private to the user (0700). B_NOT_A_DIRECTORY when something
 // else stands there.
 status_t make_private_folders(const std::string& path);
+
+// A folder's stream of entries, closed with it.
+struct FolderStreamCloser {
+	void operator()(DIR* stream) const { closedir(stream); }
+};
+typedef std::unique_ptr<DIR, FolderStreamCloser> FolderStream;
+
+// A stream of its own over the folder that folderFd (which stays the
+// caller's, and may be an O_PATH descriptor) or path names; empty, with
+// errno set, when it cannot be opened.
+FolderStream open_folder_stream(int folderFd);
+FolderStream open_folder_stream(const std::string& path);
+
+// "." and "..", which a listing of a folder leaves out.
+bool is_dot_or_dot_dot(const char* name);
 
 // Opens the folder at path as an O_PATH descriptor (links followed).
 status_t open_folder_path(const char* path, FileDescriptor* folder);
