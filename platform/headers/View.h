@@ -263,7 +263,6 @@ public:
 	struct Data;
 
 private:
-	friend class BWindow;
 	friend class BPrivate::ViewPrivate;
 
 	void _Init(BRect frame, uint32 resizingMode, uint32 flags);

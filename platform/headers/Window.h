@@ -156,7 +156,6 @@ public:
 	struct Data;
 
 private:
-	friend class BView;
 	friend class BPrivate::WindowPrivate;
 
 	void _Init(BRect frame, const char* title, window_type type,

@@ -8,6 +8,7 @@
 #include "app/MessagePrivate.h"
 #include "interface/BitmapPrivate.h"
 #include "interface/ViewData.h"
+#include "interface/ViewTree.h"
 
 #include <algorithm>
 #include <cstring>
@@ -211,7 +212,7 @@ void BView::AddChild(BView* child, BView* before)
 	child->fData->parent = this;
 	ViewPrivate::ChildrenChanged(this, true);
 	if (fData->window != NULL) {
-		BPrivate::WindowPrivate::AttachView(fData->window, child);
+		BPrivate::ViewTree::Attach(fData->window, child);
 		child->Invalidate();
 	}
 }
@@ -228,7 +229,7 @@ bool BView::RemoveSelf()
 	BView* parent = fData->parent;
 	if (parent == NULL) {
 		if (fData->window != NULL && !fData->isTopView) {
-			BPrivate::WindowPrivate::DetachView(fData->window, this);
+			BPrivate::ViewTree::Detach(fData->window, this);
 			return true;
 		}
 		return false;
@@ -236,7 +237,7 @@ bool BView::RemoveSelf()
 	if (fData->window != NULL) {
 		// What the view covered shows its parent again.
 		parent->Invalidate(fData->frame);
-		BPrivate::WindowPrivate::DetachView(fData->window, this);
+		BPrivate::ViewTree::Detach(fData->window, this);
 	}
 	std::vector<BView*>& siblings = parent->fData->children;
 	siblings.erase(std::remove(siblings.begin(), siblings.end(), this),
@@ -771,17 +772,16 @@ public:
 		if (data->painter != NULL) {
 			fPainter = data->painter;
 		} else if (data->window != NULL && data->window->IsLocked()) {
-			BWindow::Data* w = WindowPrivate::DataOf(data->window);
 			IntRect visible = ViewPrivate::VisibleRect(view);
-			if (!visible.IsValid() || !w->frameBuffer.IsValid())
+			if (!visible.IsValid())
 				return;
 			// A painter of its own: this may run inside another view's
 			// Draw, whose painter must keep its origin and clipping.
-			fOwnPainter.reset(new Painter(&w->frameBuffer));
+			fOwnPainter = WindowPrivate::PainterFor(data->window,
+				ViewPrivate::OriginInWindow(view), visible);
 			fPainter = fOwnPainter.get();
-			fPainter->SetScale(w->scale);
-			fPainter->SetOrigin(ViewPrivate::OriginInWindow(view));
-			fPainter->SetClipping(ClipRegion(visible));
+			if (fPainter == NULL)
+				return;
 			fDirect = true;
 			fVisible = visible;
 			fWindow = data->window;
@@ -960,11 +960,8 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkQueue)
 	BWindow* window = fData->window;
 	BPoint where;
 	uint32 held = 0;
-	if (window != NULL) {
-		BPrivate::Desktop* desktop = window->fData->desktop;
-		where = desktop != NULL ? desktop->PointerPosition(&held) : BPoint();
-		where = ConvertFromScreen(where);
-	}
+	if (window != NULL)
+		where = ConvertFromScreen(WindowPrivate::ScreenPointer(window, &held));
 	if (location != NULL)
 		*location = where;
 	if (buttons != NULL)
@@ -1000,7 +997,7 @@ void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 	std::vector<uint32> picture = std::move(fData->dragPicture);
 	fData->dragPicture.clear();
 	BWindow* window = fData->window;
-	if (message == NULL || window == NULL || window->fData->desktop == NULL)
+	if (message == NULL || window == NULL)
 		return;
 	BMessage copy(*message);
 	BPrivate::MessagePrivate(&copy).ClearDelivery();
@@ -1010,7 +1007,7 @@ void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 	BRect screenRect = ConvertToScreen(dragRect);
 	BPoint screenPointer = pointer + window->Frame().LeftTop();
 	BPrivate::MessagePrivate(&copy).SetReplyTo(reply);
-	window->fData->desktop->StartDrag(copy, screenRect,
+	WindowPrivate::StartDrag(window, copy, screenRect,
 		screenPointer - screenRect.LeftTop(), reply, std::move(picture));
 }
 

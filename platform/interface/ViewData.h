@@ -133,12 +133,8 @@ public:
 		{ return window->fData.get(); }
 	static WindowInput& InputOf(const BWindow* window)
 		{ return window->fData->input; }
-	// Gives the subtree of view to the window: handlers, hooks.
-	static void AttachView(BWindow* window, BView* view);
-	static void DetachView(BWindow* window, BView* view);
-	// DetachView's walk; the views whose handlers are to go join gone.
-	static void DetachTree(BWindow* window, BView* view,
-		std::vector<BHandler*>* gone);
+	// The subtree of root leaves the window: nothing it keeps may name it.
+	static void ForgetViews(BWindow* window, const BView* root);
 	// area in window coordinates.
 	static void Invalidate(BWindow* window, const IntRect& area);
 	static void AddDamage(BWindow* window, const IntRect& area);
@@ -148,6 +144,19 @@ public:
 	static bool CopyPixels(BWindow* window, FrameBuffer* into);
 	// The deepest visible view at point (window coordinates), or NULL.
 	static BView* ViewAt(const BWindow* window, BPoint point);
+
+	// A painter on the window's pixels for drawing outside an update, its
+	// origin and clipping set (window coordinates); NULL while the window
+	// has no pixels.
+	static std::unique_ptr<Painter> PainterFor(BWindow* window, BPoint origin,
+		const IntRect& visible);
+	// The pointer on the screen and the buttons held; (0, 0) and none
+	// without a screen.
+	static BPoint ScreenPointer(const BWindow* window, uint32* buttons);
+	// Hands a drag to the screen; false without one.
+	static bool StartDrag(BWindow* window, const BMessage& message,
+		BRect screenRect, BPoint offset, const BMessenger& replyTo,
+		std::vector<uint32> picture);
 };
 
 } // namespace BPrivate

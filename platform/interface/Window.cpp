@@ -7,6 +7,7 @@
 #include "app/LooperPrivate.h"
 #include "app/MessagePrivate.h"
 #include "interface/ViewData.h"
+#include "interface/ViewTree.h"
 #include "interface/WindowInput.h"
 #include "support/PrivateMessages.h"
 
@@ -15,6 +16,7 @@
 
 using BPrivate::kMsgUpdate;
 using BPrivate::ViewPrivate;
+using BPrivate::ViewTree;
 using BPrivate::WindowPrivate;
 
 namespace {
@@ -108,7 +110,7 @@ void BWindow::_Init(BRect frame, const char* title, window_type type,
 	BView* top = new BView(Bounds(), "top view", B_FOLLOW_ALL, B_WILL_DRAW);
 	ViewPrivate::DataOf(top)->isTopView = true;
 	fData->topView = top;
-	WindowPrivate::AttachView(this, top);
+	ViewTree::Attach(this, top);
 
 	fData->desktop = BPrivate::Desktop::GetOrExit();
 	fData->scale = fData->desktop->Scale();
@@ -131,7 +133,7 @@ BWindow::~BWindow()
 {
 	if (fData->topView != NULL) {
 		BView* top = fData->topView;
-		WindowPrivate::DetachView(this, top);
+		ViewTree::Detach(this, top);
 		fData->topView = NULL;
 		delete top;
 	}
@@ -172,7 +174,7 @@ void BWindow::Quit()
 	}
 	if (fData->topView != NULL) {
 		BView* top = fData->topView;
-		WindowPrivate::DetachView(this, top);
+		ViewTree::Detach(this, top);
 		fData->topView = NULL;
 		delete top;
 	}
@@ -423,66 +425,6 @@ BView* BWindow::DefaultButton() const { return fData->defaultButton; }
 void BWindow::SetPulseRate(bigtime_t rate) { fData->pulseRate = rate; }
 bigtime_t BWindow::PulseRate() const { return fData->pulseRate; }
 
-namespace {
-
-// Draws view and its children where they meet clip (window coordinates).
-// origin is where the view's (0, 0) lies in the window; visible what of the
-// window the view covers after its ancestors' clipping.
-void draw_tree(Painter& painter, BView* view, BPoint origin,
-	const IntRect& visible, const ClipRegion& region)
-{
-	BView::Data* data = ViewPrivate::DataOf(view);
-	if (data->hidden)
-		return;
-	ClipRegion clip(region);
-	clip.IntersectWith(visible);
-	if (clip.IsEmpty())
-		return;
-	IntRect clipFrame = clip.Frame();
-
-	painter.SetOrigin(origin);
-	painter.SetClipping(clip);
-	if (data->viewColor != B_TRANSPARENT_COLOR) {
-		painter.SetHighColor(data->viewColor);
-		painter.SetDrawingMode(B_OP_COPY);
-		painter.FillRect(view->Bounds());
-	}
-	if ((data->flags & B_WILL_DRAW) != 0) {
-		BRect update(clipFrame.left - origin.x, clipFrame.top - origin.y,
-			clipFrame.right - origin.x, clipFrame.bottom - origin.y);
-		data->painter = &painter;
-		view->Draw(update);
-		data->painter = NULL;
-	}
-
-	// The update area in this view's coordinates, widened to whole pixels.
-	BRect area(clipFrame.left - origin.x - 0.5f, clipFrame.top - origin.y - 0.5f,
-		clipFrame.right - origin.x + 0.5f, clipFrame.bottom - origin.y + 0.5f);
-	// Only the children in the area are looked at (through the view's index
-	// of them when it has many). A Draw should not add or remove children;
-	// if one does, the rest wait for the next update.
-	std::vector<BView*> children;
-	ViewPrivate::ChildrenIn(view, area, &children);
-	uint32 version = data->childrenVersion;
-	for (BView* child : children) {
-		if (data->childrenVersion != version) {
-			WindowPrivate::Invalidate(data->window, clipFrame);
-			break;
-		}
-		BView::Data* childData = ViewPrivate::DataOf(child);
-		if (childData->hidden)
-			continue;
-		BRect frame = childData->frame.OffsetByCopy(origin.x, origin.y);
-		IntRect childVisible = intersect_rects(visible, pixel_rect(frame));
-		if (!intersect_rects(childVisible, clipFrame).IsValid())
-			continue;
-		draw_tree(painter, child, frame.LeftTop() - childData->scroll,
-			childVisible, clip);
-	}
-}
-
-} // namespace
-
 void BWindow::DispatchMessagesDone()
 {
 	Data* d = fData.get();
@@ -499,7 +441,7 @@ void BWindow::DispatchMessagesDone()
 	if (!region.IsEmpty() && d->frameBuffer.IsValid()) {
 		d->painter.SetTarget(&d->frameBuffer);
 		IntRect bounds = pixel_rect(Bounds());
-		draw_tree(d->painter, d->topView, BPoint(0, 0), bounds, region);
+		ViewTree::Draw(d->painter, d->topView, bounds, region);
 		d->painter.ClipToFrameBuffer();
 	}
 	region.Include(d->damage);
@@ -524,56 +466,12 @@ void BWindow::DispatchMessagesDone()
 
 // #pragma mark - events
 
-namespace {
-
-// Runs step on each child of parent that pending still names. The hooks
-// that step runs may add, remove or delete children, so the walk reads the
-// live list each time and never keeps a child it did not just find there;
-// where the list changed before the cursor it looks again from the start.
-template<typename Pending, typename Step>
-void walk_children(BView* parent, Pending pending, Step step)
-{
-	const std::vector<BView*>& children = ViewPrivate::DataOf(parent)->children;
-	size_t i = 0;
-	while (i < children.size()) {
-		BView* child = children[i];
-		if (!pending(child)) {
-			i++;
-			continue;
-		}
-		step(child);
-		if (i < children.size() && children[i] == child)
-			i++;
-		else
-			i = 0;
-	}
-}
-
-} // namespace
-
 BView* WindowPrivate::ViewAt(const BWindow* window, BPoint point)
 {
-	BView* view = window->fData->topView;
-	if (view == NULL || !window->Bounds().Contains(point))
+	BView* top = window->fData->topView;
+	if (top == NULL || !window->Bounds().Contains(point))
 		return NULL;
-	BPoint local = point;
-	std::vector<BView*> children;
-	for (;;) {
-		BView* hit = NULL;
-		ViewPrivate::ChildrenIn(view, BRect(local, local), &children);
-		// The last child is drawn last, so it is the one on top.
-		for (auto it = children.rbegin(); it != children.rend(); ++it) {
-			BView::Data* data = ViewPrivate::DataOf(*it);
-			if (!data->hidden && data->frame.Contains(local)) {
-				hit = *it;
-				break;
-			}
-		}
-		if (hit == NULL)
-			return view;
-		local = hit->ConvertFromParent(local);
-		view = hit;
-	}
+	return ViewTree::ViewAt(top, point);
 }
 
 void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
@@ -686,56 +584,12 @@ void BWindow::MessageReceived(BMessage* message)
 
 // #pragma mark - WindowPrivate
 
-void WindowPrivate::AttachView(BWindow* window, BView* view)
+void WindowPrivate::ForgetViews(BWindow* window, const BView* root)
 {
-	BView::Data* data = ViewPrivate::DataOf(view);
-	if (data->window != NULL)
-		return;
-	data->window = window;
-	window->AddHandler(view);
-	if (data->parent != NULL)
-		view->SetNextHandler(data->parent);
-	else
-		view->SetNextHandler(window);
-	if (!data->isTopView)
-		view->AttachedToWindow();
-	// Children added by a hook attach themselves through AddChild.
-	walk_children(view,
-		[](BView* child) { return ViewPrivate::DataOf(child)->window == NULL; },
-		[window](BView* child) { AttachView(window, child); });
-	if (!data->isTopView)
-		view->AllAttached();
-}
-
-void WindowPrivate::DetachView(BWindow* window, BView* view)
-{
-	// The handlers go in one pass at the end: one by one, a window of many
-	// views would take time by the square of their number to close.
-	std::vector<BHandler*> gone;
-	DetachTree(window, view, &gone);
-	BPrivate::LooperPrivate::RemoveHandlers(window, gone);
-}
-
-void WindowPrivate::DetachTree(BWindow* window, BView* view,
-	std::vector<BHandler*>* gone)
-{
-	BView::Data* data = ViewPrivate::DataOf(view);
-	if (data->window != window)
-		return;
-	if (!data->isTopView)
-		view->DetachedFromWindow();
-	walk_children(view,
-		[window](BView* child) { return ViewPrivate::DataOf(child)->window == window; },
-		[window, gone](BView* child) { DetachTree(window, child, gone); });
-	if (!data->isTopView)
-		view->AllDetached();
-
 	BWindow::Data* w = window->fData.get();
-	w->input.Forget(view);
-	if (ViewPrivate::InSubtree(view, w->defaultButton))
+	w->input.Forget(root);
+	if (ViewPrivate::InSubtree(root, w->defaultButton))
 		w->defaultButton = NULL;
-	gone->push_back(view);
-	data->window = NULL;
 }
 
 void WindowPrivate::Invalidate(BWindow* window, const IntRect& area)
@@ -781,5 +635,39 @@ bool WindowPrivate::CopyPixels(BWindow* window, FrameBuffer* into)
 	if (!window->fData->frameBuffer.IsValid())
 		return false;
 	*into = window->fData->frameBuffer;
+	return true;
+}
+
+std::unique_ptr<Painter> WindowPrivate::PainterFor(BWindow* window,
+	BPoint origin, const IntRect& visible)
+{
+	BWindow::Data* d = window->fData.get();
+	if (!d->frameBuffer.IsValid())
+		return NULL;
+	std::unique_ptr<Painter> painter(new Painter(&d->frameBuffer));
+	painter->SetScale(d->scale);
+	painter->SetOrigin(origin);
+	painter->SetClipping(ClipRegion(visible));
+	return painter;
+}
+
+BPoint WindowPrivate::ScreenPointer(const BWindow* window, uint32* buttons)
+{
+	BPrivate::Desktop* desktop = window->fData->desktop;
+	if (desktop == NULL) {
+		*buttons = 0;
+		return BPoint();
+	}
+	return desktop->PointerPosition(buttons);
+}
+
+bool WindowPrivate::StartDrag(BWindow* window, const BMessage& message,
+	BRect screenRect, BPoint offset, const BMessenger& replyTo,
+	std::vector<uint32> picture)
+{
+	BPrivate::Desktop* desktop = window->fData->desktop;
+	if (desktop == NULL)
+		return false;
+	desktop->StartDrag(message, screenRect, offset, replyTo, std::move(picture));
 	return true;
 }
