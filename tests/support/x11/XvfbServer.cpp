@@ -30,6 +30,73 @@ put_counted(std::string& out, const std::string& text)
 	out += text;
 }
 
+
+bool
+random_cookie(std::string* cookie, std::string* error)
+{
+	cookie->resize(16);
+	int random = open("/dev/urandom", O_RDONLY);
+	bool ok = random >= 0 && read(random, &(*cookie)[0], 16) == 16;
+	if (random >= 0)
+		close(random);
+	if (!ok)
+		*error = "no random cookie";
+	return ok;
+}
+
+
+// Starts Xvfb on a free display, which it writes to displayFd; its pid,
+// or -1 when it could not be started.
+pid_t
+start_xvfb(int displayFd, const std::string& log, const std::string& authority,
+	int width, int height)
+{
+	std::string screen = std::to_string(width) + "x" + std::to_string(height)
+		+ "x24";
+	pid_t pid = fork();
+	if (pid != 0)
+		return pid;
+	// The server must not outlive a test that crashes.
+	prctl(PR_SET_PDEATHSIG, SIGTERM);
+	int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	if (output >= 0) {
+		dup2(output, 1);
+		dup2(output, 2);
+	}
+	// A copy without close-on-exec, for the server to write to.
+	std::string displayFdText = std::to_string(dup(displayFd));
+	execlp("Xvfb", "Xvfb", "-displayfd", displayFdText.c_str(), "-nolisten",
+		"tcp", "-auth", authority.c_str(), "-noreset", "-screen", "0",
+		screen.c_str(), (char*)NULL);
+	_exit(127);
+}
+
+
+// The display number the server writes to fd once it listens.
+bool
+read_display_number(int fd, const std::string& log, std::string* number,
+	std::string* error)
+{
+	long long deadline = now_ms() + kStartTimeoutMs;
+	while (number->find('\n') == std::string::npos) {
+		int left = (int)(deadline - now_ms());
+		struct pollfd poller = { fd, POLLIN, 0 };
+		if (left <= 0 || poll(&poller, 1, left) <= 0) {
+			*error = "Xvfb did not start in time (see " + log + ")";
+			return false;
+		}
+		char buffer[32];
+		ssize_t got = read(fd, buffer, sizeof(buffer));
+		if (got <= 0) {
+			*error = "Xvfb exited at start (see " + log + ")";
+			return false;
+		}
+		number->append(buffer, got);
+	}
+	number->resize(number->find('\n'));
+	return true;
+}
+
 } // namespace
 
 
@@ -83,17 +150,7 @@ XvfbServer::Start(std::string* error, int width, int height)
 	}
 	fDirectory = directory;
 	fAuthorityFile = fDirectory + "/Xauthority";
-
-	fCookie.resize(16);
-	int random = open("/dev/urandom", O_RDONLY);
-	if (random < 0 || read(random, &fCookie[0], 16) != 16) {
-		*error = "no random cookie";
-		if (random >= 0)
-			close(random);
-		return false;
-	}
-	close(random);
-	if (!WriteAuthority("0", error))
+	if (!random_cookie(&fCookie, error) || !WriteAuthority("0", error))
 		return false;
 
 	int fds[2];
@@ -102,53 +159,17 @@ XvfbServer::Start(std::string* error, int width, int height)
 		return false;
 	}
 	std::string log = fDirectory + "/Xvfb.log";
-	std::string screen = std::to_string(width) + "x" + std::to_string(height)
-		+ "x24";
-	fPid = fork();
+	fPid = start_xvfb(fds[1], log, fAuthorityFile, width, height);
+	close(fds[1]);
 	if (fPid < 0) {
+		close(fds[0]);
 		*error = "fork failed";
 		return false;
 	}
-	if (fPid == 0) {
-		// The server must not outlive a test that crashes.
-		prctl(PR_SET_PDEATHSIG, SIGTERM);
-		int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-		if (output >= 0) {
-			dup2(output, 1);
-			dup2(output, 2);
-		}
-		int displayFd = dup(fds[1]);
-		std::string displayFdText = std::to_string(displayFd);
-		execlp("Xvfb", "Xvfb", "-displayfd", displayFdText.c_str(),
-			"-nolisten", "tcp", "-auth", fAuthorityFile.c_str(), "-noreset",
-			"-screen", "0", screen.c_str(), (char*)NULL);
-		_exit(127);
-	}
-	close(fds[1]);
-
 	std::string number;
-	long long deadline = now_ms() + kStartTimeoutMs;
-	while (number.find('\n') == std::string::npos) {
-		int left = (int)(deadline - now_ms());
-		struct pollfd poller = { fds[0], POLLIN, 0 };
-		if (left <= 0 || poll(&poller, 1, left) <= 0) {
-			*error = "Xvfb did not start in time (see " + log + ")";
-			close(fds[0]);
-			return false;
-		}
-		char buffer[32];
-		ssize_t got = read(fds[0], buffer, sizeof(buffer));
-		if (got <= 0) {
-			*error = "Xvfb exited at start (see " + log + ")";
-			close(fds[0]);
-			return false;
-		}
-		number.append(buffer, got);
-	}
+	bool started = read_display_number(fds[0], log, &number, error);
 	close(fds[0]);
-	number.resize(number.find('\n'));
-
-	if (!WriteAuthority(number, error))
+	if (!started || !WriteAuthority(number, error))
 		return false;
 	fDisplay = ":" + number;
 	setenv("DISPLAY", fDisplay.c_str(), 1);
