@@ -6,7 +6,7 @@
 namespace {
 
 void
-Put32(std::vector<uint8_t>* data, uint32_t value, bool bigEndian)
+put32(std::vector<uint8_t>* data, uint32_t value, bool bigEndian)
 {
 	for (int i = 0; i < 4; i++) {
 		int shift = bigEndian ? 24 - 8 * i : 8 * i;
@@ -15,14 +15,14 @@ Put32(std::vector<uint8_t>* data, uint32_t value, bool bigEndian)
 }
 
 void
-Put16(std::vector<uint8_t>* data, uint16_t value, bool bigEndian)
+put16(std::vector<uint8_t>* data, uint16_t value, bool bigEndian)
 {
 	data->push_back((uint8_t)(bigEndian ? value >> 8 : value));
 	data->push_back((uint8_t)(bigEndian ? value : value >> 8));
 }
 
 void
-PutPadded(std::vector<uint8_t>* data, const std::string& text)
+put_padded(std::vector<uint8_t>* data, const std::string& text)
 {
 	data->insert(data->end(), text.begin(), text.end());
 	while (data->size() % 4 != 0)
@@ -34,18 +34,9 @@ PutPadded(std::vector<uint8_t>* data, const std::string& text)
 
 XSettingsOwner::XSettingsOwner()
 	:
-	fConnection(NULL),
-	fRoot(XCB_WINDOW_NONE),
 	fWindow(XCB_WINDOW_NONE),
 	fSerial(0)
 {
-}
-
-
-XSettingsOwner::~XSettingsOwner()
-{
-	if (fConnection != NULL)
-		xcb_disconnect(fConnection);
 }
 
 
@@ -54,23 +45,23 @@ XSettingsOwner::Encode(const std::map<std::string, std::string>& strings,
 	bool bigEndian, uint32_t serial)
 {
 	std::vector<uint8_t> data = {(uint8_t)(bigEndian ? 1 : 0), 0, 0, 0};
-	Put32(&data, serial, bigEndian);
-	Put32(&data, strings.size() + 1, bigEndian);
+	put32(&data, serial, bigEndian);
+	put32(&data, strings.size() + 1, bigEndian);
 	// An integer first (Net/DoubleClickTime, as desktops set), to step over.
 	data.push_back(0);
 	data.push_back(0);
-	Put16(&data, strlen("Net/DoubleClickTime"), bigEndian);
-	PutPadded(&data, "Net/DoubleClickTime");
-	Put32(&data, serial, bigEndian);
-	Put32(&data, 400, bigEndian);
+	put16(&data, strlen("Net/DoubleClickTime"), bigEndian);
+	put_padded(&data, "Net/DoubleClickTime");
+	put32(&data, serial, bigEndian);
+	put32(&data, 400, bigEndian);
 	for (const auto& setting : strings) {
 		data.push_back(1);
 		data.push_back(0);
-		Put16(&data, setting.first.size(), bigEndian);
-		PutPadded(&data, setting.first);
-		Put32(&data, serial, bigEndian);
-		Put32(&data, setting.second.size(), bigEndian);
-		PutPadded(&data, setting.second);
+		put16(&data, setting.first.size(), bigEndian);
+		put_padded(&data, setting.first);
+		put32(&data, serial, bigEndian);
+		put32(&data, setting.second.size(), bigEndian);
+		put_padded(&data, setting.second);
 	}
 	return data;
 }
@@ -79,31 +70,29 @@ XSettingsOwner::Encode(const std::map<std::string, std::string>& strings,
 bool
 XSettingsOwner::Start(const char* display)
 {
-	int screenNumber = 0;
-	fConnection = xcb_connect(display, &screenNumber);
-	if (xcb_connection_has_error(fConnection))
+	if (!fClient.Connect(display))
 		return false;
-	xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data;
-	fRoot = screen->root;
-	fWindow = xcb_generate_id(fConnection);
-	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, fWindow, fRoot,
+	xcb_connection_t* connection = fClient.Connection();
+	xcb_window_t root = fClient.Root();
+	fWindow = xcb_generate_id(connection);
+	xcb_create_window(connection, XCB_COPY_FROM_PARENT, fWindow, root,
 		-1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, NULL);
 	SetStrings({});
-	xcb_atom_t selection = Atom("_XSETTINGS_S0");
-	xcb_set_selection_owner(fConnection, fWindow, selection, XCB_CURRENT_TIME);
+	xcb_atom_t selection = fClient.Atom("_XSETTINGS_S0");
+	xcb_set_selection_owner(connection, fWindow, selection, XCB_CURRENT_TIME);
 
 	xcb_client_message_event_t manager;
 	memset(&manager, 0, sizeof(manager));
 	manager.response_type = XCB_CLIENT_MESSAGE;
 	manager.format = 32;
-	manager.window = fRoot;
-	manager.type = Atom("MANAGER");
+	manager.window = root;
+	manager.type = fClient.Atom("MANAGER");
 	manager.data.data32[0] = XCB_CURRENT_TIME;
 	manager.data.data32[1] = selection;
 	manager.data.data32[2] = fWindow;
-	xcb_send_event(fConnection, 0, fRoot, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+	xcb_send_event(connection, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
 		(const char*)&manager);
-	Sync();
+	fClient.Sync();
 	return true;
 }
 
@@ -112,35 +101,16 @@ void
 XSettingsOwner::SetStrings(const std::map<std::string, std::string>& strings)
 {
 	std::vector<uint8_t> data = Encode(strings, false, ++fSerial);
-	xcb_atom_t settings = Atom("_XSETTINGS_SETTINGS");
-	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, fWindow, settings,
-		settings, 8, data.size(), data.data());
-	Sync();
+	xcb_atom_t settings = fClient.Atom("_XSETTINGS_SETTINGS");
+	xcb_change_property(fClient.Connection(), XCB_PROP_MODE_REPLACE, fWindow,
+		settings, settings, 8, data.size(), data.data());
+	fClient.Sync();
 }
 
 
 void
 XSettingsOwner::Stop()
 {
-	xcb_destroy_window(fConnection, fWindow);
-	Sync();
-}
-
-
-xcb_atom_t
-XSettingsOwner::Atom(const char* name)
-{
-	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(fConnection,
-		xcb_intern_atom(fConnection, 0, strlen(name), name), NULL);
-	xcb_atom_t atom = reply != NULL ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
-	free(reply);
-	return atom;
-}
-
-
-void
-XSettingsOwner::Sync()
-{
-	free(xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection),
-		NULL));
+	xcb_destroy_window(fClient.Connection(), fWindow);
+	fClient.Sync();
 }

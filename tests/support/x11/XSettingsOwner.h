@@ -1,6 +1,8 @@
 #ifndef _XSETTINGS_OWNER_H
 #define _XSETTINGS_OWNER_H
 
+#include "X11TestClient.h"
+
 #include <stdint.h>
 
 #include <map>
@@ -16,7 +18,6 @@
 class XSettingsOwner {
 public:
 	XSettingsOwner();
-	~XSettingsOwner();
 
 	bool Start(const char* display = NULL);
 	// Replaces the string settings (and one integer, which readers must
@@ -32,11 +33,7 @@ public:
 		uint32_t serial);
 
 private:
-	xcb_atom_t Atom(const char* name);
-	void Sync();
-
-	xcb_connection_t* fConnection;
-	xcb_window_t fRoot;
+	X11TestClient fClient;
 	xcb_window_t fWindow;
 	uint32_t fSerial;
 };
