@@ -32,6 +32,7 @@ wait_until(const std::function<bool()>& check, int timeoutMs)
 X11TestClient::X11TestClient()
 	:
 	fConnection(NULL),
+	fScreen(NULL),
 	fRoot(XCB_WINDOW_NONE)
 {
 }
@@ -55,7 +56,8 @@ X11TestClient::Connect(const char* display)
 		= xcb_setup_roots_iterator(xcb_get_setup(fConnection));
 	for (int i = 0; i < screenNumber; i++)
 		xcb_screen_next(&screens);
-	fRoot = screens.data->root;
+	fScreen = screens.data;
+	fRoot = fScreen->root;
 	return true;
 }
 

@@ -18,6 +18,7 @@ public:
 	bool Connect(const char* display = NULL);
 	xcb_connection_t* Connection() const { return fConnection; }
 	xcb_window_t Root() const { return fRoot; }
+	xcb_screen_t* Screen() const { return fScreen; }
 
 	// A viewable top-level window titled title (_NET_WM_NAME or WM_NAME),
 	// also inside a window manager's frame; waits up to timeoutMs for it.
@@ -95,6 +96,7 @@ private:
 		uint32_t data1 = 0, uint32_t data2 = 0);
 
 	xcb_connection_t* fConnection;
+	xcb_screen_t* fScreen;
 	xcb_window_t fRoot;
 };
 

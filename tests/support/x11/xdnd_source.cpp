@@ -28,8 +28,8 @@
 
 namespace {
 
+XdndPeer sPeer;
 xcb_connection_t* sConnection;
-xcb_window_t sRoot;
 xcb_window_t sSource;
 xcb_window_t sTarget;
 xcb_timestamp_t sTime;
@@ -47,26 +47,11 @@ bool sIncrActive;
 const size_t kIncrChunk = 64;
 
 
-xcb_atom_t
-atom(const char* name)
-{
-	return peer_atom(sConnection, name);
-}
-
-
-std::string
-atom_name(xcb_atom_t value)
-{
-	return peer_atom_name(sConnection, value);
-}
-
-
 void
 send_message(const char* type, uint32_t data1, uint32_t data2, uint32_t data3,
 	uint32_t data4)
 {
-	send_xdnd_message(sConnection, sTarget, sSource, type, data1, data2, data3,
-		data4);
+	sPeer.Send(sTarget, sSource, type, data1, data2, data3, data4);
 }
 
 
@@ -75,7 +60,7 @@ send_incr_piece()
 {
 	size_t length = std::min(kIncrChunk, sData.size() - sIncrOffset);
 	xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE, sIncrRequestor,
-		sIncrProperty, atom("text/uri-list"), 8, length,
+		sIncrProperty, sPeer.Atom("text/uri-list"), 8, length,
 		sData.data() + sIncrOffset);
 	sIncrOffset += length;
 	if (length == 0)
@@ -100,7 +85,7 @@ answer_request(const xcb_selection_request_event_t* request)
 
 	xcb_atom_t property = request->property != XCB_ATOM_NONE
 		? request->property : request->target;
-	if (request->target == atom("text/uri-list")) {
+	if (request->target == sPeer.Atom("text/uri-list")) {
 		notify.property = property;
 		if (sIncremental) {
 			uint32_t size = sData.size();
@@ -108,7 +93,7 @@ answer_request(const xcb_selection_request_event_t* request)
 			xcb_change_window_attributes(sConnection, request->requestor,
 				XCB_CW_EVENT_MASK, &mask);
 			xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE,
-				request->requestor, property, atom("INCR"), 32, 1, &size);
+				request->requestor, property, sPeer.Atom("INCR"), 32, 1, &size);
 			sIncrRequestor = request->requestor;
 			sIncrProperty = property;
 			sIncrOffset = 0;
@@ -130,7 +115,7 @@ answer_request(const xcb_selection_request_event_t* request)
 bool
 wait_for(const char* type, xcb_client_message_event_t* result, int timeoutMs)
 {
-	xcb_atom_t wanted = atom(type);
+	xcb_atom_t wanted = sPeer.Atom(type);
 	long long deadline = now_ms() + timeoutMs;
 	int fd = xcb_get_file_descriptor(sConnection);
 	while (true) {
@@ -174,7 +159,7 @@ server_time()
 	uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
 	xcb_change_window_attributes(sConnection, sSource, XCB_CW_EVENT_MASK, &mask);
 	xcb_change_property(sConnection, XCB_PROP_MODE_APPEND, sSource,
-		atom("XDND_SOURCE_TIME"), XCB_ATOM_STRING, 8, 0, "");
+		sPeer.Atom("XDND_SOURCE_TIME"), XCB_ATOM_STRING, 8, 0, "");
 	xcb_flush(sConnection);
 	while (xcb_generic_event_t* event = xcb_wait_for_event(sConnection)) {
 		if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
@@ -194,7 +179,7 @@ enter()
 	bool useList = sTypes.size() > 3;
 	if (useList) {
 		xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE, sSource,
-			atom("XdndTypeList"), XCB_ATOM_ATOM, 32, sTypes.size(),
+			sPeer.Atom("XdndTypeList"), XCB_ATOM_ATOM, 32, sTypes.size(),
 			sTypes.data());
 	}
 	uint32_t types[3] = { 0, 0, 0 };
@@ -206,18 +191,29 @@ enter()
 }
 
 
+// Waits for the target's answer reply and prints it as "label accept=A
+// action=NAME", the action from its field actionField; "label none" when
+// it does not come in time.
+void
+report_answer(const char* reply, const char* label, int actionField,
+	int timeoutMs)
+{
+	xcb_client_message_event_t answer;
+	if (!wait_for(reply, &answer, timeoutMs)) {
+		printf("%s none\n", label);
+		return;
+	}
+	printf("%s accept=%u action=%s\n", label, answer.data.data32[1] & 1,
+		sPeer.AtomName(answer.data.data32[actionField]).c_str());
+}
+
+
 void
 move(int x, int y)
 {
 	send_message("XdndPosition", 0, ((uint32_t)x << 16) | (uint32_t)(y & 0xffff),
 		sTime, sAction);
-	xcb_client_message_event_t status;
-	if (!wait_for("XdndStatus", &status, 10000)) {
-		printf("status none\n");
-		return;
-	}
-	printf("status accept=%u action=%s\n", status.data.data32[1] & 1,
-		atom_name(status.data.data32[4]).c_str());
+	report_answer("XdndStatus", "status", 4, 10000);
 }
 
 
@@ -225,76 +221,94 @@ void
 drop()
 {
 	send_message("XdndDrop", 0, sTime, 0, 0);
-	xcb_client_message_event_t finished;
-	if (!wait_for("XdndFinished", &finished, 15000)) {
-		printf("finished none\n");
-		return;
-	}
-	printf("finished accept=%u action=%s\n", finished.data.data32[1] & 1,
-		atom_name(finished.data.data32[2]).c_str());
+	report_answer("XdndFinished", "finished", 2, 15000);
 }
 
-} // namespace
 
-
-int
-main(int argc, char** argv)
-{
-	setvbuf(stdout, NULL, _IOLBF, 0);
-	sConnection = xcb_connect(NULL, NULL);
-	if (xcb_connection_has_error(sConnection)) {
-		fprintf(stderr, "xdnd_source: cannot connect\n");
-		return 2;
-	}
-	sRoot = xcb_setup_roots_iterator(xcb_get_setup(sConnection)).data->root;
-
-	bool offerUriList = true;
-	int extraTypes = 0;
+struct Options {
+	xcb_window_t target = XCB_WINDOW_NONE;
 	std::vector<std::string> uris;
-	sAction = atom("XdndActionCopy");
+	bool moveAction = false;
+	int extraTypes = 0;
+	bool offerUriList = true;
+	bool neverAnswer = false;
+	bool incremental = false;
+};
+
+
+bool
+parse_options(int argc, char** argv, Options* options)
+{
 	for (int i = 1; i < argc; i++) {
 		std::string option = argv[i];
 		bool hasValue = i + 1 < argc;
 		if (option == "--window" && hasValue)
-			sTarget = strtoul(argv[++i], NULL, 0);
+			options->target = strtoul(argv[++i], NULL, 0);
 		else if (option == "--uri" && hasValue)
-			uris.push_back(argv[++i]);
-		else if (option == "--action" && hasValue) {
-			std::string action = argv[++i];
-			sAction = atom(action == "move" ? "XdndActionMove"
-				: "XdndActionCopy");
-		} else if (option == "--extra-types" && hasValue)
-			extraTypes = atoi(argv[++i]);
+			options->uris.push_back(argv[++i]);
+		else if (option == "--action" && hasValue)
+			options->moveAction = std::string(argv[++i]) == "move";
+		else if (option == "--extra-types" && hasValue)
+			options->extraTypes = atoi(argv[++i]);
 		else if (option == "--no-uri-list")
-			offerUriList = false;
+			options->offerUriList = false;
 		else if (option == "--never-answer")
-			sNeverAnswer = true;
+			options->neverAnswer = true;
 		else if (option == "--incr")
-			sIncremental = true;
+			options->incremental = true;
 		else {
 			fprintf(stderr, "xdnd_source: unknown option %s\n", argv[i]);
-			return 2;
+			return false;
 		}
 	}
-	if (sTarget == XCB_WINDOW_NONE) {
+	if (options->target == XCB_WINDOW_NONE) {
 		fprintf(stderr, "xdnd_source: no --window\n");
-		return 2;
+		return false;
 	}
-	for (const std::string& uri : uris)
+	return true;
+}
+
+
+// What the drag offers: its data, types and action.
+void
+offer(const Options& options)
+{
+	sTarget = options.target;
+	sNeverAnswer = options.neverAnswer;
+	sIncremental = options.incremental;
+	sAction = sPeer.Atom(options.moveAction ? "XdndActionMove"
+		: "XdndActionCopy");
+	for (const std::string& uri : options.uris)
 		sData += uri + "\r\n";
+	for (int i = 0; i < options.extraTypes; i++) {
+		sTypes.push_back(
+			sPeer.Atom(("application/x-test-" + std::to_string(i)).c_str()));
+	}
+	sTypes.push_back(sPeer.Atom(options.offerUriList ? "text/uri-list"
+		: "text/plain"));
+}
 
-	for (int i = 0; i < extraTypes; i++)
-		sTypes.push_back(atom(("application/x-test-" + std::to_string(i)).c_str()));
-	sTypes.push_back(atom(offerUriList ? "text/uri-list" : "text/plain"));
 
+// A window of our own that owns the drag's selection from the server's
+// present time on.
+void
+take_selection()
+{
 	sSource = xcb_generate_id(sConnection);
-	xcb_create_window(sConnection, XCB_COPY_FROM_PARENT, sSource, sRoot, -10,
-		-10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
-		NULL);
+	xcb_create_window(sConnection, XCB_COPY_FROM_PARENT, sSource,
+		sPeer.Root(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+		XCB_COPY_FROM_PARENT, 0, NULL);
 	sTime = server_time();
-	xcb_set_selection_owner(sConnection, sSource, atom("XdndSelection"), sTime);
+	xcb_set_selection_owner(sConnection, sSource, sPeer.Atom("XdndSelection"),
+		sTime);
 	xcb_flush(sConnection);
+}
 
+
+// The commands on standard input, one a line, until "quit" or its end.
+void
+run_commands()
+{
 	char line[256];
 	while (fgets(line, sizeof(line), stdin) != NULL) {
 		int x, y;
@@ -304,13 +318,29 @@ main(int argc, char** argv)
 			move(x, y);
 		else if (strncmp(line, "leave", 5) == 0) {
 			send_message("XdndLeave", 0, 0, 0, 0);
-			xcb_flush(sConnection);
 			printf("left\n");
 		} else if (strncmp(line, "drop", 4) == 0)
 			drop();
 		else if (strncmp(line, "quit", 4) == 0)
 			break;
 	}
-	xcb_disconnect(sConnection);
+}
+
+} // namespace
+
+
+int
+main(int argc, char** argv)
+{
+	setvbuf(stdout, NULL, _IOLBF, 0);
+	if (!sPeer.ConnectAs("xdnd_source"))
+		return 2;
+	sConnection = sPeer.Connection();
+	Options options;
+	if (!parse_options(argc, argv, &options))
+		return 2;
+	offer(options);
+	take_selection();
+	run_commands();
 	return 0;
 }

@@ -29,24 +29,11 @@
 
 namespace {
 
+XdndPeer sPeer;
 xcb_connection_t* sConnection;
 xcb_window_t sWindow;
 std::string sFolder;
 std::string sUri;
-
-
-xcb_atom_t
-atom(const char* name)
-{
-	return peer_atom(sConnection, name);
-}
-
-
-std::string
-atom_name(xcb_atom_t value)
-{
-	return peer_atom_name(sConnection, value);
-}
 
 
 std::string
@@ -69,8 +56,7 @@ void
 send_to(xcb_window_t source, const char* type, uint32_t data1,
 	uint32_t data2, uint32_t data3, uint32_t data4)
 {
-	send_xdnd_message(sConnection, source, sWindow, type, data1, data2, data3,
-		data4);
+	sPeer.Send(source, sWindow, type, data1, data2, data3, data4);
 }
 
 
@@ -79,9 +65,9 @@ send_to(xcb_window_t source, const char* type, uint32_t data1,
 bool
 convert(xcb_atom_t type, xcb_timestamp_t time, std::string* data)
 {
-	xcb_atom_t property = atom("XDS_TARGET_DATA");
-	xcb_convert_selection(sConnection, sWindow, atom("XdndSelection"), type,
-		property, time);
+	xcb_atom_t property = sPeer.Atom("XDS_TARGET_DATA");
+	xcb_convert_selection(sConnection, sWindow, sPeer.Atom("XdndSelection"),
+		type, property, time);
 	xcb_flush(sConnection);
 	long long deadline = now_ms() + 30000;
 	int fd = xcb_get_file_descriptor(sConnection);
@@ -130,7 +116,7 @@ struct Drag {
 void
 handle_drop(Drag& drag, xcb_timestamp_t time)
 {
-	xcb_atom_t directSave = atom("XdndDirectSave0");
+	xcb_atom_t directSave = sPeer.Atom("XdndDirectSave0");
 	bool offersDirectSave = false;
 	for (xcb_atom_t type : drag.types) {
 		if (type == directSave)
@@ -142,10 +128,10 @@ handle_drop(Drag& drag, xcb_timestamp_t time)
 		xcb_atom_t type = drag.types.empty() ? (xcb_atom_t)XCB_ATOM_NONE
 			: drag.types[0];
 		bool ok = type != XCB_ATOM_NONE && convert(type, time, &data);
-		printf("dropped type=%s data=%s\n", atom_name(type).c_str(),
+		printf("dropped type=%s data=%s\n", sPeer.AtomName(type).c_str(),
 			ok ? hex(data).c_str() : "none");
 		send_to(drag.source, "XdndFinished", ok ? 1 : 0,
-			ok ? atom("XdndActionCopy") : 0, 0, 0);
+			ok ? sPeer.Atom("XdndActionCopy") : 0, 0, 0);
 		return;
 	}
 
@@ -157,26 +143,26 @@ handle_drop(Drag& drag, xcb_timestamp_t time)
 		name += "<no NUL>";
 	std::string uri = !sUri.empty() ? sUri : "file://" + sFolder + "/" + name;
 	xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE, drag.source,
-		directSave, atom("text/plain"), 8, uri.size(), uri.data());
+		directSave, sPeer.Atom("text/plain"), 8, uri.size(), uri.data());
 	std::string answer;
 	bool ok = convert(directSave, time, &answer);
 	printf("saved name=%s answer=%s\n", name.c_str(),
 		ok ? answer.c_str() : "none");
 	send_to(drag.source, "XdndFinished", ok && answer == "S" ? 1 : 0,
-		ok && answer == "S" ? atom("XdndActionCopy") : 0, 0, 0);
+		ok && answer == "S" ? sPeer.Atom("XdndActionCopy") : 0, 0, 0);
 }
 
 
 void
 handle(const xcb_client_message_event_t* message, Drag& drag)
 {
-	std::string type = atom_name(message->type);
+	std::string type = sPeer.AtomName(message->type);
 	if (type == "XdndEnter") {
 		drag = Drag();
 		drag.source = message->data.data32[0];
 		if (message->data.data32[1] & 1) {
-			std::string list = read_property(drag.source, atom("XdndTypeList"),
-				false);
+			std::string list = read_property(drag.source,
+				sPeer.Atom("XdndTypeList"), false);
 			const xcb_atom_t* atoms = (const xcb_atom_t*)list.data();
 			drag.types.assign(atoms, atoms + list.size() / 4);
 		} else {
@@ -187,12 +173,12 @@ handle(const xcb_client_message_event_t* message, Drag& drag)
 		}
 		std::string names;
 		for (xcb_atom_t type : drag.types)
-			names += (names.empty() ? "" : ",") + atom_name(type);
+			names += (names.empty() ? "" : ",") + sPeer.AtomName(type);
 		printf("enter types=%s\n", names.c_str());
 	} else if (type == "XdndPosition") {
 		if (!drag.positioned) {
 			printf("position action=%s\n",
-				atom_name(message->data.data32[4]).c_str());
+				sPeer.AtomName(message->data.data32[4]).c_str());
 			drag.positioned = true;
 		}
 		send_to(drag.source, "XdndStatus", 1 | 2, 0, 0,
@@ -213,13 +199,10 @@ int
 main(int argc, char** argv)
 {
 	setvbuf(stdout, NULL, _IOLBF, 0);
-	sConnection = xcb_connect(NULL, NULL);
-	if (xcb_connection_has_error(sConnection)) {
-		fprintf(stderr, "xds_target: cannot connect\n");
+	if (!sPeer.ConnectAs("xds_target"))
 		return 2;
-	}
-	xcb_screen_t* screen
-		= xcb_setup_roots_iterator(xcb_get_setup(sConnection)).data;
+	sConnection = sPeer.Connection();
+	xcb_screen_t* screen = sPeer.Screen();
 
 	int x = 600, y = 300, width = 200, height = 200;
 	std::string title = "Folder";
@@ -248,7 +231,7 @@ main(int argc, char** argv)
 		values);
 	uint32_t version = 5;
 	xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE, sWindow,
-		atom("XdndAware"), XCB_ATOM_ATOM, 32, 1, &version);
+		sPeer.Atom("XdndAware"), XCB_ATOM_ATOM, 32, 1, &version);
 	xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE, sWindow,
 		XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title.size(), title.data());
 	xcb_map_window(sConnection, sWindow);
