@@ -1118,55 +1118,11 @@ void
 X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
 {
 	int32 id = IdFor(event->window);
-	if (id < 0)
-		return;
-
-	// Under a window manager the window sits in a frame of its own: only the
-	// server knows where that puts it on the screen.
-	int32 left = event->x;
-	int32 top = event->y;
-	if (!(event->response_type & 0x80)) {
-		xcb_connection_t* connection = fConnection->Connection();
-		xcb_translate_coordinates_reply_t* reply
-			= xcb_translate_coordinates_reply(connection,
-				xcb_translate_coordinates(connection, event->window,
-					fConnection->Root(), 0, 0), NULL);
-		if (reply == NULL)
-			return;
-		left = reply->dst_x;
-		top = reply->dst_y;
-		free(reply);
-	}
-	BRect frame(left, top, left + event->width - 1, top + event->height - 1);
-
+	BRect frame;
 	BRect previous;
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
-			return;
-		Entry& entry = found->second;
-		// A restack or a map reports the geometry the server had already.
-		if (same_frame(entry.serverFrame, frame))
-			return;
-		entry.serverFrame = frame;
-		for (auto pending = entry.pendingFrames.begin();
-				pending != entry.pendingFrames.end(); pending++) {
-			if (same_frame(*pending, frame)) {
-				// One of our own requests arriving.
-				entry.pendingFrames.erase(entry.pendingFrames.begin(),
-					pending + 1);
-				return;
-			}
-		}
-		// Someone else placed the window (the user, or a window manager
-		// adjusting what we asked): the server's word stands.
-		entry.pendingFrames.clear();
-		previous = entry.window->Frame();
-		if (same_frame(previous, frame))
-			return;
-		entry.window->FrameChanged(frame);
-	}
+	if (id < 0 || !ScreenFrameOf(event, &frame)
+		|| !TakeServerFrame(id, frame, &previous))
+		return;
 
 	DisplayInputEvent input;
 	input.windowId = id;
@@ -1181,6 +1137,65 @@ X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
 		input.kind = DisplayInputEvent::WINDOW_MOVED;
 		PostInput(input);
 	}
+}
+
+
+// Where the configured window is on the screen. Under a window manager it
+// sits in a frame of its own: only the server knows where that puts it.
+bool
+X11Backend::ScreenFrameOf(const xcb_configure_notify_event_t* event,
+	BRect* frame)
+{
+	int32 left = event->x;
+	int32 top = event->y;
+	if (!(event->response_type & 0x80)) {
+		xcb_connection_t* connection = fConnection->Connection();
+		xcb_translate_coordinates_reply_t* reply
+			= xcb_translate_coordinates_reply(connection,
+				xcb_translate_coordinates(connection, event->window,
+					fConnection->Root(), 0, 0), NULL);
+		if (reply == NULL)
+			return false;
+		left = reply->dst_x;
+		top = reply->dst_y;
+		free(reply);
+	}
+	frame->Set(left, top, left + event->width - 1, top + event->height - 1);
+	return true;
+}
+
+
+// Takes the frame the server reports for window id; true when someone else
+// placed it there (the user, or a window manager adjusting what we asked),
+// with the frame it had before in previous.
+bool
+X11Backend::TakeServerFrame(int32 id, BRect frame, BRect* previous)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return false;
+	Entry& entry = found->second;
+	// A restack or a map reports the geometry the server had already.
+	if (same_frame(entry.serverFrame, frame))
+		return false;
+	entry.serverFrame = frame;
+	for (auto pending = entry.pendingFrames.begin();
+			pending != entry.pendingFrames.end(); pending++) {
+		if (same_frame(*pending, frame)) {
+			// One of our own requests arriving.
+			entry.pendingFrames.erase(entry.pendingFrames.begin(),
+				pending + 1);
+			return false;
+		}
+	}
+	// The server's word stands.
+	entry.pendingFrames.clear();
+	*previous = entry.window->Frame();
+	if (same_frame(*previous, frame))
+		return false;
+	entry.window->FrameChanged(frame);
+	return true;
 }
 
 

@@ -147,6 +147,9 @@ private:
 	void HandleKey(const xcb_key_press_event_t* event, bool down);
 	void HandleClientMessage(const xcb_client_message_event_t* event);
 	void HandleConfigure(const xcb_configure_notify_event_t* event);
+	bool ScreenFrameOf(const xcb_configure_notify_event_t* event,
+		BRect* frame);
+	bool TakeServerFrame(int32 id, BRect frame, BRect* previous);
 	void HandleExpose(const xcb_expose_event_t* event);
 	void ConnectionLost();
 

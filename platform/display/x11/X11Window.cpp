@@ -91,9 +91,34 @@ X11Window::~X11Window()
 status_t
 X11Window::Create(BRect frame, const char* title, const X11WindowLook& look)
 {
-	xcb_connection_t* connection = fConnection.Connection();
 	fFrame = frame;
 	fLook = look;
+	if (CreateServerWindow() != B_OK)
+		return B_ERROR;
+
+	SetTitle(title);
+	SetSizeHints();
+	SetMotifHints();
+	SetWindowType();
+	SetProtocols();
+	SetIdentity();
+	SetClient();
+
+	// Every window takes drops from file managers.
+	xcb_change_property(fConnection.Connection(), XCB_PROP_MODE_REPLACE,
+		fWindow, fConnection.Atoms().xdndAware, XCB_ATOM_ATOM, 32, 1,
+		&kXdndVersion);
+
+	fPresenter.reset(new X11Presenter(fConnection, fWindow));
+	fConnection.Flush();
+	return B_OK;
+}
+
+
+status_t
+X11Window::CreateServerWindow()
+{
+	xcb_connection_t* connection = fConnection.Connection();
 	fWindow = xcb_generate_id(connection);
 
 	// Until the window's first pixels come, it shows a neutral grey rather
@@ -110,22 +135,25 @@ X11Window::Create(BRect frame, const char* title, const X11WindowLook& look)
 	};
 	xcb_generic_error_t* error = xcb_request_check(connection,
 		xcb_create_window_checked(connection, XCB_COPY_FROM_PARENT, fWindow,
-			fConnection.Root(), (int16)roundf(frame.left),
-			(int16)roundf(frame.top), frame_width(frame), frame_height(frame),
-			0, XCB_WINDOW_CLASS_INPUT_OUTPUT, fConnection.Screen()->root_visual,
-			mask, values));
+			fConnection.Root(), (int16)roundf(fFrame.left),
+			(int16)roundf(fFrame.top), frame_width(fFrame),
+			frame_height(fFrame), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+			fConnection.Screen()->root_visual, mask, values));
 	if (error != NULL) {
 		free(error);
 		fWindow = XCB_WINDOW_NONE;
 		return B_ERROR;
 	}
+	return B_OK;
+}
 
+
+// The window manager closes it by asking, and gives it the keyboard.
+void
+X11Window::SetProtocols()
+{
+	xcb_connection_t* connection = fConnection.Connection();
 	const X11Atoms& atoms = fConnection.Atoms();
-	SetTitle(title);
-	SetSizeHints();
-	SetMotifHints();
-	SetWindowType();
-
 	xcb_atom_t protocols[] = { atoms.wmDeleteWindow };
 	xcb_icccm_set_wm_protocols(connection, fWindow, atoms.wmProtocols, 1,
 		protocols);
@@ -135,22 +163,20 @@ X11Window::Create(BRect frame, const char* title, const X11WindowLook& look)
 	xcb_icccm_wm_hints_set_input(&hints, 1);
 	xcb_icccm_wm_hints_set_normal(&hints);
 	xcb_icccm_set_wm_hints(connection, fWindow, &hints);
+}
 
-	SetIdentity();
+
+// The process and machine the window belongs to.
+void
+X11Window::SetClient()
+{
+	xcb_connection_t* connection = fConnection.Connection();
 	uint32 pid = getpid();
 	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
-		atoms.netWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
+		fConnection.Atoms().netWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
 	const char* host = fConnection.HostName();
 	xcb_icccm_set_wm_client_machine(connection, fWindow, XCB_ATOM_STRING, 8,
 		strlen(host), host);
-
-	// Every window takes drops from file managers.
-	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
-		atoms.xdndAware, XCB_ATOM_ATOM, 32, 1, &kXdndVersion);
-
-	fPresenter.reset(new X11Presenter(fConnection, fWindow));
-	fConnection.Flush();
-	return B_OK;
 }
 
 

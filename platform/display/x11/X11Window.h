@@ -62,6 +62,9 @@ public:
 	X11Presenter* Presenter() const { return fPresenter.get(); }
 
 private:
+	status_t CreateServerWindow();
+	void SetProtocols();
+	void SetClient();
 	void SetIdentity();
 	void SetSizeHints();
 	void SetMotifHints();
