@@ -766,13 +766,13 @@ X11Backend::EventHandlers()
 	static const Table table = []() {
 		Table handlers = {};
 		handlers[0] = &X11Backend::OnError;
-		handlers[XCB_BUTTON_PRESS] = &X11Backend::OnButtonPress;
-		handlers[XCB_BUTTON_RELEASE] = &X11Backend::OnButtonRelease;
+		handlers[XCB_BUTTON_PRESS] = &X11Backend::OnButton;
+		handlers[XCB_BUTTON_RELEASE] = &X11Backend::OnButton;
 		handlers[XCB_MOTION_NOTIFY] = &X11Backend::OnMotion;
 		handlers[XCB_ENTER_NOTIFY] = &X11Backend::OnCrossing;
 		handlers[XCB_LEAVE_NOTIFY] = &X11Backend::OnCrossing;
-		handlers[XCB_KEY_PRESS] = &X11Backend::OnKeyPress;
-		handlers[XCB_KEY_RELEASE] = &X11Backend::OnKeyRelease;
+		handlers[XCB_KEY_PRESS] = &X11Backend::OnKey;
+		handlers[XCB_KEY_RELEASE] = &X11Backend::OnKey;
 		handlers[XCB_FOCUS_IN] = &X11Backend::OnFocusIn;
 		handlers[XCB_EXPOSE] = &X11Backend::OnExpose;
 		handlers[XCB_CONFIGURE_NOTIFY] = &X11Backend::OnConfigureNotify;
@@ -799,48 +799,6 @@ X11Backend::OnError(const xcb_generic_event_t* event)
 
 
 void
-X11Backend::OnButtonPress(const xcb_generic_event_t* event)
-{
-	HandleButton((const xcb_button_press_event_t*)event, true);
-}
-
-
-void
-X11Backend::OnButtonRelease(const xcb_generic_event_t* event)
-{
-	HandleButton((const xcb_button_press_event_t*)event, false);
-}
-
-
-void
-X11Backend::OnMotion(const xcb_generic_event_t* event)
-{
-	HandleMotion((const xcb_motion_notify_event_t*)event);
-}
-
-
-void
-X11Backend::OnCrossing(const xcb_generic_event_t* event)
-{
-	HandleCrossing((const xcb_enter_notify_event_t*)event);
-}
-
-
-void
-X11Backend::OnKeyPress(const xcb_generic_event_t* event)
-{
-	HandleKey((const xcb_key_press_event_t*)event, true);
-}
-
-
-void
-X11Backend::OnKeyRelease(const xcb_generic_event_t* event)
-{
-	HandleKey((const xcb_key_press_event_t*)event, false);
-}
-
-
-void
 X11Backend::OnFocusIn(const xcb_generic_event_t* event)
 {
 	const xcb_focus_in_event_t* focus = (const xcb_focus_in_event_t*)event;
@@ -850,13 +808,6 @@ X11Backend::OnFocusIn(const xcb_generic_event_t* event)
 		return;
 	SetActive(id);
 	PostWindowEvent(DisplayInputEvent::WINDOW_ACTIVATED, id);
-}
-
-
-void
-X11Backend::OnExpose(const xcb_generic_event_t* event)
-{
-	HandleExpose((const xcb_expose_event_t*)event);
 }
 
 
@@ -912,13 +863,6 @@ X11Backend::OnDestroyNotify(const xcb_generic_event_t* event)
 
 
 void
-X11Backend::OnClientMessage(const xcb_generic_event_t* event)
-{
-	HandleClientMessage((const xcb_client_message_event_t*)event);
-}
-
-
-void
 X11Backend::OnSelectionRequest(const xcb_generic_event_t* event)
 {
 	fXdndSource->HandleSelectionRequest(
@@ -966,8 +910,11 @@ X11Backend::OnMappingNotify(const xcb_generic_event_t* event)
 
 
 void
-X11Backend::HandleButton(const xcb_button_press_event_t* event, bool down)
+X11Backend::OnButton(const xcb_generic_event_t* generic)
 {
+	const xcb_button_press_event_t* event
+		= (const xcb_button_press_event_t*)generic;
+	bool down = (event->response_type & 0x7f) == XCB_BUTTON_PRESS;
 	uint32 button = X11Keymap::Button(event->detail);
 	if (button == 0)
 		return;
@@ -997,8 +944,10 @@ X11Backend::HandleButton(const xcb_button_press_event_t* event, bool down)
 
 
 void
-X11Backend::HandleMotion(const xcb_motion_notify_event_t* event)
+X11Backend::OnMotion(const xcb_generic_event_t* generic)
 {
+	const xcb_motion_notify_event_t* event
+		= (const xcb_motion_notify_event_t*)generic;
 	PointerMoved(event->event, false, event->root_x, event->root_y,
 		event->event_x, event->event_y, event->state, event->time);
 }
@@ -1008,8 +957,10 @@ X11Backend::HandleMotion(const xcb_motion_notify_event_t* event)
 // goes to, a window of another program. Those of grabs (a window manager
 // taking a click to raise) leave the pointer where it was.
 void
-X11Backend::HandleCrossing(const xcb_enter_notify_event_t* event)
+X11Backend::OnCrossing(const xcb_generic_event_t* generic)
 {
+	const xcb_enter_notify_event_t* event
+		= (const xcb_enter_notify_event_t*)generic;
 	if (event->mode != XCB_NOTIFY_MODE_NORMAL)
 		return;
 	bool left = (event->response_type & 0x7f) == XCB_LEAVE_NOTIFY;
@@ -1069,8 +1020,10 @@ X11Backend::PostPointer(DisplayInputEvent& input, xcb_timestamp_t time)
 
 
 void
-X11Backend::HandleKey(const xcb_key_press_event_t* event, bool down)
+X11Backend::OnKey(const xcb_generic_event_t* generic)
 {
+	const xcb_key_press_event_t* event = (const xcb_key_press_event_t*)generic;
+	bool down = (event->response_type & 0x7f) == XCB_KEY_PRESS;
 	char bytes[5];
 	xcb_keysym_t keysym = fKeymap.Keysym(event->detail, event->state);
 	if (!X11Keymap::KeyBytes(keysym, bytes))
@@ -1092,8 +1045,10 @@ X11Backend::HandleKey(const xcb_key_press_event_t* event, bool down)
 
 
 void
-X11Backend::HandleClientMessage(const xcb_client_message_event_t* event)
+X11Backend::OnClientMessage(const xcb_generic_event_t* generic)
 {
+	const xcb_client_message_event_t* event
+		= (const xcb_client_message_event_t*)generic;
 	if (fSettings->HandleClientMessage(event))
 		return;
 	const X11Atoms& atoms = fConnection->Atoms();
@@ -1240,8 +1195,9 @@ X11Backend::Restack()
 
 
 void
-X11Backend::HandleExpose(const xcb_expose_event_t* event)
+X11Backend::OnExpose(const xcb_generic_event_t* generic)
 {
+	const xcb_expose_event_t* event = (const xcb_expose_event_t*)generic;
 	int32 id = IdFor(event->window);
 	std::shared_ptr<X11Window> window = WindowFor(id);
 	if (!window || window->Presenter() == NULL)

@@ -98,12 +98,10 @@ private:
 	static const uint8 kEventTypeCount = XCB_MAPPING_NOTIFY + 1;
 	static const EventHandler* EventHandlers();
 	void OnError(const xcb_generic_event_t* event);
-	void OnButtonPress(const xcb_generic_event_t* event);
-	void OnButtonRelease(const xcb_generic_event_t* event);
+	void OnButton(const xcb_generic_event_t* event);
 	void OnMotion(const xcb_generic_event_t* event);
 	void OnCrossing(const xcb_generic_event_t* event);
-	void OnKeyPress(const xcb_generic_event_t* event);
-	void OnKeyRelease(const xcb_generic_event_t* event);
+	void OnKey(const xcb_generic_event_t* event);
 	void OnFocusIn(const xcb_generic_event_t* event);
 	void OnExpose(const xcb_generic_event_t* event);
 	void OnConfigureNotify(const xcb_generic_event_t* event);
@@ -117,15 +115,15 @@ private:
 	void OnPropertyNotify(const xcb_generic_event_t* event);
 	void OnMappingNotify(const xcb_generic_event_t* event);
 
-	void HandleButton(const xcb_button_press_event_t* event, bool down);
-	void HandleMotion(const xcb_motion_notify_event_t* event);
-	void HandleCrossing(const xcb_enter_notify_event_t* event);
 	void PointerMoved(xcb_window_t window, bool left, int16 rootX,
 		int16 rootY, int16 eventX, int16 eventY, uint16 state,
 		xcb_timestamp_t time);
 	void PostPointer(DisplayInputEvent& input, xcb_timestamp_t time);
 	// Posts to the screen, converting device pixels to units.
 	void PostInput(DisplayInputEvent input);
+	// A drop over window id; local: the point in it, NULL to leave finding
+	// the window to the screen's frames.
+	DisplayInputEvent DropEvent(int32 id, BPoint where, const BPoint* local);
 	BPoint ToUnits(BPoint where, int32 id);
 	BRect DeviceScreenFrame() const;
 	// The part of the screen that panels leave to windows (_NET_WORKAREA of
@@ -144,13 +142,10 @@ private:
 	// in window when it is one of ours.
 	void NoteUserTime(xcb_timestamp_t time, xcb_window_t window);
 	void Restack();
-	void HandleKey(const xcb_key_press_event_t* event, bool down);
-	void HandleClientMessage(const xcb_client_message_event_t* event);
 	void HandleConfigure(const xcb_configure_notify_event_t* event);
 	bool ScreenFrameOf(const xcb_configure_notify_event_t* event,
 		BRect* frame);
 	bool TakeServerFrame(int32 id, BRect frame, BRect* previous);
-	void HandleExpose(const xcb_expose_event_t* event);
 	void ConnectionLost();
 
 	// XdndTarget::Listener
@@ -161,7 +156,6 @@ private:
 	bool IsOwnWindow(xcb_window_t window) override;
 	bool MessageDropped(xcb_window_t window, BPoint where, const char* data,
 		size_t size) override;
-	DisplayInputEvent DropEvent(int32 id, BPoint where, const BPoint* local);
 
 	// XdndSource::Listener
 	void DropHere(xcb_window_t window, const BMessage& message, BPoint where,
