@@ -417,38 +417,18 @@ void Desktop::_Handle(const DisplayInputEvent& event)
 			_Key(event);
 			break;
 		case DisplayInputEvent::CLOSE_REQUESTED:
-		{
-			std::lock_guard<std::mutex> guard(fLock);
-			BMessage quit(B_QUIT_REQUESTED);
-			_Send(event.windowId, &quit);
+			_SendPlain(event.windowId, B_QUIT_REQUESTED);
 			break;
-		}
 		case DisplayInputEvent::WINDOW_MOVED:
 		case DisplayInputEvent::WINDOW_RESIZED:
-		{
-			std::lock_guard<std::mutex> guard(fLock);
-			DesktopWindow* window = _Find(event.windowId);
-			if (window == NULL)
-				break;
-			window->settings.frame = event.frame;
-			BMessage changed(kMsgFrameChanged);
-			changed.AddRect("frame", event.frame);
-			_Send(event.windowId, &changed);
+			_FrameChanged(event);
 			break;
-		}
 		case DisplayInputEvent::WINDOW_ACTIVATED:
-		{
-			std::lock_guard<std::mutex> guard(fLock);
-			_SetFocus(event.windowId);
+			_Activated(event);
 			break;
-		}
 		case DisplayInputEvent::EXPOSED:
-		{
-			std::lock_guard<std::mutex> guard(fLock);
-			BMessage exposed(kMsgExposed);
-			_Send(event.windowId, &exposed);
+			_SendPlain(event.windowId, kMsgExposed);
 			break;
-		}
 		case DisplayInputEvent::EXTERNAL_DRAG_MOVED:
 		case DisplayInputEvent::EXTERNAL_DRAG_EXITED:
 			_ExternalDrag(event);
@@ -460,6 +440,31 @@ void Desktop::_Handle(const DisplayInputEvent& event)
 			_Restacked(event);
 			break;
 	}
+}
+
+void Desktop::_SendPlain(int32 windowId, uint32 what)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	BMessage message(what);
+	_Send(windowId, &message);
+}
+
+void Desktop::_FrameChanged(const DisplayInputEvent& event)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	DesktopWindow* window = _Find(event.windowId);
+	if (window == NULL)
+		return;
+	window->settings.frame = event.frame;
+	BMessage changed(kMsgFrameChanged);
+	changed.AddRect("frame", event.frame);
+	_Send(event.windowId, &changed);
+}
+
+void Desktop::_Activated(const DisplayInputEvent& event)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	_SetFocus(event.windowId);
 }
 
 // The device's order stands: windows it shows move to its order in front of

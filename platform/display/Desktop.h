@@ -116,6 +116,10 @@ private:
 	void _ExternalDrag(const DisplayInputEvent& event);
 	void _ExternalDrop(const DisplayInputEvent& event);
 	void _Restacked(const DisplayInputEvent& event);
+	// A message with nothing in it to the window.
+	void _SendPlain(int32 windowId, uint32 what);
+	void _FrameChanged(const DisplayInputEvent& event);
+	void _Activated(const DisplayInputEvent& event);
 	// local: where in the window, when the device said so.
 	void _Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
 		int32 windowId, BPoint where, BPoint offset,

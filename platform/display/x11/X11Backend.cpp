@@ -315,13 +315,8 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 		window->ID(), fConnection->Atoms().platformWindow, XCB_ATOM_CARDINAL,
 		32, 1, &pid);
 	fConnection->Flush();
-	if (!same_frame(frame, asked)) {
-		DisplayInputEvent event;
-		event.kind = DisplayInputEvent::WINDOW_MOVED;
-		event.windowId = id;
-		event.frame = frame;
-		PostInput(event);
-	}
+	if (!same_frame(frame, asked))
+		PostFrameEvent(DisplayInputEvent::WINDOW_MOVED, id, frame);
 }
 
 
@@ -331,12 +326,12 @@ X11Backend::WindowDestroyed(int32 id)
 	std::shared_ptr<X11Window> window;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
+		Entry* entry = EntryFor(id);
+		if (entry == NULL)
 			return;
-		window = found->second.window;
+		window = entry->window;
 		fIds.erase(window->ID());
-		fWindows.erase(found);
+		fWindows.erase(id);
 		if (fActiveId == id)
 			fActiveId = -1;
 	}
@@ -375,20 +370,14 @@ X11Backend::WindowResized(int32 id, float width, float height)
 void
 X11Backend::SetFrame(int32 id, BRect frame)
 {
-	std::shared_ptr<X11Window> window;
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
-			return;
-		window = found->second.window;
-		if (same_frame(window->Frame(), frame))
-			return;
-		found->second.pendingFrames.push_back(frame);
-		if (found->second.pendingFrames.size() > 16)
-			found->second.pendingFrames.pop_front();
-		window->SetFrame(frame);
-	}
+	std::lock_guard<std::mutex> locker(fLock);
+	Entry* entry = EntryFor(id);
+	if (entry == NULL || same_frame(entry->window->Frame(), frame))
+		return;
+	entry->pendingFrames.push_back(frame);
+	if (entry->pendingFrames.size() > 16)
+		entry->pendingFrames.pop_front();
+	entry->window->SetFrame(frame);
 }
 
 
@@ -412,11 +401,7 @@ X11Backend::FollowWorkArea()
 			continue;
 		// A panel came or went: the desktop layer covers what is left.
 		SetFrame(id, area);
-		DisplayInputEvent event;
-		event.kind = DisplayInputEvent::WINDOW_RESIZED;
-		event.windowId = id;
-		event.frame = area;
-		PostInput(event);
+		PostFrameEvent(DisplayInputEvent::WINDOW_RESIZED, id, area);
 	}
 }
 
@@ -436,11 +421,11 @@ X11Backend::WindowShown(int32 id)
 	bool avoidsFocus;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		auto found = fWindows.find(id);
-		if (found == fWindows.end())
+		Entry* entry = EntryFor(id);
+		if (entry == NULL)
 			return;
-		window = found->second.window;
-		avoidsFocus = found->second.avoidsFocus;
+		window = entry->window;
+		avoidsFocus = entry->avoidsFocus;
 	}
 	// Shown for what the user just did (the time of it known): it takes
 	// the keyboard from the program the user worked in, which a window
@@ -453,9 +438,8 @@ X11Backend::WindowShown(int32 id)
 	bool managed = HasWindowManager();
 	if (activate && !managed) {
 		std::lock_guard<std::mutex> locker(fLock);
-		auto found = fWindows.find(id);
-		if (found != fWindows.end())
-			found->second.focusWhenMapped = true;
+		if (Entry* entry = EntryFor(id))
+			entry->focusWhenMapped = true;
 	}
 	window->Show();
 	if (activate && managed)
@@ -597,10 +581,16 @@ std::shared_ptr<X11Window>
 X11Backend::WindowFor(int32 id)
 {
 	std::lock_guard<std::mutex> locker(fLock);
+	Entry* entry = EntryFor(id);
+	return entry != NULL ? entry->window : std::shared_ptr<X11Window>();
+}
+
+
+X11Backend::Entry*
+X11Backend::EntryFor(int32 id)
+{
 	auto found = fWindows.find(id);
-	if (found == fWindows.end())
-		return std::shared_ptr<X11Window>();
-	return found->second.window;
+	return found != fWindows.end() ? &found->second : NULL;
 }
 
 
@@ -635,6 +625,18 @@ X11Backend::PostWindowEvent(DisplayInputEvent::Kind kind, int32 id)
 	DisplayInputEvent input;
 	input.kind = kind;
 	input.windowId = id;
+	PostInput(input);
+}
+
+
+void
+X11Backend::PostFrameEvent(DisplayInputEvent::Kind kind, int32 id,
+	BRect frame)
+{
+	DisplayInputEvent input;
+	input.kind = kind;
+	input.windowId = id;
+	input.frame = frame;
 	PostInput(input);
 }
 
@@ -1079,19 +1081,12 @@ X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
 		|| !TakeServerFrame(id, frame, &previous))
 		return;
 
-	DisplayInputEvent input;
-	input.windowId = id;
-	input.frame = frame;
 	if (roundf(previous.Width()) != roundf(frame.Width())
-		|| roundf(previous.Height()) != roundf(frame.Height())) {
-		input.kind = DisplayInputEvent::WINDOW_RESIZED;
-		PostInput(input);
-	}
+		|| roundf(previous.Height()) != roundf(frame.Height()))
+		PostFrameEvent(DisplayInputEvent::WINDOW_RESIZED, id, frame);
 	if (roundf(previous.left) != roundf(frame.left)
-		|| roundf(previous.top) != roundf(frame.top)) {
-		input.kind = DisplayInputEvent::WINDOW_MOVED;
-		PostInput(input);
-	}
+		|| roundf(previous.top) != roundf(frame.top))
+		PostFrameEvent(DisplayInputEvent::WINDOW_MOVED, id, frame);
 }
 
 
@@ -1127,10 +1122,10 @@ bool
 X11Backend::TakeServerFrame(int32 id, BRect frame, BRect* previous)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	auto found = fWindows.find(id);
-	if (found == fWindows.end())
+	Entry* found = EntryFor(id);
+	if (found == NULL)
 		return false;
-	Entry& entry = found->second;
+	Entry& entry = *found;
 	// A restack or a map reports the geometry the server had already.
 	if (same_frame(entry.serverFrame, frame))
 		return false;
@@ -1390,11 +1385,10 @@ X11Backend::DropHere(xcb_window_t window, const BMessage& message,
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		auto found = fIds.find(window);
-		auto entry = found != fIds.end()
-			? fWindows.find(found->second) : fWindows.end();
-		if (entry != fWindows.end()) {
-			id = entry->first;
-			local = where - entry->second.window->Frame().LeftTop();
+		Entry* entry = found != fIds.end() ? EntryFor(found->second) : NULL;
+		if (entry != NULL) {
+			id = found->second;
+			local = where - entry->window->Frame().LeftTop();
 		}
 	}
 	DisplayInputEvent input = DropEvent(id, where, id >= 0 ? &local : NULL);

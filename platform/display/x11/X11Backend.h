@@ -76,6 +76,8 @@ private:
 	};
 
 	std::shared_ptr<X11Window> WindowFor(int32 id);
+	// Under fLock; NULL for an id that has no window.
+	Entry* EntryFor(int32 id);
 	int32 IdFor(xcb_window_t window);
 	void SetFrame(int32 id, BRect frame);
 	void SetActive(int32 id);
@@ -86,6 +88,8 @@ private:
 	void FocusIfAsked(xcb_window_t window);
 	// An event that names only its window.
 	void PostWindowEvent(DisplayInputEvent::Kind kind, int32 id);
+	// A frame the screen did not ask for (WINDOW_MOVED, WINDOW_RESIZED).
+	void PostFrameEvent(DisplayInputEvent::Kind kind, int32 id, BRect frame);
 
 	void EventLoop();
 	void Wake();

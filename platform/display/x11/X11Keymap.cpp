@@ -59,6 +59,32 @@ encode_utf8(uint32 code, char bytes[5])
 	return length;
 }
 
+
+// An X state bit and the kits' bit it stands for.
+struct StateBit {
+	uint16 mask;
+	uint32 bit;
+};
+
+const StateBit kButtonBits[] = {
+	{ XCB_BUTTON_MASK_1, B_PRIMARY_MOUSE_BUTTON },
+	{ XCB_BUTTON_MASK_3, B_SECONDARY_MOUSE_BUTTON },
+	{ XCB_BUTTON_MASK_2, B_TERTIARY_MOUSE_BUTTON },
+};
+
+
+template<size_t count>
+uint32
+state_bits(uint16 state, const StateBit (&bits)[count])
+{
+	uint32 result = 0;
+	for (const StateBit& bit : bits) {
+		if (state & bit.mask)
+			result |= bit.bit;
+	}
+	return result;
+}
+
 } // namespace
 
 
@@ -165,34 +191,22 @@ X11Keymap::Modifiers(uint16 state, uint16 commandMask)
 		? XCB_MOD_MASK_1 : XCB_MOD_MASK_CONTROL;
 	uint16 optionMask = commandMask == XCB_MOD_MASK_4
 		? XCB_MOD_MASK_1 : XCB_MOD_MASK_4;
-	uint32 modifiers = 0;
-	if (state & XCB_MOD_MASK_SHIFT)
-		modifiers |= B_SHIFT_KEY;
-	if (state & commandMask)
-		modifiers |= B_COMMAND_KEY;
-	if (state & controlMask)
-		modifiers |= B_CONTROL_KEY;
-	if (state & optionMask)
-		modifiers |= B_OPTION_KEY;
-	if (state & XCB_MOD_MASK_LOCK)
-		modifiers |= B_CAPS_LOCK;
-	if (state & XCB_MOD_MASK_2)
-		modifiers |= B_NUM_LOCK;
-	return modifiers;
+	const StateBit modifierBits[] = {
+		{ XCB_MOD_MASK_SHIFT, B_SHIFT_KEY },
+		{ commandMask, B_COMMAND_KEY },
+		{ controlMask, B_CONTROL_KEY },
+		{ optionMask, B_OPTION_KEY },
+		{ XCB_MOD_MASK_LOCK, B_CAPS_LOCK },
+		{ XCB_MOD_MASK_2, B_NUM_LOCK },
+	};
+	return state_bits(state, modifierBits);
 }
 
 
 uint32
 X11Keymap::Buttons(uint16 state)
 {
-	uint32 buttons = 0;
-	if (state & XCB_BUTTON_MASK_1)
-		buttons |= B_PRIMARY_MOUSE_BUTTON;
-	if (state & XCB_BUTTON_MASK_3)
-		buttons |= B_SECONDARY_MOUSE_BUTTON;
-	if (state & XCB_BUTTON_MASK_2)
-		buttons |= B_TERTIARY_MOUSE_BUTTON;
-	return buttons;
+	return state_bits(state, kButtonBits);
 }
 
 

@@ -67,7 +67,6 @@ XdndSource::XdndSource(X11Connection& connection, Listener* listener)
 	fStatusPending(false),
 	fPositionPending(false),
 	fAccepted(false),
-	fAcceptedAction(XCB_ATOM_NONE),
 	fDeadline(B_INFINITE_TIMEOUT),
 	fSaving(false)
 {
@@ -180,11 +179,7 @@ XdndSource::Begin(const BMessage& message, BPoint where, BPoint offset)
 	xcb_set_selection_owner(c, fWindow, atoms.xdndSelection, fTime);
 
 	fState = kDragging;
-	fTarget = Target();
-	fStatusPending = false;
-	fPositionPending = false;
-	fAccepted = false;
-	fAcceptedAction = XCB_ATOM_NONE;
+	SetTarget(Target());
 	fDeadline = B_INFINITE_TIMEOUT;
 
 	if (fButtons == 0 && fTime != XCB_CURRENT_TIME) {
@@ -320,11 +315,7 @@ XdndSource::Follow(BPoint where, xcb_timestamp_t time)
 	Target target = FindTarget(where);
 	if (target.window != fTarget.window) {
 		SendLeave();
-		fTarget = target;
-		fAccepted = false;
-		fAcceptedAction = XCB_ATOM_NONE;
-		fStatusPending = false;
-		fPositionPending = false;
+		SetTarget(target);
 		SendEnter();
 	}
 	SendPosition();
@@ -441,11 +432,19 @@ XdndSource::End()
 	fMessage.reset();
 	fReplyTo = BMessenger();
 	fFileDrag = false;
-	fTarget = Target();
+	SetTarget(Target());
+	fDeadline = B_INFINITE_TIMEOUT;
+}
+
+
+// A new target, or none: nothing is known yet of its answers.
+void
+XdndSource::SetTarget(const Target& target)
+{
+	fTarget = target;
 	fStatusPending = false;
 	fPositionPending = false;
 	fAccepted = false;
-	fDeadline = B_INFINITE_TIMEOUT;
 }
 
 
@@ -476,7 +475,6 @@ XdndSource::HandleClientMessage(const xcb_client_message_event_t* event)
 	// XdndStatus
 	fStatusPending = false;
 	fAccepted = (event->data.data32[1] & 1) != 0;
-	fAcceptedAction = event->data.data32[4];
 	if (fState == kDragging) {
 		if (fPositionPending)
 			SendPosition();

@@ -112,6 +112,7 @@ private:
 	void Send(xcb_atom_t type, uint32 data1, uint32 data2, uint32 data3,
 		uint32 data4);
 	void End();
+	void SetTarget(const Target& target);
 
 	void AnswerDirectSave(const xcb_selection_request_event_t* event,
 		xcb_atom_t property);
@@ -154,7 +155,6 @@ private:
 	bool fStatusPending;
 	bool fPositionPending;
 	bool fAccepted;
-	xcb_atom_t fAcceptedAction;
 	BPoint fPosition;
 	bigtime_t fDeadline;
 
