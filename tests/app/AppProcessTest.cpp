@@ -36,7 +36,6 @@ extern char** environ;
 
 namespace {
 
-using apptest::TempFolder;
 
 const char* kSignature = "application/x-vnd.quenby.Tuckbox";
 
@@ -186,8 +185,8 @@ TEST_F(AppProcessTest, CommandLineOptionsAnswerWithoutStarting)
 			c.arguments.end());
 		EXPECT_EQ(childprogram::RunProgram(arguments, output / "out",
 			output / "error"), c.status);
-		EXPECT_EQ(apptest::ReadFile(output / "out"), c.out);
-		EXPECT_EQ(apptest::ReadFile(output / "error"), c.error);
+		EXPECT_EQ(read_file(output / "out"), c.out);
+		EXPECT_EQ(read_file(output / "error"), c.error);
 		EXPECT_EQ(FilesBelow(fFolder.Path()), std::vector<std::string>{});
 	}
 }
@@ -200,7 +199,7 @@ TEST_F(AppProcessTest, OptionIsNotHandedToTheRunningOne)
 		output / "out", output / "error"), 2);
 	EXPECT_EQ(childprogram::RunProgram({Program("tuckbox"), "--version"},
 		output / "out"), 0);
-	EXPECT_EQ(apptest::ReadFile(output / "out"), "tuckbox 0.0.0\n");
+	EXPECT_EQ(read_file(output / "out"), "tuckbox 0.0.0\n");
 	EXPECT_EQ(QuitProgram(first), 0);
 }
 
@@ -239,9 +238,9 @@ TEST_F(AppProcessTest, RefusedRuntimeFolderEndsTheStartWithAMessage)
 			runtime / "out", runtime / "error");
 		setenv("XDG_RUNTIME_DIR", ownRuntime.c_str(), 1);
 		EXPECT_EQ(status, 1);
-		EXPECT_EQ(apptest::ReadFile(runtime / "error"),
+		EXPECT_EQ(read_file(runtime / "error"),
 			"tuckbox: cannot use the runtime folder: " + c.problem + "\n");
-		EXPECT_EQ(apptest::ReadFile(runtime / "out"), "");
+		EXPECT_EQ(read_file(runtime / "out"), "");
 	}
 	EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
@@ -279,7 +278,7 @@ TEST_F(AppProcessTest, ResourcesAreTheApplications)
 	// Split the listing into resources: a header line, then its bytes.
 	std::map<std::string, std::string> listed;
 	std::string header;
-	for (const std::string& line : apptest::Lines(apptest::ReadFile(listing))) {
+	for (const std::string& line : apptest::Lines(read_file(listing))) {
 		if (line.rfind("  ", 0) == 0) {
 			listed[header] += line + "\n";
 			continue;
@@ -297,19 +296,19 @@ TEST_F(AppProcessTest, ArchivedFolderViewIsRecreatedInAnotherProcess)
 	EXPECT_EQ(QuitProgram(program), 0);
 
 	std::string folder = fFolder / "shown";
-	apptest::WriteFile(folder + "/before", "x");
+	write_file(folder + "/before", "x");
 	std::string archiveFile = fFolder / "archive";
 	pid_t writer = Spawn({Program("app_archive_writer"), folder, archiveFile},
 		fFolder / "writer-stdout");
 	ASSERT_EQ(WaitForExit(writer), 0);
-	std::string flat = apptest::ReadFile(archiveFile);
+	std::string flat = read_file(archiveFile);
 	BMessage archive;
 	ASSERT_EQ(archive.Unflatten(flat.data(), flat.size()), B_OK);
 	EXPECT_STREQ(archive.GetString("add_on", ""), kSignature);
 
 	// The folder changes after archiving: the new view lists it as it is.
 	std::filesystem::remove(folder + "/before");
-	apptest::WriteFile(folder + "/after", "x");
+	write_file(folder + "/after", "x");
 
 	apptest::StdoutCapture capture(fFolder / "stdout-here");
 	std::unique_ptr<BArchivable> object(instantiate_object(&archive));

@@ -18,7 +18,6 @@
 
 namespace {
 
-using apptest::TempFolder;
 using apptest::WindowLock;
 
 const char* kHost = "Replicant holder";
@@ -76,7 +75,7 @@ TEST_F(AppWindowsTest, EveryDroppedFolderGetsAHostWindow)
 {
 	std::vector<entry_ref> refs = {apptest::RefFor(Folder("one")),
 		apptest::RefFor(Folder("two")), apptest::RefFor(Folder("three"))};
-	apptest::WriteFile(fFolder / "one/file", "x");
+	write_file(fFolder / "one/file", "x");
 
 	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(), refs));
 	ASSERT_TRUE(BTesting::WaitFor(
@@ -103,7 +102,7 @@ TEST_F(AppWindowsTest, EveryDroppedFolderGetsAHostWindow)
 
 TEST_F(AppWindowsTest, FileGetsTheAlertBeforeTheNextFolderOpens)
 {
-	apptest::WriteFile(fFolder / "file", "x");
+	write_file(fFolder / "file", "x");
 	std::vector<entry_ref> refs = {apptest::RefFor(fFolder / "file"),
 		apptest::RefFor(Folder("folder"))};
 	// The creator window waits in the alert: the drop does not settle.
@@ -130,7 +129,7 @@ TEST_F(AppWindowsTest, DropsWithoutRefsDoNothing)
 
 	// A row dragged out of a folder view onto the creator window.
 	std::string folder = Folder("folder");
-	apptest::WriteFile(folder + "/entry", "x");
+	write_file(folder + "/entry", "x");
 	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(),
 		{apptest::RefFor(folder)}));
 	BWindow* host = BTesting::WaitForWindow(kHost);

@@ -42,7 +42,7 @@ protected:
 			if (!name.empty() && name.back() == '/')
 				std::filesystem::create_directories(In(name));
 			else
-				apptest::WriteFile(In(name), "x");
+				write_file(In(name), "x");
 		}
 	}
 
@@ -109,7 +109,7 @@ protected:
 		return BTesting::WaitFor([&] { return ShownRows() == expected; });
 	}
 
-	apptest::TempFolder fFolder;
+	TempFolder fFolder;
 	std::string fPath;
 	BWindow* fWindow = NULL;
 	ReplicantView* fView = NULL;

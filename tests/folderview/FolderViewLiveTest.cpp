@@ -97,7 +97,7 @@ TEST_P(FolderViewLiveCaseTest, RowsAndTracesFollowTheFolder)
 
 INSTANTIATE_TEST_SUITE_P(Changes, FolderViewLiveCaseTest, testing::Values(
 	LiveCase{"Create", {"a", "c"},
-		{{[](const std::string& f) { apptest::WriteFile(f + "/b", "x"); },
+		{{[](const std::string& f) { write_file(f + "/b", "x"); },
 			{"a", "b", "c"}}},
 		{"Adding file b"}},
 	LiveCase{"Delete", {"a", "b"},
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, FolderViewLiveCaseTest, testing::Values(
 			"Adding file f"}},
 	LiveCase{"ForeignMoveInAndOut", {"a"},
 		{{[](const std::string& f) {
-			apptest::WriteFile(f + "/../outside", "x");
+			write_file(f + "/../outside", "x");
 			Move(f + "/../outside", f + "/came");
 		}, {"a", "came"}},
 		{[](const std::string& f) { Move(f + "/came", f + "/../went"); },
@@ -209,9 +209,9 @@ TEST_F(FolderViewLiveTest, DropsMoveEntriesInAndRefuseTakenNames)
 {
 	Start({"taken"});
 	std::string elsewhere = fFolder / "elsewhere";
-	apptest::WriteFile(elsewhere + "/one", "1");
-	apptest::WriteFile(elsewhere + "/two", "2");
-	apptest::WriteFile(elsewhere + "/taken", "mine");
+	write_file(elsewhere + "/one", "1");
+	write_file(elsewhere + "/two", "2");
+	write_file(elsewhere + "/taken", "mine");
 	std::vector<entry_ref> refs = {apptest::RefFor(elsewhere + "/one"),
 		apptest::RefFor(elsewhere + "/taken"),
 		apptest::RefFor(elsewhere + "/two"), apptest::RefFor(In("taken"))};
@@ -220,12 +220,12 @@ TEST_F(FolderViewLiveTest, DropsMoveEntriesInAndRefuseTakenNames)
 	EXPECT_TRUE(WaitForRows({"one", "taken", "two"}));
 	EXPECT_FALSE(std::filesystem::exists(elsewhere + "/one"));
 	EXPECT_FALSE(std::filesystem::exists(elsewhere + "/two"));
-	EXPECT_EQ(apptest::ReadFile(elsewhere + "/taken"), "mine");
-	EXPECT_EQ(apptest::ReadFile(In("taken")), "x");
+	EXPECT_EQ(read_file(elsewhere + "/taken"), "mine");
+	EXPECT_EQ(read_file(In("taken")), "x");
 
 	// A drop without "refs", as a row dragged from a folder view, moves
 	// nothing.
-	apptest::WriteFile(elsewhere + "/three", "3");
+	write_file(elsewhere + "/three", "3");
 	BMessage rowDrag(B_SIMPLE_DATA);
 	rowDrag.AddString("be:clip_name", "three");
 	rowDrag.AddInt32("be:actions", B_MOVE_TARGET);
@@ -242,7 +242,7 @@ TEST_F(FolderViewLiveTest, FileCreatedOnDiskIsDrawnAtItsPlace)
 	ASSERT_EQ(BTesting::ReadPixels(fWindow, &before), B_OK);
 	EXPECT_EQ(before.ColorAt(1, 18 + 2 * 19), make_color(0, 0, 0));
 
-	apptest::WriteFile(In("mmm"), "x");
+	write_file(In("mmm"), "x");
 	ASSERT_TRUE(WaitForRows({"aaa", "mmm", "zzz"}));
 	ASSERT_TRUE(BTesting::WaitForIdle());
 	FrameBuffer after;
@@ -354,7 +354,7 @@ struct LateCase {
 TEST_F(FolderViewLiveTest, LateReportsLeaveRowsEqualToTheFolder)
 {
 	auto make = [](const char* name) {
-		return [name](const std::string& f) { apptest::WriteFile(f + "/" + name, "x"); };
+		return [name](const std::string& f) { write_file(f + "/" + name, "x"); };
 	};
 	auto remove = [](const char* name) {
 		return [name](const std::string& f) { std::filesystem::remove(f + "/" + name); };
@@ -377,7 +377,7 @@ TEST_F(FolderViewLiveTest, LateReportsLeaveRowsEqualToTheFolder)
 		std::string path = fFolder / (std::string("views/") + item.label);
 		std::filesystem::create_directories(path);
 		for (const std::string& name : item.before)
-			apptest::WriteFile(path + "/" + name, "x");
+			write_file(path + "/" + name, "x");
 		ReplicantView* view = new ReplicantView(BRect(0, 0, 100, 100), path.c_str());
 		{
 			apptest::WindowLock lock(fWindow);

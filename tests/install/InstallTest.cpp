@@ -8,6 +8,7 @@
 #include "TuckboxProgramTest.h"
 
 #include "ChildProgram.h"
+#include "Files.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +31,6 @@ const int kCreatorLeft = 50;
 const int kCreatorTop = 50;
 
 
-std::string
-ReadFile(const fs::path& path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::stringstream content;
-	content << file.rdbuf();
-	return content.str();
-}
-
-
 // Runs a program with its output in a file; its status and output.
 int
 RunTool(const std::vector<std::string>& arguments, const fs::path& output,
@@ -48,7 +39,7 @@ RunTool(const std::vector<std::string>& arguments, const fs::path& output,
 	int status = childprogram::RunProgram(arguments, output.string(),
 		output.string() + ".err", 120000000);
 	if (text != NULL)
-		*text = ReadFile(output);
+		*text = read_file(output);
 	return status;
 }
 
@@ -62,7 +53,7 @@ protected:
 		std::string log;
 		ASSERT_EQ(0, RunTool({ CMAKE_PROGRAM, "--install", TUCKBOX_BUILD_DIR,
 			"--prefix", fPrefix.string() }, fHome / "install.log", &log))
-			<< log << ReadFile(fHome / "install.log.err");
+			<< log << read_file(fHome / "install.log.err");
 	}
 
 	fs::path fPrefix;
@@ -103,7 +94,7 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 	fs::path record = fHome / ".local/share/tuckbox/add-ons"
 		/ "application%2Fx-vnd.quenby.Tuckbox";
 	EXPECT_EQ(fs::canonical(fPrefix / "lib/tuckbox/libtuckbox_views.so")
-		.string() + "\n", ReadFile(record));
+		.string() + "\n", read_file(record));
 
 	ChildProcess shelf;
 	xcb_window_t window;
@@ -113,7 +104,7 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 	EXPECT_TRUE(WaitForView(window, kShelfViewLeft, kShelfViewTop, 75));
 
 	// The view's code came from the installed library, never the build's.
-	std::string maps = ReadFile("/proc/" + std::to_string(shelf.Pid())
+	std::string maps = read_file("/proc/" + std::to_string(shelf.Pid())
 		+ "/maps");
 	EXPECT_NE(std::string::npos, maps.find((fs::canonical(fPrefix)
 		/ "lib/tuckbox/libtuckbox_views.so").string()));
@@ -139,7 +130,7 @@ TEST_F(InstallTest, DesktopEntriesAreValidAndNameTheInstalledIcon)
 		EXPECT_EQ(0, RunTool({ "/usr/bin/desktop-file-validate", entry.string() },
 			fHome / "validate.log", &complaints)) << complaints;
 		EXPECT_EQ("", complaints);
-		std::string text = ReadFile(entry);
+		std::string text = read_file(entry);
 		EXPECT_NE(std::string::npos, text.find("\nIcon=tuckbox\n"));
 		// Exec names an installed program.
 		size_t exec = text.find("\nExec=");
@@ -152,7 +143,7 @@ TEST_F(InstallTest, DesktopEntriesAreValidAndNameTheInstalledIcon)
 		fs::path png = fPrefix / "share/icons/hicolor" / size
 			/ "apps/tuckbox.png";
 		// The PNG signature, then the header's width and height.
-		std::string head = ReadFile(png).substr(0, 24);
+		std::string head = read_file(png).substr(0, 24);
 		ASSERT_EQ(24u, head.size()) << png;
 		EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), head.substr(0, 8));
 		int side = std::stoi(size);
@@ -163,7 +154,7 @@ TEST_F(InstallTest, DesktopEntriesAreValidAndNameTheInstalledIcon)
 		/ "share/icons/hicolor/scalable/apps/tuckbox.svg"));
 
 	// The shelf's autostart entry is off until the user turns it on.
-	std::string autostart = ReadFile(entries[2]);
+	std::string autostart = read_file(entries[2]);
 	EXPECT_NE(std::string::npos, autostart.find("\nHidden=true\n"));
 	EXPECT_NE(std::string::npos,
 		autostart.find("\nExec=shelfhost --desktop\n"));
@@ -176,7 +167,7 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 	std::string log;
 	ASSERT_EQ(0, RunTool({ CPACK_PROGRAM, "-G", "DEB", "-B", output.string(),
 		"--config", std::string(TUCKBOX_BUILD_DIR) + "/CPackConfig.cmake" },
-		fHome / "cpack.log", &log)) << log << ReadFile(fHome / "cpack.log.err");
+		fHome / "cpack.log", &log)) << log << read_file(fHome / "cpack.log.err");
 	std::vector<fs::path> packages;
 	for (const auto& entry : fs::directory_iterator(output)) {
 		if (entry.path().extension() == ".deb")

@@ -29,7 +29,6 @@ extern char** environ;
 
 namespace {
 
-using apptest::TempFolder;
 
 const char* kIconAttribute = "BEOS:M:STD_ICON";
 const char* kAppSignature = "application/x-vnd.tuckbox-test-iconapp";
@@ -86,7 +85,7 @@ protected:
 		apptest::UsePrivateEnvironment(fFolder);
 		setenv("HOME", fFolder.Path().c_str(), 1);
 		std::string theme = fFolder / "share/icons/TuckTestTheme";
-		apptest::WriteFile(theme + "/index.theme",
+		write_file(theme + "/index.theme",
 			"[Icon Theme]\nName=TuckTestTheme\nDirectories=16x16/mimetypes\n\n"
 			"[16x16/mimetypes]\nSize=16\nType=Fixed\n");
 		std::filesystem::create_directories(theme + "/16x16/mimetypes");
@@ -126,7 +125,7 @@ protected:
 	std::string File(const char* name)
 	{
 		std::string path = fFolder / name;
-		apptest::WriteFile(path, "content");
+		write_file(path, "content");
 		return path;
 	}
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-using apptest::TempFolder;
 
 class RowTest : public testing::Test {
 protected:
@@ -30,7 +29,7 @@ protected:
 	{
 		if (name.empty())
 			return new FileView(entry_ref());
-		apptest::WriteFile(fFolder / name, "x");
+		write_file(fFolder / name, "x");
 		return new FileView(apptest::RefFor(fFolder / name));
 	}
 

@@ -23,7 +23,6 @@
 
 namespace {
 
-using apptest::TempFolder;
 using apptest::WindowLock;
 
 const char* kPosition = "_trk/pinfo_le";
@@ -172,7 +171,7 @@ protected:
 
 	size_t TimesOpened()
 	{
-		return apptest::Lines(apptest::ReadFile(fMarker)).size();
+		return apptest::Lines(read_file(fMarker)).size();
 	}
 
 	// Drags the row by its label into the target window.
@@ -279,7 +278,7 @@ TEST_F(RowMouseTest, IconViewDrawsTheIconOverWhite)
 	// transparent first pixel, the rest in colour 9. The icon view shows
 	// only the top left 16 x 16.
 	std::string path = fFolder / "source/iconic";
-	apptest::WriteFile(path, "x");
+	write_file(path, "x");
 	std::vector<uint8> icon(1024, 9);
 	for (int y = 0; y < 16; y++) {
 		for (int x = 0; x < 16; x++)
@@ -334,7 +333,7 @@ TEST_P(MoveRequestTest, MovesOnlyWhereItShouldAndAlwaysReplies)
 	std::string destination = fFolder / "dest/entry";
 	WriteAttribute(fEntry, kPosition, "own position");
 	if (c.placeholder) {
-		apptest::WriteFile(destination, "placeholder");
+		write_file(destination, "placeholder");
 		WriteAttribute(destination, kPosition, std::string(1100, 'p'));
 		WriteAttribute(destination, kExtendedPosition, "extended");
 	}
@@ -367,7 +366,7 @@ TEST_P(MoveRequestTest, MovesOnlyWhereItShouldAndAlwaysReplies)
 	if (c.moves) {
 		EXPECT_FALSE(std::filesystem::exists(fEntry));
 		ASSERT_TRUE(std::filesystem::exists(destination));
-		EXPECT_NE(apptest::ReadFile(destination), "placeholder");
+		EXPECT_NE(read_file(destination), "placeholder");
 		if (c.placeholder) {
 			// The placeholder's position, cut to 1024 bytes.
 			EXPECT_EQ(ReadAttribute(destination, kPosition),
@@ -384,7 +383,7 @@ TEST_P(MoveRequestTest, MovesOnlyWhereItShouldAndAlwaysReplies)
 	EXPECT_FALSE(std::filesystem::exists(fFolder / "dest/a/b"));
 	EXPECT_FALSE(std::filesystem::exists(fFolder / "entry"));
 	if (c.placeholder)
-		EXPECT_EQ(apptest::ReadFile(destination), "placeholder");
+		EXPECT_EQ(read_file(destination), "placeholder");
 	else
 		EXPECT_FALSE(std::filesystem::exists(destination));
 }

@@ -1,7 +1,7 @@
 #ifndef APP_TEST_SUPPORT_H
 #define APP_TEST_SUPPORT_H
 
-// Helpers shared by the application's tests: folders on the real disk, a
+// Helpers shared by the application's tests: files, a
 // private environment for the type database and the roster, and capture of
 // standard output.
 
@@ -18,55 +18,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Files.h"
+#include "TempFolder.h"
+
 namespace apptest {
-
-// A fresh folder on a disk with user attributes, removed at the end.
-class TempFolder {
-public:
-	TempFolder()
-	{
-		std::string pattern = "/var/tmp/tuckbox-app-XXXXXX";
-		if (mkdtemp(pattern.data()) != NULL)
-			fPath = pattern;
-	}
-	~TempFolder()
-	{
-		if (!fPath.empty()) {
-			std::error_code ignored;
-			std::filesystem::remove_all(fPath, ignored);
-		}
-	}
-	const std::string& Path() const { return fPath; }
-	std::string operator/(const std::string& leaf) const
-	{
-		return fPath + "/" + leaf;
-	}
-
-private:
-	std::string fPath;
-};
-
-inline void
-WriteFile(const std::string& path, const std::string& content,
-	bool executable = false)
-{
-	std::filesystem::create_directories(
-		std::filesystem::path(path).parent_path());
-	{
-		std::ofstream(path, std::ios::binary) << content;
-	}
-	if (executable)
-		chmod(path.c_str(), 0755);
-}
-
-inline std::string
-ReadFile(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream content;
-	content << in.rdbuf();
-	return content.str();
-}
 
 inline std::vector<std::string>
 Lines(const std::string& text)
@@ -128,14 +83,14 @@ public:
 			close(fSaved);
 			fSaved = -1;
 		}
-		return ReadFile(fFile);
+		return read_file(fFile);
 	}
 
 	// What was written so far, the capture going on.
 	std::string Peek()
 	{
 		fflush(stdout);
-		return ReadFile(fFile);
+		return read_file(fFile);
 	}
 
 private:

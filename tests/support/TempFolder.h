@@ -10,17 +10,15 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-// A fresh folder on the real disk (extended attributes work there, unlike
-// on some tmpfs), removed with everything in it at the end.
+// A fresh folder, by default on the real disk (extended attributes work
+// there, unlike on some tmpfs), removed with everything in it at the end.
 class TempFolder {
 public:
 	explicit TempFolder(const char* base = "/var/tmp")
 	{
-		std::string pattern = std::string(base) + "/tuckbox-storage-XXXXXX";
-		char buffer[256];
-		snprintf(buffer, sizeof(buffer), "%s", pattern.c_str());
-		if (mkdtemp(buffer) != NULL)
-			fPath = buffer;
+		std::string pattern = std::string(base) + "/tuckbox-test-XXXXXX";
+		if (mkdtemp(pattern.data()) != NULL)
+			fPath = pattern;
 	}
 
 	~TempFolder()
@@ -28,6 +26,9 @@ public:
 		if (!fPath.empty())
 			nftw(fPath.c_str(), &_Remove, 16, FTW_DEPTH | FTW_PHYS);
 	}
+
+	TempFolder(const TempFolder&) = delete;
+	TempFolder& operator=(const TempFolder&) = delete;
 
 	bool IsValid() const { return !fPath.empty(); }
 	const std::string& Path() const { return fPath; }

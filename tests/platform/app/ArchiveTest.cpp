@@ -5,6 +5,8 @@
 #include "app/RunPath.h"
 
 #include "ChildProgram.h"
+#include "Files.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,30 +30,13 @@ class Thing : public BArchivable {
 };
 }
 
-std::string
-ReadFile(const std::string& path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::stringstream content;
-	content << file.rdbuf();
-	return content.str();
-}
-
 // Each test gets its own data folder, so that records never meet.
 class ArchiveTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/tuckbox-archive-XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(pattern));
-		fFolder = pattern;
-		setenv("XDG_DATA_HOME", fFolder.c_str(), 1);
-	}
-
-	void TearDown() override
-	{
-		std::string command = "rm -rf '" + fFolder + "'";
-		(void)system(command.c_str());
+		ASSERT_TRUE(fFolder.IsValid());
+		setenv("XDG_DATA_HOME", fFolder.Path().c_str(), 1);
 	}
 
 	// Runs the recorder; its exit status, or -1 when it did not end in time.
@@ -62,7 +47,7 @@ protected:
 			archiveFile, "payload"});
 	}
 
-	std::string fFolder;
+	TempFolder fFolder{"/tmp"};
 };
 
 } // namespace
@@ -114,7 +99,7 @@ TEST_F(ArchiveTest, ValidateInstantiationLooksAtEveryClassName)
 TEST_F(ArchiveTest, InstantiatesFromTheAddOnRecordedForTheSignature)
 {
 	const char* signature = "application/x-vnd.test-archive";
-	std::string archiveFile = fFolder + "/archive";
+	std::string archiveFile = fFolder / "archive";
 	ASSERT_EQ(0, Record(signature, archiveFile));
 
 	// The record names the add-on image and not the platform library.
@@ -128,7 +113,7 @@ TEST_F(ArchiveTest, InstantiatesFromTheAddOnRecordedForTheSignature)
 	}
 	EXPECT_TRUE(addOnFound);
 
-	std::string flat = ReadFile(archiveFile);
+	std::string flat = read_file(archiveFile);
 	BMessage archive;
 	ASSERT_EQ(B_OK, archive.Unflatten(flat.data(), flat.size()));
 	EXPECT_STREQ("TestArchivable", archive.FindString("class"));
@@ -194,7 +179,7 @@ TEST_F(ArchiveTest, UnknownClassesAndSignaturesGiveNull)
 
 TEST_F(ArchiveTest, SignaturesCannotNameAnotherPath)
 {
-	std::string folder = fFolder + "/tuckbox/add-ons/";
+	std::string folder = fFolder / "tuckbox/add-ons/";
 	const char* signatures[] = {"../../escape", ".", "..", "a/b", "%2F",
 		"application/x-vnd.quenby.Tuckbox"};
 	std::vector<std::string> seen;
@@ -213,8 +198,8 @@ TEST_F(ArchiveTest, SignaturesCannotNameAnotherPath)
 		EXPECT_EQ(0, access(path.c_str(), R_OK));
 	}
 	// Nothing was written beside the data folder.
-	EXPECT_NE(0, access((fFolder + "/escape").c_str(), F_OK));
-	EXPECT_NE(0, access((fFolder + "/tuckbox/escape").c_str(), F_OK));
+	EXPECT_NE(0, access((fFolder / "escape").c_str(), F_OK));
+	EXPECT_NE(0, access((fFolder / "tuckbox/escape").c_str(), F_OK));
 	std::string path;
 	EXPECT_EQ(B_BAD_VALUE, BPrivate::app_images_record_path("", &path));
 	EXPECT_EQ(B_NAME_TOO_LONG, BPrivate::app_images_record_path(

@@ -2,6 +2,7 @@
 #include <Message.h>
 
 #include "ChildProgram.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,7 @@ class MessageRefTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/tuckbox-refs-XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(pattern));
-		fFolder = pattern;
-	}
-
-	void TearDown() override
-	{
-		std::string command = "rm -rf '" + fFolder + "'";
-		(void)system(command.c_str());
+		ASSERT_TRUE(fFolder.IsValid());
 	}
 
 	std::string Flat(const BMessage& message)
@@ -44,7 +37,7 @@ protected:
 	// it fails.
 	std::string ReadInOtherProcess(const std::string& flat)
 	{
-		std::string input = fFolder + "/message", output = fFolder + "/out";
+		std::string input = fFolder / "message", output = fFolder / "out";
 		std::ofstream(input, std::ios::binary) << flat;
 		if (childprogram::RunProgram({
 				childprogram::ProgramPath("message_ref_reader"), input},
@@ -56,14 +49,14 @@ protected:
 		return line;
 	}
 
-	std::string fFolder;
+	TempFolder fFolder{"/tmp"};
 };
 
 } // namespace
 
 TEST_F(MessageRefTest, AnotherProcessResolvesARefByItsFolderPath)
 {
-	std::string folder = fFolder + "/folder";
+	std::string folder = fFolder / "folder";
 	ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
 	std::ofstream(folder + "/file.txt") << "x";
 	entry_ref ref;
@@ -75,7 +68,7 @@ TEST_F(MessageRefTest, AnotherProcessResolvesARefByItsFolderPath)
 
 	// The path is taken when flattening: a folder renamed since the ref was
 	// added is found under its new name.
-	std::string renamed = fFolder + "/renamed";
+	std::string renamed = fFolder / "renamed";
 	ASSERT_EQ(0, rename(folder.c_str(), renamed.c_str()));
 	EXPECT_EQ(renamed + "/file.txt", ReadInOtherProcess(Flat(message)));
 }

@@ -1,6 +1,7 @@
 // A shelf's file: never losing a replicant when the disk is full, a class
 // that cannot be found, a save cut short, another shelf on the same file.
 
+#include "TempFolder.h"
 #include "TestReplicant.h"
 
 #include <Dragger.h>
@@ -31,7 +32,7 @@ namespace {
 
 class ShelfFileTest : public ::testing::Test {
 protected:
-	std::string fFolder;
+	TempFolder fFolder{"/tmp"};
 	std::string fShelfPath;
 	BWindow* fWindow = NULL;
 	BView* fContainer = NULL;
@@ -39,11 +40,9 @@ protected:
 
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/shelf_file_test_XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		fFolder = pattern;
-		fShelfPath = fFolder + "/shelf";
-		setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
+		ASSERT_TRUE(fFolder.IsValid());
+		fShelfPath = fFolder / "shelf";
+		setenv("XDG_CONFIG_HOME", fFolder.Path().c_str(), 1);
 	}
 
 	void TearDown() override
@@ -51,8 +50,6 @@ protected:
 		DeleteShelf();
 		if (fWindow != NULL && fWindow->Lock())
 			fWindow->Quit();
-		std::error_code ignored;
-		std::filesystem::remove_all(fFolder, ignored);
 	}
 
 	// The shelf window at (300, 0), 400 wide, with a shelf on fShelfPath.
@@ -248,24 +245,24 @@ TEST_F(ShelfFileTest, LeftoversOfASaveCutShortAreRemovedAtTheStart)
 	const char* others[] = {"shelf.backup", "shelf.XyZ123", ".other.new-1-0",
 		".shelf.newer"};
 	for (const char* name : leftovers)
-		ASSERT_NO_FATAL_FAILURE(write_shelf_file(fFolder + "/" + name,
+		ASSERT_NO_FATAL_FAILURE(write_shelf_file(fFolder.Path() + "/" + name,
 			{archive_of("half")}));
 	for (const char* name : others)
-		std::ofstream(fFolder + "/" + name) << "the user's";
+		std::ofstream(fFolder.Path() + "/" + name) << "the user's";
 
 	ASSERT_NO_FATAL_FAILURE(MakeShelf());
 	EXPECT_EQ(CountReplicants(), 1);
 	for (const char* name : leftovers)
-		EXPECT_FALSE(std::filesystem::exists(fFolder + "/" + name)) << name;
+		EXPECT_FALSE(std::filesystem::exists(fFolder.Path() + "/" + name)) << name;
 	for (const char* name : others)
-		EXPECT_TRUE(std::filesystem::exists(fFolder + "/" + name)) << name;
+		EXPECT_TRUE(std::filesystem::exists(fFolder.Path() + "/" + name)) << name;
 
 	// Its own saves leave nothing beside the file but the lock.
 	Add("new");
 	ASSERT_TRUE(WaitForSaved({"kept", "new"}));
 	DeleteShelf();
 	std::vector<std::string> names;
-	for (const auto& entry : std::filesystem::directory_iterator(fFolder)) {
+	for (const auto& entry : std::filesystem::directory_iterator(fFolder.Path())) {
 		std::string name = entry.path().filename();
 		if (name.rfind(".shelf", 0) == 0 || name.rfind("shelf", 0) == 0)
 			names.push_back(name);
@@ -312,8 +309,8 @@ protected:
 		ShelfFileTest::SetUp();
 		if (!MountSmallDisk())
 			GTEST_SKIP() << "no tmpfs of our own can be mounted here";
-		fShelfPath = fFolder + "/disk/shelf";
-		fFiller = fFolder + "/disk/filler";
+		fShelfPath = fFolder / "disk/shelf";
+		fFiller = fFolder / "disk/filler";
 	}
 
 	bool MountSmallDisk()
@@ -328,7 +325,7 @@ protected:
 			std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1";
 			std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1";
 		}
-		std::string disk = fFolder + "/disk";
+		std::string disk = fFolder / "disk";
 		mkdir(disk.c_str(), 0700);
 		return mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) == 0
 			&& mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;

@@ -1,5 +1,6 @@
 // Draggers and shelves: tearing a view off into a shelf, keeping it there.
 
+#include "TempFolder.h"
 #include "TestReplicant.h"
 
 #include <Dragger.h>
@@ -22,7 +23,7 @@ namespace {
 
 class ShelfTest : public ::testing::Test {
 protected:
-	std::string fFolder;
+	TempFolder fFolder{"/tmp"};
 	std::string fShelfPath;
 	BWindow* fSource = NULL;
 	BWindow* fShelfWindow = NULL;
@@ -32,11 +33,9 @@ protected:
 
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/shelf_test_XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		fFolder = pattern;
-		fShelfPath = fFolder + "/shelf";
-		setenv("XDG_CONFIG_HOME", fFolder.c_str(), 1);
+		ASSERT_TRUE(fFolder.IsValid());
+		fShelfPath = fFolder / "shelf";
+		setenv("XDG_CONFIG_HOME", fFolder.Path().c_str(), 1);
 		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
 
 		// The source window at (0, 0) holds a replicant with a dragger in
@@ -65,8 +64,6 @@ protected:
 			if (window != NULL && window->Lock())
 				window->Quit();
 		}
-		std::string command = "rm -rf '" + fFolder + "'";
-		system(command.c_str());
 	}
 
 	const entry_ref* Ref()
@@ -253,7 +250,7 @@ TEST_F(ShelfTest, HiddenDraggersNeitherDrawNorDrag)
 
 	// The setting is the user's: kept in the configuration folder.
 	struct stat info;
-	EXPECT_EQ(stat((fFolder + "/tuckbox/draggers").c_str(), &info), 0);
+	EXPECT_EQ(stat((fFolder / "tuckbox/draggers").c_str(), &info), 0);
 	ASSERT_EQ(BDragger::ShowAllDraggers(), B_OK);
 	EXPECT_TRUE(BDragger::AreDraggersDrawn());
 }

@@ -1,6 +1,7 @@
 // Windows: settings, life, quitting, the hooks their views get.
 
 #include "InterfaceFixture.h"
+#include "TempFolder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -215,10 +216,10 @@ TEST_F(InterfaceTest, HooksMayAddRemoveAndDeleteViewsDuringTheWalk)
 
 TEST_F(InterfaceTest, ApplicationQuitsOnlyWhenEveryWindowAgrees)
 {
-	char runtime[] = "/tmp/window_app_test_XXXXXX";
-	ASSERT_NE(mkdtemp(runtime), nullptr);
-	setenv("XDG_RUNTIME_DIR", runtime, 1);
-	setenv("XDG_DATA_HOME", runtime, 1);
+	TempFolder runtime("/tmp");
+	ASSERT_TRUE(runtime.IsValid());
+	setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+	setenv("XDG_DATA_HOME", runtime.Path().c_str(), 1);
 
 	BTesting::AppRunner app([]() {
 		return new BApplication("application/x-vnd.tuckbox-windowtest"); });
@@ -239,8 +240,6 @@ TEST_F(InterfaceTest, ApplicationQuitsOnlyWhenEveryWindowAgrees)
 	EXPECT_TRUE(app.Quit());
 	EXPECT_EQ(BTesting::CountWindows("Refusing"), 0);
 	EXPECT_EQ(BTesting::CountWindows("Agreeing"), 0);
-	std::string command = std::string("rm -rf '") + runtime + "'";
-	system(command.c_str());
 }
 
 TEST_F(InterfaceTest, MalformedScreenMessagesAreIgnored)
@@ -302,10 +301,10 @@ TEST_F(InterfaceTest, KeysFollowTheFocusWhenTheFrontWindowGoes)
 // cannot close, goes to the focus view.
 TEST_F(InterfaceTest, CommandWClosesTheWindowAndCommandQQuitsTheApplication)
 {
-	char runtime[] = "/tmp/window_shortcut_test_XXXXXX";
-	ASSERT_NE(mkdtemp(runtime), nullptr);
-	setenv("XDG_RUNTIME_DIR", runtime, 1);
-	setenv("XDG_DATA_HOME", runtime, 1);
+	TempFolder runtime("/tmp");
+	ASSERT_TRUE(runtime.IsValid());
+	setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+	setenv("XDG_DATA_HOME", runtime.Path().c_str(), 1);
 	BTesting::AppRunner app([]() {
 		return new BApplication("application/x-vnd.tuckbox-shortcuttest"); });
 	ASSERT_NE(app.Application(), nullptr);
@@ -346,6 +345,4 @@ TEST_F(InterfaceTest, CommandWClosesTheWindowAndCommandQQuitsTheApplication)
 	EXPECT_TRUE(app.WaitForExit(10000000));
 	EXPECT_EQ(log.Events("other:key").size(), 1u);
 	EXPECT_EQ(BTesting::CountWindows("Fixed"), 0);
-	std::string command = std::string("rm -rf '") + runtime + "'";
-	system(command.c_str());
 }

@@ -9,24 +9,19 @@
 
 #include "render/PNG.h"
 
+#include "TempFolder.h"
+
 namespace {
 
 class PNGFiles : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		char folder[] = "/tmp/tuckbox-png-XXXXXX";
-		ASSERT_NE(mkdtemp(folder), nullptr);
-		fFolder = folder;
+		ASSERT_TRUE(fFolder.IsValid());
 	}
-	void TearDown() override
-	{
-		std::string command = "rm -rf '" + fFolder + "'";
-		(void)system(command.c_str());
-	}
-	std::string Path(const char* leaf) { return fFolder + "/" + leaf; }
+	std::string Path(const char* leaf) { return fFolder.Path() + "/" + leaf; }
 
-	std::string fFolder;
+	TempFolder fFolder{"/tmp"};
 };
 
 }	// namespace

@@ -17,7 +17,6 @@
 // process of its own (as ctest runs them) for its environment to count.
 namespace {
 
-using mimetest::TempFolder;
 
 class DesktopFixture : public testing::Test {
 protected:
@@ -34,11 +33,11 @@ protected:
 // answers, named by a signature that Launch understands.
 TEST_F(DesktopFixture, PreferredAppFromTheDesktop)
 {
-	mimetest::WriteFile(fFolder / "home/applications/tuckbox-test-viewer.desktop",
+	write_file(fFolder / "home/applications/tuckbox-test-viewer.desktop",
 		"[Desktop Entry]\nType=Application\nName=Viewer\n"
 		"Exec=/bin/true %f\nMimeType=application/x-tuckbox-viewed;\n");
 	// The index update-desktop-database keeps, which GIO reads.
-	mimetest::WriteFile(fFolder / "home/applications/mimeinfo.cache",
+	write_file(fFolder / "home/applications/mimeinfo.cache",
 		"[MIME Cache]\napplication/x-tuckbox-viewed=tuckbox-test-viewer.desktop;\n");
 	BMimeType type("application/x-tuckbox-viewed");
 	char signature[B_MIME_TYPE_LENGTH];
@@ -55,14 +54,14 @@ TEST_F(DesktopFixture, PreferredAppFromTheDesktop)
 TEST_F(DesktopFixture, DocumentGoesToTheDesktopDefault)
 {
 	std::string script = fFolder / "viewer.sh";
-	mimetest::WriteFile(script,
+	write_file(script,
 		"#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$TUCKBOX_TEST_MARKER.tmp\"\n"
 		"mv \"$TUCKBOX_TEST_MARKER.tmp\" \"$TUCKBOX_TEST_MARKER\"\n");
 	chmod(script.c_str(), 0755);
-	mimetest::WriteFile(fFolder / "home/applications/tuckbox-test-viewer.desktop",
+	write_file(fFolder / "home/applications/tuckbox-test-viewer.desktop",
 		"[Desktop Entry]\nType=Application\nName=Viewer\n"
 		"Exec=" + script + " %f\nMimeType=application/x-tuckbox-viewed;\n");
-	mimetest::WriteFile(fFolder / "home/applications/mimeinfo.cache",
+	write_file(fFolder / "home/applications/mimeinfo.cache",
 		"[MIME Cache]\napplication/x-tuckbox-viewed=tuckbox-test-viewer.desktop;\n");
 	std::string marker = fFolder / "marker";
 	setenv("TUCKBOX_TEST_MARKER", marker.c_str(), 1);
@@ -72,7 +71,7 @@ TEST_F(DesktopFixture, DocumentGoesToTheDesktopDefault)
 	// Were a shell to see the name, it would make "pwned" here.
 	ASSERT_EQ(chdir(fFolder.Path().c_str()), 0);
 	std::string document = fFolder / "it's $(touch pwned); a view";
-	mimetest::WriteFile(document, "look");
+	write_file(document, "look");
 	BNode node(document.c_str());
 	ASSERT_EQ(BNodeInfo(&node).SetType("application/x-tuckbox-viewed"), B_OK);
 	entry_ref ref;
@@ -95,7 +94,7 @@ TEST_F(DesktopFixture, DocumentGoesToTheDesktopDefault)
 TEST_F(DesktopFixture, ChangedDefaultsAreSeenAtOnce)
 {
 	for (const char* name : {"tuckbox-a", "tuckbox-b"}) {
-		mimetest::WriteFile(fFolder / (std::string("home/applications/") + name + ".desktop"),
+		write_file(fFolder / (std::string("home/applications/") + name + ".desktop"),
 			std::string("[Desktop Entry]\nType=Application\nName=") + name
 				+ "\nExec=/bin/true %f\nMimeType=text/x-tuckbox-doc;\n");
 	}
@@ -106,7 +105,7 @@ TEST_F(DesktopFixture, ChangedDefaultsAreSeenAtOnce)
 	};
 	auto choose = [&](const std::string& defaults) {
 		std::string path = fFolder / "config/mimeapps.list";
-		mimetest::WriteFile(path + ".new", "[Added Associations]\n"
+		write_file(path + ".new", "[Added Associations]\n"
 			"text/x-tuckbox-doc=tuckbox-b.desktop;\n[Default Applications]\n" + defaults);
 		ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
 	};

@@ -69,7 +69,7 @@ protected:
 		setenv("TUCKBOX_SCALE", "2", 1);
 		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
 		std::string theme = fFolder / "share/icons/TuckTest";
-		mimetest::WriteFile(theme + "/index.theme",
+		write_file(theme + "/index.theme",
 			"[Icon Theme]\nName=TuckTest\n"
 			"Directories=16x16/mimetypes,32x32/mimetypes\n\n"
 			"[16x16/mimetypes]\nSize=16\nType=Fixed\n\n"
@@ -100,7 +100,7 @@ protected:
 		return pixels;
 	}
 
-	mimetest::TempFolder fFolder;
+	TempFolder fFolder;
 	BWindow* fWindow = NULL;
 };
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-using mimetest::TempFolder;
 
 const char* const kOpenerSignature = "application/x-vnd.tuckbox-test-opener";
 
@@ -35,20 +34,11 @@ WaitFor(const std::function<bool()>& condition, bigtime_t timeout = 20000000)
 	return true;
 }
 
-std::string
-ReadFile(const std::string& path)
-{
-	std::ifstream file(path);
-	std::stringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
-
 // The state letter of a process ('Z' for a zombie), 0 when it is gone.
 char
 ProcessState(pid_t pid)
 {
-	std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+	std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
 	size_t close = stat.rfind(')');
 	if (close == std::string::npos || close + 2 >= stat.size())
 		return 0;
@@ -96,8 +86,8 @@ TEST_F(LaunchTest, ExecutableIsStartedDetachedAndReaped)
 	ASSERT_GT(team, 0);
 
 	std::string marker = fFolder / "marker";
-	ASSERT_TRUE(WaitFor([&] { return ReadFile(marker).find('\n') != std::string::npos; }));
-	std::string line = ReadFile(marker);
+	ASSERT_TRUE(WaitFor([&] { return read_file(marker).find('\n') != std::string::npos; }));
+	std::string line = read_file(marker);
 	std::string expected = std::string("one word|$HOME;true|/dev/null|")
 		+ std::to_string(team) + "|" + std::to_string(team) + "\n";
 	EXPECT_EQ(line, expected) << "arguments passed as they are, output to "
@@ -116,7 +106,7 @@ TEST_F(LaunchTest, FailuresAreStatuses)
 	// A document whose preferred application is nowhere to be found, and
 	// one whose type has none at all.
 	std::string document = fFolder / "letter.tuckboxdoc";
-	mimetest::WriteFile(document, "dear reader");
+	write_file(document, "dear reader");
 	BNode node(document.c_str());
 	ASSERT_EQ(BNodeInfo(&node).SetType("application/x-tuckbox-letter"), B_OK);
 	ASSERT_EQ(BMimeType("application/x-tuckbox-letter")
@@ -128,9 +118,9 @@ TEST_F(LaunchTest, FailuresAreStatuses)
 	// no application for them nothing runs. The script would leave the
 	// marker.
 	std::string fake = fFolder / "fake-program";
-	mimetest::WriteFile(fake, "no magic here");
+	write_file(fake, "no magic here");
 	std::string script = fFolder / "script";
-	mimetest::WriteFile(script, "#!/bin/sh\ntouch \"$TUCKBOX_TEST_MARKER\"\n");
+	write_file(script, "#!/bin/sh\ntouch \"$TUCKBOX_TEST_MARKER\"\n");
 	for (const std::string& path : {fake, script}) {
 		chmod(path.c_str(), 0755);
 		entry_ref documentRef = RefFor(path);
@@ -158,11 +148,11 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 
 	team_id first = -1;
 	ASSERT_EQ(be_roster->Launch(&openerRef, (const BMessage*)NULL, &first), B_OK);
-	ASSERT_TRUE(WaitFor([&] { return ReadFile(marker).find("ready") != std::string::npos; }));
+	ASSERT_TRUE(WaitFor([&] { return read_file(marker).find("ready") != std::string::npos; }));
 	ASSERT_TRUE(be_roster->IsRunning(kOpenerSignature));
 
 	std::string document = fFolder / "notes.tuckboxnote";
-	mimetest::WriteFile(document, "remember");
+	write_file(document, "remember");
 	BNode node(document.c_str());
 	ASSERT_EQ(BNodeInfo(&node).SetType("text/x-tuckbox-note"), B_OK);
 	ASSERT_EQ(BMimeType("text/x-tuckbox-note").SetPreferredApp(kOpenerSignature), B_OK);
@@ -172,9 +162,9 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 	// The opener is single-launch and runs: it is handed the ref itself,
 	// and no second instance starts.
 	ASSERT_TRUE(WaitFor([&] {
-		return ReadFile(marker).find("refs " + document + "\n") != std::string::npos;
-	})) << ReadFile(marker);
-	EXPECT_EQ(ReadFile(marker), "ready \nrefs " + document + "\n");
+		return read_file(marker).find("refs " + document + "\n") != std::string::npos;
+	})) << read_file(marker);
+	EXPECT_EQ(read_file(marker), "ready \nrefs " + document + "\n");
 
 	// Launching the running application itself only hands it the message.
 	BMessage refs(B_REFS_RECEIVED);
@@ -183,17 +173,17 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 	EXPECT_EQ(be_roster->Launch(&openerRef, &refs, &team), B_ALREADY_RUNNING);
 	EXPECT_EQ(team, first);
 	ASSERT_TRUE(WaitFor([&] {
-		return ReadFile(marker) == "ready \nrefs " + document + "\nrefs " + document + "\n";
-	})) << ReadFile(marker);
+		return read_file(marker) == "ready \nrefs " + document + "\nrefs " + document + "\n";
+	})) << read_file(marker);
 
 	// So does launching it by its signature.
 	team = -1;
 	EXPECT_EQ(be_roster->Launch(kOpenerSignature, &refs, &team), B_ALREADY_RUNNING);
 	EXPECT_EQ(team, first);
 	ASSERT_TRUE(WaitFor([&] {
-		return ReadFile(marker) == "ready \nrefs " + document + "\nrefs " + document
+		return read_file(marker) == "ready \nrefs " + document + "\nrefs " + document
 			+ "\nrefs " + document + "\n";
-	})) << ReadFile(marker);
+	})) << read_file(marker);
 
 	BMessenger(kOpenerSignature, first).SendMessage(B_QUIT_REQUESTED);
 	EXPECT_TRUE(WaitFor([&] { return ProcessState(first) == 0; }));

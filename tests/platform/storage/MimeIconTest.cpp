@@ -10,7 +10,6 @@
 
 namespace {
 
-using mimetest::TempFolder;
 
 const rgb_color kRed = make_color(255, 0, 0);
 const rgb_color kGreen = make_color(0, 255, 0);
@@ -25,7 +24,7 @@ protected:
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
 		std::string theme = fFolder / "share/icons/TuckTest";
-		mimetest::WriteFile(theme + "/index.theme",
+		write_file(theme + "/index.theme",
 			"[Icon Theme]\nName=TuckTest\nInherits=TuckParent\n"
 			"Directories=16x16/mimetypes,32x32/mimetypes,scalable/mimetypes\n\n"
 			"[16x16/mimetypes]\nSize=16\nType=Fixed\n\n"
@@ -35,12 +34,12 @@ protected:
 		ASSERT_TRUE(mimetest::WritePng(theme + "/16x16/mimetypes/text-html.png", 16, kGreen));
 		ASSERT_TRUE(mimetest::WritePng(theme + "/32x32/mimetypes/image-x-generic.png", 32, kBlue));
 		ASSERT_TRUE(mimetest::WritePng(theme + "/scalable/mimetypes/audio-x-generic.png", 16, kRed));
-		mimetest::WriteFile(theme + "/16x16/mimetypes/video-x-generic.png", "not a png");
-		mimetest::WriteFile(theme + "/scalable/mimetypes/application-pdf.svg",
+		write_file(theme + "/16x16/mimetypes/video-x-generic.png", "not a png");
+		write_file(theme + "/scalable/mimetypes/application-pdf.svg",
 			mimetest::SquareSvg("#0000ff"));
 
 		std::string parent = fFolder / "share/icons/TuckParent";
-		mimetest::WriteFile(parent + "/index.theme",
+		write_file(parent + "/index.theme",
 			"[Icon Theme]\nName=TuckParent\nInherits=TuckTest\n"
 			"Directories=16x16/places\n\n[16x16/places]\nSize=16\nType=Threshold\n");
 		ASSERT_TRUE(mimetest::WritePng(parent + "/16x16/places/inode-directory.png", 16, kYellow));

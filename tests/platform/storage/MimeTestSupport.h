@@ -13,39 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Files.h"
+#include "TempFolder.h"
+
 namespace mimetest {
-
-// A fresh folder on the real disk (where user attributes work), removed at
-// the end.
-class TempFolder {
-public:
-	TempFolder()
-	{
-		std::string pattern = "/var/tmp/tuckbox-mime-XXXXXX";
-		char* made = mkdtemp(pattern.data());
-		if (made != NULL)
-			fPath = made;
-	}
-	~TempFolder()
-	{
-		if (!fPath.empty()) {
-			std::error_code ignored;
-			std::filesystem::remove_all(fPath, ignored);
-		}
-	}
-	const std::string& Path() const { return fPath; }
-	std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
-
-private:
-	std::string fPath;
-};
-
-inline void
-WriteFile(const std::string& path, const std::string& content)
-{
-	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-	std::ofstream(path, std::ios::binary) << content;
-}
 
 // A size x size PNG of the given RGBA pixels.
 inline bool

@@ -18,7 +18,6 @@
 
 namespace {
 
-using mimetest::TempFolder;
 
 struct ValidityCase {
 	const char* type;
@@ -304,8 +303,8 @@ namespace {
 TEST_F(MimeStoreFixture, DamagedRecordsCountAsAbsent)
 {
 	std::string types = fFolder / "home/tuckbox/mime/types";
-	mimetest::WriteFile(types + "/text%2fx-tuckbox-short/mini_icon", std::string(100, '\x07'));
-	mimetest::WriteFile(fFolder / "elsewhere", std::string(256, '\x07'));
+	write_file(types + "/text%2fx-tuckbox-short/mini_icon", std::string(100, '\x07'));
+	write_file(fFolder / "elsewhere", std::string(256, '\x07'));
 	std::filesystem::create_directories(types + "/text%2fx-tuckbox-linked");
 	std::filesystem::create_symlink(fFolder / "elsewhere",
 		types + "/text%2fx-tuckbox-linked/mini_icon");

@@ -11,16 +11,15 @@
 
 namespace {
 
-using mimetest::TempFolder;
 
 class NodeInfoTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
-		mimetest::WriteFile(fFolder / "notes.txt", "plain words\n");
+		write_file(fFolder / "notes.txt", "plain words\n");
 		mkdir((fFolder / "folder").c_str(), 0755);
-		mimetest::WriteFile(fFolder / "run", "#!/bin/sh\nexit 0\n");
+		write_file(fFolder / "run", "#!/bin/sh\nexit 0\n");
 		chmod((fFolder / "run").c_str(), 0755);
 		fAttributes = setxattr((fFolder / "notes.txt").c_str(), "user.tuckbox-probe",
 			"x", 1, 0) == 0;

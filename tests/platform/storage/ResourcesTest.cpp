@@ -3,6 +3,8 @@
 #include "support/ResourceFormat.h"
 
 #include "ChildProgram.h"
+#include "Files.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +24,6 @@
 namespace {
 
 std::string
-ReadFile(const std::string& path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::stringstream content;
-	content << file.rdbuf();
-	return content.str();
-}
-
-void
-WriteFile(const std::string& path, const std::string& content)
-{
-	std::ofstream file(path, std::ios::binary);
-	file << content;
-}
-
-std::string
 Tool(const char* name)
 {
 	return childprogram::ProgramPath(name);
@@ -47,15 +33,7 @@ class ResourcesTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/tuckbox-resources-XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(pattern));
-		fFolder = pattern;
-	}
-
-	void TearDown() override
-	{
-		std::string command = "rm -rf '" + fFolder + "'";
-		(void)system(command.c_str());
+		ASSERT_TRUE(fFolder.IsValid());
 	}
 
 	// Runs a program with its output in files; its exit status, or -1 when
@@ -63,16 +41,16 @@ protected:
 	int Run(std::vector<std::string> arguments, std::string* out,
 		std::string* error)
 	{
-		std::string outPath = fFolder + "/stdout", errorPath = fFolder + "/stderr";
+		std::string outPath = fFolder / "stdout", errorPath = fFolder / "stderr";
 		int status = childprogram::RunProgram(arguments, outPath, errorPath);
 		if (out != NULL)
-			*out = ReadFile(outPath);
+			*out = read_file(outPath);
 		if (error != NULL)
-			*error = ReadFile(errorPath);
+			*error = read_file(errorPath);
 		return status;
 	}
 
-	std::string fFolder;
+	TempFolder fFolder{"/tmp"};
 };
 
 std::string
@@ -162,7 +140,7 @@ TEST_F(ResourcesTest, ListresPrintsEveryResource)
 	ASSERT_GE(out.size(), tail.size());
 	EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
 
-	EXPECT_EQ(1, Run({Tool("listres"), fFolder + "/missing"}, &out, &error));
+	EXPECT_EQ(1, Run({Tool("listres"), fFolder / "missing"}, &out, &error));
 	EXPECT_NE(std::string::npos, error.find("missing"));
 }
 
@@ -188,10 +166,10 @@ TEST_F(ResourcesTest, RcRejectsBadDefinitionsWithTheirLine)
 		{"garbage", "hello", 1},
 		{"unterminated comment", "/* resource(1) 'TEST' int8 1;", 1},
 	};
-	std::string input = fFolder + "/bad.rdef", output = fFolder + "/out.rsrc";
+	std::string input = fFolder / "bad.rdef", output = fFolder / "out.rsrc";
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.label);
-		WriteFile(input, test.text);
+		write_file(input, test.text);
 		std::string error;
 		EXPECT_EQ(1, Run({Tool("rc"), "-o", output, input}, NULL, &error));
 		std::string where = input + ":" + std::to_string(test.line) + ":";
@@ -200,7 +178,7 @@ TEST_F(ResourcesTest, RcRejectsBadDefinitionsWithTheirLine)
 	}
 
 	// And the same statements, right, compile.
-	WriteFile(input, "resource(1) 'MIMS' \"abc\"; resource(2147483647) 'TEST' "
+	write_file(input, "resource(1) 'MIMS' \"abc\"; resource(2147483647) 'TEST' "
 		"int8 -128 uint32 4294967295 hex \"ab cd\" \"\\x41\";");
 	EXPECT_EQ(0, Run({Tool("rc"), "-o", output, input}, NULL, NULL));
 	// Readable as any build output is, whatever the umask.
@@ -289,8 +267,8 @@ struct ElfImage {
 
 TEST_F(ResourcesTest, TheFixtureImageIsRead)
 {
-	std::string path = fFolder + "/image";
-	WriteFile(path, ElfImage().bytes);
+	std::string path = fFolder / "image";
+	write_file(path, ElfImage().bytes);
 	BResources resources(path.c_str());
 	ASSERT_EQ(B_OK, resources.InitCheck());
 	size_t size;
@@ -301,7 +279,7 @@ TEST_F(ResourcesTest, TheFixtureImageIsRead)
 	// Without the section, a file simply has no resources.
 	ElfImage plain;
 	plain.Section(2)->sh_name = 0;
-	WriteFile(path, plain.bytes);
+	write_file(path, plain.bytes);
 	EXPECT_EQ(B_OK, resources.SetTo(path.c_str()));
 	EXPECT_EQ(0, resources.CountResources());
 }
@@ -348,12 +326,12 @@ TEST_F(ResourcesTest, DamagedFilesGiveAnError)
 			image = ElfImage(blob + "d");
 		}},
 	};
-	std::string path = fFolder + "/image";
+	std::string path = fFolder / "image";
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.label);
 		ElfImage image;
 		test.damage(image);
-		WriteFile(path, image.bytes);
+		write_file(path, image.bytes);
 		BResources resources;
 		EXPECT_NE(B_OK, resources.SetTo(path.c_str()));
 		EXPECT_NE(B_OK, resources.InitCheck());
@@ -361,7 +339,7 @@ TEST_F(ResourcesTest, DamagedFilesGiveAnError)
 	}
 
 	BResources resources;
-	EXPECT_NE(B_OK, resources.SetTo(fFolder.c_str()));
+	EXPECT_NE(B_OK, resources.SetTo(fFolder.Path().c_str()));
 	EXPECT_EQ(B_BAD_VALUE, resources.SetTo(NULL));
 	EXPECT_EQ(B_NO_INIT, BResources().InitCheck());
 }
@@ -369,10 +347,10 @@ TEST_F(ResourcesTest, DamagedFilesGiveAnError)
 TEST_F(ResourcesTest, EveryTruncationGivesAnError)
 {
 	std::string full = ElfImage().bytes;
-	std::string path = fFolder + "/image";
+	std::string path = fFolder / "image";
 	for (size_t length = 0; length < full.size(); length++) {
 		SCOPED_TRACE(length);
-		WriteFile(path, full.substr(0, length));
+		write_file(path, full.substr(0, length));
 		BResources resources;
 		EXPECT_NE(B_OK, resources.SetTo(path.c_str()));
 	}
@@ -380,7 +358,7 @@ TEST_F(ResourcesTest, EveryTruncationGivesAnError)
 
 TEST_F(ResourcesTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
 {
-	std::string path = fFolder + "/pipe";
+	std::string path = fFolder / "pipe";
 	ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
 	std::future<status_t> result = std::async(std::launch::async,
 		[&path] { return BResources(path.c_str()).InitCheck(); });

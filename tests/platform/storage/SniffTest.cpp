@@ -13,7 +13,6 @@
 
 namespace {
 
-using mimetest::TempFolder;
 
 // Real files of several kinds, each typed by its attributes, its kind, its
 // name or its content.
@@ -22,19 +21,19 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
-		mimetest::WriteFile(fFolder / "notes.txt", "plain words\n");
+		write_file(fFolder / "notes.txt", "plain words\n");
 		ASSERT_TRUE(mimetest::WritePng(fFolder / "picture", 4, make_color(1, 2, 3)));
 		mkdir((fFolder / "folder").c_str(), 0755);
 		symlink("notes.txt", (fFolder / "link").c_str());
-		mimetest::WriteFile(fFolder / "run", "#!/bin/sh\nexit 0\n");
+		write_file(fFolder / "run", "#!/bin/sh\nexit 0\n");
 		chmod((fFolder / "run").c_str(), 0755);
-		mimetest::WriteFile(fFolder / "program.txt", std::string("\x7f" "ELF\2\1\1\0", 8));
+		write_file(fFolder / "program.txt", std::string("\x7f" "ELF\2\1\1\0", 8));
 		chmod((fFolder / "program.txt").c_str(), 0755);
-		mimetest::WriteFile(fFolder / "library", std::string("\x7f" "ELF\2\1\1\0", 8));
-		mimetest::WriteFile(fFolder / "script.sh", "#!/bin/sh\nexit 0\n");
-		mimetest::WriteFile(fFolder / "typed", "anything");
-		mimetest::WriteFile(fFolder / "desktop-typed", "anything");
-		mimetest::WriteFile(fFolder / "badly-typed.txt", "words");
+		write_file(fFolder / "library", std::string("\x7f" "ELF\2\1\1\0", 8));
+		write_file(fFolder / "script.sh", "#!/bin/sh\nexit 0\n");
+		write_file(fFolder / "typed", "anything");
+		write_file(fFolder / "desktop-typed", "anything");
+		write_file(fFolder / "badly-typed.txt", "words");
 		fAttributes = SetAttribute("typed", "user.BEOS:TYPE",
 				std::string("application/x-vnd.test-typed") + '\0')
 			&& SetAttribute("desktop-typed", "user.mime_type", "text/x-tuckbox")

@@ -12,7 +12,6 @@
 
 namespace {
 
-using mimetest::TempFolder;
 
 const rgb_color kRed = make_color(255, 0, 0);
 const rgb_color kBlue = make_color(0, 0, 255);
@@ -35,10 +34,10 @@ protected:
 	void WriteTheme(const char* name, const char* colour)
 	{
 		std::string theme = fFolder / (std::string("share/icons/") + name);
-		mimetest::WriteFile(theme + "/index.theme",
+		write_file(theme + "/index.theme",
 			std::string("[Icon Theme]\nName=") + name + "\nDirectories=scalable/mimetypes\n\n"
 			"[scalable/mimetypes]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
-		mimetest::WriteFile(theme + "/scalable/mimetypes/text-x-tuckbox.svg",
+		write_file(theme + "/scalable/mimetypes/text-x-tuckbox.svg",
 			mimetest::SquareSvg(colour));
 	}
 
@@ -46,7 +45,7 @@ protected:
 	{
 		// Replaced as editors do, through a new file renamed over the old.
 		std::string path = fFolder / (std::string("config/") + folder + "/settings.ini");
-		mimetest::WriteFile(path + ".new", text);
+		write_file(path + ".new", text);
 		ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
 	}
 

@@ -2,6 +2,7 @@
 // re-creates it, from its file, every time it starts.
 
 #include "ShelfHostProcess.h"
+#include "TempFolder.h"
 #include "TestReplicant.h"
 
 #include <Application.h>
@@ -29,33 +30,25 @@ const char* kTestSignature = "application/x-vnd.tuckbox-shelfhosttest";
 
 class ShelfHostTest : public ::testing::Test {
 protected:
-	std::string fFolder;
+	TempFolder fFolder{"/tmp"};
 	std::string fWorkingFolder;
 	std::string fShelfPath;
 	ShelfHostProcess fHost;
 
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/shelfhost_test_XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		fFolder = pattern;
-		fShelfPath = fFolder + "/config/shelf";
-		fWorkingFolder = fFolder + "/work";
+		ASSERT_TRUE(fFolder.IsValid());
+		fShelfPath = fFolder / "config/shelf";
+		fWorkingFolder = fFolder / "work";
 		mkdir(fWorkingFolder.c_str(), 0700);
 		// Both programs meet in folders of this test's own.
 		for (const char* name : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME",
 				"XDG_CONFIG_HOME"}) {
-			std::string folder = fFolder + "/" + name;
+			std::string folder = fFolder.Path() + "/" + name;
 			mkdir(folder.c_str(), 0700);
 			setenv(name, folder.c_str(), 1);
 		}
 		setenv("TUCKBOX_DISPLAY", "headless", 1);
-	}
-
-	void TearDown() override
-	{
-		std::string command = "rm -rf '" + fFolder + "'";
-		system(command.c_str());
 	}
 
 	void StartHost()
@@ -234,7 +227,7 @@ TEST_F(ShelfHostTest, CommandLineOptionsAreNeverFileNames)
 	for (const auto& entry : std::filesystem::directory_iterator(fWorkingFolder))
 		made.push_back(entry.path().filename());
 	EXPECT_EQ(made, std::vector<std::string>());
-	EXPECT_FALSE(std::filesystem::exists(fFolder + "/XDG_CONFIG_HOME/tuckbox"));
+	EXPECT_FALSE(std::filesystem::exists(fFolder / "XDG_CONFIG_HOME/tuckbox"));
 }
 
 TEST_F(ShelfHostTest, KilledWhileSavingLeavesTheOldFileOrTheNewOneAndNothingElse)
