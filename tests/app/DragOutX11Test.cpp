@@ -19,12 +19,6 @@
 
 namespace {
 
-// The frames the program opens its windows at.
-const int kHolderLeft = 100;
-const int kHolderTop = 100;
-const int kCreatorLeft = 50;
-const int kCreatorTop = 50;
-
 // Where the stand-in file manager shows its folder.
 const int kTargetLeft = 600;
 const int kTargetTop = 300;
@@ -45,13 +39,6 @@ protected:
 		ASSERT_NE(XCB_WINDOW_NONE, fHolder);
 		// Three rows: the view is 18 + 19 * 3 high.
 		ASSERT_TRUE(WaitForView(fHolder, 0, 0, 75));
-	}
-
-	// Drops the folder on the creator window, as a file manager would.
-	xcb_window_t OpenHolder()
-	{
-		DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10, fFolder.string());
-		return fClient.WaitForWindow("Replicant holder", 20000);
 	}
 
 	bool StartTarget(ChildProcess* target, const std::vector<std::string>& options)

@@ -15,11 +15,8 @@
 
 namespace {
 
-const uint32_t kRed = 0xff0000;
 const uint32_t kBlue = 0x0000ff;
 const uint32_t kGreen = 0x00ff00;
-const int kCreatorLeft = 50;
-const int kCreatorTop = 50;
 
 class IconThemeX11Test : public TuckboxProgramTest {
 protected:
@@ -53,17 +50,6 @@ protected:
 	{
 		std::filesystem::create_directories(path.parent_path());
 		std::ofstream(path) << text;
-	}
-
-	// Drops the folder on the creator window and waits for its holder,
-	// the only one open.
-	xcb_window_t OpenHolder()
-	{
-		EXPECT_EQ("finished accept=1 action=XdndActionCopy",
-			DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10, fFolder.string()));
-		xcb_window_t holder = fClient.WaitForWindow("Replicant holder", 20000);
-		EXPECT_NE(XCB_WINDOW_NONE, holder);
-		return holder;
 	}
 
 	void CloseHolder(xcb_window_t holder)

@@ -15,8 +15,6 @@
 
 namespace {
 
-const int kCreatorLeft = 50;
-const int kCreatorTop = 50;
 const uint32_t kReturn = 0xff0d;
 
 
@@ -64,8 +62,7 @@ TEST_F(TuckboxDesktopTest, AlertOfADropTakesTheKeyboard)
 {
 	xcb_window_t stranger = FocusedStranger();
 	EXPECT_EQ("finished accept=1 action=XdndActionCopy",
-		DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10,
-			(fFolder / "a").string()));
+		DropOnCreator(fFolder / "a"));
 	xcb_window_t alert = fClient.WaitForWindow("title", 20000);
 	ASSERT_NE(XCB_WINDOW_NONE, alert);
 	EXPECT_TRUE(wait_until([&]() { return fClient.InputFocus() == alert; }))
@@ -127,8 +124,7 @@ TEST_F(TuckboxDesktopTest, SecondLaunchOnAnotherDisplaySaysWhereTheProgramIs)
 
 TEST_F(TuckboxDesktopTest, LostDisplayEndsTheProgramWithAWordAndAFailure)
 {
-	DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10, fFolder.string());
-	ASSERT_NE(XCB_WINDOW_NONE, fClient.WaitForWindow("Replicant holder", 20000));
+	ASSERT_NE(XCB_WINDOW_NONE, OpenHolder());
 	std::string display = fServer.Display();
 	fWindowManager.Stop();
 	fServer.Stop();
@@ -226,8 +222,7 @@ TEST_F(TuckboxIdentityTest, WindowsCarryTheProgramsClassIconAndLaunch)
 
 TEST_F(TuckboxDesktopTest, CtrlWClosesTheHolderAndCtrlQQuits)
 {
-	DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10, fFolder.string());
-	xcb_window_t holder = fClient.WaitForWindow("Replicant holder", 20000);
+	xcb_window_t holder = OpenHolder();
 	ASSERT_NE(XCB_WINDOW_NONE, holder);
 	ASSERT_TRUE(wait_until([&]() { return fClient.InputFocus() == holder; }));
 
@@ -247,10 +242,7 @@ TEST_F(TuckboxDesktopTest, CtrlWClosesTheHolderAndCtrlQQuits)
 TEST_F(TuckboxDesktopTest, HostWindowOfADropIsActive)
 {
 	FocusedStranger();
-	EXPECT_EQ("finished accept=1 action=XdndActionCopy",
-		DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10,
-			fFolder.string()));
-	xcb_window_t holder = fClient.WaitForWindow("Replicant holder", 20000);
+	xcb_window_t holder = OpenHolder();
 	ASSERT_NE(XCB_WINDOW_NONE, holder);
 	EXPECT_TRUE(wait_until([&]() {
 		return fClient.InputFocus() == holder

@@ -19,18 +19,6 @@
 
 namespace {
 
-const uint32_t kBlack = 0x000000;
-const uint32_t kWhite = 0xffffff;
-const uint32_t kRed = 0xff0000;
-
-// The host window's frame and the creator window's, as the program opens
-// them.
-const int kHolderLeft = 100;
-const int kHolderTop = 100;
-const int kCreatorLeft = 50;
-const int kCreatorTop = 50;
-
-
 class TuckboxX11Test : public TuckboxProgramTest {
 protected:
 	void SetUp() override
@@ -41,14 +29,15 @@ protected:
 		ASSERT_NO_FATAL_FAILURE(StartProgram());
 	}
 
-	xcb_window_t OpenHolder()
+	// Opens the folder's holder and waits for its three rows, which make
+	// the view 18 + 19 * 3 high; the view's right edge in *right. Call with
+	// ASSERT_NO_FATAL_FAILURE.
+	void OpenHolderWithRows(xcb_window_t* holder, int* right)
 	{
-		EXPECT_EQ("finished accept=1 action=XdndActionCopy",
-			DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10,
-				fFolder.string()));
-		xcb_window_t holder = fClient.WaitForWindow("Replicant holder", 20000);
-		EXPECT_NE(XCB_WINDOW_NONE, holder);
-		return holder;
+		*holder = OpenHolder();
+		ASSERT_NE(XCB_WINDOW_NONE, *holder);
+		ASSERT_TRUE(WaitForView(*holder, 75, right));
+		ASSERT_GT(*right, 30);
 	}
 
 	// The folder view's right edge: where its title strip separator (black,
@@ -95,7 +84,6 @@ protected:
 		}
 		return extent;
 	}
-
 };
 
 } // namespace
@@ -103,19 +91,15 @@ protected:
 
 TEST_F(TuckboxX11Test, DroppedFolderOpensAHolderWithOneRowPerEntryInOrder)
 {
-	xcb_window_t holder = OpenHolder();
-	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	xcb_window_t holder;
+	int right;
+	ASSERT_NO_FATAL_FAILURE(OpenHolderWithRows(&holder, &right));
 	int x, y, width, height;
 	ASSERT_TRUE(fClient.Geometry(holder, &x, &y, &width, &height));
 	EXPECT_EQ(kHolderLeft, x);
 	EXPECT_EQ(kHolderTop, y);
 	EXPECT_EQ(201, width);
 	EXPECT_EQ(201, height);
-
-	// Three rows make the view 18 + 19 * 3 high.
-	int right;
-	ASSERT_TRUE(WaitForView(holder, 75, &right));
-	ASSERT_GT(right, 30);
 
 	// In name order: "a", "bbbbbbbbbbbb", "cc", each row as wide as its
 	// name, so the widths tell the order.
@@ -130,11 +114,9 @@ TEST_F(TuckboxX11Test, DroppedFolderOpensAHolderWithOneRowPerEntryInOrder)
 
 TEST_F(TuckboxX11Test, FileCreatedInTheFolderAppearsAsARow)
 {
-	xcb_window_t holder = OpenHolder();
-	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	xcb_window_t holder;
 	int right;
-	ASSERT_TRUE(WaitForView(holder, 75, &right));
-	ASSERT_GT(right, 30);
+	ASSERT_NO_FATAL_FAILURE(OpenHolderWithRows(&holder, &right));
 	Touch(fFolder / "dd");
 	EXPECT_TRUE(WaitForView(holder, 94, &right));
 }
@@ -142,11 +124,9 @@ TEST_F(TuckboxX11Test, FileCreatedInTheFolderAppearsAsARow)
 
 TEST_F(TuckboxX11Test, ToggleBoxClickCollapsesAndHoverTurnsItRed)
 {
-	xcb_window_t holder = OpenHolder();
-	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	xcb_window_t holder;
 	int right;
-	ASSERT_TRUE(WaitForView(holder, 75, &right));
-	ASSERT_GT(right, 30);
+	ASSERT_NO_FATAL_FAILURE(OpenHolderWithRows(&holder, &right));
 
 	// The toggle box is (right - 11, 3) - (right - 3, 11).
 	fClient.Click(kHolderLeft + right - 7, kHolderTop + 7);
@@ -155,21 +135,16 @@ TEST_F(TuckboxX11Test, ToggleBoxClickCollapsesAndHoverTurnsItRed)
 
 	// A file manager's drag over the collapsed view: red outline, black
 	// again once it leaves.
-	ChildProcess source;
-	ASSERT_TRUE(source.Start({ helper_path("xdnd_source"), "--window",
-		std::to_string(holder), "--uri", "file://" + fFolder.string() }));
-	std::string answer;
-	source.WriteLine("enter");
-	ASSERT_TRUE(source.ReadLine(&answer, 20000));
-	source.WriteLine("move " + std::to_string(kHolderLeft + 20) + " "
-		+ std::to_string(kHolderTop + 7));
-	ASSERT_TRUE(source.ReadLine(&answer, 20000));
-	EXPECT_EQ("status accept=1 action=XdndActionCopy", answer);
+	XdndSourceProcess source;
+	ASSERT_TRUE(source.Launch(holder, { "--uri", "file://" + fFolder.string() }));
+	ASSERT_NE("no answer", source.Command("enter"));
+	ASSERT_EQ("status accept=1 action=XdndActionCopy",
+		source.Command("move " + std::to_string(kHolderLeft + 20) + " "
+			+ std::to_string(kHolderTop + 7)));
 	EXPECT_TRUE(fClient.WaitForPixel(holder, right, 0, kRed, 10000));
 	EXPECT_TRUE(fClient.WaitForPixel(holder, 0, 14, kRed, 10000));
 
-	source.WriteLine("leave");
-	ASSERT_TRUE(source.ReadLine(&answer, 20000));
+	ASSERT_NE("no answer", source.Command("leave"));
 	EXPECT_TRUE(fClient.WaitForPixel(holder, right, 0, kBlack, 10000));
 	source.WriteLine("quit");
 	EXPECT_EQ(0, source.Wait(10000));
@@ -188,9 +163,8 @@ TEST_F(TuckboxX11Test, ClosingTheCreatorWindowEndsTheProgram)
 
 TEST_F(TuckboxX11Test, DroppedFileGetsAnAlertThatEnterDismisses)
 {
-	std::string file = (fFolder / "a").string();
 	EXPECT_EQ("finished accept=1 action=XdndActionCopy",
-		DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10, file));
+		DropOnCreator(fFolder / "a"));
 	xcb_window_t alert = fClient.WaitForWindow("title", 20000);
 	ASSERT_NE(XCB_WINDOW_NONE, alert);
 	EXPECT_EQ(fClient.Atom("_NET_WM_WINDOW_TYPE_DIALOG"),
@@ -233,10 +207,9 @@ TEST(TuckboxWithoutDisplay, SaysHowToRunAndFails)
 // request, with status 0, and every trace line reaches its piped output.
 TEST_F(TuckboxX11Test, TerminateSignalQuitsLikeARequestAndKeepsTheTrace)
 {
-	xcb_window_t holder = OpenHolder();
-	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	xcb_window_t holder;
 	int right;
-	ASSERT_TRUE(WaitForView(holder, 75, &right));
+	ASSERT_NO_FATAL_FAILURE(OpenHolderWithRows(&holder, &right));
 	ASSERT_EQ(0, kill(fProgram.Pid(), SIGTERM));
 	EXPECT_EQ(0, fProgram.Wait(20000));
 

@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 #include "WindowManager.h"
 #include "X11TestClient.h"
+#include "XdndSourceProcess.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,6 @@ protected:
 	// dragger) shows.
 	bool WaitForView(xcb_window_t window, int left, int top, int bottom)
 	{
-		const uint32_t kBlack = 0x000000;
 		return wait_until([&]() {
 			// A window's pixels under another window are undefined: the
 			// drag's outline, where the view is about to land, must be gone.
@@ -185,22 +185,46 @@ protected:
 	std::string DropOn(xcb_window_t window, int x, int y,
 		const std::string& path)
 	{
-		ChildProcess source;
-		if (!source.Start({ helper_path("xdnd_source"), "--window",
-				std::to_string(window), "--uri", "file://" + path }))
+		XdndSourceProcess source;
+		if (!source.Launch(window, { "--uri", "file://" + path }))
 			return "not started";
-		std::string answer;
-		source.WriteLine("enter");
-		source.ReadLine(&answer, 20000);
-		source.WriteLine("move " + std::to_string(x) + " " + std::to_string(y));
-		source.ReadLine(&answer, 20000);
-		source.WriteLine("drop");
-		if (!source.ReadLine(&answer, 20000))
-			return "no answer";
+		source.Command("enter");
+		source.Command("move " + std::to_string(x) + " " + std::to_string(y));
+		std::string answer = source.Command("drop");
 		source.WriteLine("quit");
 		source.Wait(10000);
 		return answer;
 	}
+
+	// Drops path on the creator window, as a file manager would.
+	std::string DropOnCreator(const std::filesystem::path& path)
+	{
+		return DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10,
+			path.string());
+	}
+
+	// Drops the folder on the creator window and waits for the holder
+	// window that opens for it.
+	xcb_window_t OpenHolder()
+	{
+		EXPECT_EQ("finished accept=1 action=XdndActionCopy",
+			DropOnCreator(fFolder));
+		xcb_window_t holder = fClient.WaitForWindow("Replicant holder", 20000);
+		EXPECT_NE(XCB_WINDOW_NONE, holder);
+		return holder;
+	}
+
+	// The frames the program opens its windows at.
+	static constexpr int kHolderLeft = 100;
+	static constexpr int kHolderTop = 100;
+	static constexpr int kCreatorLeft = 50;
+	static constexpr int kCreatorTop = 50;
+
+	// The folder view's outline, its background, and its outline while a
+	// drag it takes hovers over it.
+	static constexpr uint32_t kBlack = 0x000000;
+	static constexpr uint32_t kWhite = 0xffffff;
+	static constexpr uint32_t kRed = 0xff0000;
 
 	XvfbServer fServer;
 	WindowManager fWindowManager;

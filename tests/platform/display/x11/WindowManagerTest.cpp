@@ -3,8 +3,8 @@
 // manager stacks, raises and minimises them, whatever order the windows
 // were shown in.
 
-#include "ChildProcess.h"
 #include "X11TestClient.h"
+#include "XdndSourceProcess.h"
 #include "XvfbEnvironment.h"
 
 #include "testing/Harness.h"
@@ -393,18 +393,16 @@ TEST_F(WindowManagerTest, DropFromAnotherProgramLandsInTheWindowOnTop)
 
 	// A file manager finds the window under the pointer itself and sends
 	// it the drag: that is the raised one.
-	ChildProcess source;
-	ASSERT_TRUE(source.Start({ helper_path("xdnd_source"), "--window",
-		std::to_string(fLower), "--uri", std::string("file://") + folder }));
-	std::string answer;
-	ASSERT_TRUE(source.WriteLine("enter") && source.ReadLine(&answer, 20000));
-	ASSERT_TRUE(source.WriteLine("move 250 200")
-		&& source.ReadLine(&answer, 20000));
-	EXPECT_EQ("status accept=1 action=XdndActionCopy", answer);
+	XdndSourceProcess source;
+	ASSERT_TRUE(source.Launch(fLower, { "--uri",
+		std::string("file://") + folder }));
+	ASSERT_NE("no answer", source.Command("enter"));
+	ASSERT_EQ("status accept=1 action=XdndActionCopy",
+		source.Command("move 250 200"));
 	ASSERT_TRUE(WaitFor("lower", "dragged over"));
 	EXPECT_EQ(BPoint(150, 100), fLog.Of("lower", "dragged over")[0].where);
-	ASSERT_TRUE(source.WriteLine("drop") && source.ReadLine(&answer, 20000));
-	EXPECT_EQ("finished accept=1 action=XdndActionCopy", answer);
+	ASSERT_EQ("finished accept=1 action=XdndActionCopy",
+		source.Command("drop"));
 	source.WriteLine("quit");
 	source.Wait(10000);
 

@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "X11TestClient.h"
+#include "XdndSourceProcess.h"
 #include "XvfbEnvironment.h"
 
 #include "testing/Harness.h"
@@ -216,22 +217,6 @@ protected:
 		return window;
 	}
 
-	void StartSource(xcb_window_t window, std::vector<std::string> options)
-	{
-		std::vector<std::string> arguments = { helper_path("xdnd_source"),
-			"--window", std::to_string(window) };
-		arguments.insert(arguments.end(), options.begin(), options.end());
-		ASSERT_TRUE(fSource.Start(arguments));
-	}
-
-	std::string Command(const std::string& command)
-	{
-		std::string answer;
-		if (!fSource.WriteLine(command) || !fSource.ReadLine(&answer, 20000))
-			return "no answer";
-		return answer;
-	}
-
 	static rgb_color make_color(uint8 red, uint8 green, uint8 blue)
 	{
 		rgb_color color = { red, green, blue, 255 };
@@ -242,7 +227,7 @@ protected:
 	Log fLog;
 	BWindow* fWindow = NULL;
 	RecordingView* fView = NULL;
-	ChildProcess fSource;
+	XdndSourceProcess fSource;
 	std::string fFolder;
 };
 
@@ -357,10 +342,10 @@ TEST_F(X11BackendTest, FolderDroppedByAFileManagerArrivesAsRefs)
 {
 	xcb_window_t window = ShowWindow("drop");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	StartSource(window, { "--uri", "file://" + fFolder });
-	EXPECT_EQ("entered", Command("enter"));
-	EXPECT_EQ("status accept=1 action=XdndActionCopy", Command("move 160 140"));
-	EXPECT_EQ("finished accept=1 action=XdndActionCopy", Command("drop"));
+	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + fFolder }));
+	EXPECT_EQ("entered", fSource.Command("enter"));
+	EXPECT_EQ("status accept=1 action=XdndActionCopy", fSource.Command("move 160 140"));
+	EXPECT_EQ("finished accept=1 action=XdndActionCopy", fSource.Command("drop"));
 
 	ASSERT_TRUE(fLog.WaitFor("message"));
 	std::vector<Seen> messages = fLog.Of("message");
@@ -377,9 +362,9 @@ TEST_F(X11BackendTest, DragHoverEntersAndExitsTheView)
 {
 	xcb_window_t window = ShowWindow("hover");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	StartSource(window, { "--uri", "file://" + fFolder });
-	Command("enter");
-	EXPECT_EQ("status accept=1 action=XdndActionCopy", Command("move 150 150"));
+	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + fFolder }));
+	fSource.Command("enter");
+	EXPECT_EQ("status accept=1 action=XdndActionCopy", fSource.Command("move 150 150"));
 	ASSERT_TRUE(BTesting::WaitFor([&]() {
 		for (const Seen& seen : fLog.Of("moved")) {
 			if (seen.transit == B_ENTERED_VIEW && seen.withDrag)
@@ -387,7 +372,7 @@ TEST_F(X11BackendTest, DragHoverEntersAndExitsTheView)
 		}
 		return false;
 	}));
-	EXPECT_EQ("left", Command("leave"));
+	EXPECT_EQ("left", fSource.Command("leave"));
 	ASSERT_TRUE(BTesting::WaitFor([&]() {
 		std::vector<Seen> moves = fLog.Of("moved");
 		return !moves.empty() && moves.back().transit == B_EXITED_VIEW;
@@ -494,9 +479,9 @@ TEST_F(X11BackendTest, SourceThatNeverAnswersFreezesNothing)
 {
 	xcb_window_t window = ShowWindow("silent source");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	StartSource(window, { "--uri", "file://" + fFolder, "--never-answer" });
-	Command("enter");
-	EXPECT_EQ("status accept=1 action=XdndActionCopy", Command("move 150 150"));
+	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + fFolder, "--never-answer" }));
+	fSource.Command("enter");
+	EXPECT_EQ("status accept=1 action=XdndActionCopy", fSource.Command("move 150 150"));
 	ASSERT_TRUE(fSource.WriteLine("drop"));
 
 	// While the drop waits for its data, the window goes on working.

@@ -6,8 +6,8 @@
 // (UNDER_WINDOW_MANAGER), which puts the windows where it likes, at odd
 // pixels too.
 
-#include "ChildProcess.h"
 #include "X11TestClient.h"
+#include "XdndSourceProcess.h"
 #include "XvfbEnvironment.h"
 
 #include "testing/Harness.h"
@@ -155,7 +155,7 @@ protected:
 	X11TestClient fClient;
 	BWindow* fWindow = NULL;
 	PressedView* fView = NULL;
-	ChildProcess fSource;
+	XdndSourceProcess fSource;
 };
 
 } // namespace
@@ -266,23 +266,17 @@ TEST_F(X11ScaleTest, AFileManagersDropLandsAtItsPointInUnits)
 	ASSERT_NE(XCB_WINDOW_NONE, window);
 	char folder[] = "/tmp/tuckbox-x11-scale-XXXXXX";
 	ASSERT_NE(nullptr, mkdtemp(folder));
-	ASSERT_TRUE(fSource.Start({ helper_path("xdnd_source"), "--window",
-		std::to_string(window), "--uri", std::string("file://") + folder }));
-	auto command = [&](const char* line) {
-		std::string answer;
-		if (!fSource.WriteLine(line) || !fSource.ReadLine(&answer, 20000))
-			return std::string("no answer");
-		return answer;
-	};
+	ASSERT_TRUE(fSource.Launch(window, { "--uri",
+		std::string("file://") + folder }));
 	int x, y, width, height;
 	ASSERT_TRUE(fClient.Geometry(window, &x, &y, &width, &height));
 	BRect frame = BTesting::WindowFrame(fWindow);
-	EXPECT_EQ("entered", command("enter"));
+	EXPECT_EQ("entered", fSource.Command("enter"));
 	// Window pixel (121, 81) is its unit (60, 40).
 	std::string move = "move " + std::to_string(x + 121) + " "
 		+ std::to_string(y + 81);
-	EXPECT_EQ("status accept=1 action=XdndActionCopy", command(move.c_str()));
-	EXPECT_EQ("finished accept=1 action=XdndActionCopy", command("drop"));
+	EXPECT_EQ("status accept=1 action=XdndActionCopy", fSource.Command(move));
+	EXPECT_EQ("finished accept=1 action=XdndActionCopy", fSource.Command("drop"));
 	ASSERT_TRUE(BTesting::WaitFor([&]() { return !fView->Drops().empty(); }));
 	EXPECT_EQ(fView->Drops()[0], frame.LeftTop() + BPoint(60, 40));
 	rmdir(folder);

@@ -5,8 +5,7 @@
 #include "display/x11/X11Window.h"
 #include "display/x11/XdndTarget.h"
 
-#include "ChildProcess.h"
-#include "X11TestClient.h"
+#include "XdndSourceProcess.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -91,12 +90,9 @@ protected:
 			rmdir(fFolder.c_str());
 	}
 
-	void StartSource(std::vector<std::string> options)
+	void StartSource(const std::vector<std::string>& options)
 	{
-		std::vector<std::string> arguments = { helper_path("xdnd_source"),
-			"--window", std::to_string(fWindow->ID()) };
-		arguments.insert(arguments.end(), options.begin(), options.end());
-		ASSERT_TRUE(fSource.Start(arguments));
+		ASSERT_TRUE(fSource.Launch(fWindow->ID(), options));
 	}
 
 	// Sends a command to the source and runs the target's events until
@@ -152,7 +148,7 @@ protected:
 	xcb_window_t fRequestor;
 	Recorder fRecorder;
 	std::unique_ptr<XdndTarget> fTarget;
-	ChildProcess fSource;
+	XdndSourceProcess fSource;
 	std::string fFolder;
 };
 
