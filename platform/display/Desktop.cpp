@@ -16,8 +16,6 @@
 
 namespace BPrivate {
 
-DisplayBackend* create_display_backend(const std::string& name);
-
 namespace {
 
 const bigtime_t kDoubleClickSpeed = 500000;

@@ -171,6 +171,9 @@ typedef DisplayBackend* (*display_backend_factory)();
 // initialiser; the screen picks one when it is first needed.
 void register_display_backend(const char* name, display_backend_factory factory);
 
+// A new backend of the one registered under name; NULL when none is.
+DisplayBackend* create_display_backend(const std::string& name);
+
 // The choice made at start: TUCKBOX_DISPLAY names the backend when set;
 // otherwise "x11" when DISPLAY is set. Empty when there is no display.
 std::string chosen_display_backend();

@@ -1409,14 +1409,19 @@ X11Backend::DeadlineChanged()
 // #pragma mark -
 
 
-static DisplayBackend*
+namespace {
+
+DisplayBackend*
 create_x11_backend()
 {
 	return new X11Backend();
 }
 
 
-static const bool sRegistered
-	= (register_display_backend("x11", &create_x11_backend), true);
+struct Registrar {
+	Registrar() { register_display_backend("x11", &create_x11_backend); }
+} sRegistrar;
+
+} // namespace
 
 } // namespace BPrivate

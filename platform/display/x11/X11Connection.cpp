@@ -14,6 +14,7 @@ X11Connection::X11Connection()
 	:
 	fConnection(NULL),
 	fScreen(NULL),
+	fScreenNumber(0),
 	fAtoms(),
 	fHasShm(false),
 	fMaxRequestBytes(0),
@@ -48,14 +49,13 @@ X11Connection::Open(const char* displayName,
 status_t
 X11Connection::Init(const char* displayName)
 {
-	int screenNumber = 0;
-	fConnection = xcb_connect(displayName, &screenNumber);
+	fConnection = xcb_connect(displayName, &fScreenNumber);
 	if (xcb_connection_has_error(fConnection))
 		return B_ERROR;
 
 	const xcb_setup_t* setup = xcb_get_setup(fConnection);
 	xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-	for (int i = 0; i < screenNumber && screens.rem > 0; i++)
+	for (int i = 0; i < fScreenNumber && screens.rem > 0; i++)
 		xcb_screen_next(&screens);
 	if (screens.rem == 0)
 		return B_ERROR;

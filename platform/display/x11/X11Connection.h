@@ -25,6 +25,8 @@ public:
 	xcb_connection_t* Connection() const { return fConnection; }
 	xcb_screen_t* Screen() const { return fScreen; }
 	xcb_window_t Root() const { return fScreen->root; }
+	// The screen's number on its display (":0.1" is 1).
+	int ScreenNumber() const { return fScreenNumber; }
 	const X11Atoms& Atoms() const { return fAtoms; }
 
 	// MIT-SHM is usable (extension present and the server can attach).
@@ -62,6 +64,7 @@ private:
 
 	xcb_connection_t* fConnection;
 	xcb_screen_t* fScreen;
+	int fScreenNumber;
 	X11Atoms fAtoms;
 	bool fHasShm;
 	uint32 fMaxRequestBytes;

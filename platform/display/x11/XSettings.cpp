@@ -17,25 +17,13 @@ const char* const kIconThemeName = "Net/IconThemeName";
 const uint32 kMaxSettingsBytes = 1024 * 1024;
 
 xcb_atom_t
-Intern(xcb_connection_t* connection, const std::string& name)
+intern_atom(xcb_connection_t* connection, const std::string& name)
 {
 	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
 		xcb_intern_atom(connection, 0, name.size(), name.c_str()), NULL);
 	xcb_atom_t atom = reply != NULL ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
 	free(reply);
 	return atom;
-}
-
-int
-ScreenNumber(xcb_connection_t* connection, xcb_window_t root)
-{
-	xcb_screen_iterator_t screens = xcb_setup_roots_iterator(
-		xcb_get_setup(connection));
-	for (int i = 0; screens.rem > 0; i++, xcb_screen_next(&screens)) {
-		if (screens.data->root == root)
-			return i;
-	}
-	return 0;
 }
 
 // Reads the value's fields in the byte order it names, never past its end.
@@ -117,10 +105,10 @@ XSettings::XSettings(X11Connection& connection)
 	fOwner(XCB_WINDOW_NONE)
 {
 	xcb_connection_t* c = connection.Connection();
-	fSelection = Intern(c, "_XSETTINGS_S"
-		+ std::to_string(ScreenNumber(c, connection.Root())));
-	fSettings = Intern(c, "_XSETTINGS_SETTINGS");
-	fManager = Intern(c, "MANAGER");
+	fSelection = intern_atom(c, "_XSETTINGS_S"
+		+ std::to_string(connection.ScreenNumber()));
+	fSettings = intern_atom(c, "_XSETTINGS_SETTINGS");
+	fManager = intern_atom(c, "MANAGER");
 	_FindOwner();
 }
 
