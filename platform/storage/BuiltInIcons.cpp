@@ -106,7 +106,7 @@ const char* const kExecutable[kSide] = {
 };
 
 const char* const*
-ArtFor(const std::string& type)
+art_for(const std::string& type)
 {
 	if (type == "application/octet-stream")
 		return kDocument;
@@ -120,7 +120,7 @@ ArtFor(const std::string& type)
 }
 
 void
-Paint(const char* const* art, std::vector<uint8>* rgba)
+paint(const char* const* art, std::vector<uint8>* rgba)
 {
 	rgba->assign((size_t)kSide * kSide * 4, 0);
 	for (int32 y = 0; y < kSide; y++) {
@@ -144,11 +144,11 @@ Paint(const char* const* art, std::vector<uint8>* rgba)
 bool
 built_in_icon_rgba(const std::string& type, int32 size, std::vector<uint8>* rgba)
 {
-	const char* const* art = ArtFor(type);
+	const char* const* art = art_for(type);
 	if (art == NULL || size <= 0 || rgba == NULL)
 		return false;
 	std::vector<uint8> drawn;
-	Paint(art, &drawn);
+	paint(art, &drawn);
 	if (size == kSide)
 		*rgba = std::move(drawn);
 	else

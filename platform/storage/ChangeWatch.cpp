@@ -19,13 +19,6 @@ const uint32 kAppearMask = IN_CREATE | IN_MOVED_TO;
 // watching what was met long ago.
 const size_t kMaxWatches = 8192;
 
-bool
-is_folder(const std::string& path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 } // namespace
 
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <optional>
 
 namespace BPrivate {
 namespace DesktopSettings {
@@ -18,7 +18,7 @@ const char* const kFallbackThemes[] = {"default", "Adwaita"};
 enum { kSettingsGroup = 1, kMimeAppsGroup = 2 };
 
 std::string
-Environment(const char* name)
+environment_value(const char* name)
 {
 	const char* value = getenv(name);
 	return value != NULL ? value : "";
@@ -26,19 +26,19 @@ Environment(const char* name)
 
 // What decides where the files are.
 std::string
-EnvironmentKey()
+environment_key()
 {
 	std::string key;
 	for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
 			"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"}) {
-		key += Environment(name);
+		key += environment_value(name);
 		key += '\n';
 	}
 	return key;
 }
 
 std::vector<std::string>
-SettingsFiles()
+settings_files()
 {
 	std::vector<std::string> files;
 	for (const std::string& base : BaseFolders("XDG_CONFIG_HOME", "/.config",
@@ -51,34 +51,19 @@ SettingsFiles()
 
 // gtk-icon-theme-name in the [Settings] group of a GTK settings.ini.
 std::string
-ThemeInSettingsFile(const std::string& path)
+theme_in_settings_file(const std::string& path)
 {
-	std::string content;
-	if (read_regular_file(path, 64 * 1024, &content) != B_OK)
-		return std::string();
-	std::istringstream file(content);
-	std::string line;
-	std::string group;
-	size_t lines = 0;
-	while (file && std::getline(file, line) && ++lines < 10000) {
-		line = trim_text(line);
-		if (line.empty() || line[0] == '#' || line[0] == ';')
-			continue;
-		if (line[0] == '[') {
-			group = line;
-			continue;
-		}
-		size_t equals = line.find('=');
-		if (group != "[Settings]" || equals == std::string::npos
-			|| trim_text(line.substr(0, equals)) != "gtk-icon-theme-name")
-			continue;
-		std::string value = trim_text(line.substr(equals + 1));
+	std::optional<std::string> theme;
+	read_key_file(path, 64 * 1024, 10000, [&](const std::string& group,
+			const std::string& key, const std::string& value) {
+		if (theme || group != "Settings" || key != "gtk-icon-theme-name")
+			return;
+		theme = value;
 		if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'')
 			&& value.back() == value[0])
-			value = value.substr(1, value.size() - 2);
-		return value;
-	}
-	return std::string();
+			theme = value.substr(1, value.size() - 2);
+	});
+	return theme.value_or(std::string());
 }
 
 class State {
@@ -106,11 +91,11 @@ private:
 void
 State::_Check()
 {
-	std::string key = EnvironmentKey();
+	std::string key = environment_key();
 	if (key != fKey || fWatch == NULL) {
 		fKey = key;
 		std::vector<FileChangeWatch::File> files;
-		for (const std::string& file : SettingsFiles())
+		for (const std::string& file : settings_files())
 			files.push_back({file, kSettingsGroup});
 		for (const std::string& file : MimeAppsFiles())
 			files.push_back({file, kMimeAppsGroup});
@@ -134,8 +119,8 @@ void
 State::_ReadSettingsTheme()
 {
 	fSettingsTheme.clear();
-	for (const std::string& file : SettingsFiles()) {
-		fSettingsTheme = ThemeInSettingsFile(file);
+	for (const std::string& file : settings_files()) {
+		fSettingsTheme = theme_in_settings_file(file);
 		if (!fSettingsTheme.empty())
 			return;
 	}
@@ -173,7 +158,7 @@ State::GetGenerations(uint32* icons, uint32* applications)
 
 
 State&
-TheState()
+the_state()
 {
 	static State sState;
 	return sState;
@@ -185,21 +170,21 @@ TheState()
 void
 SetAnnouncedIconTheme(const char* name)
 {
-	TheState().SetAnnounced(name != NULL ? name : "");
+	the_state().SetAnnounced(name != NULL ? name : "");
 }
 
 
 std::string
 IconThemeName()
 {
-	return TheState().ThemeName();
+	return the_state().ThemeName();
 }
 
 
 std::vector<std::string>
 IconThemes()
 {
-	std::vector<std::string> themes = split_text(Environment("TUCKBOX_ICON_THEMES"), ':');
+	std::vector<std::string> themes = split_text(environment_value("TUCKBOX_ICON_THEMES"), ':');
 	if (!themes.empty())
 		return themes;
 	std::string name = IconThemeName();
@@ -214,7 +199,7 @@ IconThemes()
 void
 GetGenerations(uint32* icons, uint32* applications)
 {
-	TheState().GetGenerations(icons, applications);
+	the_state().GetGenerations(icons, applications);
 }
 
 
@@ -222,7 +207,7 @@ std::vector<std::string>
 MimeAppsFiles()
 {
 	std::vector<std::string> desktops;
-	for (const std::string& desktop : split_text(Environment("XDG_CURRENT_DESKTOP"), ':')) {
+	for (const std::string& desktop : split_text(environment_value("XDG_CURRENT_DESKTOP"), ':')) {
 		if (desktop.find('/') == std::string::npos)
 			desktops.push_back(lower_text(desktop));
 	}
@@ -247,13 +232,13 @@ BaseFolders(const char* variable, const char* homeFallback,
 	const char* listVariable, const char* listDefault)
 {
 	std::vector<std::string> folders;
-	std::string own = Environment(variable);
-	std::string home = Environment("HOME");
+	std::string own = environment_value(variable);
+	std::string home = environment_value("HOME");
 	if (!own.empty() && own[0] == '/')
 		folders.push_back(own);
 	else if (!home.empty() && home[0] == '/')
 		folders.push_back(home + homeFallback);
-	std::string list = Environment(listVariable);
+	std::string list = environment_value(listVariable);
 	for (const std::string& folder : split_text(list.empty() ? listDefault : list, ':')) {
 		if (folder[0] == '/')
 			folders.push_back(folder);

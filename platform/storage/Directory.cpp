@@ -67,9 +67,11 @@ BDirectory::_Finish()
 	return B_OK;
 }
 
+namespace {
+
 // The folder as the registry knows it: keeps it known (no system call when
 // it is), for refs handed out.
-static status_t
+status_t
 keep_folder(int fd, dev_t device, ino_t node)
 {
 	struct stat st = {};
@@ -78,6 +80,8 @@ keep_folder(int fd, dev_t device, ino_t node)
 	st.st_ino = node;
 	return FolderRegistry::Default().Register(fd, st);
 }
+
+} // namespace
 
 status_t
 BDirectory::_Folder(FolderHandle* folder) const
@@ -202,7 +206,9 @@ BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) const
 	return B_OK;
 }
 
-static bool
+namespace {
+
+bool
 matches_flavor(const struct stat& st, int32 nodeFlags)
 {
 	if (S_ISREG(st.st_mode))
@@ -213,6 +219,8 @@ matches_flavor(const struct stat& st, int32 nodeFlags)
 		return (nodeFlags & B_SYMLINK_NODE) != 0;
 	return nodeFlags == B_ANY_NODE;
 }
+
+} // namespace
 
 bool
 BDirectory::Contains(const char* path, int32 nodeFlags) const

@@ -29,11 +29,13 @@ operator<(const entry_ref& a, const entry_ref& b)
 	return strcmp(a.name, b.name) < 0;
 }
 
+namespace {
+
 // The folder an entry path lies in, from the registry, and the entry's leaf
 // name. With traverse, a link at the end is first followed to what it names.
 // A path naming a folder through "." or ".." (or "/") gives that folder's
 // own entry in its parent ("/" gives the root folder and ".").
-static status_t
+status_t
 locate_entry(const char* path, bool traverse, FolderHandle* folder,
 	std::string* leaf)
 {
@@ -69,7 +71,7 @@ locate_entry(const char* path, bool traverse, FolderHandle* folder,
 }
 
 // Joins a folder path and a name as an entry path.
-static std::string
+std::string
 join_path(const std::string& folder, const char* name)
 {
 	if (strcmp(name, ".") == 0)
@@ -80,6 +82,56 @@ join_path(const std::string& folder, const char* name)
 	path.append(name);
 	return path;
 }
+
+// The path of the folder that holds entry.
+status_t
+parent_path(const BEntry& entry, BPath* parent)
+{
+	BPath path;
+	status_t status = entry.GetPath(&path);
+	if (status != B_OK)
+		return status;
+	return path.GetParent(parent);
+}
+
+// Sets target (an entry or a folder) to the folder that holds entry.
+template<typename Target>
+status_t
+set_to_parent(const BEntry& entry, Target* target)
+{
+	if (target == NULL)
+		return B_BAD_VALUE;
+	BPath parent;
+	status_t status = parent_path(entry, &parent);
+	if (status != B_OK)
+		return status;
+	return target->SetTo(parent.Path());
+}
+
+// Renames without replacing where renameat2 cannot (a file system without
+// RENAME_NOREPLACE): a hard link claims the new name atomically for files;
+// folders, which cannot be linked, are checked and then renamed.
+int
+rename_no_replace_fallback(int fromFd, const char* fromName, int toFd,
+	const char* toName)
+{
+	struct stat st;
+	if (fstatat(toFd, toName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+		errno = EEXIST;
+		return -1;
+	}
+	if (fstatat(fromFd, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+		return -1;
+	if (!S_ISDIR(st.st_mode)) {
+		if (linkat(fromFd, fromName, toFd, toName, 0) == 0)
+			return unlinkat(fromFd, fromName, 0);
+		if (errno == EEXIST)
+			return -1;
+	}
+	return renameat(fromFd, fromName, toFd, toName);
+}
+
+} // namespace
 
 status_t
 get_ref_for_path(const char* path, entry_ref* ref)
@@ -321,39 +373,16 @@ BEntry::GetPath(BPath* path) const
 	return path->SetTo(join_path(folder, fName.c_str()).c_str());
 }
 
-// The path of the folder that holds entry.
-static status_t
-parent_path(const BEntry& entry, BPath* parent)
-{
-	BPath path;
-	status_t status = entry.GetPath(&path);
-	if (status != B_OK)
-		return status;
-	return path.GetParent(parent);
-}
-
 status_t
 BEntry::GetParent(BEntry* entry) const
 {
-	if (entry == NULL)
-		return B_BAD_VALUE;
-	BPath parent;
-	status_t status = parent_path(*this, &parent);
-	if (status != B_OK)
-		return status;
-	return entry->SetTo(parent.Path());
+	return set_to_parent(*this, entry);
 }
 
 status_t
 BEntry::GetParent(BDirectory* dir) const
 {
-	if (dir == NULL)
-		return B_BAD_VALUE;
-	BPath parent;
-	status_t status = parent_path(*this, &parent);
-	if (status != B_OK)
-		return status;
-	return dir->SetTo(parent.Path());
+	return set_to_parent(*this, dir);
 }
 
 status_t
@@ -418,29 +447,6 @@ BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber)
 	if (status != B_OK)
 		return status;
 	return Rename(join_path(folder, path).c_str(), clobber);
-}
-
-// Renames without replacing where renameat2 cannot (a file system without
-// RENAME_NOREPLACE): a hard link claims the new name atomically for files;
-// folders, which cannot be linked, are checked and then renamed.
-static int
-rename_no_replace_fallback(int fromFd, const char* fromName, int toFd,
-	const char* toName)
-{
-	struct stat st;
-	if (fstatat(toFd, toName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-		errno = EEXIST;
-		return -1;
-	}
-	if (fstatat(fromFd, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0)
-		return -1;
-	if (!S_ISDIR(st.st_mode)) {
-		if (linkat(fromFd, fromName, toFd, toName, 0) == 0)
-			return unlinkat(fromFd, fromName, 0);
-		if (errno == EEXIST)
-			return -1;
-	}
-	return renameat(fromFd, fromName, toFd, toName);
 }
 
 status_t

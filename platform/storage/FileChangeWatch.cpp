@@ -14,15 +14,8 @@ const uint32 kFileEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
 	| IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF
 	| IN_ONLYDIR;
 
-bool
-IsFolder(const std::string& path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string
-StatusOf(const std::string& path)
+status_of(const std::string& path)
 {
 	struct stat st;
 	if (stat(path.c_str(), &st) != 0)
@@ -69,7 +62,7 @@ FileChangeWatch::_Watch()
 		split_path(file.path, &folder, &leaf);
 		if (leaf.empty())
 			continue;
-		if (IsFolder(folder)) {
+		if (is_folder(folder)) {
 			int watch = _WatchFolder(folder);
 			if (watch >= 0)
 				fWatches[watch].files[leaf] |= file.group;
@@ -84,7 +77,7 @@ FileChangeWatch::_Watch()
 			split_path(missing, &parent, &child);
 			if (child.empty())
 				break;
-			if (IsFolder(parent)) {
+			if (is_folder(parent)) {
 				int watch = _WatchFolder(parent);
 				if (watch >= 0)
 					fWatches[watch].children.insert(child);
@@ -160,7 +153,7 @@ FileChangeWatch::_CompareStatus()
 	uint32 changed = 0;
 	fStatus.resize(fFiles.size());
 	for (size_t i = 0; i < fFiles.size(); i++) {
-		std::string status = StatusOf(fFiles[i].path);
+		std::string status = status_of(fFiles[i].path);
 		if (status != fStatus[i])
 			changed |= fFiles[i].group;
 		fStatus[i] = status;

@@ -13,7 +13,9 @@
 
 using namespace BPrivate;
 
-static status_t
+namespace {
+
+status_t
 folder_for(directory_which which, std::string* path)
 {
 	switch (which) {
@@ -49,6 +51,8 @@ folder_for(directory_which which, std::string* path)
 	}
 	return B_BAD_VALUE;
 }
+
+} // namespace
 
 status_t
 find_directory(directory_which which, BPath* path, bool createIt, BVolume* volume)

@@ -3,10 +3,7 @@
 #include "storage/DesktopSettings.h"
 #include "storage/StorageUtils.h"
 
-#include <sys/stat.h>
-
 #include <map>
-#include <sstream>
 
 namespace BPrivate {
 
@@ -15,43 +12,20 @@ namespace {
 typedef std::map<std::string, std::vector<std::string>> Defaults;
 
 Defaults
-ReadDefaults(const std::string& path)
+read_defaults(const std::string& path)
 {
 	Defaults defaults;
-	std::string content;
-	if (read_regular_file(path, 1024 * 1024, &content) != B_OK)
-		return defaults;
-	std::istringstream file(content);
-	std::string line;
-	std::string group;
-	size_t lines = 0;
-	while (file && std::getline(file, line) && ++lines < 100000) {
-		line = trim_text(line);
-		if (line.empty() || line[0] == '#')
-			continue;
-		if (line[0] == '[') {
-			group = line;
-			continue;
-		}
-		size_t equals = line.find('=');
-		if (group != "[Default Applications]" || equals == std::string::npos)
-			continue;
-		std::string type = lower_text(trim_text(line.substr(0, equals)));
-		defaults.emplace(type, split_text(line.substr(equals + 1), ';'));
-	}
+	read_key_file(path, 1024 * 1024, 100000, [&](const std::string& group,
+			const std::string& type, const std::string& ids) {
+		if (group == "Default Applications")
+			defaults.emplace(lower_text(type), split_text(ids, ';'));
+	});
 	return defaults;
-}
-
-bool
-IsRegularFile(const std::string& path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A desktop id names one file name: no folders, no way out of them.
 bool
-IsSafeDesktopId(const std::string& id)
+is_safe_desktop_id(const std::string& id)
 {
 	return id.size() > 8 && id.compare(id.size() - 8, 8, ".desktop") == 0
 		&& id.find('/') == std::string::npos && id[0] != '.';
@@ -66,7 +40,7 @@ find_default_application(const std::vector<std::string>& types,
 {
 	std::vector<Defaults> lists;
 	for (const std::string& file : DesktopSettings::MimeAppsFiles())
-		lists.push_back(ReadDefaults(file));
+		lists.push_back(read_defaults(file));
 	for (const std::string& type : types) {
 		for (const Defaults& defaults : lists) {
 			auto found = defaults.find(lower_text(type));
@@ -87,12 +61,12 @@ find_default_application(const std::vector<std::string>& types,
 std::string
 find_desktop_file(const std::string& desktopId)
 {
-	if (!IsSafeDesktopId(desktopId))
+	if (!is_safe_desktop_id(desktopId))
 		return std::string();
 	for (const std::string& base : DesktopSettings::BaseFolders("XDG_DATA_HOME",
 			"/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share")) {
 		std::string folder = base + "/applications/";
-		if (IsRegularFile(folder + desktopId))
+		if (is_regular_file(folder + desktopId))
 			return folder + desktopId;
 		// Each dash may stand for a folder: "kde4-okular.desktop" is
 		// also kde4/okular.desktop.
@@ -100,7 +74,7 @@ find_desktop_file(const std::string& desktopId)
 		for (size_t dash = nested.find('-'); dash != std::string::npos;
 				dash = nested.find('-', dash + 1)) {
 			nested[dash] = '/';
-			if (IsRegularFile(folder + nested))
+			if (is_regular_file(folder + nested))
 				return folder + nested;
 		}
 	}

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <map>
 #include <memory>
@@ -29,19 +30,15 @@ namespace {
 
 const char* const kDesktopSignaturePrefix = "application/x-vnd.desktop-";
 
+// A type as given by a caller, who may give none, in lower case.
 std::string
-Lower(const char* text)
+lower_type(const char* type)
 {
-	std::string lower(text != NULL ? text : "");
-	for (char& c : lower) {
-		if (c >= 'A' && c <= 'Z')
-			c = c - 'A' + 'a';
-	}
-	return lower;
+	return lower_text(type != NULL ? type : "");
 }
 
 const char*
-RecordForSize(int32 size)
+record_for_size(int32 size)
 {
 	switch (size) {
 		case 16:
@@ -110,12 +107,12 @@ SharedMimeInfo::_ReadPairs(const std::string& path, char separator,
 		size_t split = line.find(separator);
 		if (split == std::string::npos || split == 0 || split + 1 >= line.size())
 			continue;
-		std::string key = Lower(line.substr(0, split).c_str());
+		std::string key = lower_text(line.substr(0, split));
 		std::string value = line.substr(split + 1);
 		if (!value.empty() && value.back() == '\r')
 			value.pop_back();
 		if (all != NULL)
-			all->emplace(key, Lower(value.c_str()));
+			all->emplace(key, lower_text(value));
 		else
 			pairs->emplace(key, value);
 	}
@@ -126,7 +123,7 @@ std::string
 SharedMimeInfo::Unalias(const std::string& type) const
 {
 	auto found = fAliases.find(type);
-	return found != fAliases.end() ? Lower(found->second.c_str()) : type;
+	return found != fAliases.end() ? lower_text(found->second) : type;
 }
 
 
@@ -168,7 +165,7 @@ SharedMimeInfo::GenericIcon(const std::string& type) const
 
 // Read once, and again when the environment names other folders.
 std::shared_ptr<const SharedMimeInfo>
-SharedInfo()
+shared_info()
 {
 	static std::mutex sLock;
 	static std::shared_ptr<const SharedMimeInfo> sInfo;
@@ -253,14 +250,24 @@ Cache::Validate(const std::string& root, const std::string& generation,
 }
 
 
+// What memo holds for key; nothing when it holds nothing.
+template<typename Value>
+std::optional<Value>
+find_memo(const std::unordered_map<std::string, Value>& memo,
+	const std::string& key)
+{
+	auto found = memo.find(key);
+	if (found == memo.end())
+		return std::nullopt;
+	return found->second;
+}
+
+
 std::optional<std::optional<std::vector<uint8>>>
 Cache::StoreRecord(const std::string& key)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fStore.find(key);
-	if (found == fStore.end())
-		return std::nullopt;
-	return found->second;
+	return find_memo(fStore, key);
 }
 
 
@@ -279,10 +286,7 @@ std::optional<std::optional<std::vector<uint8>>>
 Cache::DesktopIcon(const std::string& key)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fIcons.find(key);
-	if (found == fIcons.end())
-		return std::nullopt;
-	return found->second;
+	return find_memo(fIcons, key);
 }
 
 
@@ -299,10 +303,7 @@ std::optional<std::optional<std::string>>
 Cache::DesktopApp(const std::string& type)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fApps.find(type);
-	if (found == fApps.end())
-		return std::nullopt;
-	return found->second;
+	return find_memo(fApps, type);
 }
 
 
@@ -316,7 +317,7 @@ Cache::SetDesktopApp(const std::string& type,
 
 
 Cache&
-TheCache()
+the_cache()
 {
 	static Cache sCache;
 	return sCache;
@@ -326,11 +327,11 @@ TheCache()
 // A record of the platform's store, through the cache. The root is read
 // from the environment each time, so that a changed XDG_DATA_HOME is seen.
 std::optional<std::vector<uint8>>
-ReadStoreRecord(const std::string& type, const char* record)
+read_store_record(const std::string& type, const char* record)
 {
 	std::string root = MimeStore::RootPath();
 	std::string generation = MimeStore::WatchedGeneration(root);
-	Cache& cache = TheCache();
+	Cache& cache = the_cache();
 	cache.Validate(root, generation, desktop_environment_key());
 
 	std::string key = type + "\n" + record;
@@ -350,7 +351,7 @@ ReadStoreRecord(const std::string& type, const char* record)
 // The theme's icon for the type, else the platform's own for the generic
 // types, as RGBA.
 status_t
-FindIconRGBA(const std::string& type, int32 size, std::vector<uint8>* rgba)
+find_icon_rgba(const std::string& type, int32 size, std::vector<uint8>* rgba)
 {
 	std::vector<std::string> names = IconNames(type.c_str());
 	std::string path = names.empty() ? std::string() : find_theme_icon(names, size);
@@ -362,14 +363,32 @@ FindIconRGBA(const std::string& type, int32 size, std::vector<uint8>* rgba)
 }
 
 std::optional<std::vector<uint8>>
-FindDesktopIcon(const std::string& type, int32 size)
+find_desktop_icon(const std::string& type, int32 size)
 {
 	std::vector<uint8> rgba;
-	if (FindIconRGBA(type, size, &rgba) != B_OK)
+	if (find_icon_rgba(type, size, &rgba) != B_OK)
 		return std::nullopt;
 	std::vector<uint8> pixels;
 	rgba_to_icon(rgba.data(), size, size, size, &pixels);
 	return pixels;
+}
+
+// The desktop's icon under key: found once, then kept.
+status_t
+cached_desktop_icon(const std::string& key,
+	const std::function<std::optional<std::vector<uint8>>()>& find,
+	std::vector<uint8>* pixels)
+{
+	Cache& cache = the_cache();
+	auto cached = cache.DesktopIcon(key);
+	if (!cached) {
+		cached = find();
+		cache.SetDesktopIcon(key, *cached);
+	}
+	if (!*cached)
+		return B_ENTRY_NOT_FOUND;
+	*pixels = **cached;
+	return B_OK;
 }
 
 
@@ -377,11 +396,11 @@ FindDesktopIcon(const std::string& type, int32 size)
 // type and the types it is a subclass of; else GIO's answer, which also
 // knows the applications that merely can open the type.
 std::optional<std::string>
-FindDesktopApp(const std::string& type)
+find_desktop_app(const std::string& type)
 {
 	std::string desktopType = DesktopType(type.c_str());
 	std::string id;
-	if (find_default_application(SharedInfo()->WithParents(desktopType), &id)) {
+	if (find_default_application(shared_info()->WithParents(desktopType), &id)) {
 		std::string signature = SignatureForDesktopId(id.c_str());
 		if (!signature.empty())
 			return signature;
@@ -403,12 +422,12 @@ FindDesktopApp(const std::string& type)
 std::string
 DesktopType(const char* type)
 {
-	std::string lower = Lower(type);
-	if (lower == Lower(B_DIRECTORY_MIME_TYPE))
+	std::string lower = lower_type(type);
+	if (lower == lower_type(B_DIRECTORY_MIME_TYPE))
 		return "inode/directory";
-	if (lower == Lower(B_SYMLINK_MIME_TYPE))
+	if (lower == lower_type(B_SYMLINK_MIME_TYPE))
 		return "inode/symlink";
-	if (lower == Lower(B_APP_MIME_TYPE))
+	if (lower == lower_type(B_APP_MIME_TYPE))
 		return "application/x-executable";
 	return lower;
 }
@@ -428,7 +447,7 @@ IconNames(const char* type)
 		names.push_back(name);
 	};
 
-	std::shared_ptr<const SharedMimeInfo> info = SharedInfo();
+	std::shared_ptr<const SharedMimeInfo> info = shared_info();
 	std::string desktopType = info->Unalias(DesktopType(type));
 	size_t slash = desktopType.find('/');
 	if (slash == std::string::npos) {
@@ -451,28 +470,19 @@ IconNames(const char* type)
 status_t
 GetIcon(const char* type, int32 size, std::vector<uint8>* pixels)
 {
-	const char* record = RecordForSize(size);
+	const char* record = record_for_size(size);
 	if (type == NULL || record == NULL || pixels == NULL)
 		return B_BAD_VALUE;
-	std::string lower = Lower(type);
+	std::string lower = lower_type(type);
 
-	auto stored = ReadStoreRecord(lower, record);
+	auto stored = read_store_record(lower, record);
 	if (stored && stored->size() == (size_t)size * size) {
 		*pixels = *stored;
 		return B_OK;
 	}
 
-	Cache& cache = TheCache();
-	std::string key = lower + "\n" + record;
-	auto cached = cache.DesktopIcon(key);
-	if (!cached) {
-		cached = FindDesktopIcon(lower, size);
-		cache.SetDesktopIcon(key, *cached);
-	}
-	if (!*cached)
-		return B_ENTRY_NOT_FOUND;
-	*pixels = **cached;
-	return B_OK;
+	return cached_desktop_icon(lower + "\n" + record,
+		[&] { return find_desktop_icon(lower, size); }, pixels);
 }
 
 
@@ -481,7 +491,7 @@ GetIconRGBA(const char* type, int32 size, std::vector<uint8>* rgba)
 {
 	if (type == NULL || rgba == NULL || size <= 0 || size > 1024)
 		return B_BAD_VALUE;
-	return FindIconRGBA(Lower(type), size, rgba);
+	return find_icon_rgba(lower_type(type), size, rgba);
 }
 
 
@@ -489,30 +499,22 @@ status_t
 GetScaledIconRGBA(const char* type, int32 baseSize, int32 size,
 	std::vector<uint8>* rgba)
 {
-	const char* record = RecordForSize(baseSize);
+	const char* record = record_for_size(baseSize);
 	if (type == NULL || record == NULL || rgba == NULL || size <= 0
 		|| size > 1024)
 		return B_BAD_VALUE;
-	std::string lower = Lower(type);
-	auto stored = ReadStoreRecord(lower, record);
+	std::string lower = lower_type(type);
+	auto stored = read_store_record(lower, record);
 	if (stored && stored->size() == (size_t)baseSize * baseSize)
 		return B_ENTRY_NOT_FOUND;
 
-	Cache& cache = TheCache();
-	std::string key = lower + "\nrgba " + std::to_string(size);
-	auto cached = cache.DesktopIcon(key);
-	if (!cached) {
-		std::vector<uint8> found;
-		std::optional<std::vector<uint8>> icon;
-		if (FindIconRGBA(lower, size, &found) == B_OK)
-			icon = std::move(found);
-		cache.SetDesktopIcon(key, icon);
-		cached = icon;
-	}
-	if (!*cached)
-		return B_ENTRY_NOT_FOUND;
-	*rgba = **cached;
-	return B_OK;
+	return cached_desktop_icon(lower + "\nrgba " + std::to_string(size),
+		[&]() -> std::optional<std::vector<uint8>> {
+			std::vector<uint8> found;
+			if (find_icon_rgba(lower, size, &found) != B_OK)
+				return std::nullopt;
+			return found;
+		}, rgba);
 }
 
 
@@ -531,12 +533,12 @@ GetNamedIconRGBA(const char* name, int32 size, std::vector<uint8>* rgba)
 status_t
 SetIcon(const char* type, int32 size, const std::vector<uint8>* pixels)
 {
-	const char* record = RecordForSize(size);
+	const char* record = record_for_size(size);
 	if (type == NULL || record == NULL)
 		return B_BAD_VALUE;
 	if (pixels != NULL && pixels->size() != (size_t)size * size)
 		return B_BAD_VALUE;
-	return MimeStore::WriteRecord(MimeStore::RootPath(), Lower(type).c_str(),
+	return MimeStore::WriteRecord(MimeStore::RootPath(), lower_type(type).c_str(),
 		record, pixels);
 }
 
@@ -546,9 +548,9 @@ GetPreferredApp(const char* type, std::string* signature)
 {
 	if (type == NULL || signature == NULL)
 		return B_BAD_VALUE;
-	std::string lower = Lower(type);
+	std::string lower = lower_type(type);
 
-	auto stored = ReadStoreRecord(lower, "preferred_app");
+	auto stored = read_store_record(lower, "preferred_app");
 	if (stored && !stored->empty()) {
 		std::string text(stored->begin(), stored->end());
 		if (BMimeType::IsValid(text.c_str())) {
@@ -557,10 +559,10 @@ GetPreferredApp(const char* type, std::string* signature)
 		}
 	}
 
-	Cache& cache = TheCache();
+	Cache& cache = the_cache();
 	auto cached = cache.DesktopApp(lower);
 	if (!cached) {
-		cached = FindDesktopApp(lower);
+		cached = find_desktop_app(lower);
 		cache.SetDesktopApp(lower, *cached);
 	}
 	if (!*cached)
@@ -576,13 +578,13 @@ SetPreferredApp(const char* type, const char* signature)
 	if (type == NULL)
 		return B_BAD_VALUE;
 	if (signature == NULL) {
-		return MimeStore::WriteRecord(MimeStore::RootPath(), Lower(type).c_str(),
+		return MimeStore::WriteRecord(MimeStore::RootPath(), lower_type(type).c_str(),
 			"preferred_app", NULL);
 	}
 	if (!BMimeType::IsValid(signature))
 		return B_BAD_VALUE;
 	std::vector<uint8> data(signature, signature + strlen(signature));
-	return MimeStore::WriteRecord(MimeStore::RootPath(), Lower(type).c_str(),
+	return MimeStore::WriteRecord(MimeStore::RootPath(), lower_type(type).c_str(),
 		"preferred_app", &data);
 }
 

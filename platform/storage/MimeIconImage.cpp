@@ -22,7 +22,7 @@ const off_t kMaxFileSize = 8 * 1024 * 1024;
 // Averages the source pixels that fall onto target pixel (x, y), weighting
 // colours by alpha so that transparent pixels do not darken the edges.
 void
-AveragePixel(const uint8* rgba, int32 width, int32 height, int32 size,
+average_pixel(const uint8* rgba, int32 width, int32 height, int32 size,
 	int32 x, int32 y, uint8* out)
 {
 	int32 x0 = (int32)((int64)x * width / size);
@@ -56,7 +56,7 @@ AveragePixel(const uint8* rgba, int32 width, int32 height, int32 size,
 }
 
 bool
-EndsWith(const char* text, const char* suffix)
+ends_with(const char* text, const char* suffix)
 {
 	size_t length = strlen(text);
 	size_t suffixLength = strlen(suffix);
@@ -66,7 +66,7 @@ EndsWith(const char* text, const char* suffix)
 
 // A regular file within the size bound.
 status_t
-CheckFile(const char* path)
+check_file(const char* path)
 {
 	struct stat st;
 	if (stat(path, &st) != 0)
@@ -78,7 +78,7 @@ CheckFile(const char* path)
 
 // Cairo keeps premultiplied native-endian 0xAARRGGBB words.
 void
-UnpremultiplySurface(cairo_surface_t* surface, int32 size, std::vector<uint8>* rgba)
+unpremultiply_surface(cairo_surface_t* surface, int32 size, std::vector<uint8>* rgba)
 {
 	cairo_surface_flush(surface);
 	const uint8* data = cairo_image_surface_get_data(surface);
@@ -101,7 +101,7 @@ UnpremultiplySurface(cairo_surface_t* surface, int32 size, std::vector<uint8>* r
 }
 
 status_t
-RenderSvg(const char* path, int32 size, std::vector<uint8>* rgba)
+render_svg(const char* path, int32 size, std::vector<uint8>* rgba)
 {
 	std::string data;
 	status_t status = read_regular_file(path, kMaxFileSize, &data);
@@ -121,7 +121,7 @@ RenderSvg(const char* path, int32 size, std::vector<uint8>* rgba)
 	gboolean rendered = rsvg_handle_render_document(handle, cairo, &viewport, &error);
 	cairo_destroy(cairo);
 	if (rendered && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
-		UnpremultiplySurface(surface, size, rgba);
+		unpremultiply_surface(surface, size, rgba);
 	else
 		status = B_BAD_DATA;
 	cairo_surface_destroy(surface);
@@ -160,7 +160,7 @@ scale_rgba(const uint8* rgba, int32 width, int32 height, int32 size,
 	scaled->assign((size_t)size * size * 4, 0);
 	for (int32 y = 0; y < size; y++) {
 		for (int32 x = 0; x < size; x++) {
-			AveragePixel(rgba, width, height, size, x, y,
+			average_pixel(rgba, width, height, size, x, y,
 				scaled->data() + ((size_t)y * size + x) * 4);
 		}
 	}
@@ -190,7 +190,7 @@ status_t
 read_png_rgba(const char* path, int32* width, int32* height,
 	std::vector<uint8>* rgba)
 {
-	status_t status = CheckFile(path);
+	status_t status = check_file(path);
 	if (status != B_OK)
 		return status;
 	png_image image;
@@ -223,11 +223,11 @@ read_icon_rgba(const char* path, int32 size, std::vector<uint8>* rgba)
 {
 	if (path == NULL || rgba == NULL || size <= 0 || size > kMaxSide)
 		return B_BAD_VALUE;
-	status_t status = CheckFile(path);
+	status_t status = check_file(path);
 	if (status != B_OK)
 		return status;
-	if (EndsWith(path, ".svg"))
-		return RenderSvg(path, size, rgba);
+	if (ends_with(path, ".svg"))
+		return render_svg(path, size, rgba);
 
 	int32 width;
 	int32 height;

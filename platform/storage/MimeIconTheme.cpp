@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,15 +45,8 @@ struct Theme {
 	std::vector<std::string> roots;
 };
 
-bool
-IsDirectory(const std::string& path)
-{
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 int32
-ToInt(const std::string& text, int32 fallback)
+to_int(const std::string& text, int32 fallback)
 {
 	char* end = NULL;
 	long value = strtol(text.c_str(), &end, 10);
@@ -65,7 +57,7 @@ ToInt(const std::string& text, int32 fallback)
 
 // A theme name must stay one folder name.
 bool
-IsSafeName(const std::string& name)
+is_safe_name(const std::string& name)
 {
 	return !name.empty() && name != "." && name != ".."
 		&& name.find('/') == std::string::npos;
@@ -74,32 +66,14 @@ IsSafeName(const std::string& name)
 // The parts of index.theme that lookups need: [Icon Theme] and one section
 // per directory.
 void
-ReadIndex(const std::string& path, Theme* theme)
+read_index(const std::string& path, Theme* theme)
 {
-	std::string content;
-	if (read_regular_file(path, 4 * 1024 * 1024, &content) != B_OK)
-		return;
-	std::istringstream file(content);
 	std::map<std::string, std::map<std::string, std::string>> sections;
-	std::string section;
-	std::string line;
-	size_t lines = 0;
-	while (std::getline(file, line) && ++lines < 100000) {
-		if (!line.empty() && line.back() == '\r')
-			line.pop_back();
-		if (line.empty() || line[0] == '#')
-			continue;
-		if (line[0] == '[') {
-			size_t close = line.find(']');
-			section = close == std::string::npos ? std::string() : line.substr(1, close - 1);
-			continue;
-		}
-		size_t equals = line.find('=');
-		if (equals == std::string::npos)
-			continue;
-		std::string key = trim_text(line.substr(0, equals));
-		sections[section][key] = line.substr(equals + 1);
-	}
+	bool read = read_key_file(path, 4 * 1024 * 1024, 100000,
+		[&](const std::string& section, const std::string& key,
+			const std::string& value) { sections[section][key] = value; });
+	if (!read)
+		return;
 
 	auto& head = sections["Icon Theme"];
 	theme->inherits = split_text(head["Inherits"], ',');
@@ -110,11 +84,11 @@ ReadIndex(const std::string& path, Theme* theme)
 		auto& keys = found->second;
 		ThemeDirectory directory;
 		directory.name = name;
-		directory.size = ToInt(keys["Size"], 0);
-		directory.scale = keys.count("Scale") ? ToInt(keys["Scale"], 1) : 1;
-		directory.minSize = keys.count("MinSize") ? ToInt(keys["MinSize"], 0) : directory.size;
-		directory.maxSize = keys.count("MaxSize") ? ToInt(keys["MaxSize"], 0) : directory.size;
-		directory.threshold = keys.count("Threshold") ? ToInt(keys["Threshold"], 2) : 2;
+		directory.size = to_int(keys["Size"], 0);
+		directory.scale = keys.count("Scale") ? to_int(keys["Scale"], 1) : 1;
+		directory.minSize = keys.count("MinSize") ? to_int(keys["MinSize"], 0) : directory.size;
+		directory.maxSize = keys.count("MaxSize") ? to_int(keys["MaxSize"], 0) : directory.size;
+		directory.threshold = keys.count("Threshold") ? to_int(keys["Threshold"], 2) : 2;
 		const std::string& type = keys["Type"];
 		directory.type = type == "Fixed" ? kFixed
 			: type == "Scalable" ? kScalable : kThreshold;
@@ -124,7 +98,7 @@ ReadIndex(const std::string& path, Theme* theme)
 }
 
 bool
-MatchesSize(const ThemeDirectory& directory, int32 size)
+matches_size(const ThemeDirectory& directory, int32 size)
 {
 	if (directory.type == kFixed)
 		return directory.size == size;
@@ -135,7 +109,7 @@ MatchesSize(const ThemeDirectory& directory, int32 size)
 }
 
 int32
-SizeDistance(const ThemeDirectory& directory, int32 size)
+size_distance(const ThemeDirectory& directory, int32 size)
 {
 	if (directory.type == kFixed)
 		return std::abs(directory.size - size);
@@ -195,7 +169,7 @@ ThemeSet::ThemeSet(const std::string& key, const std::vector<std::string>& theme
 void
 ThemeSet::_AddTheme(const std::string& name, int depth)
 {
-	if (depth > kMaxInheritDepth + 1 || !IsSafeName(name) || fSeen.count(name) > 0)
+	if (depth > kMaxInheritDepth + 1 || !is_safe_name(name) || fSeen.count(name) > 0)
 		return;
 	if (name == "hicolor" && depth <= kMaxInheritDepth)
 		return;
@@ -206,11 +180,11 @@ ThemeSet::_AddTheme(const std::string& name, int depth)
 	bool indexRead = false;
 	for (const std::string& base : fBases) {
 		std::string root = base + "/" + name;
-		if (!IsDirectory(root))
+		if (!is_folder(root))
 			continue;
 		theme->roots.push_back(root);
 		if (!indexRead && access((root + "/index.theme").c_str(), R_OK) == 0) {
-			ReadIndex(root + "/index.theme", theme.get());
+			read_index(root + "/index.theme", theme.get());
 			indexRead = true;
 		}
 	}
@@ -268,11 +242,11 @@ ThemeSet::_FindInTheme(const Theme& theme, const std::vector<std::string>& names
 	for (const ThemeDirectory& directory : theme.directories) {
 		if (directory.scale != 1)
 			continue;
-		(MatchesSize(directory, size) ? exact : others).push_back(&directory);
+		(matches_size(directory, size) ? exact : others).push_back(&directory);
 	}
 	std::stable_sort(others.begin(), others.end(),
 		[size](const ThemeDirectory* a, const ThemeDirectory* b) {
-			return SizeDistance(*a, size) < SizeDistance(*b, size);
+			return size_distance(*a, size) < size_distance(*b, size);
 		});
 
 	for (const std::string& name : names) {
@@ -294,7 +268,7 @@ std::string
 ThemeSet::Find(const std::vector<std::string>& names, int32 size)
 {
 	for (const std::string& name : names) {
-		if (!IsSafeName(name))
+		if (!is_safe_name(name))
 			return std::string();
 	}
 	for (const auto& theme : fChain) {

@@ -20,17 +20,9 @@ namespace {
 
 const size_t kSniffLength = 4096;
 
-std::string
-ProcPath(int fd)
-{
-	char path[64];
-	snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
-	return path;
-}
-
 // A type attribute's value: text, possibly zero-terminated.
 bool
-ReadTypeAttribute(const std::string& path, const char* attribute,
+read_type_attribute(const std::string& path, const char* attribute,
 	std::string* type)
 {
 	char buffer[B_MIME_TYPE_LENGTH + 1];
@@ -41,7 +33,7 @@ ReadTypeAttribute(const std::string& path, const char* attribute,
 }
 
 ssize_t
-ReadStart(const std::string& path, char* buffer, size_t length)
+read_start(const std::string& path, char* buffer, size_t length)
 {
 	FileDescriptor file(open(path.c_str(),
 		O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -51,7 +43,7 @@ ReadStart(const std::string& path, char* buffer, size_t length)
 }
 
 std::string
-LeafOf(const std::string& path)
+leaf_of(const std::string& path)
 {
 	size_t slash = path.find_last_of('/');
 	return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -59,7 +51,7 @@ LeafOf(const std::string& path)
 
 // The type GIO names, or the generic type for one that is no valid type.
 std::string
-ValidOrGeneric(char* contentType)
+valid_or_generic(char* contentType)
 {
 	char* mime = contentType != NULL ? g_content_type_get_mime_type(contentType) : NULL;
 	std::string type = mime != NULL && BMimeType::IsValid(mime)
@@ -70,55 +62,49 @@ ValidOrGeneric(char* contentType)
 }
 
 std::string
-GuessFromContent(const char* name, const char* data, size_t length)
+guess_from_content(const char* name, const char* data, size_t length)
 {
-	return ValidOrGeneric(g_content_type_guess(name, (const guchar*)data, length,
+	return valid_or_generic(g_content_type_guess(name, (const guchar*)data, length,
 		NULL));
 }
 
 bool
-IsElf(const char* data, ssize_t length)
+is_elf(const char* data, ssize_t length)
 {
 	return length >= 4 && memcmp(data, "\x7f" "ELF", 4) == 0;
 }
 
 bool
-HasExecuteBit(mode_t mode)
+has_execute_bit(mode_t mode)
 {
 	return S_ISREG(mode) && (mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-}
-
-bool
-HasExecuteBit(const struct stat& st)
-{
-	return HasExecuteBit(st.st_mode);
 }
 
 // The first bytes of the node: read through its own descriptor when that is
 // a real one, else through a descriptor opened for the purpose.
 ssize_t
-ReadHead(const KnownNode& node, char* buffer, size_t length)
+read_head(const KnownNode& node, char* buffer, size_t length)
 {
 	if (!node.readable)
-		return ReadStart(ProcPath(node.fd), buffer, length);
+		return read_start(proc_path_for_fd(node.fd), buffer, length);
 	return pread_up_to(node.fd, buffer, length);
 }
 
 // The leaf name for the guess: the one given, else the descriptor's.
 std::string
-LeafFor(const std::string& path, const char* name)
+leaf_for(const std::string& path, const char* name)
 {
 	if (name != NULL)
 		return name;
 	char target[4096];
 	ssize_t count = readlink(path.c_str(), target, sizeof(target) - 1);
 	if (count > 0 && target[0] == '/')
-		return LeafOf(std::string(target, count));
+		return leaf_of(std::string(target, count));
 	return std::string();
 }
 
 const char*
-SpecialFileType(mode_t mode)
+special_file_type(mode_t mode)
 {
 	if (S_ISFIFO(mode))
 		return "inode/fifo";
@@ -129,6 +115,20 @@ SpecialFileType(mode_t mode)
 	if (S_ISBLK(mode))
 		return "inode/blockdevice";
 	return NULL;
+}
+
+// What both guesses from a descriptor check first, and what they learn of
+// the node from it.
+status_t
+known_node(int fd, const char* name, const std::string* type, KnownNode* node)
+{
+	if (fd < 0 || type == NULL)
+		return B_BAD_VALUE;
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		return status_from_errno();
+	*node = KnownNode{ fd, false, st.st_mode, name };
+	return B_OK;
 }
 
 } // namespace
@@ -160,33 +160,29 @@ type_from_attribute(const char* value, size_t length, std::string* type)
 status_t
 sniff_node_type(int fd, const char* name, std::string* type)
 {
-	if (fd < 0 || type == NULL)
-		return B_BAD_VALUE;
-	struct stat st;
-	if (fstat(fd, &st) != 0)
-		return status_from_errno();
+	KnownNode node;
+	status_t status = known_node(fd, name, type, &node);
+	if (status != B_OK)
+		return status;
 
 	// A link's path under /proc would lead to its target; links carry no
 	// user attributes on Linux anyway.
-	if (!S_ISLNK(st.st_mode)) {
-		std::string path = ProcPath(fd);
-		if (ReadTypeAttribute(path, "user.BEOS:TYPE", type)
-			|| ReadTypeAttribute(path, "user.mime_type", type))
+	if (!S_ISLNK(node.mode)) {
+		std::string path = proc_path_for_fd(fd);
+		if (read_type_attribute(path, "user.BEOS:TYPE", type)
+			|| read_type_attribute(path, "user.mime_type", type))
 			return B_OK;
 	}
-	return guess_node_type(fd, name, type);
+	return guess_known_node_type(node, type);
 }
 
 
 status_t
 guess_node_type(int fd, const char* name, std::string* type)
 {
-	if (fd < 0 || type == NULL)
-		return B_BAD_VALUE;
-	struct stat st;
-	if (fstat(fd, &st) != 0)
-		return status_from_errno();
-	return guess_known_node_type(KnownNode{ fd, false, st.st_mode, name }, type);
+	KnownNode node;
+	status_t status = known_node(fd, name, type, &node);
+	return status != B_OK ? status : guess_known_node_type(node, type);
 }
 
 
@@ -203,29 +199,29 @@ guess_known_node_type(const KnownNode& node, std::string* type)
 		*type = B_DIRECTORY_MIME_TYPE;
 		return B_OK;
 	}
-	if (const char* special = SpecialFileType(node.mode)) {
+	if (const char* special = special_file_type(node.mode)) {
 		*type = special;
 		return B_OK;
 	}
 
 	std::string leaf = node.name != NULL
-		? std::string(node.name) : LeafFor(ProcPath(node.fd), NULL);
+		? std::string(node.name) : leaf_for(proc_path_for_fd(node.fd), NULL);
 	const char* leafName = leaf.empty() ? NULL : leaf.c_str();
-	bool executable = HasExecuteBit(node.mode);
+	bool executable = has_execute_bit(node.mode);
 	// Only an executable's head can change what its name says: it may be a
 	// program.
 	if (!executable && leafName != NULL && guess_type_from_name(leafName, type))
 		return B_OK;
 
 	char data[kSniffLength];
-	ssize_t length = ReadHead(node, data, sizeof(data));
+	ssize_t length = read_head(node, data, sizeof(data));
 	if (length < 0)
 		length = 0;
-	if (executable && IsElf(data, length)) {
+	if (executable && is_elf(data, length)) {
 		*type = B_APP_MIME_TYPE;
 		return B_OK;
 	}
-	*type = GuessFromContent(leafName, data, length);
+	*type = guess_from_content(leafName, data, length);
 	return B_OK;
 }
 
@@ -236,7 +232,7 @@ guess_type_from_name(const char* name, std::string* type)
 	if (name == NULL || name[0] == '\0')
 		return false;
 	gboolean uncertain = TRUE;
-	*type = ValidOrGeneric(g_content_type_guess(name, NULL, 0, &uncertain));
+	*type = valid_or_generic(g_content_type_guess(name, NULL, 0, &uncertain));
 	return !uncertain;
 }
 
@@ -245,10 +241,10 @@ bool
 is_elf_executable(int fd)
 {
 	struct stat st;
-	if (fd < 0 || fstat(fd, &st) != 0 || !HasExecuteBit(st))
+	if (fd < 0 || fstat(fd, &st) != 0 || !has_execute_bit(st.st_mode))
 		return false;
 	char data[4];
-	return IsElf(data, ReadStart(ProcPath(fd), data, sizeof(data)));
+	return is_elf(data, read_start(proc_path_for_fd(fd), data, sizeof(data)));
 }
 
 
@@ -260,7 +256,7 @@ sniff_path_type(const char* path, std::string* type)
 	FileDescriptor node(open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC));
 	if (!node.IsValid())
 		return status_from_errno();
-	return sniff_node_type(node.Get(), LeafOf(path).c_str(), type);
+	return sniff_node_type(node.Get(), leaf_of(path).c_str(), type);
 }
 
 } // namespace BPrivate

@@ -22,26 +22,20 @@ namespace {
 // Records bigger than this are not ours: refuse rather than read them.
 const size_t kMaxRecordSize = 64 * 1024;
 
+// A record or the generation token; never through a link.
 status_t
-ReadWholeFile(const std::string& path, std::vector<uint8>* data)
+read_store_file(const std::string& path, std::vector<uint8>* data)
 {
-	// Not blocking: a named pipe in its place would wait for a writer.
-	FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY
-		| O_CLOEXEC | O_NOFOLLOW));
-	if (!file.IsValid())
-		return status_from_errno(errno);
-	struct stat st;
-	if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)
-		|| (size_t)st.st_size > kMaxRecordSize)
-		return B_BAD_DATA;
-	data->resize(st.st_size);
-	size_t done = read_up_to(file.Get(), data->data(), data->size());
-	data->resize(done);
+	std::string content;
+	status_t status = read_regular_file(path, kMaxRecordSize, &content, false);
+	if (status != B_OK)
+		return status;
+	data->assign(content.begin(), content.end());
 	return B_OK;
 }
 
 status_t
-BumpGeneration(const std::string& root)
+bump_generation(const std::string& root)
 {
 	std::random_device random;
 	char token[40];
@@ -50,7 +44,7 @@ BumpGeneration(const std::string& root)
 }
 
 bool
-IsPlainByte(char c, bool first)
+is_plain_byte(char c, bool first)
 {
 	if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
 		return true;
@@ -60,7 +54,7 @@ IsPlainByte(char c, bool first)
 }
 
 bool
-IsValidRecordName(const char* record)
+is_valid_record_name(const char* record)
 {
 	return record != NULL && record[0] != '\0' && strchr(record, '/') == NULL
 		&& record[0] != '.';
@@ -87,7 +81,7 @@ EscapeType(const char* type)
 		char c = type[i];
 		if (c >= 'A' && c <= 'Z')
 			c = c - 'A' + 'a';
-		if (IsPlainByte(c, i == 0)) {
+		if (is_plain_byte(c, i == 0)) {
 			name += c;
 			continue;
 		}
@@ -103,7 +97,7 @@ std::string
 Generation(const std::string& root)
 {
 	std::vector<uint8> data;
-	if (root.empty() || ReadWholeFile(root + "/generation", &data) != B_OK)
+	if (root.empty() || read_store_file(root + "/generation", &data) != B_OK)
 		return std::string();
 	return std::string(data.begin(), data.end());
 }
@@ -147,9 +141,9 @@ ReadRecord(const std::string& root, const char* type, const char* record,
 {
 	if (root.empty())
 		return B_ENTRY_NOT_FOUND;
-	if (type == NULL || type[0] == '\0' || !IsValidRecordName(record))
+	if (type == NULL || type[0] == '\0' || !is_valid_record_name(record))
 		return B_BAD_VALUE;
-	return ReadWholeFile(root + "/types/" + EscapeType(type) + "/" + record, data);
+	return read_store_file(root + "/types/" + EscapeType(type) + "/" + record, data);
 }
 
 
@@ -159,7 +153,7 @@ WriteRecord(const std::string& root, const char* type, const char* record,
 {
 	if (root.empty())
 		return B_ENTRY_NOT_FOUND;
-	if (type == NULL || type[0] == '\0' || !IsValidRecordName(record))
+	if (type == NULL || type[0] == '\0' || !is_valid_record_name(record))
 		return B_BAD_VALUE;
 	std::string folder = root + "/types/" + EscapeType(type);
 	std::string path = folder + "/" + record;
@@ -175,7 +169,7 @@ WriteRecord(const std::string& root, const char* type, const char* record,
 	}
 	if (status != B_OK)
 		return status;
-	return BumpGeneration(root);
+	return bump_generation(root);
 }
 
 } // namespace MimeStore

@@ -19,7 +19,7 @@ namespace {
 
 // The bytes RFC 2045 keeps out of a type token, besides controls and space.
 bool
-IsTokenByte(char c)
+is_token_byte(char c)
 {
 	if (c <= ' ' || c >= 0x7f)
 		return false;
@@ -27,14 +27,14 @@ IsTokenByte(char c)
 }
 
 bool
-IsIconSize(const BBitmap* icon, icon_size which)
+is_icon_size(const BBitmap* icon, icon_size which)
 {
 	return icon != NULL && icon->InitCheck() == B_OK
 		&& icon->Bounds() == BRect(0, 0, which - 1, which - 1);
 }
 
 status_t
-SetFromGioType(const char* contentType, BMimeType* type)
+set_from_gio_type(const char* contentType, BMimeType* type)
 {
 	if (contentType == NULL)
 		return B_ERROR;
@@ -174,7 +174,7 @@ BMimeType::GetIcon(BBitmap* icon, icon_size which) const
 {
 	if (fInitStatus != B_OK)
 		return B_NO_INIT;
-	if (!IsIconSize(icon, which))
+	if (!is_icon_size(icon, which))
 		return B_BAD_VALUE;
 	std::vector<uint8> pixels;
 	status_t status = BPrivate::MimeDatabase::GetIcon(fType, which, &pixels);
@@ -266,7 +266,7 @@ BMimeType::IsValid(const char* mimeType)
 			return false;
 	}
 	for (const char* c = mimeType; *c != '\0'; c++) {
-		if (c != slash && !IsTokenByte(*c))
+		if (c != slash && !is_token_byte(*c))
 			return false;
 	}
 	return true;
@@ -279,7 +279,7 @@ BMimeType::GuessMimeType(const char* filename, BMimeType* type)
 	if (filename == NULL || type == NULL)
 		return B_BAD_VALUE;
 	char* contentType = g_content_type_guess(filename, NULL, 0, NULL);
-	status_t status = SetFromGioType(contentType, type);
+	status_t status = set_from_gio_type(contentType, type);
 	g_free(contentType);
 	return status;
 }
@@ -292,7 +292,7 @@ BMimeType::GuessMimeType(const void* buffer, int32 length, BMimeType* type)
 		return B_BAD_VALUE;
 	char* contentType = g_content_type_guess(NULL, (const guchar*)buffer,
 		length, NULL);
-	status_t status = SetFromGioType(contentType, type);
+	status_t status = set_from_gio_type(contentType, type);
 	g_free(contentType);
 	return status;
 }

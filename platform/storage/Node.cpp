@@ -29,18 +29,20 @@ using namespace BPrivate;
 // are hidden from the attribute listing, and names in their namespace are
 // refused, as are names too long to leave room for a companion within the
 // 255 bytes an extended attribute's name may have.
-static const char* kUserPrefix = "user.";
-static const char* kOwnNamespace = "tuckbox.";
-static const char* kTypePrefix = "user.tuckbox.t.";
-static const size_t kMaxAttrNameLength = 255 - 15;
-static const size_t kMaxAttrSize = XATTR_SIZE_MAX;
-
 struct BNode::AttrList {
 	std::vector<std::string> names;
 	size_t next = 0;
 };
 
-static status_t
+namespace {
+
+const char* const kUserPrefix = "user.";
+const char* const kOwnNamespace = "tuckbox.";
+const char* const kTypePrefix = "user.tuckbox.t.";
+const size_t kMaxAttrNameLength = 255 - 15;
+const size_t kMaxAttrSize = XATTR_SIZE_MAX;
+
+status_t
 check_attr_name(const char* name)
 {
 	if (name == NULL || name[0] == '\0')
@@ -52,10 +54,35 @@ check_attr_name(const char* name)
 	return B_OK;
 }
 
-static std::string value_name(const char* name) { return kUserPrefix + std::string(name); }
-static std::string type_name(const char* name) { return kTypePrefix + std::string(name); }
+// Linux keeps no user attributes on symbolic links; a node that is a link
+// itself says so plainly instead of failing with a permission error.
+status_t
+check_attr_node(mode_t mode, status_t initStatus)
+{
+	if (initStatus != B_OK)
+		return initStatus;
+	if (S_ISLNK(mode))
+		return B_NOT_SUPPORTED;
+	return B_OK;
+}
 
-namespace {
+// What every call on one attribute checks first: the node, then the name.
+status_t
+check_attr(mode_t mode, status_t initStatus, const char* name)
+{
+	status_t status = check_attr_node(mode, initStatus);
+	return status == B_OK ? check_attr_name(name) : status;
+}
+
+// A part of a value to write or read.
+status_t
+check_attr_range(off_t offset, const void* buffer, size_t length)
+{
+	return offset < 0 || (buffer == NULL && length > 0) ? B_BAD_VALUE : B_OK;
+}
+
+std::string value_name(const char* name) { return kUserPrefix + std::string(name); }
+std::string type_name(const char* name) { return kTypePrefix + std::string(name); }
 
 // Reaches a node's extended attributes: through its descriptor when that is
 // a real one, else through its /proc name (O_PATH descriptors take no
@@ -105,11 +132,9 @@ private:
 	std::string fPath;
 };
 
-} // namespace
-
 // The whole value of an extended attribute; the size may change between the
 // two calls when another program writes it, so the read is retried.
-static status_t
+status_t
 read_xattr(const AttrTarget& target, const std::string& name,
 	std::vector<char>* value)
 {
@@ -131,7 +156,7 @@ read_xattr(const AttrTarget& target, const std::string& name,
 	return B_BUSY;
 }
 
-static bool
+bool
 read_type(const AttrTarget& target, const char* name, type_code* type)
 {
 	uint8 bytes[4];
@@ -143,13 +168,15 @@ read_type(const AttrTarget& target, const char* name, type_code* type)
 	return true;
 }
 
-static int
+int
 write_type(const AttrTarget& target, const char* name, type_code type)
 {
 	uint8 bytes[4] = { (uint8)(type >> 24), (uint8)(type >> 16),
 		(uint8)(type >> 8), (uint8)type };
 	return target.Set(type_name(name), bytes, sizeof(bytes));
 }
+
+} // namespace
 
 namespace BPrivate {
 
@@ -225,10 +252,8 @@ private:
 	std::unordered_map<Key, std::weak_ptr<SharedDescriptor>, NodeKeyHash> fOpen;
 };
 
-} // namespace
-
 // A descriptor only this node and its copies hold.
-static std::shared_ptr<SharedDescriptor>
+std::shared_ptr<SharedDescriptor>
 own_descriptor(FileDescriptor fd, const struct stat& st)
 {
 	return std::make_shared<SharedDescriptor>(std::move(fd), st.st_dev,
@@ -236,13 +261,15 @@ own_descriptor(FileDescriptor fd, const struct stat& st)
 }
 
 // The last component of path; NULL when it ends in a slash.
-static const char*
+const char*
 leaf_of(const char* path)
 {
 	const char* slash = strrchr(path, '/');
 	const char* leaf = slash != NULL ? slash + 1 : path;
 	return leaf[0] != '\0' ? leaf : NULL;
 }
+
+} // namespace
 
 // #pragma mark - BNode
 
@@ -448,29 +475,15 @@ BNode::Unset()
 	fAttrs.reset();
 }
 
-// Linux keeps no user attributes on symbolic links; a node that is a link
-// itself says so plainly instead of failing with a permission error.
-static status_t
-check_attr_node(mode_t mode, status_t initStatus)
-{
-	if (initStatus != B_OK)
-		return initStatus;
-	if (S_ISLNK(mode))
-		return B_NOT_SUPPORTED;
-	return B_OK;
-}
-
 ssize_t
 BNode::WriteAttr(const char* name, type_code type, off_t offset,
 	const void* buffer, size_t length)
 {
-	status_t status = check_attr_node(fMode, fCStatus);
+	status_t status = check_attr(fMode, fCStatus, name);
 	if (status == B_OK)
-		status = check_attr_name(name);
+		status = check_attr_range(offset, buffer, length);
 	if (status != B_OK)
 		return status;
-	if (offset < 0 || (buffer == NULL && length > 0))
-		return B_BAD_VALUE;
 	// No Linux file system keeps a larger value; refused before anything
 	// is allocated for it.
 	if (length > kMaxAttrSize || (uint64)offset > kMaxAttrSize - length)
@@ -515,13 +528,11 @@ ssize_t
 BNode::ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
 	size_t length) const
 {
-	status_t status = check_attr_node(fMode, fCStatus);
+	status_t status = check_attr(fMode, fCStatus, name);
 	if (status == B_OK)
-		status = check_attr_name(name);
+		status = check_attr_range(offset, buffer, length);
 	if (status != B_OK)
 		return status;
-	if (offset < 0 || (buffer == NULL && length > 0))
-		return B_BAD_VALUE;
 
 	AttrTarget target(_Fd(), fReadable);
 	std::string valueName = value_name(name);
@@ -549,9 +560,7 @@ BNode::ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
 status_t
 BNode::RemoveAttr(const char* name)
 {
-	status_t status = check_attr_node(fMode, fCStatus);
-	if (status == B_OK)
-		status = check_attr_name(name);
+	status_t status = check_attr(fMode, fCStatus, name);
 	if (status != B_OK)
 		return status;
 	AttrTarget target(_Fd(), fReadable);
@@ -564,9 +573,7 @@ BNode::RemoveAttr(const char* name)
 status_t
 BNode::RenameAttr(const char* oldName, const char* newName)
 {
-	status_t status = check_attr_node(fMode, fCStatus);
-	if (status == B_OK)
-		status = check_attr_name(oldName);
+	status_t status = check_attr(fMode, fCStatus, oldName);
 	if (status == B_OK)
 		status = check_attr_name(newName);
 	if (status != B_OK)
@@ -591,9 +598,7 @@ BNode::RenameAttr(const char* oldName, const char* newName)
 status_t
 BNode::GetAttrInfo(const char* name, attr_info* info) const
 {
-	status_t status = check_attr_node(fMode, fCStatus);
-	if (status == B_OK)
-		status = check_attr_name(name);
+	status_t status = check_attr(fMode, fCStatus, name);
 	if (status != B_OK)
 		return status;
 	if (info == NULL)
@@ -679,9 +684,7 @@ BNode::ReadAttrString(const char* name, BString* result) const
 {
 	if (result == NULL)
 		return B_BAD_VALUE;
-	status_t status = check_attr_node(fMode, fCStatus);
-	if (status == B_OK)
-		status = check_attr_name(name);
+	status_t status = check_attr(fMode, fCStatus, name);
 	if (status != B_OK)
 		return status;
 	std::vector<char> value;

@@ -34,7 +34,7 @@ public:
 };
 
 bool
-ReadTypeString(const BNode* node, const char* attribute, std::string* type)
+read_type_string(const BNode* node, const char* attribute, std::string* type)
 {
 	char buffer[B_MIME_TYPE_LENGTH + 1];
 	ssize_t length = node->ReadAttr(attribute, B_MIME_STRING_TYPE, 0, buffer,
@@ -45,7 +45,7 @@ ReadTypeString(const BNode* node, const char* attribute, std::string* type)
 }
 
 const char*
-IconAttribute(icon_size which, type_code* type)
+icon_attribute(icon_size which, type_code* type)
 {
 	switch (which) {
 		case B_MINI_ICON:
@@ -57,6 +57,28 @@ IconAttribute(icon_size which, type_code* type)
 		default:
 			return NULL;
 	}
+}
+
+// An attribute that is absent already counts as removed.
+status_t
+remove_attribute(BNode* node, const char* attribute)
+{
+	status_t status = node->RemoveAttr(attribute);
+	return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+}
+
+// A valid type string, zero-terminated as type strings are stored on the
+// platform; NULL removes the attribute.
+status_t
+write_type_string(BNode* node, const char* attribute, const char* type)
+{
+	if (type == NULL)
+		return remove_attribute(node, attribute);
+	if (!BMimeType::IsValid(type))
+		return B_BAD_VALUE;
+	ssize_t written = node->WriteAttr(attribute, B_MIME_STRING_TYPE, 0, type,
+		strlen(type) + 1);
+	return written < 0 ? (status_t)written : B_OK;
 }
 
 } // namespace
@@ -113,8 +135,8 @@ BNodeInfo::GetType(char* type) const
 	if (type == NULL)
 		return B_BAD_VALUE;
 	std::string found;
-	if (!ReadTypeString(fNode, kTypeAttribute, &found)
-		&& !ReadTypeString(fNode, kDesktopTypeAttribute, &found)) {
+	if (!read_type_string(fNode, kTypeAttribute, &found)
+		&& !read_type_string(fNode, kDesktopTypeAttribute, &found)) {
 		status_t status = BPrivate::guess_known_node_type(
 			NodeDescriptor::Of(fNode), &found);
 		if (status != B_OK)
@@ -130,16 +152,7 @@ BNodeInfo::SetType(const char* type)
 {
 	if (fInitStatus != B_OK)
 		return B_NO_INIT;
-	if (type == NULL) {
-		status_t status = fNode->RemoveAttr(kTypeAttribute);
-		return status == B_ENTRY_NOT_FOUND ? B_OK : status;
-	}
-	if (!BMimeType::IsValid(type))
-		return B_BAD_VALUE;
-	// Zero-terminated, as type strings are stored on the platform.
-	ssize_t written = fNode->WriteAttr(kTypeAttribute, B_MIME_STRING_TYPE, 0,
-		type, strlen(type) + 1);
-	return written < 0 ? (status_t)written : B_OK;
+	return write_type_string(fNode, kTypeAttribute, type);
 }
 
 
@@ -149,7 +162,7 @@ BNodeInfo::GetIcon(BBitmap* icon, icon_size which) const
 	if (fInitStatus != B_OK)
 		return B_NO_INIT;
 	type_code code;
-	const char* attribute = IconAttribute(which, &code);
+	const char* attribute = icon_attribute(which, &code);
 	if (attribute == NULL || icon == NULL || icon->InitCheck() != B_OK
 		|| icon->Bounds() != BRect(0, 0, which - 1, which - 1))
 		return B_BAD_VALUE;
@@ -170,13 +183,11 @@ BNodeInfo::SetIcon(const BBitmap* icon, icon_size which)
 	if (fInitStatus != B_OK)
 		return B_NO_INIT;
 	type_code code;
-	const char* attribute = IconAttribute(which, &code);
+	const char* attribute = icon_attribute(which, &code);
 	if (attribute == NULL)
 		return B_BAD_VALUE;
-	if (icon == NULL) {
-		status_t status = fNode->RemoveAttr(attribute);
-		return status == B_ENTRY_NOT_FOUND ? B_OK : status;
-	}
+	if (icon == NULL)
+		return remove_attribute(fNode, attribute);
 	std::vector<uint8> pixels;
 	status_t status = BPrivate::packed_icon_pixels(icon, which, &pixels);
 	if (status != B_OK)
@@ -208,7 +219,7 @@ BNodeInfo::GetPreferredApp(char* signature, app_verb verb) const
 	if (signature == NULL || verb != B_OPEN)
 		return B_BAD_VALUE;
 	std::string found;
-	if (!ReadTypeString(fNode, kPreferredAppAttribute, &found))
+	if (!read_type_string(fNode, kPreferredAppAttribute, &found))
 		return B_ENTRY_NOT_FOUND;
 	BPrivate::copy_type_string(found, signature);
 	return B_OK;
@@ -222,13 +233,5 @@ BNodeInfo::SetPreferredApp(const char* signature, app_verb verb)
 		return B_NO_INIT;
 	if (verb != B_OPEN)
 		return B_BAD_VALUE;
-	if (signature == NULL) {
-		status_t status = fNode->RemoveAttr(kPreferredAppAttribute);
-		return status == B_ENTRY_NOT_FOUND ? B_OK : status;
-	}
-	if (!BMimeType::IsValid(signature))
-		return B_BAD_VALUE;
-	ssize_t written = fNode->WriteAttr(kPreferredAppAttribute,
-		B_MIME_STRING_TYPE, 0, signature, strlen(signature) + 1);
-	return written < 0 ? (status_t)written : B_OK;
+	return write_type_string(fNode, kPreferredAppAttribute, signature);
 }

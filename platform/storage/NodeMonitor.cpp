@@ -826,7 +826,7 @@ NodeMonitor::_Post(const std::vector<const Folder*>& folders, const BMessage& me
 }
 
 // A target of this process with kPaceDepth messages waiting already.
-static bool
+bool
 is_busy_local_target(const BMessenger& target)
 {
 	if (!target.IsTargetLocal())

@@ -12,9 +12,11 @@
 
 using namespace BPrivate;
 
+namespace {
+
 // A path needs normalising when it is relative or holds ".", "..", doubled
 // slashes or a trailing slash; otherwise it is taken as it stands.
-static bool
+bool
 needs_normalizing(const std::string& path)
 {
 	if (path.empty() || path[0] != '/')
@@ -29,6 +31,8 @@ needs_normalizing(const std::string& path)
 	return (size >= 2 && path.compare(size - 2, 2, "/.") == 0)
 		|| (size >= 3 && path.compare(size - 3, 3, "/..") == 0);
 }
+
+} // namespace
 
 BPath::BPath()
 	:

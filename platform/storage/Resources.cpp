@@ -122,7 +122,7 @@ struct Section {
 
 template<typename Ehdr, typename Shdr>
 status_t
-ReadSections(const File& file, std::vector<Section>* sections, uint32* names)
+read_sections(const File& file, std::vector<Section>* sections, uint32* names)
 {
 	Ehdr header;
 	status_t status = file.Read(0, &header, sizeof(header));
@@ -164,7 +164,7 @@ ReadSections(const File& file, std::vector<Section>* sections, uint32* names)
 
 
 status_t
-FindResourceSection(const File& file, bool* found, Section* section)
+find_resource_section(const File& file, bool* found, Section* section)
 {
 	unsigned char ident[EI_NIDENT];
 	if (file.Read(0, ident, sizeof(ident)) != B_OK
@@ -177,9 +177,9 @@ FindResourceSection(const File& file, bool* found, Section* section)
 	uint32 names;
 	status_t status;
 	if (ident[EI_CLASS] == ELFCLASS64)
-		status = ReadSections<Elf64_Ehdr, Elf64_Shdr>(file, &sections, &names);
+		status = read_sections<Elf64_Ehdr, Elf64_Shdr>(file, &sections, &names);
 	else if (ident[EI_CLASS] == ELFCLASS32)
-		status = ReadSections<Elf32_Ehdr, Elf32_Shdr>(file, &sections, &names);
+		status = read_sections<Elf32_Ehdr, Elf32_Shdr>(file, &sections, &names);
 	else
 		return B_BAD_TYPE;
 	if (status != B_OK)
@@ -218,7 +218,7 @@ FindResourceSection(const File& file, bool* found, Section* section)
 
 // Checks the blob and lists its entries.
 status_t
-ParseBlob(const std::vector<unsigned char>& blob,
+parse_blob(const std::vector<unsigned char>& blob,
 	std::vector<ResourceEntry>* entries)
 {
 	if (blob.size() < kHeaderSize || memcmp(blob.data(), kMagic, 4) != 0)
@@ -259,6 +259,37 @@ ParseBlob(const std::vector<unsigned char>& blob,
 	return B_OK;
 }
 
+// What the kits' info calls give of an entry, each where asked; false when
+// there is none.
+bool
+report_entry(const ResourceEntry* entry, type_code* type, int32* id,
+	const char** name, size_t* length)
+{
+	if (entry == NULL)
+		return false;
+	if (type != NULL)
+		*type = entry->type;
+	if (id != NULL)
+		*id = entry->id;
+	if (name != NULL)
+		*name = entry->name.c_str();
+	if (length != NULL)
+		*length = entry->size;
+	return true;
+}
+
+// An entry's bytes in the blob, and their count where asked.
+const void*
+entry_bytes(const std::vector<unsigned char>& blob, const ResourceEntry* entry,
+	size_t* size)
+{
+	if (entry == NULL)
+		return NULL;
+	if (size != NULL)
+		*size = entry->size;
+	return blob.data() + entry->offset;
+}
+
 } // namespace
 
 
@@ -292,7 +323,7 @@ BResources::SetTo(const char* path)
 	bool found = false;
 	Section section = {};
 	if (status == B_OK)
-		status = FindResourceSection(file, &found, &section);
+		status = find_resource_section(file, &found, &section);
 	if (status == B_OK && found) {
 		if (section.size > kMaxBlobSize)
 			status = B_BAD_DATA;
@@ -301,7 +332,7 @@ BResources::SetTo(const char* path)
 			data->blob.resize(section.size);
 			status = file.Read(section.offset, data->blob.data(), section.size);
 			if (status == B_OK)
-				status = ParseBlob(data->blob, &data->entries);
+				status = parse_blob(data->blob, &data->entries);
 			if (status == B_OK)
 				fData = std::move(data);
 		}
@@ -335,24 +366,14 @@ BResources::CountResources() const
 const void*
 BResources::LoadResource(type_code type, int32 id, size_t* outSize)
 {
-	const Data::Entry* entry = fData->Find(type, id);
-	if (entry == NULL)
-		return NULL;
-	if (outSize != NULL)
-		*outSize = entry->size;
-	return fData->blob.data() + entry->offset;
+	return entry_bytes(fData->blob, fData->Find(type, id), outSize);
 }
 
 
 const void*
 BResources::LoadResource(type_code type, const char* name, size_t* outSize)
 {
-	const Data::Entry* entry = fData->Find(type, name);
-	if (entry == NULL)
-		return NULL;
-	if (outSize != NULL)
-		*outSize = entry->size;
-	return fData->blob.data() + entry->offset;
+	return entry_bytes(fData->blob, fData->Find(type, name), outSize);
 }
 
 
@@ -393,16 +414,8 @@ BResources::GetResourceInfo(int32 byIndex, type_code* typeFound, int32* idFound,
 {
 	if (byIndex < 0 || (size_t)byIndex >= fData->entries.size())
 		return false;
-	const Data::Entry& entry = fData->entries[byIndex];
-	if (typeFound != NULL)
-		*typeFound = entry.type;
-	if (idFound != NULL)
-		*idFound = entry.id;
-	if (nameFound != NULL)
-		*nameFound = entry.name.c_str();
-	if (lengthFound != NULL)
-		*lengthFound = entry.size;
-	return true;
+	return report_entry(&fData->entries[byIndex], typeFound, idFound,
+		nameFound, lengthFound);
 }
 
 
@@ -414,15 +427,8 @@ BResources::GetResourceInfo(type_code byType, int32 andIndex, int32* idFound,
 		return false;
 	int32 seen = 0;
 	for (const Data::Entry& entry : fData->entries) {
-		if (entry.type != byType || seen++ != andIndex)
-			continue;
-		if (idFound != NULL)
-			*idFound = entry.id;
-		if (nameFound != NULL)
-			*nameFound = entry.name.c_str();
-		if (lengthFound != NULL)
-			*lengthFound = entry.size;
-		return true;
+		if (entry.type == byType && seen++ == andIndex)
+			return report_entry(&entry, NULL, idFound, nameFound, lengthFound);
 	}
 	return false;
 }
@@ -432,14 +438,8 @@ bool
 BResources::GetResourceInfo(type_code byType, int32 andId,
 	const char** nameFound, size_t* lengthFound)
 {
-	const Data::Entry* entry = fData->Find(byType, andId);
-	if (entry == NULL)
-		return false;
-	if (nameFound != NULL)
-		*nameFound = entry->name.c_str();
-	if (lengthFound != NULL)
-		*lengthFound = entry->size;
-	return true;
+	return report_entry(fData->Find(byType, andId), NULL, NULL, nameFound,
+		lengthFound);
 }
 
 
@@ -447,12 +447,6 @@ bool
 BResources::GetResourceInfo(type_code byType, const char* andName,
 	int32* idFound, size_t* lengthFound)
 {
-	const Data::Entry* entry = fData->Find(byType, andName);
-	if (entry == NULL)
-		return false;
-	if (idFound != NULL)
-		*idFound = entry->id;
-	if (lengthFound != NULL)
-		*lengthFound = entry->size;
-	return true;
+	return report_entry(fData->Find(byType, andName), NULL, idFound, NULL,
+		lengthFound);
 }

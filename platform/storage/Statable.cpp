@@ -2,6 +2,24 @@
 
 #include <Node.h>
 
+namespace {
+
+// One field of the node's stat, into value.
+template<typename Value, typename Field>
+status_t
+get_stat_field(const BStatable& node, Value* value, Field field)
+{
+	if (value == NULL)
+		return B_BAD_VALUE;
+	struct stat st;
+	status_t status = node.GetStat(&st);
+	if (status == B_OK)
+		*value = field(st);
+	return status;
+}
+
+} // namespace
+
 BStatable::~BStatable()
 {
 }
@@ -54,23 +72,13 @@ BStatable::GetNodeRef(node_ref* ref) const
 status_t
 BStatable::GetSize(off_t* size) const
 {
-	if (size == NULL)
-		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status == B_OK)
-		*size = st.st_size;
-	return status;
+	return get_stat_field(*this, size, [](const struct stat& st) {
+		return st.st_size; });
 }
 
 status_t
 BStatable::GetModificationTime(time_t* mtime) const
 {
-	if (mtime == NULL)
-		return B_BAD_VALUE;
-	struct stat st;
-	status_t status = GetStat(&st);
-	if (status == B_OK)
-		*mtime = st.st_mtime;
-	return status;
+	return get_stat_field(*this, mtime, [](const struct stat& st) {
+		return st.st_mtime; });
 }

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace BPrivate {
@@ -43,10 +44,12 @@ path_for_fd(int fd, std::string* path)
 	return B_OK;
 }
 
+namespace {
+
 // Calls read(at, count, done) until length bytes are in buffer, the end or
 // an error; the count read.
 template<typename Read>
-static size_t
+size_t
 fill_buffer(Read read, void* buffer, size_t length)
 {
 	char* bytes = (char*)buffer;
@@ -61,6 +64,8 @@ fill_buffer(Read read, void* buffer, size_t length)
 	}
 	return done;
 }
+
+} // namespace
 
 size_t
 read_up_to(int fd, void* buffer, size_t length)
@@ -120,7 +125,9 @@ split_path(const std::string& path, std::string* folder, std::string* leaf)
 		folder->assign(path, 0, folderEnd + 1);
 }
 
-static status_t
+namespace {
+
+status_t
 real_folder(const std::string& path, std::string* real)
 {
 	char buffer[PATH_MAX];
@@ -134,6 +141,8 @@ real_folder(const std::string& path, std::string* real)
 	real->assign(buffer);
 	return B_OK;
 }
+
+} // namespace
 
 status_t
 normalize_path(const char* path, std::string* normalized)
@@ -363,10 +372,11 @@ open_folder_path(const char* path, FileDescriptor* folder)
 
 
 status_t
-read_regular_file(const std::string& path, size_t maxSize, std::string* content)
+read_regular_file(const std::string& path, size_t maxSize, std::string* content,
+	bool followLink)
 {
-	FileDescriptor file(open(path.c_str(),
-		O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+	FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY
+		| O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
 	if (!file.IsValid())
 		return status_from_errno(errno);
 	struct stat st;
@@ -382,6 +392,53 @@ read_regular_file(const std::string& path, size_t maxSize, std::string* content)
 	}
 	content->resize(done);
 	return B_OK;
+}
+
+
+bool
+is_folder(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+
+bool
+is_regular_file(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+
+bool
+read_key_file(const std::string& path, size_t maxSize, size_t maxLines,
+	const KeyFileReader& take)
+{
+	std::string content;
+	if (read_regular_file(path, maxSize, &content) != B_OK)
+		return false;
+	std::istringstream file(content);
+	std::string line;
+	std::string group;
+	size_t lines = 0;
+	while (std::getline(file, line) && ++lines < maxLines) {
+		line = trim_text(line);
+		if (line.empty() || line[0] == '#' || line[0] == ';')
+			continue;
+		if (line[0] == '[') {
+			size_t close = line.find(']');
+			group = close == std::string::npos
+				? std::string() : line.substr(1, close - 1);
+			continue;
+		}
+		size_t equals = line.find('=');
+		if (equals != std::string::npos) {
+			take(group, trim_text(line.substr(0, equals)),
+				trim_text(line.substr(equals + 1)));
+		}
+	}
+	return true;
 }
 
 

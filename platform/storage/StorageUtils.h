@@ -103,11 +103,26 @@ bool is_dot_or_dot_dot(const char* name);
 // Opens the folder at path as an O_PATH descriptor (links followed).
 status_t open_folder_path(const char* path, FileDescriptor* folder);
 
-// The whole of a regular file of at most maxSize bytes (links followed).
+// The whole of a regular file of at most maxSize bytes (a link at the end
+// followed unless followLink is false, when it fails as no regular file).
 // Opened without blocking, so that a named pipe in its place cannot hold
 // the caller; B_BAD_DATA for anything but a regular file, or a bigger one.
 status_t read_regular_file(const std::string& path, size_t maxSize,
-	std::string* content);
+	std::string* content, bool followLink = true);
+
+// Whether path names a folder, or a regular file (links followed).
+bool is_folder(const std::string& path);
+bool is_regular_file(const std::string& path);
+
+// Calls take(group, key, value) for each "key=value" line of a desktop key
+// file (index.theme, settings.ini, mimeapps.list) of at most maxSize bytes,
+// up to its maxLines-th line: group is the name between the brackets of the
+// last "[group]" line above; lines, keys and values are trimmed, blank lines
+// and comments ("#", ";") passed over. False when it cannot be read.
+typedef std::function<void(const std::string& group, const std::string& key,
+	const std::string& value)> KeyFileReader;
+bool read_key_file(const std::string& path, size_t maxSize, size_t maxLines,
+	const KeyFileReader& take);
 
 // Text helpers for the desktop's small text files (index.theme,
 // settings.ini, mimeapps.list): the text without spaces, tabs and carriage
