@@ -15,73 +15,26 @@
 #include <View.h>
 
 #include "testing/Harness.h"
-#include "ChildProgram.h"
+#include "ChildProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <memory>
 #include <list>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
 
 const char* kSignature = "application/x-vnd.quenby.Tuckbox";
-
-std::string
-Program(const char* name)
-{
-	return std::string(getenv("TUCKBOX_BIN_DIR")) + "/" + name;
-}
-
-pid_t
-Spawn(const std::vector<std::string>& args, const std::string& output = "")
-{
-	std::vector<char*> argv;
-	for (const std::string& arg : args)
-		argv.push_back(const_cast<char*>(arg.c_str()));
-	argv.push_back(NULL);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	if (!output.empty()) {
-		posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
-			output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-	}
-	pid_t pid = -1;
-	if (posix_spawn(&pid, argv[0], &actions, NULL, argv.data(), environ) != 0)
-		pid = -1;
-	posix_spawn_file_actions_destroy(&actions);
-	return pid;
-}
-
-// The exit status of pid once it has ended, -1 when it did not end within
-// the timeout (it is then killed) or did not exit normally.
-int
-WaitForExit(pid_t pid, std::chrono::seconds timeout = std::chrono::seconds(20))
-{
-	auto deadline = std::chrono::steady_clock::now() + timeout;
-	int status = 0;
-	while (waitpid(pid, &status, WNOHANG) == 0) {
-		if (std::chrono::steady_clock::now() > deadline) {
-			kill(pid, SIGKILL);
-			waitpid(pid, &status, 0);
-			return -1;
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class AppProcessTest : public testing::Test {
 protected:
@@ -91,20 +44,14 @@ protected:
 		apptest::UsePrivateEnvironment(fFolder);
 	}
 
-	void TearDown() override
-	{
-		for (pid_t pid : fRunning) {
-			kill(pid, SIGKILL);
-			waitpid(pid, NULL, 0);
-		}
-	}
-
 	// Starts the program and waits until it runs under its signature.
 	pid_t StartProgram()
 	{
-		pid_t pid = Spawn({Program("tuckbox")}, fFolder / "stdout");
-		EXPECT_GT(pid, 0);
-		fRunning.push_back(pid);
+		auto program = std::make_unique<ChildProcess>();
+		program->SetOutputFile(fFolder / "stdout");
+		EXPECT_TRUE(program->Start({helper_path("tuckbox")}));
+		pid_t pid = program->Pid();
+		fRunning[pid] = std::move(program);
 		EXPECT_TRUE(BTesting::WaitFor(
 			[] { return be_roster->IsRunning(kSignature); }, 20000000));
 		return pid;
@@ -115,14 +62,13 @@ protected:
 		BMessenger app(kSignature);
 		EXPECT_TRUE(app.IsValid());
 		EXPECT_EQ(app.SendMessage(B_QUIT_REQUESTED), B_OK);
-		int status = WaitForExit(pid);
-		fRunning.erase(std::remove(fRunning.begin(), fRunning.end(), pid),
-			fRunning.end());
+		int status = fRunning[pid]->Wait(20000);
+		fRunning.erase(pid);
 		return status;
 	}
 
 	TempFolder fFolder;
-	std::vector<pid_t> fRunning;
+	std::map<pid_t, std::unique_ptr<ChildProcess>> fRunning;
 };
 
 TEST_F(AppProcessTest, QuitsOnRequestWithStatusZero)
@@ -134,9 +80,7 @@ TEST_F(AppProcessTest, QuitsOnRequestWithStatusZero)
 TEST_F(AppProcessTest, SecondLaunchGoesToTheRunningOne)
 {
 	pid_t first = StartProgram();
-	pid_t second = Spawn({Program("tuckbox")});
-	ASSERT_GT(second, 0);
-	EXPECT_EQ(WaitForExit(second), 0);
+	EXPECT_EQ(run_program({helper_path("tuckbox")}, "", "", 20000), 0);
 
 	std::list<team_id> teams;
 	be_roster->GetAppList(kSignature, &teams);
@@ -180,10 +124,10 @@ TEST_F(AppProcessTest, CommandLineOptionsAnswerWithoutStarting)
 	TempFolder output;
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.arguments[0]);
-		std::vector<std::string> arguments{Program("tuckbox")};
+		std::vector<std::string> arguments{helper_path("tuckbox")};
 		arguments.insert(arguments.end(), c.arguments.begin(),
 			c.arguments.end());
-		EXPECT_EQ(childprogram::RunProgram(arguments, output / "out",
+		EXPECT_EQ(run_program(arguments, output / "out",
 			output / "error"), c.status);
 		EXPECT_EQ(read_file(output / "out"), c.out);
 		EXPECT_EQ(read_file(output / "error"), c.error);
@@ -195,9 +139,9 @@ TEST_F(AppProcessTest, OptionIsNotHandedToTheRunningOne)
 {
 	pid_t first = StartProgram();
 	TempFolder output;
-	EXPECT_EQ(childprogram::RunProgram({Program("tuckbox"), "--bogus"},
+	EXPECT_EQ(run_program({helper_path("tuckbox"), "--bogus"},
 		output / "out", output / "error"), 2);
-	EXPECT_EQ(childprogram::RunProgram({Program("tuckbox"), "--version"},
+	EXPECT_EQ(run_program({helper_path("tuckbox"), "--version"},
 		output / "out"), 0);
 	EXPECT_EQ(read_file(output / "out"), "tuckbox 0.0.0\n");
 	EXPECT_EQ(QuitProgram(first), 0);
@@ -234,7 +178,7 @@ TEST_F(AppProcessTest, RefusedRuntimeFolderEndsTheStartWithAMessage)
 		std::filesystem::remove(folder);
 		ASSERT_TRUE(c.make());
 		setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-		int status = childprogram::RunProgram({Program("tuckbox")},
+		int status = run_program({helper_path("tuckbox")},
 			runtime / "out", runtime / "error");
 		setenv("XDG_RUNTIME_DIR", ownRuntime.c_str(), 1);
 		EXPECT_EQ(status, 1);
@@ -248,8 +192,8 @@ TEST_F(AppProcessTest, RefusedRuntimeFolderEndsTheStartWithAMessage)
 TEST_F(AppProcessTest, ResourcesAreTheApplications)
 {
 	std::string listing = fFolder / "listing";
-	pid_t pid = Spawn({Program("listres"), Program("tuckbox")}, listing);
-	ASSERT_EQ(WaitForExit(pid), 0);
+	ASSERT_EQ(run_program({helper_path("listres"), helper_path("tuckbox")},
+		listing, "", 20000), 0);
 
 	// The bytes of a resource as listres prints them, 16 a line.
 	auto bytes = [](const std::string& data) {
@@ -298,9 +242,8 @@ TEST_F(AppProcessTest, ArchivedFolderViewIsRecreatedInAnotherProcess)
 	std::string folder = fFolder / "shown";
 	write_file(folder + "/before", "x");
 	std::string archiveFile = fFolder / "archive";
-	pid_t writer = Spawn({Program("app_archive_writer"), folder, archiveFile},
-		fFolder / "writer-stdout");
-	ASSERT_EQ(WaitForExit(writer), 0);
+	ASSERT_EQ(run_program({helper_path("app_archive_writer"), folder,
+		archiveFile}, fFolder / "writer-stdout", "", 20000), 0);
 	std::string flat = read_file(archiveFile);
 	BMessage archive;
 	ASSERT_EQ(archive.Unflatten(flat.data(), flat.size()), B_OK);

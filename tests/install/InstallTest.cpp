@@ -7,7 +7,7 @@
 
 #include "TuckboxProgramTest.h"
 
-#include "ChildProgram.h"
+#include "ChildProcess.h"
 #include "Files.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,8 @@ int
 RunTool(const std::vector<std::string>& arguments, const fs::path& output,
 	std::string* text = NULL)
 {
-	int status = childprogram::RunProgram(arguments, output.string(),
-		output.string() + ".err", 120000000);
+	int status = run_program(arguments, output.string(),
+		output.string() + ".err", 120000);
 	if (text != NULL)
 		*text = read_file(output);
 	return status;

@@ -3,6 +3,7 @@
 // generic type; and the bitmap made of an icon attribute.
 
 #include "AppTestSupport.h"
+#include "ChildProcess.h"
 #include "GetBitmapFromAttribute.h"
 #include "GetIcon.h"
 
@@ -22,10 +23,7 @@
 
 #include <csignal>
 #include <memory>
-#include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -98,26 +96,22 @@ protected:
 
 	void TearDown() override
 	{
-		if (fAppPid > 0) {
-			kill(fAppPid, SIGTERM);
-			waitpid(fAppPid, NULL, 0);
-		}
+		fApp.Signal(SIGTERM);
+		fApp.Wait(20000);
 	}
 
 	// Starts a copy of the helper application from a file of the test's own
 	// that carries an own icon, and waits until the roster knows it.
 	void StartIconApp()
 	{
-		std::string helper = std::string(getenv("TUCKBOX_BIN_DIR"))
-			+ "/rows_icon_app";
+		std::string helper = helper_path("rows_icon_app");
 		std::string copy = fFolder / "iconapp";
 		std::filesystem::copy_file(helper, copy);
 		chmod(copy.c_str(), 0755);
 		WriteIconAttribute(copy, 256, kAppPixel);
 
-		const char* argv[] = {copy.c_str(), kAppSignature, NULL};
-		ASSERT_EQ(posix_spawn(&fAppPid, copy.c_str(), NULL, NULL,
-			(char**)argv, environ), 0);
+		fApp.KeepStandardOutput();
+		ASSERT_TRUE(fApp.Start({copy, kAppSignature}));
 		ASSERT_TRUE(BTesting::WaitFor(
 			[] { return be_roster->IsRunning(kAppSignature); }));
 	}
@@ -130,7 +124,7 @@ protected:
 	}
 
 	TempFolder fFolder;
-	pid_t fAppPid = -1;
+	ChildProcess fApp;
 };
 
 TEST_F(IconTest, OwnAttributeIsTheIconWhateverTheType)

@@ -11,13 +11,55 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
+
+namespace {
+
+// In the child, between fork and exec: standard output or error into the
+// file at path (async-signal-safe calls only).
+void
+redirect_to_file(const char* path, int target)
+{
+	int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+	if (file < 0 || dup2(file, target) < 0)
+		_exit(126);
+}
+
+
+// Waits for child to end until deadline (now_ms); false when it did not.
+bool
+wait_until(pid_t child, long long deadline, int* status)
+{
+	int pidFd = (int)syscall(SYS_pidfd_open, child, 0);
+	bool ended = true;
+	while (waitpid(child, status, WNOHANG) == 0) {
+		long long left = deadline - now_ms();
+		if (left <= 0) {
+			ended = false;
+			break;
+		}
+		if (pidFd >= 0) {
+			// Readable once the child has ended.
+			struct pollfd ready = { pidFd, POLLIN, 0 };
+			poll(&ready, 1, (int)left);
+		} else
+			usleep(5000);
+	}
+	if (pidFd >= 0)
+		close(pidFd);
+	return ended;
+}
+
+} // namespace
+
 
 ChildProcess::ChildProcess()
 	:
 	fPid(-1),
+	fReaped(false),
+	fKeepOutput(false),
 	fInput(-1),
 	fOutput(-1)
 {
@@ -26,14 +68,9 @@ ChildProcess::ChildProcess()
 
 ChildProcess::~ChildProcess()
 {
-	if (fPid > 0) {
-		kill(fPid, SIGKILL);
-		waitpid(fPid, NULL, 0);
-	}
-	if (fInput >= 0)
-		close(fInput);
-	if (fOutput >= 0)
-		close(fOutput);
+	if (IsRunning())
+		Kill();
+	_ClosePipes();
 }
 
 
@@ -42,17 +79,14 @@ ChildProcess::Start(const std::vector<std::string>& arguments,
 	bool withErrors)
 {
 	// A second program in the same object: the first one's pipes go.
-	if (fInput >= 0)
-		close(fInput);
-	if (fOutput >= 0)
-		close(fOutput);
-	fInput = fOutput = -1;
+	_ClosePipes();
 	fBuffered.clear();
 	int input[2];
-	int output[2];
+	int output[2] = { -1, -1 };
 	if (pipe2(input, O_CLOEXEC) != 0)
 		return false;
-	if (pipe2(output, O_CLOEXEC) != 0) {
+	bool piped = fOutputFile.empty() && !fKeepOutput;
+	if (piped && pipe2(output, O_CLOEXEC) != 0) {
 		close(input[0]);
 		close(input[1]);
 		return false;
@@ -62,21 +96,30 @@ ChildProcess::Start(const std::vector<std::string>& arguments,
 		argv.push_back(const_cast<char*>(argument.c_str()));
 	argv.push_back(NULL);
 
+	fReaped = false;
 	fPid = fork();
 	if (fPid < 0)
 		return false;
 	if (fPid == 0) {
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		dup2(input[0], 0);
-		dup2(output[1], 1);
-		if (withErrors)
-			dup2(output[1], 2);
+		if (!fOutputFile.empty())
+			redirect_to_file(fOutputFile.c_str(), 1);
+		else if (piped)
+			dup2(output[1], 1);
+		if (!fErrorFile.empty())
+			redirect_to_file(fErrorFile.c_str(), 2);
+		else if (withErrors)
+			dup2(1, 2);
+		if (!fWorkingFolder.empty() && chdir(fWorkingFolder.c_str()) != 0)
+			_exit(126);
 		execv(argv[0], argv.data());
 		_exit(127);
 	}
 	close(input[0]);
-	close(output[1]);
 	fInput = input[1];
+	if (output[1] >= 0)
+		close(output[1]);
 	fOutput = output[0];
 	signal(SIGPIPE, SIG_IGN);
 	return true;
@@ -94,6 +137,8 @@ ChildProcess::ReadLine(std::string* line, int timeoutMs)
 			fBuffered.erase(0, newline + 1);
 			return true;
 		}
+		if (fOutput < 0)
+			return false;
 		int left = std::max(0, (int)(deadline - now_ms()));
 		struct pollfd poller = { fOutput, POLLIN, 0 };
 		if (poll(&poller, 1, left) <= 0)
@@ -104,6 +149,16 @@ ChildProcess::ReadLine(std::string* line, int timeoutMs)
 			return false;
 		fBuffered.append(buffer, got);
 	}
+}
+
+
+std::string
+ChildProcess::NextLine(int timeoutMs)
+{
+	std::string line;
+	if (!ReadLine(&line, timeoutMs))
+		return "";
+	return line;
 }
 
 
@@ -118,21 +173,45 @@ ChildProcess::WriteLine(const std::string& line)
 int
 ChildProcess::Wait(int timeoutMs)
 {
-	if (fPid <= 0)
+	if (!IsRunning())
 		return -1;
-	long long deadline = now_ms() + timeoutMs;
 	int status = 0;
-	while (waitpid(fPid, &status, WNOHANG) == 0) {
-		if (now_ms() > deadline) {
-			kill(fPid, SIGKILL);
-			waitpid(fPid, NULL, 0);
-			fPid = -1;
-			return -1;
-		}
-		usleep(5000);
+	if (!wait_until(fPid, now_ms() + timeoutMs, &status)) {
+		Kill();
+		return -1;
 	}
-	fPid = -1;
+	fReaped = true;
 	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+
+void
+ChildProcess::Signal(int signal)
+{
+	if (IsRunning())
+		kill(fPid, signal);
+}
+
+
+void
+ChildProcess::Kill()
+{
+	if (!IsRunning())
+		return;
+	kill(fPid, SIGKILL);
+	waitpid(fPid, NULL, 0);
+	fReaped = true;
+}
+
+
+void
+ChildProcess::_ClosePipes()
+{
+	if (fInput >= 0)
+		close(fInput);
+	if (fOutput >= 0)
+		close(fOutput);
+	fInput = fOutput = -1;
 }
 
 
@@ -141,4 +220,20 @@ helper_path(const char* name)
 {
 	const char* directory = getenv("TUCKBOX_BIN_DIR");
 	return std::string(directory != NULL ? directory : ".") + "/" + name;
+}
+
+
+int
+run_program(const std::vector<std::string>& arguments,
+	const std::string& outputPath, const std::string& errorPath,
+	int timeoutMs)
+{
+	ChildProcess child;
+	if (outputPath.empty())
+		child.KeepStandardOutput();
+	child.SetOutputFile(outputPath);
+	child.SetErrorFile(errorPath);
+	if (!child.Start(arguments))
+		return -1;
+	return child.Wait(timeoutMs);
 }

@@ -4,7 +4,7 @@
 #include "app/AddOnRegistry.h"
 #include "app/RunPath.h"
 
-#include "ChildProgram.h"
+#include "ChildProcess.h"
 #include "Files.h"
 #include "TempFolder.h"
 
@@ -42,8 +42,8 @@ protected:
 	// Runs the recorder; its exit status, or -1 when it did not end in time.
 	int Record(const char* signature, const std::string& archiveFile)
 	{
-		return childprogram::RunProgram({
-			childprogram::ProgramPath("archive_recorder"), signature,
+		return run_program({
+			helper_path("archive_recorder"), signature,
 			archiveFile, "payload"});
 	}
 
@@ -226,7 +226,7 @@ TEST(RunPathTest, ReadsTheRunningProgramsOwnRunPath)
 	// its program folder) as their run path.
 	char libraries[PATH_MAX];
 	ASSERT_NE(nullptr, realpath(
-		(childprogram::ProgramPath("..") + "/lib").c_str(), libraries));
+		(helper_path("..") + "/lib").c_str(), libraries));
 	EXPECT_EQ(BPrivate::program_run_path(),
 		std::vector<std::string>{libraries});
 }

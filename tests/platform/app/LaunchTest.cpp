@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PeerProcess.h"
+#include "ChildProcess.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -34,7 +34,7 @@ protected:
 
 
 std::string
-ready_line(const PeerProcess& peer)
+ready_line(const ChildProcess& peer)
 {
 	return "ready " + std::to_string(peer.Pid());
 }
@@ -44,15 +44,16 @@ ready_line(const PeerProcess& peer)
 
 TEST_F(LaunchTest, SecondLaunchOfASingleLaunchAppGoesToTheRunningOne)
 {
-	PeerProcess first;
-	ASSERT_TRUE(first.Start("app_single_peer"));
-	ASSERT_EQ(first.ReadLine(), ready_line(first));
+	ChildProcess first;
+	ASSERT_TRUE(first.Start({helper_path("app_single_peer")}));
+	ASSERT_EQ(first.NextLine(), ready_line(first));
 
-	PeerProcess second;
-	ASSERT_TRUE(second.Start("app_single_peer", {"one", "two words"}));
-	EXPECT_EQ(second.Wait(), 0);
-	EXPECT_EQ(second.ReadLine(1000000), "");
-	EXPECT_EQ(first.ReadLine(), "argv one two words");
+	ChildProcess second;
+	ASSERT_TRUE(second.Start({helper_path("app_single_peer"), "one",
+		"two words"}));
+	EXPECT_EQ(second.Wait(20000), 0);
+	EXPECT_EQ(second.NextLine(1000), "");
+	EXPECT_EQ(first.NextLine(), "argv one two words");
 
 	std::list<team_id> teams;
 	be_roster->GetAppList(kSignature, &teams);
@@ -60,28 +61,28 @@ TEST_F(LaunchTest, SecondLaunchOfASingleLaunchAppGoesToTheRunningOne)
 
 	// Another executable under the same signature without the flag is an
 	// instance of its own.
-	PeerProcess other;
-	ASSERT_TRUE(other.Start("app_peer"));
-	EXPECT_EQ(other.ReadLine(), ready_line(other));
+	ChildProcess other;
+	ASSERT_TRUE(other.Start({helper_path("app_peer")}));
+	EXPECT_EQ(other.NextLine(), ready_line(other));
 }
 
 
 TEST_F(LaunchTest, LaunchesAtOnceMakeExactlyOneInstance)
 {
 	const int kLaunches = 5;
-	std::vector<std::unique_ptr<PeerProcess>> peers;
+	std::vector<std::unique_ptr<ChildProcess>> peers;
 	for (int i = 0; i < kLaunches; i++) {
-		peers.emplace_back(new PeerProcess);
-		ASSERT_TRUE(peers.back()->Start("app_single_peer",
-			{"launch" + std::to_string(i)}));
+		peers.emplace_back(new ChildProcess);
+		ASSERT_TRUE(peers.back()->Start({helper_path("app_single_peer"),
+			"launch" + std::to_string(i)}));
 	}
 
 	// Every launch but one exits at once; the one that stays is the
 	// instance and hears of all the others.
-	PeerProcess* instance = NULL;
+	ChildProcess* instance = NULL;
 	std::set<std::string> heard;
 	for (auto& peer : peers) {
-		std::string line = peer->ReadLine();
+		std::string line = peer->NextLine();
 		if (line.rfind("ready", 0) == 0 || line.rfind("argv", 0) == 0) {
 			EXPECT_EQ(instance, nullptr) << "a second instance";
 			instance = peer.get();
@@ -89,12 +90,12 @@ TEST_F(LaunchTest, LaunchesAtOnceMakeExactlyOneInstance)
 				heard.insert(line.substr(5));
 			continue;
 		}
-		EXPECT_EQ(peer->Wait(), 0);
+		EXPECT_EQ(peer->Wait(20000), 0);
 	}
 	ASSERT_NE(instance, nullptr);
 
 	while (heard.size() < (size_t)kLaunches) {
-		std::string line = instance->ReadLine();
+		std::string line = instance->NextLine();
 		if (line.empty())
 			break;
 		if (line.rfind("argv ", 0) == 0)
@@ -108,20 +109,21 @@ TEST_F(LaunchTest, LaunchesAtOnceMakeExactlyOneInstance)
 
 TEST_F(LaunchTest, ExclusiveLaunchGoesToAnyInstanceOfTheSignature)
 {
-	PeerProcess running;
-	ASSERT_TRUE(running.Start("app_peer"));
-	ASSERT_EQ(running.ReadLine(), ready_line(running));
+	ChildProcess running;
+	ASSERT_TRUE(running.Start({helper_path("app_peer")}));
+	ASSERT_EQ(running.NextLine(), ready_line(running));
 
-	PeerProcess exclusive;
-	ASSERT_TRUE(exclusive.Start("app_exclusive_peer", {"handed"}));
-	EXPECT_EQ(exclusive.Wait(), 0);
-	EXPECT_EQ(running.ReadLine(), "argv handed");
+	ChildProcess exclusive;
+	ASSERT_TRUE(exclusive.Start({helper_path("app_exclusive_peer"),
+		"handed"}));
+	EXPECT_EQ(exclusive.Wait(20000), 0);
+	EXPECT_EQ(running.NextLine(), "argv handed");
 
 	// With nothing of that signature running it starts as usual.
 	running.Kill();
-	PeerProcess alone;
-	ASSERT_TRUE(alone.Start("app_exclusive_peer"));
-	EXPECT_EQ(alone.ReadLine(), ready_line(alone));
+	ChildProcess alone;
+	ASSERT_TRUE(alone.Start({helper_path("app_exclusive_peer")}));
+	EXPECT_EQ(alone.NextLine(), ready_line(alone));
 	app_info info;
 	ASSERT_EQ(be_roster->GetAppInfo(kSignature, &info), B_OK);
 	EXPECT_EQ(info.team, alone.Pid());

@@ -1,7 +1,7 @@
 #include <Entry.h>
 #include <Message.h>
 
-#include "ChildProgram.h"
+#include "ChildProcess.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,8 @@ protected:
 	{
 		std::string input = fFolder / "message", output = fFolder / "out";
 		std::ofstream(input, std::ios::binary) << flat;
-		if (childprogram::RunProgram({
-				childprogram::ProgramPath("message_ref_reader"), input},
+		if (run_program({
+				helper_path("message_ref_reader"), input},
 				output) != 0)
 			return "";
 		std::ifstream file(output);

@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PeerProcess.h"
+#include "ChildProcess.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -62,8 +62,8 @@ protected:
 	void SetUp() override
 	{
 		fRuntime = use_private_runtime();
-		ASSERT_TRUE(fPeer.Start("app_peer"));
-		ASSERT_EQ(fPeer.ReadLine(), "ready " + std::to_string(fPeer.Pid()));
+		ASSERT_TRUE(fPeer.Start({helper_path("app_peer")}));
+		ASSERT_EQ(fPeer.NextLine(), "ready " + std::to_string(fPeer.Pid()));
 		status_t status;
 		fTarget = BMessenger(kPeerSignature, -1, &status);
 		ASSERT_EQ(status, B_OK);
@@ -76,7 +76,7 @@ protected:
 	}
 
 	std::string fRuntime;
-	PeerProcess fPeer;
+	ChildProcess fPeer;
 	BMessenger fTarget;
 };
 
@@ -222,7 +222,7 @@ TEST_F(RemoteTest, WaitForAReplyEndsWhenThePeerDies)
 		status = fTarget.SendMessage(&request, &reply);
 		ended = system_time();
 	});
-	EXPECT_EQ(fPeer.ReadLine(), "holding");
+	EXPECT_EQ(fPeer.NextLine(), "holding");
 	bigtime_t killed = system_time();
 	fPeer.Kill();
 	waiter.join();
@@ -253,7 +253,7 @@ signal_pending(pid_t pid, int signal)
 TEST_F(RemoteTest, SecondTerminateSignalEndsABusyPeerAtOnce)
 {
 	ASSERT_EQ(fTarget.SendMessage('busy'), B_OK);
-	ASSERT_EQ(fPeer.ReadLine(), "busy");
+	ASSERT_EQ(fPeer.NextLine(), "busy");
 	ASSERT_EQ(kill(fPeer.Pid(), SIGTERM), 0);
 	// Taken by the handler: the request waits behind the busy message.
 	ASSERT_TRUE(wait_for([&] { return !signal_pending(fPeer.Pid(), SIGTERM); }));
@@ -318,9 +318,9 @@ TEST_F(RemoteTest, DeadPeerFailsCleanlyAndItsSocketIsCleanedUp)
 	EXPECT_FALSE(be_roster->IsRunning(kPeerSignature));
 
 	// The next start finds its way and removes what the dead one left.
-	PeerProcess next;
-	ASSERT_TRUE(next.Start("app_peer"));
-	ASSERT_EQ(next.ReadLine(), "ready " + std::to_string(next.Pid()));
+	ChildProcess next;
+	ASSERT_TRUE(next.Start({helper_path("app_peer")}));
+	ASSERT_EQ(next.NextLine(), "ready " + std::to_string(next.Pid()));
 	EXPECT_NE(stat(SocketPath(dead).c_str(), &st), 0);
 	BMessenger messenger(kPeerSignature);
 	EXPECT_EQ(messenger.Team(), next.Pid());
@@ -329,8 +329,8 @@ TEST_F(RemoteTest, DeadPeerFailsCleanlyAndItsSocketIsCleanedUp)
 
 	// Quitting removes the socket and the record.
 	ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
-	EXPECT_EQ(next.ReadLine(), "quit");
-	EXPECT_EQ(next.Wait(), 0);
+	EXPECT_EQ(next.NextLine(), "quit");
+	EXPECT_EQ(next.Wait(20000), 0);
 	EXPECT_NE(stat(SocketPath(next.Pid()).c_str(), &st), 0);
 	EXPECT_FALSE(be_roster->IsRunning(kPeerSignature));
 }

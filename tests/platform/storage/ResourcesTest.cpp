@@ -2,7 +2,7 @@
 
 #include "support/ResourceFormat.h"
 
-#include "ChildProgram.h"
+#include "ChildProcess.h"
 #include "Files.h"
 #include "TempFolder.h"
 
@@ -26,7 +26,7 @@ namespace {
 std::string
 Tool(const char* name)
 {
-	return childprogram::ProgramPath(name);
+	return helper_path(name);
 }
 
 class ResourcesTest : public testing::Test {
@@ -42,7 +42,7 @@ protected:
 		std::string* error)
 	{
 		std::string outPath = fFolder / "stdout", errorPath = fFolder / "stderr";
-		int status = childprogram::RunProgram(arguments, outPath, errorPath);
+		int status = run_program(arguments, outPath, errorPath);
 		if (out != NULL)
 			*out = read_file(outPath);
 		if (error != NULL)

@@ -1,33 +1,28 @@
 #ifndef _SHELF_HOST_PROCESS_H
 #define _SHELF_HOST_PROCESS_H
 
+#include "ChildProcess.h"
+
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
 
 // The shelf host program run by a test, in a working folder of the test's
 // own, its standard output and error kept in files there.
 class ShelfHostProcess {
 public:
-	ShelfHostProcess() = default;
-	~ShelfHostProcess();
-
 	bool Start(const std::vector<std::string>& arguments,
 		const std::string& workingFolder);
 	// Its exit status (128 + signal when killed), or -1 when it did not
 	// end within timeoutMs (it is killed then).
-	int Wait(int timeoutMs = 20000);
-	void Kill(int signal);
-	pid_t Pid() const { return fPid; }
-	bool IsRunning() const { return fPid > 0; }
+	int Wait(int timeoutMs = 20000) { return fChild.Wait(timeoutMs); }
+	void Kill(int signal) { fChild.Signal(signal); }
 
 	std::string Output() const;
 	std::string Errors() const;
 
 private:
-	pid_t fPid = -1;
-	int fPidFd = -1;
+	ChildProcess fChild;
 	std::string fOutputPath;
 	std::string fErrorPath;
 };

@@ -58,6 +58,6 @@ WindowManager::Stop()
 		return;
 	fRunning = false;
 	// openbox ends on SIGTERM; Wait kills what does not.
-	kill(fProcess.Pid(), SIGTERM);
+	fProcess.Signal(SIGTERM);
 	fProcess.Wait(10000);
 }
