@@ -28,7 +28,6 @@ public:
 	void Unset();
 
 	status_t GetEntry(BEntry* entry) const;
-	bool IsRootDirectory() const;
 
 	status_t FindEntry(const char* path, BEntry* entry, bool traverse = false) const;
 	// path relative to this folder, or absolute; true when the entry lies

@@ -62,15 +62,7 @@ public:
 	// Stores the preferred application; NULL removes it.
 	status_t SetPreferredApp(const char* signature, app_verb verb = B_OPEN);
 
-	// The desktop's description of the type, in a buffer of
-	// B_MIME_TYPE_LENGTH bytes.
-	status_t GetShortDescription(char* description) const;
-
 	static bool IsValid(const char* mimeType);
-	// The type the shared MIME database gives a file of that name.
-	static status_t GuessMimeType(const char* filename, BMimeType* type);
-	static status_t GuessMimeType(const void* buffer, int32 length,
-		BMimeType* type);
 
 private:
 	BMimeType(const BMimeType&) = delete;

@@ -183,14 +183,6 @@ BDirectory::GetEntry(BEntry* entry) const
 	return entry->SetTo(path.c_str());
 }
 
-bool
-BDirectory::IsRootDirectory() const
-{
-	struct stat own, root;
-	return GetStat(&own) == B_OK && stat("/", &root) == 0
-		&& own.st_dev == root.st_dev && own.st_ino == root.st_ino;
-}
-
 status_t
 BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) const
 {

@@ -7,8 +7,6 @@
 #include "storage/MimeIconImage.h"
 #include "storage/MimeSniffer.h"
 
-#include <gio/gio.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,17 +29,6 @@ is_icon_size(const BBitmap* icon, icon_size which)
 {
 	return icon != NULL && icon->InitCheck() == B_OK
 		&& icon->Bounds() == BRect(0, 0, which - 1, which - 1);
-}
-
-status_t
-set_from_gio_type(const char* contentType, BMimeType* type)
-{
-	if (contentType == NULL)
-		return B_ERROR;
-	char* mime = g_content_type_get_mime_type(contentType);
-	status_t status = mime != NULL ? type->SetTo(mime) : B_ERROR;
-	g_free(mime);
-	return status;
 }
 
 } // namespace
@@ -232,25 +219,6 @@ BMimeType::SetPreferredApp(const char* signature, app_verb verb)
 }
 
 
-status_t
-BMimeType::GetShortDescription(char* description) const
-{
-	if (fInitStatus != B_OK)
-		return B_NO_INIT;
-	if (description == NULL)
-		return B_BAD_VALUE;
-	std::string desktopType = BPrivate::MimeDatabase::DesktopType(fType);
-	char* contentType = g_content_type_from_mime_type(desktopType.c_str());
-	char* text = contentType != NULL
-		? g_content_type_get_description(contentType) : NULL;
-	g_free(contentType);
-	if (text == NULL)
-		return B_ENTRY_NOT_FOUND;
-	BPrivate::copy_type_string(text, description);
-	g_free(text);
-	return B_OK;
-}
-
 
 bool
 BMimeType::IsValid(const char* mimeType)
@@ -273,26 +241,3 @@ BMimeType::IsValid(const char* mimeType)
 }
 
 
-status_t
-BMimeType::GuessMimeType(const char* filename, BMimeType* type)
-{
-	if (filename == NULL || type == NULL)
-		return B_BAD_VALUE;
-	char* contentType = g_content_type_guess(filename, NULL, 0, NULL);
-	status_t status = set_from_gio_type(contentType, type);
-	g_free(contentType);
-	return status;
-}
-
-
-status_t
-BMimeType::GuessMimeType(const void* buffer, int32 length, BMimeType* type)
-{
-	if (buffer == NULL || length < 0 || type == NULL)
-		return B_BAD_VALUE;
-	char* contentType = g_content_type_guess(NULL, (const guchar*)buffer,
-		length, NULL);
-	status_t status = set_from_gio_type(contentType, type);
-	g_free(contentType);
-	return status;
-}

@@ -177,6 +177,24 @@ TEST_F(AttributeTest, OffsetsShortBuffersAndMissingAttributes)
 	EXPECT_STREQ("hello", back.String());
 }
 
+TEST_F(AttributeTest, RenameKeepsTheValueAndItsType)
+{
+	ASSERT_EQ(3, fNode.WriteAttr("old", 'Abcd', 0, "abc", 3));
+	ASSERT_EQ(B_OK, fNode.RenameAttr("old", "new"));
+	attr_info info;
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.GetAttrInfo("old", &info));
+	ASSERT_EQ(B_OK, fNode.GetAttrInfo("new", &info));
+	EXPECT_EQ((type_code)'Abcd', info.type);
+	char value[8] = {};
+	ASSERT_EQ(3, fNode.ReadAttr("new", 'Abcd', 0, value, sizeof(value)));
+	EXPECT_STREQ("abc", value);
+
+	EXPECT_EQ(B_OK, fNode.RenameAttr("new", "new"));
+	EXPECT_EQ(B_OK, fNode.GetAttrInfo("new", &info));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.RenameAttr("none", "other"));
+	EXPECT_EQ(B_NOT_ALLOWED, fNode.RenameAttr("new", "tuckbox.t.new"));
+}
+
 TEST_F(AttributeTest, ALinkIsItsOwnNodeAndSaysAttributesAreNotSupported)
 {
 	ASSERT_EQ(0, symlink("file", (fFolder / "link").c_str()));

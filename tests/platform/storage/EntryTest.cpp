@@ -221,6 +221,16 @@ TEST_F(EntryTest, EntryAnswersNameNodeKindAndParent)
 	node_ref node;
 	ASSERT_EQ(B_OK, file.GetNodeRef(&node));
 	EXPECT_EQ(node_of(fFolder / "dir/file"), node);
+	struct stat st;
+	ASSERT_EQ(0, stat((fFolder / "dir/file").c_str(), &st));
+	off_t size = -1;
+	time_t modified = -1;
+	ASSERT_EQ(B_OK, file.GetSize(&size));
+	ASSERT_EQ(B_OK, file.GetModificationTime(&modified));
+	EXPECT_EQ(1, size);
+	EXPECT_EQ(st.st_mtime, modified);
+	EXPECT_EQ(B_BAD_VALUE, file.GetSize(NULL));
+	EXPECT_EQ(B_NO_INIT, BEntry().GetModificationTime(&modified));
 
 	BEntry parent;
 	ASSERT_EQ(B_OK, file.GetParent(&parent));
@@ -231,6 +241,7 @@ TEST_F(EntryTest, EntryAnswersNameNodeKindAndParent)
 	// A link is the entry itself unless asked to follow it.
 	BEntry link((fFolder / "dir/link").c_str());
 	EXPECT_TRUE(link.IsSymLink());
+	EXPECT_NE(file, link);
 	BEntry followed((fFolder / "dir/link").c_str(), true);
 	ASSERT_EQ(B_OK, followed.InitCheck());
 	EXPECT_EQ(file, followed);

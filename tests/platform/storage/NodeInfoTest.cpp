@@ -72,6 +72,16 @@ TEST_F(NodeInfoTest, OwnIconRoundTrip)
 	BNodeInfo info(&node);
 	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
 	EXPECT_EQ(info.GetIcon(&icon, B_MINI_ICON), B_ENTRY_NOT_FOUND);
+	// Without an icon of its own, the node shows its type's.
+	BBitmap shown(BRect(0, 0, 15, 15), B_CMAP8);
+	BBitmap typeIcon(BRect(0, 0, 15, 15), B_CMAP8);
+	memset(shown.Bits(), 1, shown.BitsLength());
+	memset(typeIcon.Bits(), 2, typeIcon.BitsLength());
+	status_t typeStatus = BMimeType("text/plain").GetIcon(&typeIcon, B_MINI_ICON);
+	EXPECT_EQ(info.GetTrackerIcon(&shown, B_MINI_ICON), typeStatus);
+	if (typeStatus == B_OK) {
+		EXPECT_EQ(memcmp(shown.Bits(), typeIcon.Bits(), 256), 0);
+	}
 	memset(icon.Bits(), 77, icon.BitsLength());
 	ASSERT_EQ(info.SetIcon(&icon, B_MINI_ICON), B_OK);
 	EXPECT_EQ(getxattr((fFolder / "notes.txt").c_str(), "user.BEOS:M:STD_ICON",
@@ -80,6 +90,8 @@ TEST_F(NodeInfoTest, OwnIconRoundTrip)
 	BBitmap read(BRect(0, 0, 15, 15), B_CMAP8);
 	ASSERT_EQ(info.GetIcon(&read, B_MINI_ICON), B_OK);
 	EXPECT_EQ(memcmp(read.Bits(), icon.Bits(), 256), 0);
+	ASSERT_EQ(info.GetTrackerIcon(&shown, B_MINI_ICON), B_OK);
+	EXPECT_EQ(memcmp(shown.Bits(), icon.Bits(), 256), 0) << "its own icon first";
 	BBitmap large(BRect(0, 0, 31, 31), B_CMAP8);
 	EXPECT_EQ(info.GetIcon(&large, B_MINI_ICON), B_BAD_VALUE);
 }
