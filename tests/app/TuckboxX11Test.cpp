@@ -94,12 +94,8 @@ TEST_F(TuckboxX11Test, DroppedFolderOpensAHolderWithOneRowPerEntryInOrder)
 	xcb_window_t holder;
 	int right;
 	ASSERT_NO_FATAL_FAILURE(OpenHolderWithRows(&holder, &right));
-	int x, y, width, height;
-	ASSERT_TRUE(fClient.Geometry(holder, &x, &y, &width, &height));
-	EXPECT_EQ(kHolderLeft, x);
-	EXPECT_EQ(kHolderTop, y);
-	EXPECT_EQ(201, width);
-	EXPECT_EQ(201, height);
+	EXPECT_EQ((X11Geometry{ kHolderLeft, kHolderTop, 201, 201 }),
+		fClient.Geometry(holder));
 
 	// In name order: "a", "bbbbbbbbbbbb", "cc", each row as wide as its
 	// name, so the widths tell the order.

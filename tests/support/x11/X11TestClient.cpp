@@ -177,6 +177,25 @@ X11TestClient::Geometry(xcb_window_t window, int* x, int* y, int* width,
 }
 
 
+X11Geometry
+X11TestClient::Geometry(xcb_window_t window)
+{
+	X11Geometry geometry;
+	X11Geometry known;
+	if (Geometry(window, &known.x, &known.y, &known.width, &known.height))
+		geometry = known;
+	return geometry;
+}
+
+
+std::ostream&
+operator<<(std::ostream& out, const X11Geometry& geometry)
+{
+	return out << "(" << geometry.x << ", " << geometry.y << ") "
+		<< geometry.width << " x " << geometry.height;
+}
+
+
 std::vector<uint32_t>
 X11TestClient::Property32(xcb_window_t window, const char* name,
 	xcb_atom_t* type)

@@ -3,10 +3,24 @@
 
 #include <stdint.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <xcb/xcb.h>
+
+// Where a window stands on the screen, and its size; all -1 for a window
+// that is gone.
+struct X11Geometry {
+	int x = -1;
+	int y = -1;
+	int width = -1;
+	int height = -1;
+
+	bool operator==(const X11Geometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const X11Geometry& geometry);
 
 // A test's own connection to the X server, for looking at and poking the
 // windows of the code under test as a user (or another program) would.
@@ -29,6 +43,7 @@ public:
 	// The window's position on the screen and its size.
 	bool Geometry(xcb_window_t window, int* x, int* y, int* width,
 		int* height);
+	X11Geometry Geometry(xcb_window_t window);
 	std::vector<uint32_t> Property32(xcb_window_t window, const char* name,
 		xcb_atom_t* type = NULL);
 	// An 8-bit property's bytes as they are (WM_CLASS: "instance\0class\0").

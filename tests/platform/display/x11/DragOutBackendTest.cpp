@@ -2,6 +2,7 @@
 // when it comes back and ends over one of our windows, it is dropped there
 // as any drag among our own windows is.
 
+#include "LockedList.h"
 #include "X11TestClient.h"
 #include "XvfbEnvironment.h"
 
@@ -15,7 +16,6 @@
 
 #include <stdlib.h>
 
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -64,12 +64,6 @@ public:
 	void MouseUp(BPoint) override { fPressed = false; }
 
 private:
-	static rgb_color make_color(uint8 red, uint8 green, uint8 blue)
-	{
-		rgb_color color = { red, green, blue, 255 };
-		return color;
-	}
-
 	bool fPressed = false;
 };
 
@@ -84,22 +78,16 @@ public:
 
 	void MessageReceived(BMessage* message) override
 	{
-		std::lock_guard<std::mutex> locker(fLock);
 		Drop drop = { message->what, message->WasDropped(),
 			message->WasDropped() ? message->DropPoint() : BPoint(),
 			message->GetInt32("payload", 0) };
-		fDrops.push_back(drop);
+		fDrops.Add(drop);
 	}
 
-	std::vector<Drop> Drops()
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		return fDrops;
-	}
+	std::vector<Drop> Drops() const { return fDrops.Items(); }
 
 private:
-	std::mutex fLock;
-	std::vector<Drop> fDrops;
+	LockedList<Drop> fDrops;
 };
 
 

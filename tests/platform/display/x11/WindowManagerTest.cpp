@@ -3,7 +3,9 @@
 // manager stacks, raises and minimises them, whatever order the windows
 // were shown in.
 
-#include "X11TestClient.h"
+#include "FilledView.h"
+#include "LockedList.h"
+#include "PlatformWindowTest.h"
 #include "XdndSourceProcess.h"
 #include "XvfbEnvironment.h"
 
@@ -23,7 +25,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,63 +43,33 @@ struct Seen {
 };
 
 
-class Log {
+class Log : public LockedList<Seen> {
 public:
-	void Add(const Seen& seen)
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		fSeen.push_back(seen);
-	}
-
 	std::vector<Seen> Of(const std::string& window, const char* kind) const
 	{
-		std::lock_guard<std::mutex> locker(fLock);
-		std::vector<Seen> result;
-		for (const Seen& seen : fSeen) {
-			if (seen.window == window && seen.kind == kind)
-				result.push_back(seen);
-		}
-		return result;
+		return Where([&](const Seen& seen) {
+			return seen.window == window && seen.kind == kind;
+		});
 	}
 
 	size_t Count(const std::string& window) const
 	{
-		std::lock_guard<std::mutex> locker(fLock);
-		size_t count = 0;
-		for (const Seen& seen : fSeen)
-			count += seen.window == window ? 1 : 0;
-		return count;
+		return Where([&](const Seen& seen) { return seen.window == window; })
+			.size();
 	}
-
-	void Clear()
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		fSeen.clear();
-	}
-
-private:
-	mutable std::mutex fLock;
-	std::vector<Seen> fSeen;
 };
 
 
 // Covers its window in one colour and records what reaches it; a press
 // that moves starts a drag of kDragWhat.
-class RecordingView : public BView {
+class RecordingView : public FilledView {
 public:
 	RecordingView(BRect frame, const char* window, rgb_color color, Log* log)
 		:
-		BView(frame, "recording", B_FOLLOW_ALL, B_WILL_DRAW),
+		FilledView(frame, "recording", B_FOLLOW_ALL, color),
 		fWindow(window),
-		fColor(color),
 		fLog(log)
 	{
-	}
-
-	void Draw(BRect) override
-	{
-		SetHighColor(fColor);
-		FillRect(Bounds());
 	}
 
 	void MouseDown(BPoint where) override
@@ -160,19 +131,17 @@ private:
 	}
 
 	std::string fWindow;
-	rgb_color fColor;
 	Log* fLog;
 	bool fPressed = false;
 	bool fDragging = false;
 };
 
 
-class WindowManagerTest : public ::testing::Test {
+class WindowManagerTest : public PlatformWindowTest {
 protected:
 	void SetUp() override
 	{
-		ASSERT_TRUE(fClient.Connect());
-		fClient.MovePointer(1000, 740);
+		ASSERT_NO_FATAL_FAILURE(PlatformWindowTest::SetUp());
 		// "lower" first, "upper" over its lower right part: the shared area
 		// is (200, 150) - (299, 299) on the screen.
 		ASSERT_NO_FATAL_FAILURE(fLower = Show("lower", BRect(100, 100, 299, 299),
@@ -195,18 +164,13 @@ protected:
 	{
 		BWindow* window = new BWindow(frame, title, B_TITLED_WINDOW,
 			B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
-		rgb_color color = { red, green, blue, 255 };
-		RecordingView* view = new RecordingView(window->Bounds(), title, color,
-			&fLog);
+		RecordingView* view = new RecordingView(window->Bounds(), title,
+			make_color(red, green, blue), &fLog);
 		window->AddChild(view);
 		fViews.push_back(view);
-		window->Show();
 		fWindows.push_back(window);
-		xcb_window_t shown = fClient.WaitForWindow(title, 10000);
-		EXPECT_NE(XCB_WINDOW_NONE, shown);
-		uint32 pixel = (uint32)red << 16 | (uint32)green << 8 | blue;
-		EXPECT_TRUE(fClient.WaitForPixel(shown, 5, 5, pixel, 10000));
-		return shown;
+		return ShowOnServer(window, title, 5, 5,
+			(uint32)red << 16 | (uint32)green << 8 | blue);
 	}
 
 	bool IsOnTop(xcb_window_t window)
@@ -263,7 +227,6 @@ protected:
 		});
 	}
 
-	X11TestClient fClient;
 	Log fLog;
 	std::vector<BWindow*> fWindows;
 	std::vector<RecordingView*> fViews;

@@ -4,7 +4,9 @@
 // manager send them.
 
 #include "ChildProcess.h"
-#include "X11TestClient.h"
+#include "FilledView.h"
+#include "LockedList.h"
+#include "PlatformWindowTest.h"
 #include "XdndSourceProcess.h"
 #include "XvfbEnvironment.h"
 
@@ -22,7 +24,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,23 +49,11 @@ struct Seen {
 };
 
 
-class Log {
+class Log : public LockedList<Seen> {
 public:
-	void Add(const Seen& seen)
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		fSeen.push_back(seen);
-	}
-
 	std::vector<Seen> Of(const char* kind) const
 	{
-		std::lock_guard<std::mutex> locker(fLock);
-		std::vector<Seen> result;
-		for (const Seen& seen : fSeen) {
-			if (seen.kind == kind)
-				result.push_back(seen);
-		}
-		return result;
+		return Where([&](const Seen& seen) { return seen.kind == kind; });
 	}
 
 	bool WaitFor(const char* kind, size_t count = 1)
@@ -72,28 +61,17 @@ public:
 		return BTesting::WaitFor([&]() { return Of(kind).size() >= count; },
 			10000000);
 	}
-
-private:
-	mutable std::mutex fLock;
-	std::vector<Seen> fSeen;
 };
 
 
 // Fills itself with one colour and records its hooks.
-class RecordingView : public BView {
+class RecordingView : public FilledView {
 public:
 	RecordingView(BRect frame, rgb_color color, Log* log)
 		:
-		BView(frame, "recording", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
-		fColor(color),
+		FilledView(frame, "recording", B_FOLLOW_LEFT | B_FOLLOW_TOP, color),
 		fLog(log)
 	{
-	}
-
-	void Draw(BRect) override
-	{
-		SetHighColor(fColor);
-		FillRect(Bounds());
 	}
 
 	void MouseDown(BPoint where) override
@@ -151,7 +129,6 @@ public:
 	}
 
 private:
-	rgb_color fColor;
 	Log* fLog;
 };
 
@@ -179,13 +156,11 @@ private:
 };
 
 
-class X11BackendTest : public ::testing::Test {
+class X11BackendTest : public PlatformWindowTest {
 protected:
 	void SetUp() override
 	{
-		ASSERT_TRUE(fClient.Connect());
-		// Away from where the windows come, whatever an earlier test did.
-		fClient.MovePointer(1000, 740);
+		ASSERT_NO_FATAL_FAILURE(PlatformWindowTest::SetUp());
 		char folder[] = "/tmp/tuckbox-x11-XXXXXX";
 		ASSERT_NE(nullptr, mkdtemp(folder));
 		fFolder = folder;
@@ -208,22 +183,18 @@ protected:
 		fView = new RecordingView(BRect(10, 10, 109, 109),
 			make_color(255, 0, 0), &fLog);
 		fWindow->AddChild(fView);
-		fWindow->Show();
-		xcb_window_t window = fClient.WaitForWindow(title, 10000);
-		EXPECT_NE(XCB_WINDOW_NONE, window);
-		if (window != XCB_WINDOW_NONE) {
-			EXPECT_TRUE(fClient.WaitForPixel(window, 20, 20, 0xff0000, 10000));
-		}
-		return window;
+		return ShowOnServer(fWindow, title, 20, 20, 0xff0000);
 	}
 
-	static rgb_color make_color(uint8 red, uint8 green, uint8 blue)
+	// The one event of kind that the view saw, in *seen. Call with
+	// ASSERT_NO_FATAL_FAILURE.
+	void TheOnly(const char* kind, Seen* seen)
 	{
-		rgb_color color = { red, green, blue, 255 };
-		return color;
+		std::vector<Seen> all = fLog.Of(kind);
+		ASSERT_EQ(1u, all.size());
+		*seen = all[0];
 	}
 
-	X11TestClient fClient;
 	Log fLog;
 	BWindow* fWindow = NULL;
 	RecordingView* fView = NULL;
@@ -238,12 +209,7 @@ TEST_F(X11BackendTest, WindowShowsItsPixelsAtItsFrame)
 {
 	xcb_window_t window = ShowWindow("pixels");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	int x, y, width, height;
-	ASSERT_TRUE(fClient.Geometry(window, &x, &y, &width, &height));
-	EXPECT_EQ(100, x);
-	EXPECT_EQ(100, y);
-	EXPECT_EQ(200, width);
-	EXPECT_EQ(150, height);
+	EXPECT_EQ((X11Geometry{ 100, 100, 200, 150 }), fClient.Geometry(window));
 
 	EXPECT_EQ(0xff0000u, fClient.ReadPixel(window, 10, 10));
 	EXPECT_EQ(0xff0000u, fClient.ReadPixel(window, 109, 109));
@@ -261,8 +227,8 @@ TEST_F(X11BackendTest, WindowShowsItsPixelsAtItsFrame)
 	fWindow->Unlock();
 	EXPECT_EQ(window, fClient.WaitForWindow("renamed", 10000));
 	EXPECT_TRUE(BTesting::WaitFor([&]() {
-		return fClient.Geometry(window, &x, &y, &width, &height) && x == 300
-			&& y == 200;
+		X11Geometry geometry = fClient.Geometry(window);
+		return geometry.x == 300 && geometry.y == 200;
 	}));
 	// (140, 140) is only covered at the view's new place.
 	EXPECT_TRUE(fClient.WaitForPixel(window, 140, 140, 0xff0000, 10000));
@@ -292,13 +258,12 @@ TEST_F(X11BackendTest, PointerPressAndReleaseReachTheView)
 	fClient.ReleaseButton(1);
 	ASSERT_TRUE(fLog.WaitFor("up"));
 
-	std::vector<Seen> downs = fLog.Of("down");
-	ASSERT_EQ(1u, downs.size());
-	EXPECT_EQ(BPoint(40, 20), downs[0].where);
-	EXPECT_EQ((uint32)B_PRIMARY_MOUSE_BUTTON, downs[0].buttons);
-	std::vector<Seen> ups = fLog.Of("up");
-	ASSERT_EQ(1u, ups.size());
-	EXPECT_EQ(BPoint(490, 390), ups[0].where);
+	Seen down, up;
+	ASSERT_NO_FATAL_FAILURE(TheOnly("down", &down));
+	EXPECT_EQ(BPoint(40, 20), down.where);
+	EXPECT_EQ((uint32)B_PRIMARY_MOUSE_BUTTON, down.buttons);
+	ASSERT_NO_FATAL_FAILURE(TheOnly("up", &up));
+	EXPECT_EQ(BPoint(490, 390), up.where);
 }
 
 
@@ -348,13 +313,13 @@ TEST_F(X11BackendTest, FolderDroppedByAFileManagerArrivesAsRefs)
 	EXPECT_EQ("finished accept=1 action=XdndActionCopy", fSource.Command("drop"));
 
 	ASSERT_TRUE(fLog.WaitFor("message"));
-	std::vector<Seen> messages = fLog.Of("message");
-	ASSERT_EQ(1u, messages.size());
-	EXPECT_EQ((uint32)B_SIMPLE_DATA, messages[0].what);
-	EXPECT_TRUE(messages[0].dropped);
-	EXPECT_EQ(BPoint(160, 140), messages[0].dropPoint);
-	ASSERT_EQ(1u, messages[0].refs.size());
-	EXPECT_EQ(fFolder, messages[0].refs[0]);
+	Seen message;
+	ASSERT_NO_FATAL_FAILURE(TheOnly("message", &message));
+	EXPECT_EQ((uint32)B_SIMPLE_DATA, message.what);
+	EXPECT_TRUE(message.dropped);
+	EXPECT_EQ(BPoint(160, 140), message.dropPoint);
+	ASSERT_EQ(1u, message.refs.size());
+	EXPECT_EQ(fFolder, message.refs[0]);
 }
 
 
@@ -436,9 +401,9 @@ TEST_F(X11BackendTest, WindowMovedByOthersKeepsItsFrameAndItsInput)
 
 	fClient.Click(400 + 10 + 5, 300 + 10 + 7);
 	ASSERT_TRUE(fLog.WaitFor("up"));
-	std::vector<Seen> downs = fLog.Of("down");
-	ASSERT_EQ(1u, downs.size());
-	EXPECT_EQ(BPoint(5, 7), downs[0].where);
+	Seen down;
+	ASSERT_NO_FATAL_FAILURE(TheOnly("down", &down));
+	EXPECT_EQ(BPoint(5, 7), down.where);
 }
 
 

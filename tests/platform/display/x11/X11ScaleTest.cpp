@@ -6,7 +6,8 @@
 // (UNDER_WINDOW_MANAGER), which puts the windows where it likes, at odd
 // pixels too.
 
-#include "X11TestClient.h"
+#include "LockedList.h"
+#include "PlatformWindowTest.h"
 #include "XdndSourceProcess.h"
 #include "XvfbEnvironment.h"
 
@@ -25,7 +26,6 @@
 #include <cmath>
 
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,11 +51,7 @@ public:
 		SetViewColor(255, 0, 0);
 	}
 
-	void MouseDown(BPoint where) override
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		fPresses.push_back(where);
-	}
+	void MouseDown(BPoint where) override { fPresses.Add(where); }
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -63,42 +59,30 @@ public:
 			BView::MessageReceived(message);
 			return;
 		}
-		std::lock_guard<std::mutex> locker(fLock);
-		fDrops.push_back(message->DropPoint());
+		fDrops.Add(message->DropPoint());
 	}
 
-	std::vector<BPoint> Presses()
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		return fPresses;
-	}
-
-	std::vector<BPoint> Drops()
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		return fDrops;
-	}
+	std::vector<BPoint> Presses() const { return fPresses.Items(); }
+	std::vector<BPoint> Drops() const { return fDrops.Items(); }
 
 private:
-	std::mutex fLock;
-	std::vector<BPoint> fPresses;
-	std::vector<BPoint> fDrops;
+	LockedList<BPoint> fPresses;
+	LockedList<BPoint> fDrops;
 };
 
 
-class X11ScaleTest : public ::testing::Test {
+class X11ScaleTest : public PlatformWindowTest {
 protected:
 	void SetUp() override
 	{
 		unsetenv("TUCKBOX_SCALE");
-		ASSERT_TRUE(fClient.Connect());
+		ASSERT_NO_FATAL_FAILURE(PlatformWindowTest::SetUp());
 		// As xrdb leaves it, before the program's screen starts.
 		const char resources[] = "Xft.antialias:\t1\nXft.dpi:\t192\n";
 		xcb_change_property(fClient.Connection(), XCB_PROP_MODE_REPLACE,
 			fClient.Root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
 			strlen(resources), resources);
 		fClient.Sync();
-		fClient.MovePointer(1000, 740);
 	}
 
 	void TearDown() override
@@ -115,13 +99,7 @@ protected:
 			B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
 		fView = new PressedView(BRect(10, 10, 109, 109));
 		fWindow->AddChild(fView);
-		fWindow->Show();
-		xcb_window_t window = fClient.WaitForWindow(title, 10000);
-		EXPECT_NE(XCB_WINDOW_NONE, window);
-		if (window != XCB_WINDOW_NONE) {
-			EXPECT_TRUE(fClient.WaitForPixel(window, 20, 20, 0xff0000, 10000));
-		}
-		return window;
+		return ShowOnServer(fWindow, title, 20, 20, 0xff0000);
 	}
 
 	// Moves window, now at (x, y) on the screen, as the user does: itself
@@ -152,7 +130,60 @@ protected:
 		fClient.Sync();
 	}
 
-	X11TestClient fClient;
+	// Moves window, now at (*x, *y), by the user to pixels between two
+	// units, and waits until it keeps the unit it starts in (and its own
+	// grid for the pointer); its new place in (*x, *y). Call with
+	// ASSERT_NO_FATAL_FAILURE.
+	void MoveBetweenUnits(xcb_window_t window, int* x, int* y)
+	{
+		MoveBy(window, *x, *y, 1, 3);
+		ASSERT_TRUE(BTesting::WaitFor([&]() {
+			X11Geometry now = fClient.Geometry(window);
+			BRect frame = BTesting::WindowFrame(fWindow);
+			return now.x == *x + 1 && now.y == *y + 3
+				&& frame.left == std::floor(now.x / 2.0)
+				&& frame.top == std::floor(now.y / 2.0) && frame.Width() == 199;
+		}));
+		*x += 1;
+		*y += 3;
+	}
+
+	// Clicks at device pixels of the window at (x, y): both pixels of a
+	// unit give that unit; the one past the view's last unit misses it.
+	// Call with ASSERT_NO_FATAL_FAILURE.
+	void CheckClicksInUnits(int x, int y)
+	{
+		struct { int x, y; BPoint where; } clicks[] = {
+			{x + 20, y + 20, BPoint(0, 0)},
+			{x + 21, y + 25, BPoint(0, 2)},
+			{x + 219, y + 218, BPoint(99, 99)},
+			{x + 220, y + 100, BPoint(-1, -1)},
+			{x + 30, y + 30, BPoint(5, 5)},
+		};
+		// Under openbox, a press that reaches no view was once seen, on a
+		// loaded machine, to be followed by a click that never arrived: the
+		// window manager's variant keeps to presses on the view.
+		size_t count = kWindowManager ? 3 : std::size(clicks);
+		size_t expected = 0;
+		for (size_t i = 0; i < count; i++) {
+			const auto& click = clicks[i];
+			fClient.Click(click.x, click.y);
+			ASSERT_TRUE(BTesting::WaitForIdle());
+			if (click.where.x < 0) {
+				// Give a stray press time to arrive: the next click's press
+				// comes after it.
+				continue;
+			}
+			expected++;
+			ASSERT_TRUE(BTesting::WaitFor([&]() {
+				return fView->Presses().size() >= expected;
+			})) << click.x << "," << click.y;
+			EXPECT_EQ(fView->Presses().back(), click.where)
+				<< click.x << "," << click.y;
+		}
+		EXPECT_EQ(fView->Presses().size(), expected) << "the miss came through";
+	}
+
 	BWindow* fWindow = NULL;
 	PressedView* fView = NULL;
 	XdndSourceProcess fSource;
@@ -165,29 +196,18 @@ TEST_F(X11ScaleTest, WindowsAreTwiceAsLargeOnTheServerAndInputComesBackInUnits)
 {
 	xcb_window_t window = ShowWindow("scaled");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	int x, y, width, height;
-	ASSERT_TRUE(fClient.Geometry(window, &x, &y, &width, &height));
-	EXPECT_EQ(400, width);
-	EXPECT_EQ(300, height);
+	X11Geometry geometry = fClient.Geometry(window);
+	EXPECT_EQ(400, geometry.width);
+	EXPECT_EQ(300, geometry.height);
 	if (!kWindowManager) {
-		EXPECT_EQ(200, x);
-		EXPECT_EQ(200, y);
+		EXPECT_EQ(200, geometry.x);
+		EXPECT_EQ(200, geometry.y);
 		// The kits' frame is as asked.
 		EXPECT_EQ(BTesting::WindowFrame(fWindow), BRect(100, 100, 299, 249));
 	}
-
-	// Moved by the user to pixels between two units: the window keeps the
-	// unit it starts in, and its own grid for the pointer.
-	MoveBy(window, x, y, 1, 3);
-	ASSERT_TRUE(BTesting::WaitFor([&]() {
-		int nowX, nowY, w, h;
-		BRect frame = BTesting::WindowFrame(fWindow);
-		return fClient.Geometry(window, &nowX, &nowY, &w, &h) && nowX == x + 1
-			&& nowY == y + 3 && frame.left == std::floor(nowX / 2.0)
-			&& frame.top == std::floor(nowY / 2.0) && frame.Width() == 199;
-	}));
-	x += 1;
-	y += 3;
+	int x = geometry.x;
+	int y = geometry.y;
+	ASSERT_NO_FATAL_FAILURE(MoveBetweenUnits(window, &x, &y));
 
 	// The view covers device pixels 20 to 219 of the window.
 	EXPECT_EQ(0xff0000u, fClient.ReadPixel(window, 20, 20));
@@ -195,36 +215,7 @@ TEST_F(X11ScaleTest, WindowsAreTwiceAsLargeOnTheServerAndInputComesBackInUnits)
 	EXPECT_NE(0xff0000u, fClient.ReadPixel(window, 19, 20));
 	EXPECT_NE(0xff0000u, fClient.ReadPixel(window, 220, 219));
 
-	// Clicks at device pixels: both pixels of a unit give that unit; the
-	// one past the view's last unit misses it.
-	struct { int x, y; BPoint where; } clicks[] = {
-		{x + 20, y + 20, BPoint(0, 0)},
-		{x + 21, y + 25, BPoint(0, 2)},
-		{x + 219, y + 218, BPoint(99, 99)},
-		{x + 220, y + 100, BPoint(-1, -1)},
-		{x + 30, y + 30, BPoint(5, 5)},
-	};
-	// Under openbox, a press that reaches no view was once seen, on a loaded
-	// machine, to be followed by a click that never arrived: the window
-	// manager's variant keeps to presses on the view.
-	size_t count = kWindowManager ? 3 : std::size(clicks);
-	size_t expected = 0;
-	for (size_t i = 0; i < count; i++) {
-		const auto& click = clicks[i];
-		fClient.Click(click.x, click.y);
-		ASSERT_TRUE(BTesting::WaitForIdle());
-		if (click.where.x < 0) {
-			// Give a stray press time to arrive: the next click's press
-			// comes after it.
-			continue;
-		}
-		expected++;
-		ASSERT_TRUE(BTesting::WaitFor([&]() {
-			return fView->Presses().size() >= expected;
-		})) << click.x << "," << click.y;
-		EXPECT_EQ(fView->Presses().back(), click.where) << click.x << "," << click.y;
-	}
-	EXPECT_EQ(fView->Presses().size(), expected) << "the miss came through";
+	ASSERT_NO_FATAL_FAILURE(CheckClicksInUnits(x, y));
 
 	if (kWindowManager)
 		return;
@@ -234,8 +225,8 @@ TEST_F(X11ScaleTest, WindowsAreTwiceAsLargeOnTheServerAndInputComesBackInUnits)
 	fWindow->MoveTo(150, 120);
 	fWindow->Unlock();
 	EXPECT_TRUE(BTesting::WaitFor([&]() {
-		return fClient.Geometry(window, &x, &y, &width, &height) && x == 300
-			&& y == 240 && width == 400;
+		geometry = fClient.Geometry(window);
+		return geometry.x == 300 && geometry.y == 240 && geometry.width == 400;
 	}));
 }
 

@@ -153,12 +153,7 @@ TEST_F(X11WindowTest, TellsTheWindowManagerTitleFrameAndLimits)
 	xcb_window_t id = fClient.WaitForWindow("Tuck box \xc3\xa9", 5000);
 	ASSERT_EQ(window.ID(), id);
 
-	int x, y, width, height;
-	ASSERT_TRUE(fClient.Geometry(id, &x, &y, &width, &height));
-	EXPECT_EQ(50, x);
-	EXPECT_EQ(50, y);
-	EXPECT_EQ(171, width);
-	EXPECT_EQ(21, height);
+	EXPECT_EQ((X11Geometry{ 50, 50, 171, 21 }), fClient.Geometry(id));
 
 	xcb_atom_t type;
 	std::vector<uint32_t> hints = fClient.Property32(id, "WM_NORMAL_HINTS");
