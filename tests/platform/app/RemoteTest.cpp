@@ -70,6 +70,16 @@ protected:
 		ASSERT_EQ(fTarget.Team(), fPeer.Pid());
 	}
 
+	// The peer answers an echo of value with value + 1, within 5 s.
+	void ExpectEcho(int32 value)
+	{
+		BMessage echo('echo');
+		echo.AddInt32("value", value);
+		BMessage reply;
+		ASSERT_EQ(fTarget.SendMessage(&echo, &reply, 5000000, 5000000), B_OK);
+		EXPECT_EQ(reply.GetInt32("value", 0), value + 1);
+	}
+
 	std::string SocketPath(pid_t pid)
 	{
 		return fRuntime + "/tuckbox/ports/" + std::to_string(pid);
@@ -202,11 +212,7 @@ TEST_F(RemoteTest, DeliveryTimeoutWhenThePeerStopsReading)
 
 	// The half-written frame is dropped with its connection; the next
 	// message goes on a fresh one.
-	BMessage echo('echo');
-	echo.AddInt32("value", 3);
-	BMessage reply;
-	ASSERT_EQ(fTarget.SendMessage(&echo, &reply, 5000000, 5000000), B_OK);
-	EXPECT_EQ(reply.GetInt32("value", 0), 4);
+	ExpectEcho(3);
 }
 
 
@@ -295,11 +301,7 @@ TEST_F(RemoteTest, MalformedFramesDoNotHurtThePeer)
 		ASSERT_EQ(write(fd, frame.data(), frame.size()), (ssize_t)frame.size());
 		close(fd);
 	}
-	BMessage echo('echo');
-	echo.AddInt32("value", 1);
-	BMessage reply;
-	ASSERT_EQ(fTarget.SendMessage(&echo, &reply, 5000000, 5000000), B_OK);
-	EXPECT_EQ(reply.GetInt32("value", 0), 2);
+	ExpectEcho(1);
 }
 
 

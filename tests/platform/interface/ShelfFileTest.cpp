@@ -1,7 +1,7 @@
 // A shelf's file: never losing a replicant when the disk is full, a class
 // that cannot be found, a save cut short, another shelf on the same file.
 
-#include "TempFolder.h"
+#include "ShelfFixture.h"
 #include "TestReplicant.h"
 
 #include <Dragger.h>
@@ -30,75 +30,25 @@
 
 namespace {
 
-class ShelfFileTest : public ::testing::Test {
+class ShelfFileTest : public ShelfFixture {
 protected:
-	TempFolder fFolder{"/tmp"};
-	std::string fShelfPath;
-	BWindow* fWindow = NULL;
-	BView* fContainer = NULL;
-	BShelf* fShelf = NULL;
-
-	void SetUp() override
-	{
-		ASSERT_TRUE(fFolder.IsValid());
-		fShelfPath = fFolder / "shelf";
-		setenv("XDG_CONFIG_HOME", fFolder.Path().c_str(), 1);
-	}
-
-	void TearDown() override
-	{
-		DeleteShelf();
-		if (fWindow != NULL && fWindow->Lock())
-			fWindow->Quit();
-	}
-
 	// The shelf window at (300, 0), 400 wide, with a shelf on fShelfPath.
-	void MakeShelf()
-	{
-		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
-		fWindow = new BWindow(BRect(300, 0, 699, 199), "Shelf",
-			B_TITLED_WINDOW, 0);
-		fContainer = new BView(fWindow->Bounds(), "container", B_FOLLOW_ALL,
-			B_WILL_DRAW);
-		fWindow->AddChild(fContainer);
-		NewShelf();
-		fWindow->Show();
-		ASSERT_TRUE(BTesting::WaitForIdle());
-	}
-
-	void NewShelf()
-	{
-		entry_ref ref;
-		ASSERT_EQ(get_ref_for_path(fShelfPath.c_str(), &ref), B_OK);
-		ASSERT_TRUE(fWindow->Lock());
-		fShelf = new BShelf(&ref, fContainer);
-		fWindow->Unlock();
-	}
+	void MakeShelf() { ShowShelfWindow(BRect(300, 0, 699, 199)); }
 
 	// A fresh container and shelf on the file, as when the program starts
 	// again.
 	void ReopenShelf()
 	{
 		DeleteShelf();
-		ASSERT_TRUE(fWindow->Lock());
-		fWindow->RemoveChild(fContainer);
+		ASSERT_TRUE(fShelfWindow->Lock());
+		fShelfWindow->RemoveChild(fContainer);
 		delete fContainer;
-		fContainer = new BView(fWindow->Bounds(), "container", B_FOLLOW_ALL,
+		fContainer = new BView(fShelfWindow->Bounds(), "container", B_FOLLOW_ALL,
 			B_WILL_DRAW);
-		fWindow->AddChild(fContainer);
-		fWindow->Unlock();
+		fShelfWindow->AddChild(fContainer);
+		fShelfWindow->Unlock();
 		NewShelf();
 		ASSERT_TRUE(BTesting::WaitForIdle());
-	}
-
-	void DeleteShelf()
-	{
-		if (fShelf == NULL)
-			return;
-		ASSERT_TRUE(fWindow->Lock());
-		delete fShelf;
-		fShelf = NULL;
-		fWindow->Unlock();
 	}
 
 	void Add(const char* text)
@@ -106,17 +56,9 @@ protected:
 		TestReplicant replicant(BRect(10, 10, 59, 29), text);
 		BMessage archive(B_ARCHIVED_OBJECT);
 		ASSERT_EQ(replicant.Archive(&archive, true), B_OK);
-		ASSERT_TRUE(fWindow->Lock());
+		ASSERT_TRUE(fShelfWindow->Lock());
 		EXPECT_EQ(fShelf->AddReplicant(&archive, BPoint(10, 10)), B_OK);
-		fWindow->Unlock();
-	}
-
-	int32 CountReplicants()
-	{
-		EXPECT_TRUE(fWindow->Lock());
-		int32 count = fShelf->CountReplicants();
-		fWindow->Unlock();
-		return count;
+		fShelfWindow->Unlock();
 	}
 
 	// The replicants in the file, each as its "text" (or its class when it
@@ -177,7 +119,7 @@ TEST_F(ShelfFileTest, ReplicantOfAMissingProgramIsKeptAndShownAsAPlaceholder)
 
 	ASSERT_NO_FATAL_FAILURE(MakeShelf());
 	ASSERT_EQ(CountReplicants(), 2);
-	ASSERT_TRUE(fWindow->Lock());
+	ASSERT_TRUE(fShelfWindow->Lock());
 	BView* view = NULL;
 	fShelf->ReplicantAt(1, &view);
 	auto placeholder = dynamic_cast<BPrivate::ReplicantPlaceholder*>(view);
@@ -189,7 +131,7 @@ TEST_F(ShelfFileTest, ReplicantOfAMissingProgramIsKeptAndShownAsAPlaceholder)
 		dragger = dynamic_cast<BDragger*>(child);
 	ASSERT_NE(dragger, nullptr);
 	BPoint handle = BTesting::ToScreen(dragger, BPoint(3, 3));
-	fWindow->Unlock();
+	fShelfWindow->Unlock();
 
 	// Saved again, the replicant's archive is the one it came with.
 	DeleteShelf();
@@ -223,9 +165,9 @@ TEST_F(ShelfFileTest, ReplicantsStandStillWhenTheShelfWindowGrows)
 	ASSERT_EQ(stretchy.Archive(&archive, true), B_OK);
 	ASSERT_NO_FATAL_FAILURE(write_shelf_file(fShelfPath, {archive}));
 	ASSERT_NO_FATAL_FAILURE(MakeShelf());
-	ASSERT_TRUE(fWindow->Lock());
+	ASSERT_TRUE(fShelfWindow->Lock());
 	EXPECT_EQ(fShelf->AddReplicant(&archive, BPoint(100, 50)), B_OK);
-	fWindow->ResizeBy(200, 100);
+	fShelfWindow->ResizeBy(200, 100);
 	for (int32 i = 0; i < 2; i++) {
 		BView* view = NULL;
 		fShelf->ReplicantAt(i, &view);
@@ -233,7 +175,7 @@ TEST_F(ShelfFileTest, ReplicantsStandStillWhenTheShelfWindowGrows)
 		EXPECT_EQ(view->Frame().Width(), 49);
 		EXPECT_EQ(view->Frame().Height(), 19);
 	}
-	fWindow->Unlock();
+	fShelfWindow->Unlock();
 }
 
 TEST_F(ShelfFileTest, LeftoversOfASaveCutShortAreRemovedAtTheStart)

@@ -1,6 +1,6 @@
 // Draggers and shelves: tearing a view off into a shelf, keeping it there.
 
-#include "TempFolder.h"
+#include "ShelfFixture.h"
 #include "TestReplicant.h"
 
 #include <Dragger.h>
@@ -21,21 +21,14 @@
 
 namespace {
 
-class ShelfTest : public ::testing::Test {
+class ShelfTest : public ShelfFixture {
 protected:
-	TempFolder fFolder{"/tmp"};
-	std::string fShelfPath;
 	BWindow* fSource = NULL;
-	BWindow* fShelfWindow = NULL;
-	BView* fContainer = NULL;
-	BShelf* fShelf = NULL;
 	TestReplicant* fOriginal = NULL;
 
 	void SetUp() override
 	{
-		ASSERT_TRUE(fFolder.IsValid());
-		fShelfPath = fFolder / "shelf";
-		setenv("XDG_CONFIG_HOME", fFolder.Path().c_str(), 1);
+		ShelfFixture::SetUp();
 		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
 
 		// The source window at (0, 0) holds a replicant with a dragger in
@@ -46,24 +39,14 @@ protected:
 			B_FOLLOW_NONE));
 		fSource->AddChild(fOriginal);
 		fSource->Show();
-
-		fShelfWindow = new BWindow(BRect(300, 0, 499, 199), "Shelf",
-			B_TITLED_WINDOW, 0);
-		fContainer = new BView(fShelfWindow->Bounds(), "container",
-			B_FOLLOW_ALL, B_WILL_DRAW);
-		fShelfWindow->AddChild(fContainer);
-		fShelf = new BShelf(Ref(), fContainer);
-		fShelfWindow->Show();
-		ASSERT_TRUE(BTesting::WaitForIdle());
+		ShowShelfWindow(BRect(300, 0, 499, 199));
 	}
 
 	void TearDown() override
 	{
-		DeleteShelf();
-		for (BWindow* window : {fSource, fShelfWindow}) {
-			if (window != NULL && window->Lock())
-				window->Quit();
-		}
+		ShelfFixture::TearDown();
+		if (fSource != NULL && fSource->Lock())
+			fSource->Quit();
 	}
 
 	const entry_ref* Ref()
@@ -71,24 +54,6 @@ protected:
 		static entry_ref ref;
 		EXPECT_EQ(get_ref_for_path(fShelfPath.c_str(), &ref), B_OK);
 		return &ref;
-	}
-
-	void DeleteShelf()
-	{
-		if (fShelf == NULL)
-			return;
-		ASSERT_TRUE(fShelfWindow->Lock());
-		delete fShelf;
-		fShelf = NULL;
-		fShelfWindow->Unlock();
-	}
-
-	int32 CountReplicants()
-	{
-		EXPECT_TRUE(fShelfWindow->Lock());
-		int32 count = fShelf->CountReplicants();
-		fShelfWindow->Unlock();
-		return count;
 	}
 
 	// Presses the original's dragger 3 pixels into it, starts the drag 3

@@ -22,7 +22,7 @@ using BPrivate::BitmapPrivate;
 
 namespace {
 
-const rgb_color kRed = {255, 0, 0, 255};
+using mimetest::kRed;
 
 // Columns of red and blue, one pixel each, opaque: a picture no 16-pixel
 // icon scaled by whole pixels can show.
@@ -69,11 +69,9 @@ protected:
 		setenv("TUCKBOX_SCALE", "2", 1);
 		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
 		std::string theme = fFolder / "share/icons/TuckTest";
-		write_file(theme + "/index.theme",
-			"[Icon Theme]\nName=TuckTest\n"
-			"Directories=16x16/mimetypes,32x32/mimetypes\n\n"
-			"[16x16/mimetypes]\nSize=16\nType=Fixed\n\n"
-			"[32x32/mimetypes]\nSize=32\nType=Fixed\n");
+		mimetest::WriteIndexTheme(theme, "TuckTest", NULL, {
+			{"16x16/mimetypes", "Size=16\nType=Fixed"},
+			{"32x32/mimetypes", "Size=32\nType=Fixed"}});
 		ASSERT_TRUE(mimetest::WritePng(theme + "/16x16/mimetypes/text-x-generic.png",
 			16, kRed));
 		ASSERT_TRUE(mimetest::WriteRgbaPng(

@@ -11,10 +11,10 @@
 namespace {
 
 
-const rgb_color kRed = make_color(255, 0, 0);
-const rgb_color kGreen = make_color(0, 255, 0);
-const rgb_color kBlue = make_color(0, 0, 255);
-const rgb_color kYellow = make_color(255, 255, 0);
+using mimetest::kBlue;
+using mimetest::kGreen;
+using mimetest::kRed;
+using mimetest::kYellow;
 
 // A theme of the test's own: a few icons at 16, one only at 32, one PNG and
 // one SVG only in a scalable folder, and one in a theme it inherits.
@@ -24,12 +24,10 @@ protected:
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
 		std::string theme = fFolder / "share/icons/TuckTest";
-		write_file(theme + "/index.theme",
-			"[Icon Theme]\nName=TuckTest\nInherits=TuckParent\n"
-			"Directories=16x16/mimetypes,32x32/mimetypes,scalable/mimetypes\n\n"
-			"[16x16/mimetypes]\nSize=16\nType=Fixed\n\n"
-			"[32x32/mimetypes]\nSize=32\nType=Fixed\n\n"
-			"[scalable/mimetypes]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+		mimetest::WriteIndexTheme(theme, "TuckTest", "TuckParent", {
+			{"16x16/mimetypes", "Size=16\nType=Fixed"},
+			{"32x32/mimetypes", "Size=32\nType=Fixed"},
+			{"scalable/mimetypes", "Size=16\nMinSize=8\nMaxSize=512\nType=Scalable"}});
 		ASSERT_TRUE(mimetest::WritePng(theme + "/16x16/mimetypes/text-x-generic.png", 16, kRed));
 		ASSERT_TRUE(mimetest::WritePng(theme + "/16x16/mimetypes/text-html.png", 16, kGreen));
 		ASSERT_TRUE(mimetest::WritePng(theme + "/32x32/mimetypes/image-x-generic.png", 32, kBlue));
@@ -39,9 +37,8 @@ protected:
 			mimetest::SquareSvg("#0000ff"));
 
 		std::string parent = fFolder / "share/icons/TuckParent";
-		write_file(parent + "/index.theme",
-			"[Icon Theme]\nName=TuckParent\nInherits=TuckTest\n"
-			"Directories=16x16/places\n\n[16x16/places]\nSize=16\nType=Threshold\n");
+		mimetest::WriteIndexTheme(parent, "TuckParent", "TuckTest",
+			{{"16x16/places", "Size=16\nType=Threshold"}});
 		ASSERT_TRUE(mimetest::WritePng(parent + "/16x16/places/inode-directory.png", 16, kYellow));
 
 		mimetest::UseTestEnvironment(fFolder, "TuckTest");

@@ -18,6 +18,37 @@
 
 namespace mimetest {
 
+// The colours of the test themes' icons.
+const rgb_color kRed = make_color(255, 0, 0);
+const rgb_color kGreen = make_color(0, 255, 0);
+const rgb_color kBlue = make_color(0, 0, 255);
+const rgb_color kYellow = make_color(255, 255, 0);
+
+// One folder of an icon theme: its path and the keys of its section.
+struct ThemeFolder {
+	const char* path;
+	const char* keys;
+};
+
+// The index.theme of the theme in folder theme: its name, the theme it
+// inherits (none when NULL) and its folders.
+inline void
+WriteIndexTheme(const std::string& theme, const std::string& name,
+	const char* inherits, const std::vector<ThemeFolder>& folders)
+{
+	std::string directories;
+	std::string sections;
+	for (const ThemeFolder& folder : folders) {
+		directories += (directories.empty() ? "" : ",") + std::string(folder.path);
+		sections += std::string("\n[") + folder.path + "]\n" + folder.keys + "\n";
+	}
+	std::string index = "[Icon Theme]\nName=" + name + "\n";
+	if (inherits != NULL)
+		index += std::string("Inherits=") + inherits + "\n";
+	write_file(theme + "/index.theme", index + "Directories=" + directories
+		+ "\n" + sections);
+}
+
 // A size x size PNG of the given RGBA pixels.
 inline bool
 WriteRgbaPng(const std::string& path, int size, const std::vector<uint8_t>& rgba)

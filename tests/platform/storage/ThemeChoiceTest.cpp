@@ -13,9 +13,9 @@
 namespace {
 
 
-const rgb_color kRed = make_color(255, 0, 0);
-const rgb_color kBlue = make_color(0, 0, 255);
-const rgb_color kGreen = make_color(0, 255, 0);
+using mimetest::kBlue;
+using mimetest::kGreen;
+using mimetest::kRed;
 
 // Three SVG-only themes of one icon each, and the user's choice made in
 // the ways a desktop makes it.
@@ -34,9 +34,8 @@ protected:
 	void WriteTheme(const char* name, const char* colour)
 	{
 		std::string theme = fFolder / (std::string("share/icons/") + name);
-		write_file(theme + "/index.theme",
-			std::string("[Icon Theme]\nName=") + name + "\nDirectories=scalable/mimetypes\n\n"
-			"[scalable/mimetypes]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+		mimetest::WriteIndexTheme(theme, name, NULL, {{"scalable/mimetypes",
+			"Size=16\nMinSize=8\nMaxSize=512\nType=Scalable"}});
 		write_file(theme + "/scalable/mimetypes/text-x-tuckbox.svg",
 			mimetest::SquareSvg(colour));
 	}
