@@ -6,6 +6,7 @@
 #include <Roster.h>
 
 #include "MimeTestSupport.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -78,13 +79,8 @@ TEST_F(DesktopFixture, DocumentGoesToTheDesktopDefault)
 	ASSERT_EQ(get_ref_for_path(document.c_str(), &ref), B_OK);
 	ASSERT_EQ(be_roster->Launch(&ref), B_OK);
 
-	bigtime_t deadline = system_time() + 20000000;
-	while (access(marker.c_str(), R_OK) != 0 && system_time() < deadline)
-		snooze(2000);
-	std::ifstream file(marker);
-	std::stringstream text;
-	text << file.rdbuf();
-	EXPECT_EQ(text.str(), document + "\n");
+	wait_for([&] { return access(marker.c_str(), R_OK) == 0; });
+	EXPECT_EQ(read_file(marker), document + "\n");
 	EXPECT_NE(access((fFolder / "pwned").c_str(), F_OK), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <Roster.h>
 
 #include "MimeTestSupport.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,6 @@ namespace {
 
 
 const char* const kOpenerSignature = "application/x-vnd.tuckbox-test-opener";
-
-bool
-WaitFor(const std::function<bool()>& condition, bigtime_t timeout = 20000000)
-{
-	bigtime_t deadline = system_time() + timeout;
-	while (!condition()) {
-		if (system_time() > deadline)
-			return false;
-		snooze(2000);
-	}
-	return true;
-}
 
 // The state letter of a process ('Z' for a zombie), 0 when it is gone.
 char
@@ -86,14 +75,14 @@ TEST_F(LaunchTest, ExecutableIsStartedDetachedAndReaped)
 	ASSERT_GT(team, 0);
 
 	std::string marker = fFolder / "marker";
-	ASSERT_TRUE(WaitFor([&] { return read_file(marker).find('\n') != std::string::npos; }));
+	ASSERT_TRUE(wait_for([&] { return read_file(marker).find('\n') != std::string::npos; }));
 	std::string line = read_file(marker);
 	std::string expected = std::string("one word|$HOME;true|/dev/null|")
 		+ std::to_string(team) + "|" + std::to_string(team) + "\n";
 	EXPECT_EQ(line, expected) << "arguments passed as they are, output to "
 		"/dev/null, a session of its own";
 
-	EXPECT_TRUE(WaitFor([&] { return ProcessState(team) == 0; }))
+	EXPECT_TRUE(wait_for([&] { return ProcessState(team) == 0; }))
 		<< "the child is left as a zombie (state " << ProcessState(team) << ")";
 }
 
@@ -148,7 +137,7 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 
 	team_id first = -1;
 	ASSERT_EQ(be_roster->Launch(&openerRef, (const BMessage*)NULL, &first), B_OK);
-	ASSERT_TRUE(WaitFor([&] { return read_file(marker).find("ready") != std::string::npos; }));
+	ASSERT_TRUE(wait_for([&] { return read_file(marker).find("ready") != std::string::npos; }));
 	ASSERT_TRUE(be_roster->IsRunning(kOpenerSignature));
 
 	std::string document = fFolder / "notes.tuckboxnote";
@@ -161,7 +150,7 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 
 	// The opener is single-launch and runs: it is handed the ref itself,
 	// and no second instance starts.
-	ASSERT_TRUE(WaitFor([&] {
+	ASSERT_TRUE(wait_for([&] {
 		return read_file(marker).find("refs " + document + "\n") != std::string::npos;
 	})) << read_file(marker);
 	EXPECT_EQ(read_file(marker), "ready \nrefs " + document + "\n");
@@ -172,7 +161,7 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 	team_id team = -1;
 	EXPECT_EQ(be_roster->Launch(&openerRef, &refs, &team), B_ALREADY_RUNNING);
 	EXPECT_EQ(team, first);
-	ASSERT_TRUE(WaitFor([&] {
+	ASSERT_TRUE(wait_for([&] {
 		return read_file(marker) == "ready \nrefs " + document + "\nrefs " + document + "\n";
 	})) << read_file(marker);
 
@@ -180,13 +169,13 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 	team = -1;
 	EXPECT_EQ(be_roster->Launch(kOpenerSignature, &refs, &team), B_ALREADY_RUNNING);
 	EXPECT_EQ(team, first);
-	ASSERT_TRUE(WaitFor([&] {
+	ASSERT_TRUE(wait_for([&] {
 		return read_file(marker) == "ready \nrefs " + document + "\nrefs " + document
 			+ "\nrefs " + document + "\n";
 	})) << read_file(marker);
 
 	BMessenger(kOpenerSignature, first).SendMessage(B_QUIT_REQUESTED);
-	EXPECT_TRUE(WaitFor([&] { return ProcessState(first) == 0; }));
+	EXPECT_TRUE(wait_for([&] { return ProcessState(first) == 0; }));
 }
 
 } // namespace
