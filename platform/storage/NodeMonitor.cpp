@@ -9,9 +9,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -24,14 +22,13 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "FolderRegistry.h"
-#include "app/PortQueue.h"
-#include "app/PortRegistry.h"
 #include "NodeMonitorPrivate.h"
+#include "ReportQueue.h"
 #include "StorageUtils.h"
+#include "WatchedFolder.h"
 
 using namespace BPrivate;
 
@@ -42,52 +39,14 @@ const int64 kUnknownDirectory = -1;
 // How long a move out waits for its move in to show up (inotify may hand
 // the two halves out in separate reads).
 const bigtime_t kPairingWait = 20000;
-// How soon messages a target could not take are offered again.
-const bigtime_t kRetryWait = 10000;
-
-// Reports go to a busy local target a few at a time: while its queue holds
-// this many messages the rest wait here, in order, so that pointer, key and
-// update messages never queue behind thousands of reports. It is asked again
-// after kPaceWait.
-const int32 kPaceDepth = 4;
-const bigtime_t kPaceWait = 2000;
 // A folder whose record is in doubt is listed again once no event has come
 // for this long, or, in a steady stream of changes, once the doubt is this
 // old and the queue is empty for a moment.
 const bigtime_t kQuietWait = 20000;
 const bigtime_t kLongestDoubt = 250000;
 
-typedef std::unordered_map<std::string, ino_t> EntryMap;
-
 const uint32 kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
 	| IN_DELETE_SELF | IN_ONLYDIR;
-
-struct Watcher {
-	BMessenger target;
-	uint32 flags;
-};
-
-// inotify names no nodes: a node is read by stat when the event is read,
-// and by then the name may stand for another node already. Such a reading
-// is right unless an event for that name follows before the kernel's queue
-// is next seen empty; until then it is unconfirmed, and an event for it
-// puts the record in doubt. A record in doubt is compared with the folder's
-// listing as soon as the folder is quiet.
-struct Folder {
-	node_ref ref;
-	int watch = -1;
-	FileDescriptor fd;
-	EntryMap entries;		// as reported to the watchers
-	std::vector<Watcher> watchers;
-
-	std::unordered_set<std::string> unconfirmed;
-	bool listingUnconfirmed = false;
-	bool doubt = false;
-	// While in doubt: names whose rows a report about their node under
-	// another (maybe misread) name took away, to be reported again.
-	std::unordered_set<std::string> bereft;
-	bigtime_t doubtSince = 0;
-};
 
 struct PendingMove {
 	uint32 cookie;
@@ -96,48 +55,6 @@ struct PendingMove {
 	ino_t node;
 	bigtime_t when;
 };
-
-struct Outgoing {
-	BMessenger target;
-	BMessage message;
-};
-
-// The names and nodes in a folder now. Nodes come from the listing itself
-// except for folders, which may be mount points whose listed node is not
-// the one stat gives.
-status_t
-list_folder(int folderFd, EntryMap* entries)
-{
-	FolderStream stream = open_folder_stream(folderFd);
-	if (!stream)
-		return status_from_errno();
-	entries->clear();
-	while (struct dirent* dirent = readdir(stream.get())) {
-		if (is_dot_or_dot_dot(dirent->d_name))
-			continue;
-		ino_t node = dirent->d_ino;
-		if (dirent->d_type == DT_DIR || dirent->d_type == DT_UNKNOWN) {
-			struct stat st;
-			if (fstatat(folderFd, dirent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-				continue;
-			node = st.st_ino;
-		}
-		(*entries)[dirent->d_name] = node;
-	}
-	return B_OK;
-}
-
-BMessage
-entry_message(int32 opcode, const node_ref& folder, ino_t node, const std::string& name)
-{
-	BMessage message(B_NODE_MONITOR);
-	message.AddInt32("opcode", opcode);
-	message.AddInt32("device", (int32)folder.device);
-	message.AddInt64("directory", (int64)folder.node);
-	message.AddInt64("node", (int64)node);
-	message.AddString("name", name.c_str());
-	return message;
-}
 
 BMessage
 move_message(dev_t device, int64 from, int64 to, ino_t node,
@@ -185,24 +102,21 @@ private:
 	void _WaitWhileHeld();
 	void _ReadEvents();
 	void _HandleEvent(const struct inotify_event* event);
-	void _EntryCreated(Folder* folder, const std::string& name);
-	void _EntryRemoved(Folder* folder, const std::string& name);
-	void _MovedFrom(Folder* folder, uint32 cookie, const std::string& name);
-	void _MovedTo(Folder* folder, uint32 cookie, const std::string& name);
-	void _ReportRemoved(Folder* folder, const std::string& name, ino_t node);
-	void _NoteRowsTaken(Folder* folder, ino_t node, const std::string& except);
+	void _EntryCreated(WatchedFolder* folder, const std::string& name);
+	void _EntryRemoved(WatchedFolder* folder, const std::string& name);
+	void _MovedFrom(WatchedFolder* folder, uint32 cookie, const std::string& name);
+	void _MovedTo(WatchedFolder* folder, uint32 cookie, const std::string& name);
+	void _ReportRemoved(WatchedFolder* folder, const std::string& name, ino_t node);
 	void _FlushPending(bool all);
 	void _ForgetIfRemoved(const node_ref& ref);
 	void _ForgetFolder(const node_ref& ref);
-	void _Doubt(Folder* folder);
 	void _QueueWasEmpty(bool quiet);
 	void _NoteIfSettled(uint64 settleAsked);
-	void _Reconcile(Folder* folder);
-	void _RemoveFolder(std::map<node_ref, std::unique_ptr<Folder>>::iterator folder);
-	void _Post(const Folder* folder, const BMessage& message);
-	void _Post(const std::vector<const Folder*>& folders, const BMessage& message);
+	void _Reconcile(WatchedFolder* folder);
+	void _RemoveFolder(std::map<node_ref, std::unique_ptr<WatchedFolder>>::iterator folder);
+	void _Post(const WatchedFolder* folder, const BMessage& message);
+	void _Post(const std::vector<const WatchedFolder*>& folders, const BMessage& message);
 	void _Deliver();
-	ino_t _NodeOf(Folder* folder, const std::string& name);
 
 	std::mutex fLock;
 	bool fStarted = false;
@@ -211,15 +125,11 @@ private:
 	pid_t fReaderTeam = -1;       // a forked child has no reader to join
 	FileDescriptor fInotify;
 	FileDescriptor fWake;
-	std::map<node_ref, std::unique_ptr<Folder>> fFolders;
-	std::unordered_map<int, Folder*> fByWatch;
+	std::map<node_ref, std::unique_ptr<WatchedFolder>> fFolders;
+	std::unordered_map<int, WatchedFolder*> fByWatch;
 	std::deque<PendingMove> fPending;
 	bigtime_t fLastEvent = 0;
-	std::vector<Outgoing> fOutgoing;
-	// Messages their targets could not take yet; the reader's own.
-	std::map<BMessenger, std::deque<BMessage>> fBacklog;
-	// Some backlog waits for a busy target (see kPaceDepth).
-	bool fPaced = false;
+	ReportQueue fReports;
 
 	// Holding the reader, for tests.
 	std::condition_variable fHoldChanged;
@@ -303,7 +213,7 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 		return B_OK;
 	}
 
-	auto folder = std::make_unique<Folder>();
+	auto folder = std::make_unique<WatchedFolder>();
 	folder->ref = ref;
 	folder->fd = std::move(fd);
 	// The watch comes first and the listing after it, so that nothing
@@ -318,7 +228,7 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 		return B_BAD_VALUE;
 	}
 	EntryMap entries;
-	status = list_folder(folder->fd.Get(), &entries);
+	status = folder->List(&entries);
 	if (status != B_OK) {
 		inotify_rm_watch(fInotify.Get(), folder->watch);
 		return status;
@@ -333,9 +243,9 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 }
 
 void
-NodeMonitor::_RemoveFolder(std::map<node_ref, std::unique_ptr<Folder>>::iterator folder)
+NodeMonitor::_RemoveFolder(std::map<node_ref, std::unique_ptr<WatchedFolder>>::iterator folder)
 {
-	Folder* record = folder->second.get();
+	WatchedFolder* record = folder->second.get();
 	if (record->watch >= 0) {
 		inotify_rm_watch(fInotify.Get(), record->watch);
 		fByWatch.erase(record->watch);
@@ -497,8 +407,8 @@ NodeMonitor::_PollTimeout()
 				wait = kQuietWait;
 		}
 	}
-	bigtime_t retry = fPaced ? kPaceWait : kRetryWait;
-	if (!fBacklog.empty() && (wait < 0 || wait > retry))
+	bigtime_t retry = fReports.RetryWait();
+	if (retry >= 0 && (wait < 0 || wait > retry))
 		wait = retry;
 	return wait < 0 ? -1 : (int)((wait + 999) / 1000);
 }
@@ -541,7 +451,7 @@ NodeMonitor::_HandleEvent(const struct inotify_event* event)
 	auto found = fByWatch.find(event->wd);
 	if (found == fByWatch.end())
 		return;
-	Folder* folder = found->second;
+	WatchedFolder* folder = found->second;
 
 	if ((event->mask & (IN_DELETE_SELF | IN_IGNORED)) != 0) {
 		_ForgetFolder(folder->ref);
@@ -551,7 +461,7 @@ NodeMonitor::_HandleEvent(const struct inotify_event* event)
 		return;
 	std::string name = event->name;
 	if (folder->listingUnconfirmed || folder->unconfirmed.count(name) != 0)
-		_Doubt(folder);
+		folder->Doubt();
 	if ((event->mask & IN_CREATE) != 0)
 		_EntryCreated(folder, name);
 	else if ((event->mask & IN_DELETE) != 0)
@@ -562,21 +472,10 @@ NodeMonitor::_HandleEvent(const struct inotify_event* event)
 		_MovedTo(folder, event->cookie, name);
 }
 
-// The node under name now, -1 when there is none.
-ino_t
-NodeMonitor::_NodeOf(Folder* folder, const std::string& name)
-{
-	struct stat st;
-	if (fstatat(folder->fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-		return -1;
-	folder->unconfirmed.insert(name);
-	return st.st_ino;
-}
-
 void
-NodeMonitor::_EntryCreated(Folder* folder, const std::string& name)
+NodeMonitor::_EntryCreated(WatchedFolder* folder, const std::string& name)
 {
-	ino_t node = _NodeOf(folder, name);
+	ino_t node = folder->NodeOf(name);
 	if (node == (ino_t)-1)
 		return;		// gone again already: its removal is not reported either
 	auto old = folder->entries.find(name);
@@ -587,11 +486,11 @@ NodeMonitor::_EntryCreated(Folder* folder, const std::string& name)
 	}
 	folder->entries[name] = node;
 	folder->bereft.erase(name);
-	_Post(folder, entry_message(B_ENTRY_CREATED, folder->ref, node, name));
+	_Post(folder, folder->Report(B_ENTRY_CREATED, node, name));
 }
 
 void
-NodeMonitor::_EntryRemoved(Folder* folder, const std::string& name)
+NodeMonitor::_EntryRemoved(WatchedFolder* folder, const std::string& name)
 {
 	auto found = folder->entries.find(name);
 	if (found == folder->entries.end())
@@ -603,26 +502,12 @@ NodeMonitor::_EntryRemoved(Folder* folder, const std::string& name)
 
 // Reports that name, which stood for node, is gone.
 void
-NodeMonitor::_ReportRemoved(Folder* folder, const std::string& name, ino_t node)
+NodeMonitor::_ReportRemoved(WatchedFolder* folder, const std::string& name, ino_t node)
 {
 	folder->entries.erase(name);
 	folder->bereft.erase(name);
-	_Post(folder, entry_message(B_ENTRY_REMOVED, folder->ref, node, name));
-	_NoteRowsTaken(folder, node, std::string());
-}
-
-// Watchers drop every row of a node they are told has left. Two names of
-// one node are hard links, whose rows go together; but in a folder in
-// doubt one of them may be misread, and the other's row must come back.
-void
-NodeMonitor::_NoteRowsTaken(Folder* folder, ino_t node, const std::string& except)
-{
-	if (!folder->doubt)
-		return;
-	for (const auto& [name, other] : folder->entries) {
-		if (other == node && name != except)
-			folder->bereft.insert(name);
-	}
+	_Post(folder, folder->Report(B_ENTRY_REMOVED, node, name));
+	folder->NoteRowsTaken(node, std::string());
 }
 
 // A removed folder that is watched itself: the kernel says so only once
@@ -649,7 +534,7 @@ NodeMonitor::_ForgetFolder(const node_ref& ref)
 }
 
 void
-NodeMonitor::_MovedFrom(Folder* folder, uint32 cookie, const std::string& name)
+NodeMonitor::_MovedFrom(WatchedFolder* folder, uint32 cookie, const std::string& name)
 {
 	ino_t node = -1;
 	auto found = folder->entries.find(name);
@@ -661,10 +546,10 @@ NodeMonitor::_MovedFrom(Folder* folder, uint32 cookie, const std::string& name)
 }
 
 void
-NodeMonitor::_MovedTo(Folder* folder, uint32 cookie, const std::string& name)
+NodeMonitor::_MovedTo(WatchedFolder* folder, uint32 cookie, const std::string& name)
 {
 	int64 from = kUnknownDirectory;
-	Folder* source = NULL;
+	WatchedFolder* source = NULL;
 	ino_t node = -1;
 	auto pending = std::find_if(fPending.begin(), fPending.end(),
 		[cookie](const PendingMove& move) { return move.cookie == cookie; });
@@ -679,7 +564,7 @@ NodeMonitor::_MovedTo(Folder* folder, uint32 cookie, const std::string& name)
 	// Whether a watcher of the source was told of the entry.
 	bool sourceKnew = source != NULL && node != (ino_t)-1;
 	if (node == (ino_t)-1)
-		node = _NodeOf(folder, name);
+		node = folder->NodeOf(name);
 	if (node == (ino_t)-1)
 		return;		// moved on already, reported neither here nor there
 
@@ -697,12 +582,12 @@ NodeMonitor::_MovedTo(Folder* folder, uint32 cookie, const std::string& name)
 
 	BMessage message = move_message(folder->ref.device, from,
 		(int64)folder->ref.node, node, name);
-	std::vector<const Folder*> folders = { folder };
+	std::vector<const WatchedFolder*> folders = { folder };
 	if (source != NULL && source != folder)
 		folders.push_back(source);
 	_Post(folders, message);
 	if (source != NULL)
-		_NoteRowsTaken(source, node, source == folder ? name : std::string());
+		source->NoteRowsTaken(node, source == folder ? name : std::string());
 }
 
 void
@@ -718,19 +603,10 @@ NodeMonitor::_FlushPending(bool all)
 		if (source != fFolders.end() && move.node != (ino_t)-1) {
 			_Post(source->second.get(), move_message(move.from.device,
 				(int64)move.from.node, kUnknownDirectory, move.node, move.name));
-			_NoteRowsTaken(source->second.get(), move.node, std::string());
+			source->second->NoteRowsTaken(move.node, std::string());
 		}
 		fPending.pop_front();
 	}
-}
-
-void
-NodeMonitor::_Doubt(Folder* folder)
-{
-	if (folder->doubt)
-		return;
-	folder->doubt = true;
-	folder->doubtSince = system_time();
 }
 
 // Every node read before now is right: no event came for its name before
@@ -756,7 +632,7 @@ void
 NodeMonitor::_NoteIfSettled(uint64 settleAsked)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	if (!fPending.empty() || !fOutgoing.empty() || !fBacklog.empty())
+	if (!fPending.empty() || !fReports.IsEmpty())
 		return;
 	for (const auto& [ref, folder] : fFolders) {
 		if (folder->doubt)
@@ -768,51 +644,29 @@ NodeMonitor::_NoteIfSettled(uint64 settleAsked)
 	}
 }
 
-// Compares the folder's entries, by name and node, with what its watchers
-// were told, and tells them every difference once: a name gone or standing
-// for another node is a removal of the node reported, a name new or
-// standing for another node a creation. A node whose rows such a removal
-// takes away, but which is still there under another name, is reported
-// again under that name.
+// Tells the folder's watchers how its listing differs from what they were
+// told.
 void
-NodeMonitor::_Reconcile(Folder* folder)
+NodeMonitor::_Reconcile(WatchedFolder* folder)
 {
-	EntryMap now;
-	if (list_folder(folder->fd.Get(), &now) != B_OK)
+	std::vector<BMessage> reports;
+	if (!folder->Reconcile(&reports))
 		return;
-	std::unordered_set<ino_t> taken;
-	for (const auto& [name, node] : folder->entries) {
-		auto found = now.find(name);
-		if (found == now.end() || found->second != node) {
-			_Post(folder, entry_message(B_ENTRY_REMOVED, folder->ref, node, name));
-			taken.insert(node);
-		}
-	}
-	for (const auto& [name, node] : now) {
-		auto old = folder->entries.find(name);
-		bool same = old != folder->entries.end() && old->second == node;
-		if (!same || taken.count(node) != 0 || folder->bereft.count(name) != 0)
-			_Post(folder, entry_message(B_ENTRY_CREATED, folder->ref, node, name));
-	}
-	folder->entries.swap(now);
-	folder->bereft.clear();
-	folder->doubt = false;
-	folder->unconfirmed.clear();
-	// Events of changes the listing saw already may still be queued.
-	folder->listingUnconfirmed = true;
+	for (const BMessage& report : reports)
+		_Post(folder, report);
 }
 
 void
-NodeMonitor::_Post(const Folder* folder, const BMessage& message)
+NodeMonitor::_Post(const WatchedFolder* folder, const BMessage& message)
 {
-	_Post(std::vector<const Folder*>{ folder }, message);
+	_Post(std::vector<const WatchedFolder*>{ folder }, message);
 }
 
 void
-NodeMonitor::_Post(const std::vector<const Folder*>& folders, const BMessage& message)
+NodeMonitor::_Post(const std::vector<const WatchedFolder*>& folders, const BMessage& message)
 {
 	std::vector<BMessenger> targets;
-	for (const Folder* folder : folders) {
+	for (const WatchedFolder* folder : folders) {
 		// Refs built from the message name this folder: keep it known.
 		FolderRegistry::Default().Register(folder->fd.Get());
 		for (const Watcher& watcher : folder->watchers) {
@@ -822,56 +676,14 @@ NodeMonitor::_Post(const std::vector<const Folder*>& folders, const BMessage& me
 		}
 	}
 	for (const BMessenger& target : targets)
-		fOutgoing.push_back(Outgoing{ target, message });
-}
-
-// A target of this process with kPaceDepth messages waiting already.
-bool
-is_busy_local_target(const BMessenger& target)
-{
-	if (!target.IsTargetLocal())
-		return false;
-	std::shared_ptr<PortQueue> port
-		= PortRegistry::Default().FindPort(target.Port());
-	return port != NULL && port->Count() >= kPaceDepth;
+		fReports.Post(target, message);
 }
 
 void
 NodeMonitor::_Deliver()
 {
-	std::vector<Outgoing> outgoing;
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		outgoing.swap(fOutgoing);
-	}
-	for (Outgoing& item : outgoing)
-		fBacklog[item.target].push_back(std::move(item.message));
-
-	// Sent without the lock, and without waiting: a target whose queue is
-	// full keeps its messages here, in order, for the next turn, so that
-	// one busy target neither loses messages nor holds up the others.
 	std::vector<BMessenger> gone;
-	fPaced = false;
-	for (auto target = fBacklog.begin(); target != fBacklog.end(); ) {
-		std::deque<BMessage>& queue = target->second;
-		while (!queue.empty()) {
-			if (is_busy_local_target(target->first)) {
-				fPaced = true;
-				break;
-			}
-			status_t status = target->first.SendMessage(&queue.front(),
-				(BHandler*)NULL, 0);
-			if (status == B_WOULD_BLOCK || status == B_TIMED_OUT)
-				break;
-			if (status == B_BAD_PORT_ID || status == B_BAD_HANDLER) {
-				gone.push_back(target->first);
-				queue.clear();
-				break;
-			}
-			queue.pop_front();
-		}
-		target = queue.empty() ? fBacklog.erase(target) : std::next(target);
-	}
+	fReports.Deliver(&gone);
 	// Targets that no longer exist watch nothing any more.
 	for (const BMessenger& target : gone)
 		StopWatching(target);
