@@ -36,7 +36,6 @@ public:
 	static bool AreDraggersDrawn();
 
 	BView* Target() const;
-	bool InShelf() const;
 
 private:
 	friend class BShelf;

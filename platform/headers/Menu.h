@@ -51,6 +51,8 @@ public:
 protected:
 	// The menu was used up: item chosen (NULL when the user backed out).
 	virtual	void				_Chosen(BMenuItem* item);
+	// In radio mode, item becomes the one marked item.
+			void				_MarkChosen(BMenuItem* item);
 			void				_LayoutItems();
 			int32				_ItemIndexAt(BPoint where) const;
 			void				_Highlight(int32 index);

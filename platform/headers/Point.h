@@ -15,7 +15,6 @@ public:
 	constexpr BPoint(float x, float y) : x(x), y(y) {}
 
 	void Set(float newX, float newY) { x = newX; y = newY; }
-	void ConstrainTo(BRect rect);
 	void PrintToStream() const;
 
 	BPoint operator-() const { return BPoint(-x, -y); }

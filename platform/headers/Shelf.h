@@ -59,8 +59,6 @@ public:
 	// B_BUSY when another shelf keeps that file (see above).
 	status_t SetSaveLocation(const entry_ref* ref);
 
-	void SetAllowsDragging(bool state);
-	bool AllowsDragging() const;
 	const char* Type() const;
 
 	int32 CountReplicants() const;

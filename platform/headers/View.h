@@ -60,7 +60,7 @@ enum {
 	B_SUPPORTS_LAYOUT = 0x00100000UL,
 };
 
-// Event masks and their options (SetMouseEventMask, SetEventMask).
+// Event masks and their options (SetMouseEventMask).
 enum {
 	B_POINTER_EVENTS = 0x00000001,
 	B_KEYBOARD_EVENTS = 0x00000002
@@ -154,7 +154,6 @@ public:
 	void MoveTo(float x, float y);
 	void ResizeBy(float dx, float dy);
 	void ResizeTo(float width, float height);
-	void ScrollBy(float dx, float dy);
 	void ScrollTo(float x, float y);
 	void ScrollTo(BPoint where);
 	uint32 ResizingMode() const;
@@ -208,7 +207,6 @@ public:
 	// mask: which of the font's properties to take (B_FONT_ALL: every one).
 	void SetFont(const BFont* font, uint32 mask = B_FONT_ALL);
 	void GetFont(BFont* font) const;
-	void SetFontSize(float size);
 	void GetFontHeight(font_height* height) const;
 	// In the view's font; also before the view is in a window.
 	float StringWidth(const char* string) const;
@@ -230,7 +228,6 @@ public:
 	void DrawBitmap(const BBitmap* bitmap);
 	void DrawBitmap(const BBitmap* bitmap, BRect destRect);
 	void DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect destRect);
-	void DrawBitmapAsync(const BBitmap* bitmap, BPoint where);
 	void Sync() const;
 	void Flush() const;
 
@@ -243,11 +240,6 @@ public:
 	// release of the current press come to this view, also while the pointer
 	// is outside it or outside its window, until the buttons go up.
 	status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
-	status_t SetEventMask(uint32 mask, uint32 options = 0);
-	uint32 EventMask() const;
-	// The pointer in the view's coordinates and the buttons held. With
-	// checkQueue the window's queued moves are taken into account.
-	void GetMouse(BPoint* location, uint32* buttons, bool checkQueue = true);
 
 	// Drags a copy of message from the current press; replies of the drop
 	// target go to replyTo (this view when NULL).

@@ -107,7 +107,6 @@ public:
 	BView* FindView(const char* name) const;
 	BView* FindView(BPoint point) const;
 	BView* CurrentFocus() const;
-	BView* LastMouseMovedView() const;
 
 	BRect Bounds() const;
 	BRect Frame() const;
@@ -135,18 +134,11 @@ public:
 	void ConvertFromScreen(BRect* rect) const;
 	BRect ConvertFromScreen(BRect rect) const;
 
-	// Runs the pending updates now instead of after the current message.
-	void UpdateIfNeeded();
 	void Flush() const;
 	void Sync() const;
-	void DisableUpdates();
-	void EnableUpdates();
-	bool NeedsUpdate() const;
 
 	void SetDefaultButton(BView* button);
 	BView* DefaultButton() const;
-	void SetPulseRate(bigtime_t rate);
-	bigtime_t PulseRate() const;
 
 protected:
 	virtual void DispatchMessagesDone();

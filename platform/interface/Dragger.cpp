@@ -241,4 +241,3 @@ bool BDragger::AreDraggersDrawn()
 }
 
 BView* BDragger::Target() const { return fTarget; }
-bool BDragger::InShelf() const { return fShelf != NULL; }

@@ -416,9 +416,16 @@ BMenu::_Chosen(BMenuItem* item)
 	_Highlight(-1);
 	if (item == NULL)
 		return;
-	if (fRadioMode) {
-		for (BMenuItem* other : fItems)
-			other->SetMarked(other == item);
-	}
+	_MarkChosen(item);
 	item->Invoke();
+}
+
+
+void
+BMenu::_MarkChosen(BMenuItem* item)
+{
+	if (!fRadioMode)
+		return;
+	for (BMenuItem* other : fItems)
+		other->SetMarked(other == item);
 }

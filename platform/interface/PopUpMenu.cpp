@@ -240,10 +240,8 @@ BPopUpMenu::_Chosen(BMenuItem* item)
 	if (item != NULL) {
 		if (state->deliver)
 			BMenu::_Chosen(item);
-		else if (IsRadioMode()) {
-			for (int32 i = 0; i < CountItems(); i++)
-				ItemAt(i)->SetMarked(ItemAt(i) == item);
-		}
+		else
+			_MarkChosen(item);
 	}
 	window->Answer(item);
 }

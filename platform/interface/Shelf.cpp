@@ -477,8 +477,6 @@ status_t BShelf::SetSaveLocation(const entry_ref* ref)
 	return B_OK;
 }
 
-void BShelf::SetAllowsDragging(bool state) { fData->allowDrags = state; }
-bool BShelf::AllowsDragging() const { return fData->allowDrags; }
 const char* BShelf::Type() const { return fData->type.c_str(); }
 BView* BShelf::ContainerView() const { return fData->container; }
 

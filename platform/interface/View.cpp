@@ -423,11 +423,6 @@ void BView::ResizeTo(float width, float height)
 	ResizeBy(width - fData->frame.Width(), height - fData->frame.Height());
 }
 
-void BView::ScrollBy(float dx, float dy)
-{
-	ScrollTo(fData->scroll.x + dx, fData->scroll.y + dy);
-}
-
 void BView::ScrollTo(float x, float y)
 {
 	fData->scroll.Set(roundf(x), roundf(y));
@@ -733,12 +728,6 @@ void BView::GetFont(BFont* font) const
 		*font = fData->font;
 }
 
-void BView::SetFontSize(float size)
-{
-	fData->font.SetSize(size);
-	Invalidate();
-}
-
 void BView::GetFontHeight(font_height* height) const
 {
 	if (height != NULL)
@@ -904,11 +893,6 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect destRect)
 	painter->DrawBitmap(pixels, source, destRect);
 }
 
-void BView::DrawBitmapAsync(const BBitmap* bitmap, BPoint where)
-{
-	DrawBitmap(bitmap, where);
-}
-
 void BView::Sync() const {}
 void BView::Flush() const {}
 
@@ -941,31 +925,6 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 		&& WindowPrivate::InputOf(window).Capture(this, options))
 		return B_OK;
 	return mask == 0 ? B_OK : B_ERROR;
-}
-
-status_t BView::SetEventMask(uint32 mask, uint32 options)
-{
-	fData->eventMask = mask;
-	fData->eventOptions = options;
-	return B_OK;
-}
-
-uint32 BView::EventMask() const
-{
-	return fData->eventMask;
-}
-
-void BView::GetMouse(BPoint* location, uint32* buttons, bool checkQueue)
-{
-	BWindow* window = fData->window;
-	BPoint where;
-	uint32 held = 0;
-	if (window != NULL)
-		where = ConvertFromScreen(WindowPrivate::ScreenPointer(window, &held));
-	if (location != NULL)
-		*location = where;
-	if (buttons != NULL)
-		*buttons = held;
 }
 
 // A drag's bitmap as the screen shows it: 0xAARRGGBB, rows packed; empty

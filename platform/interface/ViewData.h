@@ -42,9 +42,6 @@ struct BView::Data {
 	BPoint pen;
 	BFont font;
 
-	uint32 eventMask = 0;
-	uint32 eventOptions = 0;
-
 	// Set while the window's update draws this view.
 	Painter* painter = NULL;
 
@@ -80,7 +77,6 @@ struct BWindow::Data {
 	bool running = false;
 	bool hidden = true;
 	bool quitting = false;
-	int32 updatesDisabled = 0;
 	bool updatePosted = false;
 	bigtime_t lastDrawn = 0;
 
@@ -91,7 +87,6 @@ struct BWindow::Data {
 	ClipRegion dirty;
 	ClipRegion damage;              // drawn outside updates, to present
 	Painter painter;
-	bigtime_t pulseRate = 500000;
 };
 
 namespace BPrivate {
@@ -150,9 +145,6 @@ public:
 	// has no pixels.
 	static std::unique_ptr<Painter> PainterFor(BWindow* window, BPoint origin,
 		const IntRect& visible);
-	// The pointer on the screen and the buttons held; (0, 0) and none
-	// without a screen.
-	static BPoint ScreenPointer(const BWindow* window, uint32* buttons);
 	// Hands a drag to the screen; false without one.
 	static bool StartDrag(BWindow* window, const BMessage& message,
 		BRect screenRect, BPoint offset, const BMessenger& replyTo,

@@ -264,10 +264,6 @@ BView* BWindow::FindView(BPoint point) const
 }
 
 BView* BWindow::CurrentFocus() const { return fData->input.Focus(); }
-BView* BWindow::LastMouseMovedView() const
-{
-	return fData->input.LastMouseView();
-}
 
 // #pragma mark - geometry
 
@@ -401,35 +397,17 @@ void BWindow::WindowActivated(bool active) {}
 
 // #pragma mark - updates
 
-void BWindow::UpdateIfNeeded()
-{
-	// Views draw on their window's thread only.
-	if (fData->running && window_thread(this))
-		DispatchMessagesDone();
-}
-
 void BWindow::Flush() const {}
 void BWindow::Sync() const {}
-void BWindow::DisableUpdates() { fData->updatesDisabled++; }
-
-void BWindow::EnableUpdates()
-{
-	if (fData->updatesDisabled > 0 && --fData->updatesDisabled == 0)
-		WindowPrivate::Invalidate(this, IntRect{0, 0, -1, -1});
-}
-
-bool BWindow::NeedsUpdate() const { return !fData->dirty.IsEmpty(); }
 
 void BWindow::SetDefaultButton(BView* button) { fData->defaultButton = button; }
 BView* BWindow::DefaultButton() const { return fData->defaultButton; }
-void BWindow::SetPulseRate(bigtime_t rate) { fData->pulseRate = rate; }
-bigtime_t BWindow::PulseRate() const { return fData->pulseRate; }
 
 void BWindow::DispatchMessagesDone()
 {
 	Data* d = fData.get();
 	d->updatePosted = false;
-	if (d->updatesDisabled > 0 || d->topView == NULL)
+	if (d->topView == NULL)
 		return;
 	if (d->dirty.IsEmpty() && d->damage.IsEmpty())
 		return;
@@ -649,16 +627,6 @@ std::unique_ptr<Painter> WindowPrivate::PainterFor(BWindow* window,
 	painter->SetOrigin(origin);
 	painter->SetClipping(ClipRegion(visible));
 	return painter;
-}
-
-BPoint WindowPrivate::ScreenPointer(const BWindow* window, uint32* buttons)
-{
-	BPrivate::Desktop* desktop = window->fData->desktop;
-	if (desktop == NULL) {
-		*buttons = 0;
-		return BPoint();
-	}
-	return desktop->PointerPosition(buttons);
 }
 
 bool WindowPrivate::StartDrag(BWindow* window, const BMessage& message,

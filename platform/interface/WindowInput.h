@@ -36,7 +36,6 @@ public:
 	// no button is held.
 	bool Capture(BView* view, uint32 options);
 
-	BView* LastMouseView() const { return fLastMouseView; }
 	// The pointer at the last event, in window coordinates.
 	BPoint LastWhere() const { return fLastWhere; }
 

@@ -185,6 +185,25 @@ TEST(BitmapTest, CopyIsDeep)
 	EXPECT_EQ(std::memcmp(copy.Bits(), data, sizeof(data)), 0);
 }
 
+TEST(BitmapTest, AssignmentTakesTheSourcesSizeAndACopyOfItsPixels)
+{
+	BBitmap source(BRect(0, 0, 15, 15), B_CMAP8);
+	uint8 data[256];
+	std::memset(data, 9, sizeof(data));
+	source.SetBits(data, sizeof(data), 0, B_CMAP8);
+	BBitmap target(BRect(0, 0, 3, 3), B_RGB32);
+	target = source;
+	ASSERT_EQ(target.InitCheck(), B_OK);
+	EXPECT_EQ(target.Bounds(), source.Bounds());
+	EXPECT_EQ(target.ColorSpace(), B_CMAP8);
+	ASSERT_EQ(target.BitsLength(), source.BitsLength());
+	EXPECT_NE(target.Bits(), source.Bits());
+	EXPECT_EQ(std::memcmp(target.Bits(), data, sizeof(data)), 0);
+	const BBitmap& same = target;
+	target = same;
+	EXPECT_EQ(std::memcmp(target.Bits(), data, sizeof(data)), 0);
+}
+
 } // namespace
 
 namespace {

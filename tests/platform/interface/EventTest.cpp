@@ -199,4 +199,12 @@ TEST_F(EventTest, KeysGoToTheFocusViewElseToTheWindow)
 	EXPECT_EQ(keys[0].text, "a");
 	EXPECT_EQ(keys[1].text, "\n");
 	EXPECT_TRUE(keys[0].onWindowThread);
+
+	ASSERT_TRUE(window->Lock());
+	EXPECT_TRUE(view->IsFocus());
+	EXPECT_EQ(window->CurrentFocus(), view);
+	view->MakeFocus(false);
+	EXPECT_FALSE(view->IsFocus());
+	EXPECT_EQ(window->CurrentFocus(), nullptr);
+	window->Unlock();
 }

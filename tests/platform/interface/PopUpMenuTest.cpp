@@ -50,7 +50,9 @@ protected:
 TEST_F(PopUpMenuTest, AsynchronousChoiceSendsTheItemsMessage)
 {
 	BPopUpMenu* menu = make_menu(fTarget);
+	EXPECT_FALSE(menu->AsyncAutoDestruct());
 	menu->SetAsyncAutoDestruct(true);
+	EXPECT_TRUE(menu->AsyncAutoDestruct());
 	const BPoint where(200, 150);
 	BPoint remove = ItemPoint(menu, 2, where);
 	EXPECT_EQ(menu->Go(where, true, false, true), nullptr);
@@ -91,6 +93,40 @@ TEST_F(PopUpMenuTest, SynchronousGoReturnsTheItemOrNull)
 		EXPECT_EQ(fTarget->Received(kAbout).size(), delivered);
 		// The menu is the caller's again, out of any window.
 		EXPECT_EQ(menu->Window(), nullptr);
+		delete menu;
+	}
+}
+
+
+// In radio mode the chosen item becomes the one marked, whether the menu
+// delivers its message or only hands it back.
+TEST_F(PopUpMenuTest, RadioMenuMarksOnlyTheChosenItem)
+{
+	for (bool deliver : {false, true}) {
+		SCOPED_TRACE(deliver ? "delivered" : "handed back");
+		BPopUpMenu* menu = new BPopUpMenu("menu", true, true);
+		for (const char* label : {"Name", "Size", "Date"})
+			menu->AddItem(new BMenuItem(label, new BMessage(kAbout)));
+		menu->SetTargetForItems(fTarget);
+		EXPECT_TRUE(menu->IsRadioMode());
+		EXPECT_TRUE(menu->IsLabelFromMarked());
+		EXPECT_EQ(menu->FindMarked(), nullptr);
+		menu->ItemAt(0)->SetMarked(true);
+		EXPECT_EQ(menu->FindMarked(), menu->ItemAt(0));
+
+		const BPoint where(300, 40);
+		BPoint date = ItemPoint(menu, 2, where);
+		std::future<BMenuItem*> chosen = std::async(std::launch::async,
+			[&]() { return menu->Go(where, deliver); });
+		ASSERT_NE(BTesting::WaitForWindow("menu", kLong), nullptr);
+		ASSERT_TRUE(BTesting::WaitForIdle());
+		ASSERT_TRUE(BTesting::Click(date));
+		ASSERT_EQ(chosen.wait_for(std::chrono::microseconds(kLong)),
+			std::future_status::ready);
+		EXPECT_EQ(chosen.get(), menu->ItemAt(2));
+		ASSERT_TRUE(BTesting::WaitForNoWindow("menu", kLong));
+		EXPECT_EQ(menu->FindMarked(), menu->ItemAt(2));
+		EXPECT_FALSE(menu->ItemAt(0)->IsMarked());
 		delete menu;
 	}
 }

@@ -104,6 +104,20 @@ TEST_F(ShelfTest, DraggerTearsItsTargetOffIntoTheShelf)
 	ASSERT_TRUE(fSource->Lock());
 	EXPECT_EQ(fOriginal->Window(), fSource);
 	fSource->Unlock();
+
+	// A change is saved in the background: dirty until the save, done on
+	// another thread, reports to the shelf's window (held here).
+	ASSERT_TRUE(fShelfWindow->Lock());
+	fShelf->SetDirty(true);
+	EXPECT_TRUE(fShelf->IsDirty());
+	fShelfWindow->Unlock();
+	EXPECT_TRUE(BTesting::WaitFor([&]() {
+		if (!fShelfWindow->Lock())
+			return false;
+		bool dirty = fShelf->IsDirty();
+		fShelfWindow->Unlock();
+		return !dirty;
+	}));
 }
 
 TEST_F(ShelfTest, ShelfRestoresItsReplicantsFromItsFile)

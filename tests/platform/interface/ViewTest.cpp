@@ -145,4 +145,16 @@ TEST(ViewDrawingState, DefaultsAndStringWidthWithoutAWindow)
 	EXPECT_GT(view.StringWidth("Tuck box"), 0);
 	EXPECT_EQ(view.StringWidth(""), 0);
 	EXPECT_EQ(view.StringWidth("ab"), view.StringWidth("a") + view.StringWidth("b"));
+
+	view.SetFont(be_bold_font);
+	BFont font;
+	view.GetFont(&font);
+	EXPECT_TRUE(font == *be_bold_font);
+
+	// The pen: moved by hand, then past the text drawn from it.
+	view.MovePenTo(1, 2);
+	view.MovePenBy(3, 4);
+	EXPECT_EQ(view.PenLocation(), BPoint(4, 6));
+	view.DrawString("ab");
+	EXPECT_EQ(view.PenLocation(), BPoint(4 + view.StringWidth("ab"), 6));
 }

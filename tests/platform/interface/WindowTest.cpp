@@ -87,6 +87,17 @@ TEST_F(InterfaceTest, WindowSettingsFrameAndBounds)
 	EXPECT_EQ(window->Frame(), BRect(50, 50, 220, 70));
 	EXPECT_EQ(window->Bounds(), BRect(0, 0, 170, 20));
 	EXPECT_EQ(window->Flags(), 0x80042u);
+	EXPECT_EQ(window->Type(), B_TITLED_WINDOW);
+	EXPECT_EQ(window->Look(), B_TITLED_WINDOW_LOOK);
+	EXPECT_EQ(window->Feel(), B_NORMAL_WINDOW_FEEL);
+	EXPECT_EQ(window->Workspaces(), B_CURRENT_WORKSPACE);
+	// Made by look and feel, a window takes the type they describe.
+	BWindow* modal = new BWindow(BRect(0, 0, 9, 9), "Modal",
+		B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL, 0);
+	fWindows.push_back(modal);
+	EXPECT_EQ(modal->Type(), B_MODAL_WINDOW);
+	EXPECT_EQ(modal->Look(), B_MODAL_WINDOW_LOOK);
+	EXPECT_EQ(modal->Feel(), B_MODAL_APP_WINDOW_FEEL);
 	EXPECT_TRUE(window->IsHidden());
 	EXPECT_EQ(BTesting::FindWindow("Tuck box"), nullptr);
 

@@ -26,6 +26,19 @@ TEST(GeometryTest, OffsetAndInsetKeepOrChangeTheSize)
 	EXPECT_EQ(drag, BRect(8, 16, 14, 22));
 }
 
+TEST(GeometryTest, SelfFormsChainAndCornersMoveTwoEdges)
+{
+	BRect rect(0, 0, 10, 10);
+	EXPECT_EQ(&rect.InsetBySelf(2, 1).OffsetBySelf(5, 5), &rect);
+	EXPECT_EQ(rect, BRect(7, 6, 13, 14));
+
+	rect.SetLeftTop(BPoint(1, 2));
+	rect.SetRightBottom(BPoint(3, 4));
+	EXPECT_EQ(rect, BRect(1, 2, 3, 4));
+	EXPECT_EQ(rect.LeftTop(), BPoint(1, 2));
+	EXPECT_EQ(rect.RightBottom(), BPoint(3, 4));
+}
+
 TEST(GeometryTest, IntersectionAndUnion)
 {
 	BRect a(0, 0, 10, 10), b(5, 5, 20, 20), c(11, 0, 12, 1);
