@@ -17,7 +17,7 @@ namespace {
 const int64 kMaxBitsLength = (int64)1 << 30;
 
 int32
-BytesPerPixel(color_space space)
+bytes_per_pixel(color_space space)
 {
 	switch (space) {
 		case B_CMAP8:
@@ -32,16 +32,16 @@ BytesPerPixel(color_space space)
 }
 
 int32
-PaddedRowLength(int32 width, color_space space)
+padded_row_length(int32 width, color_space space)
 {
-	int64 bytes = (int64)width * BytesPerPixel(space);
+	int64 bytes = (int64)width * bytes_per_pixel(space);
 	bytes = (bytes + 3) & ~(int64)3;
 	return bytes > INT32_MAX ? 0 : (int32)bytes;
 }
 
 // Whole pixels along one side of the bounds: floor(extent + 1), 0 for none.
 int32
-PixelCount(float low, float high)
+pixel_count(float low, float high)
 {
 	double extent = std::floor((double)high - (double)low + 1.0);
 	if (!(extent >= 1.0))
@@ -54,7 +54,7 @@ PixelCount(float low, float high)
 // The whole pixel a coordinate falls on; false for none inside any bitmap
 // (negative, huge or not a number), which no cast may be asked to take.
 bool
-PixelIndex(float coordinate, int32* index)
+pixel_index(float coordinate, int32* index)
 {
 	double whole = std::floor((double)coordinate);
 	if (!(whole >= 0.0 && whole < (double)INT32_MAX))
@@ -70,7 +70,7 @@ struct Pixel {
 };
 
 Pixel
-ReadPixel(const uint8* source, color_space space)
+read_pixel(const uint8* source, color_space space)
 {
 	Pixel pixel;
 	switch (space) {
@@ -98,7 +98,7 @@ ReadPixel(const uint8* source, color_space space)
 }
 
 void
-WritePixel(uint8* target, color_space space, const Pixel& pixel)
+write_pixel(uint8* target, color_space space, const Pixel& pixel)
 {
 	const rgb_color& c = pixel.color;
 	switch (space) {
@@ -278,12 +278,12 @@ BBitmap::_Init(BRect bounds, uint32 flags, color_space colorSpace,
 	fInitStatus = B_BAD_VALUE;
 	fDetail = NULL;
 
-	int32 width = PixelCount(bounds.left, bounds.right);
-	int32 height = PixelCount(bounds.top, bounds.bottom);
-	if (width == 0 || height == 0 || BytesPerPixel(colorSpace) == 0)
+	int32 width = pixel_count(bounds.left, bounds.right);
+	int32 height = pixel_count(bounds.top, bounds.bottom);
+	if (width == 0 || height == 0 || bytes_per_pixel(colorSpace) == 0)
 		return;
 
-	int32 minimumRow = PaddedRowLength(width, colorSpace);
+	int32 minimumRow = padded_row_length(width, colorSpace);
 	if (minimumRow == 0) {
 		fInitStatus = B_NO_MEMORY;
 		return;
@@ -412,20 +412,20 @@ BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow,
 {
 	if (fInitStatus != B_OK)
 		return B_NO_INIT;
-	int32 sourcePixelSize = BytesPerPixel(colorSpace);
+	int32 sourcePixelSize = bytes_per_pixel(colorSpace);
 	if (data == NULL || length < 0 || offset < 0 || offset >= fBitsLength
 		|| sourcePixelSize == 0)
 		return B_BAD_VALUE;
 	BPrivate::BitmapPrivate::SetDetail(this, NULL);
 
 	int32 sourceRow = bytesPerRow == B_ANY_BYTES_PER_ROW
-		? PaddedRowLength(fWidth, colorSpace) : bytesPerRow;
+		? padded_row_length(fWidth, colorSpace) : bytesPerRow;
 	if (sourceRow < (int64)fWidth * sourcePixelSize)
 		return B_BAD_VALUE;
 
 	// Source pixel i lands on target pixel first + i, row after row; the
 	// copy ends at whichever side runs out first.
-	int32 targetPixelSize = BytesPerPixel(fColorSpace);
+	int32 targetPixelSize = bytes_per_pixel(fColorSpace);
 	int64 first = (int64)(offset / fBytesPerRow) * fWidth
 		+ (offset % fBytesPerRow) / targetPixelSize;
 	int64 total = (int64)fWidth * fHeight;
@@ -457,7 +457,7 @@ BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow,
 		if (colorSpace == fColorSpace)
 			std::memcpy(pixel, source + sourceOffset, targetPixelSize);
 		else
-			WritePixel(pixel, fColorSpace, ReadPixel(source + sourceOffset, colorSpace));
+			write_pixel(pixel, fColorSpace, read_pixel(source + sourceOffset, colorSpace));
 	}
 	return B_OK;
 }
@@ -484,13 +484,13 @@ BBitmap::ImportBits(const BBitmap* bitmap, BPoint from, BPoint to,
 		return B_BAD_VALUE;
 
 	int32 fromX, fromY, toX, toY;
-	if (!PixelIndex(from.x, &fromX) || !PixelIndex(from.y, &fromY)
-		|| !PixelIndex(to.x, &toX) || !PixelIndex(to.y, &toY))
+	if (!pixel_index(from.x, &fromX) || !pixel_index(from.y, &fromY)
+		|| !pixel_index(to.x, &toX) || !pixel_index(to.y, &toY))
 		return B_BAD_VALUE;
 	BPrivate::BitmapPrivate::SetDetail(this, NULL);
 
-	int32 sourcePixelSize = BytesPerPixel(bitmap->fColorSpace);
-	int32 targetPixelSize = BytesPerPixel(fColorSpace);
+	int32 sourcePixelSize = bytes_per_pixel(bitmap->fColorSpace);
+	int32 targetPixelSize = bytes_per_pixel(fColorSpace);
 	for (int32 y = 0; y < height; y++) {
 		if (fromY + y >= bitmap->fHeight || toY + y >= fHeight)
 			break;
@@ -505,7 +505,7 @@ BBitmap::ImportBits(const BBitmap* bitmap, BPoint from, BPoint to,
 			if (bitmap->fColorSpace == fColorSpace)
 				std::memcpy(target, source, targetPixelSize);
 			else
-				WritePixel(target, fColorSpace, ReadPixel(source, bitmap->fColorSpace));
+				write_pixel(target, fColorSpace, read_pixel(source, bitmap->fColorSpace));
 		}
 	}
 	return B_OK;

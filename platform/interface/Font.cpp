@@ -17,7 +17,11 @@
 // clear of the outline (row 0) and of the strip's separator (row 14). At 12
 // pixels the ascent alone fills the rows above the baseline; at 10 the text
 // is smaller than today's screens read well.
-static const float kDefaultSize = 11.0f;
+namespace {
+
+const float kDefaultSize = 11.0f;
+
+} // namespace
 
 
 class BFontPrivate {
@@ -32,13 +36,17 @@ public:
 };
 
 
-static const BFont sPlainFont = BFontPrivate::Make(FontEngine::kPlainFace);
-static const BFont sBoldFont = BFontPrivate::Make(FontEngine::kBoldFace);
-static const BFont sFixedFont = BFontPrivate::Make(FontEngine::kFixedFace);
+namespace {
 
-const BFont* be_plain_font = &sPlainFont;
-const BFont* be_bold_font = &sBoldFont;
-const BFont* be_fixed_font = &sFixedFont;
+const BFont kPlainFont = BFontPrivate::Make(FontEngine::kPlainFace);
+const BFont kBoldFont = BFontPrivate::Make(FontEngine::kBoldFace);
+const BFont kFixedFont = BFontPrivate::Make(FontEngine::kFixedFace);
+
+} // namespace
+
+const BFont* be_plain_font = &kPlainFont;
+const BFont* be_bold_font = &kBoldFont;
+const BFont* be_fixed_font = &kFixedFont;
 
 
 // Same as *be_plain_font, without reading it: static fonts elsewhere may be

@@ -927,9 +927,11 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 	return mask == 0 ? B_OK : B_ERROR;
 }
 
+namespace {
+
 // A drag's bitmap as the screen shows it: 0xAARRGGBB, rows packed; empty
 // when it cannot be read.
-static std::vector<uint32> drag_picture(const BBitmap* bitmap)
+std::vector<uint32> drag_picture(const BBitmap* bitmap)
 {
 	std::vector<uint32> picture;
 	if (bitmap == NULL || bitmap->InitCheck() != B_OK)
@@ -949,6 +951,8 @@ static std::vector<uint32> drag_picture(const BBitmap* bitmap)
 	}
 	return picture;
 }
+
+} // namespace
 
 void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 {

@@ -18,7 +18,7 @@
 namespace {
 
 std::string
-CodeText(uint32 code)
+code_text(uint32 code)
 {
 	char text[16];
 	for (int i = 0; i < 4; i++) {
@@ -37,7 +37,7 @@ CodeText(uint32 code)
 
 
 std::string
-Quoted(const char* name)
+quoted(const char* name)
 {
 	std::string out = "\"";
 	for (const char* c = name; *c != '\0'; c++) {
@@ -77,8 +77,8 @@ main(int argc, char** argv)
 	const char* name;
 	size_t size;
 	for (int32 i = 0; resources.GetResourceInfo(i, &type, &id, &name, &size); i++) {
-		printf("%s %d %s %zu\n", CodeText(type).c_str(), (int)id,
-			Quoted(name).c_str(), size);
+		printf("%s %d %s %zu\n", code_text(type).c_str(), (int)id,
+			quoted(name).c_str(), size);
 		const unsigned char* bytes
 			= (const unsigned char*)resources.LoadResource(type, id, NULL);
 		for (size_t offset = 0; offset < size; offset += 16) {

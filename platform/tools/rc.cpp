@@ -300,7 +300,7 @@ private:
 
 
 std::string
-Blob(const std::vector<Resource>& resources)
+resource_blob(const std::vector<Resource>& resources)
 {
 	std::string blob(kHeaderSize + resources.size() * kEntrySize, '\0');
 	std::vector<uint32> nameOffsets, dataOffsets;
@@ -371,7 +371,7 @@ main(int argc, char** argv)
 		}
 	}
 
-	std::string blob = Blob(resources);
+	std::string blob = resource_blob(resources);
 	if (blob.size() > kMaxBlobSize) {
 		fprintf(stderr, "rc: %s: resources too large\n", input);
 		return 1;
