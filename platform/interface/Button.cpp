@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "RedrawOnChange.h"
 #include "TextBaseline.h"
 
 namespace {
@@ -94,13 +95,8 @@ BButton::MouseDown(BPoint where)
 void
 BButton::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-	if (!fTracking)
-		return;
-	bool inside = Bounds().Contains(where);
-	if (inside == fPressed)
-		return;
-	fPressed = inside;
-	Invalidate();
+	if (fTracking)
+		BPrivate::redraw_on_change(this, &fPressed, Bounds().Contains(where));
 }
 
 

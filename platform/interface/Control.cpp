@@ -1,6 +1,7 @@
 #include <Control.h>
 
 #include "InvokerPrivate.h"
+#include "RedrawOnChange.h"
 
 #include <Message.h>
 #include <Window.h>
@@ -52,10 +53,7 @@ BControl::Label() const
 void
 BControl::SetValue(int32 value)
 {
-	if (value == fValue)
-		return;
-	fValue = value;
-	Invalidate();
+	BPrivate::redraw_on_change(this, &fValue, value);
 }
 
 
@@ -69,10 +67,7 @@ BControl::Value() const
 void
 BControl::SetEnabled(bool enabled)
 {
-	if (enabled == fEnabled)
-		return;
-	fEnabled = enabled;
-	Invalidate();
+	BPrivate::redraw_on_change(this, &fEnabled, enabled);
 }
 
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "RedrawOnChange.h"
 #include "TextBaseline.h"
 
 namespace {
@@ -267,10 +268,7 @@ BMenu::_ItemIndexAt(BPoint where) const
 void
 BMenu::_Highlight(int32 index)
 {
-	if (index == fHighlighted)
-		return;
-	fHighlighted = index;
-	Invalidate();
+	BPrivate::redraw_on_change(this, &fHighlighted, index);
 }
 
 

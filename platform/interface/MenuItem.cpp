@@ -6,6 +6,17 @@
 #include <Menu.h>
 #include <Message.h>
 
+namespace {
+
+void
+redraw_menu(BMenu* menu)
+{
+	if (menu != NULL)
+		menu->Invalidate();
+}
+
+} // namespace
+
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut,
 	uint32 modifiers)
@@ -31,8 +42,7 @@ void
 BMenuItem::SetLabel(const char* label)
 {
 	fLabel = label != NULL ? label : "";
-	if (fMenu != NULL)
-		fMenu->Invalidate();
+	redraw_menu(fMenu);
 }
 
 
@@ -47,8 +57,7 @@ void
 BMenuItem::SetEnabled(bool enabled)
 {
 	fEnabled = enabled;
-	if (fMenu != NULL)
-		fMenu->Invalidate();
+	redraw_menu(fMenu);
 }
 
 
@@ -63,8 +72,7 @@ void
 BMenuItem::SetMarked(bool marked)
 {
 	fMarked = marked;
-	if (fMenu != NULL)
-		fMenu->Invalidate();
+	redraw_menu(fMenu);
 }
 
 

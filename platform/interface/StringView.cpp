@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "RedrawOnChange.h"
 #include "TextBaseline.h"
 
 
@@ -93,10 +94,7 @@ BStringView::SetAlignment(alignment flag)
 {
 	if (flag != B_ALIGN_LEFT && flag != B_ALIGN_RIGHT && flag != B_ALIGN_CENTER)
 		return;
-	if (flag == fAlign)
-		return;
-	fAlign = flag;
-	Invalidate();
+	BPrivate::redraw_on_change(this, &fAlign, flag);
 }
 
 

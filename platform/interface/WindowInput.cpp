@@ -41,8 +41,7 @@ void WindowInput::MouseDown(BMessage* message)
 	if (!_Track(message, B_PRIMARY_MOUSE_BUTTON, &where))
 		return;
 	fCapture = NULL;
-	BView* view = WindowPrivate::ViewAt(fWindow, where);
-	if (view != NULL)
+	if (BView* view = _PressTarget(where))
 		view->MouseDown(_Localize(view, message, where));
 }
 
@@ -51,8 +50,7 @@ void WindowInput::MouseUp(BMessage* message)
 	BPoint where;
 	if (!_Track(message, 0, &where))
 		return;
-	BView* view = fCapture != NULL
-		? fCapture : WindowPrivate::ViewAt(fWindow, where);
+	BView* view = _PressTarget(where);
 	if (fButtons == 0)
 		fCapture = NULL;
 	if (view != NULL)
@@ -110,6 +108,12 @@ void WindowInput::_MoveCaptured(BView* view, BView* old, BPoint where,
 	else
 		transit = wasInside ? B_EXITED_VIEW : B_OUTSIDE_VIEW;
 	capture->MouseMoved(local, transit, drag);
+}
+
+// The view that masked the press, else the one under the pointer.
+BView* WindowInput::_PressTarget(BPoint where) const
+{
+	return fCapture != NULL ? fCapture : WindowPrivate::ViewAt(fWindow, where);
 }
 
 bool WindowInput::_Track(const BMessage* message, int32 defaultButtons,

@@ -45,6 +45,7 @@ public:
 private:
 	// Notes the event's point and buttons; false when it has no point.
 	bool _Track(const BMessage* message, int32 defaultButtons, BPoint* where);
+	BView* _PressTarget(BPoint where) const;
 	// Puts where in view's coordinates into message, as the hooks expect.
 	BPoint _Localize(BView* view, BMessage* message, BPoint where);
 	void _MoveOver(BView* view, BPoint where, const BMessage* drag);
