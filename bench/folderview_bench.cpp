@@ -217,6 +217,31 @@ public:
 		fLastPaint = now;
 	}
 
+	// Whether the last row came in before timeout passed.
+	bool WaitUntilDone(bigtime_t timeout)
+	{
+		bigtime_t deadline = system_time() + timeout;
+		for (;;) {
+			{
+				std::lock_guard<std::mutex> locker(fLock);
+				if (fDone)
+					return true;
+			}
+			if (system_time() >= deadline)
+				return false;
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
+	}
+
+	// The measured run's time and its longest wait and gap.
+	void Report(benchmark::State& state)
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		state.SetIterationTime((fEnd - fStart) / 1e6);
+		state.counters["longest_wait_ms"] = fLongestWait / 1000.0;
+		state.counters["longest_without_paint_ms"] = fLongestGap / 1000.0;
+	}
+
 	std::mutex fLock;
 	bool fMeasuring = false;
 	bool fDone = false;
@@ -230,6 +255,55 @@ private:
 	BView* fWatched;
 	int32 fExpected;
 };
+
+// Posts a message stamped with its sending time to target every 10 ms
+// while it lives.
+class Prober {
+public:
+	explicit Prober(BMessenger target)
+		:
+		fTarget(target),
+		fThread([this] { _Run(); })
+	{
+	}
+
+	~Prober()
+	{
+		fStop = true;
+		fThread.join();
+	}
+
+private:
+	void _Run()
+	{
+		while (!fStop) {
+			BMessage message('prob');
+			message.AddInt64("when", system_time());
+			fTarget.SendMessage(&message);
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+	}
+
+	BMessenger fTarget;
+	std::atomic<bool> fStop{false};
+	std::thread fThread;
+};
+
+// Creates (or, with remove, removes) the burst's files in folder.
+void
+burst_files(const std::string& folder, bool remove)
+{
+	for (int i = 0; i < kCreations; i++) {
+		std::string name = folder + "/burst-" + std::to_string(i);
+		if (remove) {
+			unlink(name.c_str());
+			continue;
+		}
+		int fd = open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+		if (fd >= 0)
+			close(fd);
+	}
+}
 
 // 1,000 files created on disk in the folder of a view of 10,000 rows shown
 // in a window, while another thread posts a message to the window every
@@ -260,48 +334,23 @@ Burst(benchmark::State& state)
 			break;
 		}
 
-		std::atomic<bool> stop(false);
-		BMessenger target(probe);
-		std::thread prober([&] {
-			while (!stop) {
-				BMessage message('prob');
-				message.AddInt64("when", system_time());
-				target.SendMessage(&message);
-				std::this_thread::sleep_for(std::chrono::milliseconds(10));
-			}
-		});
-		probe->Start();
-		for (int i = 0; i < kCreations; i++) {
-			std::string name = folder + "/burst-" + std::to_string(i);
-			int fd = open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-			if (fd >= 0)
-				close(fd);
+		bool done;
+		{
+			Prober prober{BMessenger(probe)};
+			probe->Start();
+			burst_files(folder, false);
+			// The last row comes in before a minute is over, or the case
+			// fails.
+			done = probe->WaitUntilDone(50000000);
 		}
-		// The last row comes in before a minute is over, or the case fails.
-		bigtime_t deadline = system_time() + 50000000;
-		bool done = false;
-		while (!done && system_time() < deadline) {
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
-			std::lock_guard<std::mutex> locker(probe->fLock);
-			done = probe->fDone;
-		}
-		stop = true;
-		prober.join();
-
-		if (!done)
+		if (done)
+			probe->Report(state);
+		else
 			state.SkipWithError("the rows did not all come in");
-		else {
-			std::lock_guard<std::mutex> locker(probe->fLock);
-			state.SetIterationTime((probe->fEnd - probe->fStart) / 1e6);
-			state.counters["longest_wait_ms"] = probe->fLongestWait / 1000.0;
-			state.counters["longest_without_paint_ms"]
-				= probe->fLongestGap / 1000.0;
-		}
 		window->Lock();
 		window->Quit();
 		BTesting::WaitForIdle();
-		for (int i = 0; i < kCreations; i++)
-			unlink((folder + "/burst-" + std::to_string(i)).c_str());
+		burst_files(folder, true);
 	}
 }
 

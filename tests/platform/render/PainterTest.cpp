@@ -370,26 +370,42 @@ TEST(FrameBuffer, SizesAndWrappedMemory)
 }
 
 
-// On a HiDPI framebuffer every unit of the coordinates is scale x scale
-// device pixels; text and slanted lines are drawn at device resolution.
-TEST(PainterScale, EveryUnitCoversScaleByScaleDevicePixels)
-{
-	rgb_color palette[256];
-	for (int32 i = 0; i < 256; i++)
-		palette[i] = make_color(i, 255 - i, i / 2);
-	const uint8 bits[] = {1, 255, 2, 0, 3, 4, 255, 0};
-	BitmapSource bitmap;
-	bitmap.bits = bits;
-	bitmap.bytesPerRow = 4;
-	bitmap.space = B_CMAP8;
-	bitmap.width = 3;
-	bitmap.height = 2;
-	bitmap.palette = palette;
+namespace {
 
-	struct Case {
-		const char* name;
-		std::function<void(Painter&)> draw;
-	} cases[] = {
+// A 3 x 2 CMAP8 bitmap with transparent pixels, on a palette of its own.
+class ScaleBitmap {
+public:
+	ScaleBitmap()
+	{
+		for (int32 i = 0; i < 256; i++)
+			fPalette[i] = make_color(i, 255 - i, i / 2);
+		fSource.bits = kBits;
+		fSource.bytesPerRow = 4;
+		fSource.space = B_CMAP8;
+		fSource.width = 3;
+		fSource.height = 2;
+		fSource.palette = fPalette;
+	}
+
+	const BitmapSource& Source() const { return fSource; }
+
+private:
+	static constexpr uint8 kBits[] = {1, 255, 2, 0, 3, 4, 255, 0};
+
+	rgb_color fPalette[256];
+	BitmapSource fSource;
+};
+
+struct ScaleCase {
+	const char* name;
+	std::function<void(Painter&)> draw;
+};
+
+// Drawing of every kind, to compare at scale 1 and 2.
+std::vector<ScaleCase>
+scale_cases(const BitmapSource& bitmap)
+{
+	return {
 		{"fill with origin", [](Painter& p) {
 			p.SetOrigin(BPoint(2, 1));
 			p.FillRect(BRect(0, 0, 3.4f, 2.5f));
@@ -411,13 +427,13 @@ TEST(PainterScale, EveryUnitCoversScaleByScaleDevicePixels)
 			p.FillRect(BRect(0, 0, 4, 4));
 			p.InvertRect(BRect(2, 2, 7, 6));
 		}},
-		{"bitmap over and copy", [&](Painter& p) {
+		{"bitmap over and copy", [bitmap](Painter& p) {
 			p.SetDrawingMode(B_OP_OVER);
 			p.DrawBitmap(bitmap, BPoint(1, 1));
 			p.SetDrawingMode(B_OP_COPY);
 			p.DrawBitmap(bitmap, BPoint(5, 4));
 		}},
-		{"bitmap stretched", [&](Painter& p) {
+		{"bitmap stretched", [bitmap](Painter& p) {
 			p.DrawBitmap(bitmap, BRect(0, 0, 2, 1), BRect(1, 1, 9, 6));
 		}},
 		{"clipped by a region with a hole", [](Painter& p) {
@@ -427,23 +443,80 @@ TEST(PainterScale, EveryUnitCoversScaleByScaleDevicePixels)
 			p.FillRect(BRect(0, 0, 9, 7));
 		}},
 	};
-	for (const Case& c : cases) {
-		FrameBuffer one(10, 8);
-		FrameBuffer two(20, 16);
-		Painter atOne(&one);
-		Painter atTwo(&two);
-		atTwo.SetScale(2);
-		for (Painter* painter : {&atOne, &atTwo}) {
-			painter->SetHighColor(kBlack);
-			c.draw(*painter);
-		}
-		int32 wrong = 0;
-		for (int32 y = 0; y < two.Height(); y++) {
-			for (int32 x = 0; x < two.Width(); x++)
-				wrong += two.PixelAt(x, y) != one.PixelAt(x / 2, y / 2);
-		}
-		EXPECT_EQ(wrong, 0) << c.name;
+}
+
+// Draws the case on 10 x 8 units at scale 1 and at scale 2; the device
+// pixels at scale 2 that differ from their unit at scale 1.
+int32
+pixels_unlike_scale_one(const ScaleCase& c)
+{
+	FrameBuffer one(10, 8);
+	FrameBuffer two(20, 16);
+	Painter atOne(&one);
+	Painter atTwo(&two);
+	atTwo.SetScale(2);
+	for (Painter* painter : {&atOne, &atTwo}) {
+		painter->SetHighColor(kBlack);
+		c.draw(*painter);
 	}
+	int32 wrong = 0;
+	for (int32 y = 0; y < two.Height(); y++) {
+		for (int32 x = 0; x < two.Width(); x++)
+			wrong += two.PixelAt(x, y) != one.PixelAt(x / 2, y / 2);
+	}
+	return wrong;
+}
+
+// The topmost row of fb with ink over 128; -1 when there is none.
+int32
+top_ink_row(const FrameBuffer& fb)
+{
+	for (int32 y = 0; y < fb.Height(); y++) {
+		for (int32 x = 0; x < fb.Width(); x++) {
+			if (ink_at(fb, x, y) > 128)
+				return y;
+		}
+	}
+	return -1;
+}
+
+// Row y of fb: '#' where the ink is over 192, '+' over 64, else '.'.
+std::string
+ink_row(const FrameBuffer& fb, int32 y)
+{
+	std::string row;
+	for (int32 x = 0; x < fb.Width(); x++) {
+		int32 ink = ink_at(fb, x, y);
+		row += ink > 192 ? '#' : ink > 64 ? '+' : '.';
+	}
+	return row;
+}
+
+// The units of 2 x 2 device pixels of fb that are not of one colour.
+int32
+uneven_units(const FrameBuffer& fb)
+{
+	int32 uneven = 0;
+	for (int32 y = 0; y < fb.Height(); y += 2) {
+		for (int32 x = 0; x < fb.Width(); x += 2) {
+			uint32 p = fb.PixelAt(x, y);
+			uneven += fb.PixelAt(x + 1, y) != p || fb.PixelAt(x, y + 1) != p
+				|| fb.PixelAt(x + 1, y + 1) != p;
+		}
+	}
+	return uneven;
+}
+
+}	// namespace
+
+
+// On a HiDPI framebuffer every unit of the coordinates is scale x scale
+// device pixels; text and slanted lines are drawn at device resolution.
+TEST(PainterScale, EveryUnitCoversScaleByScaleDevicePixels)
+{
+	ScaleBitmap bitmap;
+	for (const ScaleCase& c : scale_cases(bitmap.Source()))
+		EXPECT_EQ(pixels_unlike_scale_one(c), 0) << c.name;
 }
 
 
@@ -512,24 +585,12 @@ TEST(PainterScale, TextIsRasterisedAtDeviceResolutionInTheSameLayout)
 	EXPECT_EQ(advanceTwo, advanceOne);
 	EXPECT_EQ(advanceTwo, font.StringWidth("l"));
 
-	int32 topOne = -1;
-	int32 topTwo = -1;
-	for (int32 y = 39; y >= 0; y--) {
-		for (int32 x = 0; x < 40; x++) {
-			if (x < 20 && y < 20 && ink_at(one, x, y) > 128)
-				topOne = y;
-			if (ink_at(two, x, y) > 128)
-				topTwo = y;
-		}
-	}
+	int32 topOne = top_ink_row(one);
+	int32 topTwo = top_ink_row(two);
 	ASSERT_GE(topOne, 0);
 	EXPECT_EQ(topTwo, topOne * 2);
 	for (int32 y = topTwo; y < 30; y++) {
-		std::string row;
-		for (int32 x = 0; x < 40; x++) {
-			int32 ink = ink_at(two, x, y);
-			row += ink > 192 ? '#' : ink > 64 ? '+' : '.';
-		}
+		std::string row = ink_row(two, y);
 		EXPECT_EQ(row.find('+'), std::string::npos) << "blurred: " << row;
 		size_t stem = row.find("##");
 		ASSERT_NE(stem, std::string::npos) << row;
@@ -547,13 +608,5 @@ TEST(PainterScale, TextIsRasterisedAtDeviceResolutionInTheSameLayout)
 	painter.SetFont(font);
 	painter.SetHighColor(kBlack);
 	painter.DrawString("Documents", -1, BPoint(2, 15));
-	int32 uneven = 0;
-	for (int32 y = 0; y < 40; y += 2) {
-		for (int32 x = 0; x < 160; x += 2) {
-			uint32 p = word.PixelAt(x, y);
-			uneven += word.PixelAt(x + 1, y) != p || word.PixelAt(x, y + 1) != p
-				|| word.PixelAt(x + 1, y + 1) != p;
-		}
-	}
-	EXPECT_GT(uneven, 10);
+	EXPECT_GT(uneven_units(word), 10);
 }

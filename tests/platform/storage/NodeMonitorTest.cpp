@@ -220,6 +220,21 @@ public:
 			<< from << " -> " << to;
 	}
 
+	// Stops the watching and empties the folders again: their files and
+	// hidden entries go, the folders stay.
+	void Reset()
+	{
+		ASSERT_EQ(B_OK, stop_watching(fTarget));
+		for (const char* folder : { "w", "w2", "u", "w/sub" }) {
+			BDirectory dir((fFolder / folder).c_str());
+			BEntry entry;
+			while (dir.GetNextEntry(&entry) == B_OK) {
+				if (!entry.IsDirectory() || BPath(&entry).Leaf()[0] == '.')
+					entry.Remove();
+			}
+		}
+	}
+
 	Report Created(int64 dir, const std::string& name, int64 node)
 		{ return Report{ B_ENTRY_CREATED, dir, 0, 0, node, name }; }
 	Report Removed(int64 dir, const std::string& name, int64 node)
@@ -244,10 +259,13 @@ struct Scenario {
 	std::function<std::vector<Report>(NodeMonitorTest*, std::map<std::string, int64>&)> expect;
 };
 
-TEST_F(NodeMonitorTest, ReportsEveryKindOfChangeAsTheFolderViewReadsIt)
+// Not a watched folder: the other end of a move out or in.
+const int64 kNone = -1;
+
+std::vector<Scenario>
+change_scenarios()
 {
-	const int64 none = -1;
-	std::vector<Scenario> scenarios = {
+	return {
 		{ "create", {},
 			[](NodeMonitorTest* t, auto& nodes) {
 				ASSERT_TRUE(t->fFolder.MakeFile("w/a"));
@@ -273,9 +291,9 @@ TEST_F(NodeMonitorTest, ReportsEveryKindOfChangeAsTheFolderViewReadsIt)
 				t->Move("w/a", "w/sub/a");
 				t->Move("w/sub/a", "w/a");
 			},
-			[none](NodeMonitorTest* t, auto& nodes) {
-				return std::vector<Report>{ t->Moved(t->fW, none, "a", nodes["w/a"]),
-					t->Moved(none, t->fW, "a", nodes["w/a"]) };
+			[](NodeMonitorTest* t, auto& nodes) {
+				return std::vector<Report>{ t->Moved(t->fW, kNone, "a", nodes["w/a"]),
+					t->Moved(kNone, t->fW, "a", nodes["w/a"]) };
 			} },
 		{ "between two watched folders", { "w/a" },
 			[](NodeMonitorTest* t, auto& nodes) { t->Move("w/a", "w2/a"); },
@@ -287,9 +305,9 @@ TEST_F(NodeMonitorTest, ReportsEveryKindOfChangeAsTheFolderViewReadsIt)
 				t->Move("w/a", "u/a");
 				t->Move("u/b", "w/b");
 			},
-			[none](NodeMonitorTest* t, auto& nodes) {
-				return std::vector<Report>{ t->Moved(t->fW, none, "a", nodes["w/a"]),
-					t->Moved(none, t->fW, "b", nodes["u/b"]) };
+			[](NodeMonitorTest* t, auto& nodes) {
+				return std::vector<Report>{ t->Moved(t->fW, kNone, "a", nodes["w/a"]),
+					t->Moved(kNone, t->fW, "b", nodes["u/b"]) };
 			} },
 		{ "rename over an existing entry", { "w/a", "w/b" },
 			[](NodeMonitorTest* t, auto& nodes) { t->Move("w/a", "w/b"); },
@@ -309,39 +327,42 @@ TEST_F(NodeMonitorTest, ReportsEveryKindOfChangeAsTheFolderViewReadsIt)
 					t->Created(t->fW, ".dotfile", nodes["d"]) };
 			} },
 	};
+}
 
-	for (const Scenario& scenario : scenarios) {
+// Makes the scenario's files, watches "w" and "w2", acts, and checks the
+// reports against the expected ones; then empties the folders again.
+void
+check_scenario(NodeMonitorTest* t, const Scenario& scenario)
+{
+	std::map<std::string, int64> nodes;
+	for (const std::string& file : scenario.files) {
+		ASSERT_TRUE(t->fFolder.MakeFile(file));
+		nodes[file] = node_of(t->fFolder / file);
+	}
+	t->fCollector->Clear();
+	ASSERT_EQ(B_OK, t->Watch("w", t->fTarget));
+	ASSERT_EQ(B_OK, t->Watch("w2", t->fTarget));
+
+	scenario.act(t, nodes);
+	std::vector<Report> expected = scenario.expect(t, nodes);
+	EXPECT_TRUE(t->fCollector->WaitForReports(expected.size()));
+	// Nothing beyond: a marker change comes after everything else.
+	ASSERT_TRUE(t->fFolder.MakeFile("w2/marker"));
+	EXPECT_TRUE(t->fCollector->WaitForReports(expected.size() + 1));
+	std::vector<Report> reports = t->fCollector->Reports();
+	ASSERT_FALSE(reports.empty());
+	EXPECT_EQ(t->Created(t->fW2, "marker", node_of(t->fFolder / "w2/marker")),
+		reports.back());
+	reports.pop_back();
+	EXPECT_EQ(expected, reports);
+	t->Reset();
+}
+
+TEST_F(NodeMonitorTest, ReportsEveryKindOfChangeAsTheFolderViewReadsIt)
+{
+	for (const Scenario& scenario : change_scenarios()) {
 		SCOPED_TRACE(scenario.title);
-		std::map<std::string, int64> nodes;
-		for (const std::string& file : scenario.files) {
-			ASSERT_TRUE(fFolder.MakeFile(file));
-			nodes[file] = node_of(fFolder / file);
-		}
-		fCollector->Clear();
-		ASSERT_EQ(B_OK, Watch("w", fTarget));
-		ASSERT_EQ(B_OK, Watch("w2", fTarget));
-
-		scenario.act(this, nodes);
-		std::vector<Report> expected = scenario.expect(this, nodes);
-		EXPECT_TRUE(fCollector->WaitForReports(expected.size()));
-		// Nothing beyond: a marker change comes after everything else.
-		ASSERT_TRUE(fFolder.MakeFile("w2/marker"));
-		EXPECT_TRUE(fCollector->WaitForReports(expected.size() + 1));
-		std::vector<Report> reports = fCollector->Reports();
-		ASSERT_FALSE(reports.empty());
-		EXPECT_EQ(Created(fW2, "marker", node_of(fFolder / "w2/marker")), reports.back());
-		reports.pop_back();
-		EXPECT_EQ(expected, reports);
-
-		ASSERT_EQ(B_OK, stop_watching(fTarget));
-		for (const char* folder : { "w", "w2", "u", "w/sub" }) {
-			BDirectory dir((fFolder / folder).c_str());
-			BEntry entry;
-			while (dir.GetNextEntry(&entry) == B_OK) {
-				if (!entry.IsDirectory() || BPath(&entry).Leaf()[0] == '.')
-					entry.Remove();
-			}
-		}
+		ASSERT_NO_FATAL_FAILURE(check_scenario(this, scenario));
 	}
 }
 
@@ -460,96 +481,106 @@ listing(const std::string& path)
 	return entries;
 }
 
-// Changes made while the reader is held are read late: by then a name may
-// stand for another node than the one its event was about. Whatever the
-// order, the reports must add up to the folder as it is, each entry once.
-TEST_F(NodeMonitorTest, LateReadChangesAddUpToTheFolder)
+struct LateCase {
+	const char* title;
+	std::vector<std::string> files;
+	std::function<void(NodeMonitorTest*)> act;
+};
+
+void
+make_file(NodeMonitorTest* t, const char* name)
 {
-	typedef std::function<void(NodeMonitorTest*)> Act;
-	struct Case {
-		const char* title;
-		std::vector<std::string> files;
-		Act act;
-	};
-	auto make = [](NodeMonitorTest* t, const char* name) {
-		ASSERT_TRUE(t->fFolder.MakeFile(name));
-	};
-	auto remove = [](NodeMonitorTest* t, const char* name) {
-		ASSERT_EQ(0, unlink((t->fFolder / name).c_str()));
-	};
-	std::vector<Case> cases = {
-		{ "create then remove", {}, [&](NodeMonitorTest* t) {
-			make(t, "w/x");
-			remove(t, "w/x");
+	ASSERT_TRUE(t->fFolder.MakeFile(name));
+}
+
+void
+remove_file(NodeMonitorTest* t, const char* name)
+{
+	ASSERT_EQ(0, unlink((t->fFolder / name).c_str()));
+}
+
+std::vector<LateCase>
+late_read_cases()
+{
+	return {
+		{ "create then remove", {}, [](NodeMonitorTest* t) {
+			make_file(t, "w/x");
+			remove_file(t, "w/x");
 		} },
-		{ "a name reused by another node", {}, [&](NodeMonitorTest* t) {
-			make(t, "w/x");
+		{ "a name reused by another node", {}, [](NodeMonitorTest* t) {
+			make_file(t, "w/x");
 			t->Move("w/x", "w/y");
-			make(t, "w/x");
+			make_file(t, "w/x");
 		} },
-		{ "rename a to b to c", { "w/a" }, [&](NodeMonitorTest* t) {
+		{ "rename a to b to c", { "w/a" }, [](NodeMonitorTest* t) {
 			t->Move("w/a", "w/b");
 			t->Move("w/b", "w/c");
 		} },
-		{ "removed and made again", { "w/a" }, [&](NodeMonitorTest* t) {
-			remove(t, "w/a");
-			make(t, "w/a");
+		{ "removed and made again", { "w/a" }, [](NodeMonitorTest* t) {
+			remove_file(t, "w/a");
+			make_file(t, "w/a");
 		} },
-		{ "names swapped", { "w/a", "w/b" }, [&](NodeMonitorTest* t) {
+		{ "names swapped", { "w/a", "w/b" }, [](NodeMonitorTest* t) {
 			t->Move("w/a", "w/t");
 			t->Move("w/b", "w/a");
 			t->Move("w/t", "w/b");
 		} },
 		{ "moved in, renamed, the name taken again", { "u/m" },
-			[&](NodeMonitorTest* t) {
+			[](NodeMonitorTest* t) {
 				t->Move("u/m", "w/m");
 				t->Move("w/m", "w/n");
-				make(t, "w/m");
+				make_file(t, "w/m");
 			} },
 		{ "moved out and a new one in its place", { "w/a" },
-			[&](NodeMonitorTest* t) {
+			[](NodeMonitorTest* t) {
 				t->Move("w/a", "w2/a");
-				make(t, "w/a");
+				make_file(t, "w/a");
 				t->Move("w/a", "w/b");
 				t->Move("w2/a", "w/a");
 			} },
 	};
+}
 
+// Makes the case's files, watches "w" and "w2", acts (with the reader held
+// when held), and checks that the reports replayed give the folders as they
+// are; then empties the folders again.
+void
+check_late_read(NodeMonitorTest* t, const LateCase& item, bool held)
+{
+	for (const std::string& file : item.files)
+		ASSERT_TRUE(t->fFolder.MakeFile(file));
+	t->fCollector->Clear();
+	ASSERT_EQ(B_OK, t->Watch("w", t->fTarget));
+	ASSERT_EQ(B_OK, t->Watch("w2", t->fTarget));
+	auto before = listing(t->fFolder / "w");
+
+	if (held)
+		BPrivate::node_monitor_hold_reader();
+	item.act(t);
+	if (held)
+		BPrivate::node_monitor_release_reader();
+	ASSERT_TRUE(BPrivate::node_monitor_wait_until_settled(20000000));
+	ASSERT_TRUE(t->fCollector->Sync());
+
+	std::vector<Report> reports = t->fCollector->Reports();
+	std::vector<Report> seeded;
+	for (const auto& [name, node] : before)
+		seeded.push_back(t->Created(t->fW, name, node));
+	seeded.insert(seeded.end(), reports.begin(), reports.end());
+	EXPECT_EQ(listing(t->fFolder / "w"), replay(seeded, t->fW));
+	EXPECT_EQ(listing(t->fFolder / "w2"), replay(reports, t->fW2));
+	t->Reset();
+}
+
+// Changes made while the reader is held are read late: by then a name may
+// stand for another node than the one its event was about. Whatever the
+// order, the reports must add up to the folder as it is, each entry once.
+TEST_F(NodeMonitorTest, LateReadChangesAddUpToTheFolder)
+{
 	for (bool held : { true, false }) {
-		for (const Case& item : cases) {
+		for (const LateCase& item : late_read_cases()) {
 			SCOPED_TRACE(std::string(item.title) + (held ? ", reader held" : ""));
-			for (const std::string& file : item.files)
-				ASSERT_TRUE(fFolder.MakeFile(file));
-			fCollector->Clear();
-			ASSERT_EQ(B_OK, Watch("w", fTarget));
-			ASSERT_EQ(B_OK, Watch("w2", fTarget));
-			auto before = listing(fFolder / "w");
-
-			if (held)
-				BPrivate::node_monitor_hold_reader();
-			item.act(this);
-			if (held)
-				BPrivate::node_monitor_release_reader();
-			ASSERT_TRUE(BPrivate::node_monitor_wait_until_settled(20000000));
-			ASSERT_TRUE(fCollector->Sync());
-
-			std::vector<Report> reports = fCollector->Reports();
-			std::vector<Report> seeded;
-			for (const auto& [name, node] : before)
-				seeded.push_back(Created(fW, name, node));
-			seeded.insert(seeded.end(), reports.begin(), reports.end());
-			EXPECT_EQ(listing(fFolder / "w"), replay(seeded, fW));
-			EXPECT_EQ(listing(fFolder / "w2"), replay(reports, fW2));
-
-			ASSERT_EQ(B_OK, stop_watching(fTarget));
-			for (const char* folder : { "w", "w2", "u" }) {
-				BDirectory dir((fFolder / folder).c_str());
-				BEntry entry;
-				while (dir.GetNextEntry(&entry) == B_OK) {
-					if (!entry.IsDirectory())
-						entry.Remove();
-				}
-			}
+			ASSERT_NO_FATAL_FAILURE(check_late_read(this, item, held));
 		}
 	}
 }
