@@ -32,6 +32,21 @@ MessageData::Find(const char* name) const
 }
 
 
+status_t
+MessageData::Lookup(const char* name, const Field** field,
+	type_code* type) const
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	*field = Find(name);
+	if (*field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (type != NULL)
+		*type = (*field)->type;
+	return B_OK;
+}
+
+
 MessageData::Field&
 MessageData::Append(const char* name, type_code type, bool fixedSize)
 {
@@ -72,26 +87,33 @@ MessageData::Reindex()
 
 namespace {
 
+// A value's bytes in the flattened layout, and back. Fixed-size types are
+// stored as they lie in memory; bool as one byte, a pointer as 64 bits, a
+// messenger as its three numbers.
 template<typename T>
 std::string
-AsBytes(const T& value)
+encode_value(const T& value)
 {
 	return std::string((const char*)&value, sizeof(T));
 }
 
 
-template<typename T>
-T
-FromBytes(const std::string& bytes)
+std::string
+encode_value(bool value)
 {
-	T value;
-	memcpy(&value, bytes.data(), sizeof(T));
-	return value;
+	return encode_value<uint8>(value ? 1 : 0);
 }
 
 
 std::string
-MessengerBytes(const BMessenger& messenger)
+encode_value(const void* pointer)
+{
+	return encode_value<uint64>((uint64)(uintptr_t)pointer);
+}
+
+
+std::string
+encode_value(const BMessenger& messenger)
 {
 	int32 words[3] = {messenger.Team(), messenger.Port(),
 		messenger.HandlerToken()};
@@ -99,31 +121,107 @@ MessengerBytes(const BMessenger& messenger)
 }
 
 
-BMessenger
-MessengerFromBytes(const std::string& bytes)
-{
-	int32 words[3];
-	memcpy(words, bytes.data(), sizeof(words));
-	BMessenger messenger;
-	messenger.SetTo(words[0], words[1], words[2]);
-	return messenger;
-}
-
-
 std::string
-NodeRefBytes(const node_ref& ref)
+encode_value(const node_ref& ref)
 {
 	int64 words[2] = {(int64)ref.device, (int64)ref.node};
 	return std::string((const char*)words, sizeof(words));
 }
 
 
-node_ref
-NodeRefFromBytes(const std::string& bytes)
+template<typename T>
+void
+decode_value(const std::string& bytes, T* value)
+{
+	memcpy(value, bytes.data(), sizeof(T));
+}
+
+
+void
+decode_value(const std::string& bytes, bool* value)
+{
+	*value = bytes[0] != 0;
+}
+
+
+void
+decode_value(const std::string& bytes, void** pointer)
+{
+	uint64 address;
+	decode_value(bytes, &address);
+	*pointer = (void*)(uintptr_t)address;
+}
+
+
+void
+decode_value(const std::string& bytes, BMessenger* messenger)
+{
+	int32 words[3];
+	memcpy(words, bytes.data(), sizeof(words));
+	messenger->SetTo(words[0], words[1], words[2]);
+}
+
+
+void
+decode_value(const std::string& bytes, node_ref* ref)
 {
 	int64 words[2];
 	memcpy(words, bytes.data(), sizeof(words));
-	return node_ref((dev_t)words[0], (ino_t)words[1]);
+	*ref = node_ref((dev_t)words[0], (ino_t)words[1]);
+}
+
+
+void
+decode_value(const std::string& bytes, const char** string)
+{
+	*string = bytes.data();
+}
+
+
+// A Find's lookup status, else B_BAD_VALUE when there is nowhere to put
+// the value.
+status_t
+with_output(status_t status, const void* output)
+{
+	if (status != B_OK)
+		return status;
+	return output != NULL ? B_OK : B_BAD_VALUE;
+}
+
+
+// The end of most Finds: the found value's bytes made into what the caller
+// asked for.
+template<typename T>
+status_t
+found_value(status_t status, const std::string* bytes, T* value)
+{
+	status = with_output(status, value);
+	if (status == B_OK)
+		decode_value(*bytes, value);
+	return status;
+}
+
+
+// The value of a string, a ref or a node_ref given by address; NULL is
+// refused.
+std::string
+encode_value_at(const char* string)
+{
+	return std::string(string, strlen(string) + 1);
+}
+
+
+std::string
+encode_value_at(const entry_ref* ref)
+{
+	return BPrivate::encode_ref(*ref, NULL);
+}
+
+
+std::string
+encode_value_at(const node_ref* ref)
+{
+	return encode_value(*ref);
 }
 
 } // namespace
@@ -212,16 +310,11 @@ status_t
 BMessage::GetInfo(const char* name, type_code* typeFound,
 	int32* countFound) const
 {
-	if (name == NULL)
-		return B_BAD_VALUE;
-	const Data::Field* field = fData->Find(name);
-	if (field == NULL)
-		return B_NAME_NOT_FOUND;
-	if (typeFound != NULL)
-		*typeFound = field->type;
-	if (countFound != NULL)
+	const Data::Field* field;
+	status_t status = fData->Lookup(name, &field, typeFound);
+	if (status == B_OK && countFound != NULL)
 		*countFound = (int32)field->values.size();
-	return B_OK;
+	return status;
 }
 
 
@@ -229,16 +322,11 @@ status_t
 BMessage::GetInfo(const char* name, type_code* typeFound,
 	bool* fixedSize) const
 {
-	if (name == NULL)
-		return B_BAD_VALUE;
-	const Data::Field* field = fData->Find(name);
-	if (field == NULL)
-		return B_NAME_NOT_FOUND;
-	if (typeFound != NULL)
-		*typeFound = field->type;
-	if (fixedSize != NULL)
+	const Data::Field* field;
+	status_t status = fData->Lookup(name, &field, typeFound);
+	if (status == B_OK && fixedSize != NULL)
 		*fixedSize = field->fixedSize;
-	return B_OK;
+	return status;
 }
 
 
@@ -330,14 +418,6 @@ BMessenger
 BMessage::ReturnAddress() const
 {
 	return fData->replyTo;
-}
-
-
-// The message a reply answers is not kept.
-const BMessage*
-BMessage::Previous() const
-{
-	return NULL;
 }
 
 
@@ -443,50 +523,6 @@ BMessage::_AddValue(const char* name, type_code type, std::string&& value,
 }
 
 
-status_t BMessage::AddRect(const char* name, BRect rect)
-	{ return _AddValue(name, B_RECT_TYPE, AsBytes(rect)); }
-status_t BMessage::AddPoint(const char* name, BPoint point)
-	{ return _AddValue(name, B_POINT_TYPE, AsBytes(point)); }
-status_t BMessage::AddInt8(const char* name, int8 value)
-	{ return _AddValue(name, B_INT8_TYPE, AsBytes(value)); }
-status_t BMessage::AddUInt8(const char* name, uint8 value)
-	{ return _AddValue(name, B_UINT8_TYPE, AsBytes(value)); }
-status_t BMessage::AddInt16(const char* name, int16 value)
-	{ return _AddValue(name, B_INT16_TYPE, AsBytes(value)); }
-status_t BMessage::AddUInt16(const char* name, uint16 value)
-	{ return _AddValue(name, B_UINT16_TYPE, AsBytes(value)); }
-status_t BMessage::AddInt32(const char* name, int32 value)
-	{ return _AddValue(name, B_INT32_TYPE, AsBytes(value)); }
-status_t BMessage::AddUInt32(const char* name, uint32 value)
-	{ return _AddValue(name, B_UINT32_TYPE, AsBytes(value)); }
-status_t BMessage::AddInt64(const char* name, int64 value)
-	{ return _AddValue(name, B_INT64_TYPE, AsBytes(value)); }
-status_t BMessage::AddUInt64(const char* name, uint64 value)
-	{ return _AddValue(name, B_UINT64_TYPE, AsBytes(value)); }
-status_t BMessage::AddBool(const char* name, bool value)
-	{ return _AddValue(name, B_BOOL_TYPE, AsBytes<uint8>(value ? 1 : 0)); }
-status_t BMessage::AddFloat(const char* name, float value)
-	{ return _AddValue(name, B_FLOAT_TYPE, AsBytes(value)); }
-status_t BMessage::AddDouble(const char* name, double value)
-	{ return _AddValue(name, B_DOUBLE_TYPE, AsBytes(value)); }
-status_t BMessage::AddColor(const char* name, rgb_color value)
-	{ return _AddValue(name, B_RGB_COLOR_TYPE, AsBytes(value)); }
-status_t BMessage::AddPointer(const char* name, const void* pointer)
-	{ return _AddValue(name, B_POINTER_TYPE, AsBytes<uint64>((uint64)(uintptr_t)pointer)); }
-status_t BMessage::AddMessenger(const char* name, BMessenger messenger)
-	{ return _AddValue(name, B_MESSENGER_TYPE, MessengerBytes(messenger)); }
-
-
-status_t
-BMessage::AddString(const char* name, const char* string)
-{
-	if (string == NULL)
-		return B_BAD_VALUE;
-	return _AddValue(name, B_STRING_TYPE, std::string(string, strlen(string) + 1),
-		false);
-}
-
-
 status_t
 BMessage::AddString(const char* name, const BString& string)
 {
@@ -495,31 +531,10 @@ BMessage::AddString(const char* name, const BString& string)
 
 
 status_t
-BMessage::AddRef(const char* name, const entry_ref* ref)
-{
-	if (ref == NULL)
-		return B_BAD_VALUE;
-	return _AddValue(name, B_REF_TYPE, BPrivate::encode_ref(*ref, NULL), false);
-}
-
-
-status_t
-BMessage::AddNodeRef(const char* name, const node_ref* ref)
-{
-	if (ref == NULL)
-		return B_BAD_VALUE;
-	return _AddValue(name, B_NODE_REF_TYPE, NodeRefBytes(*ref));
-}
-
-
-status_t
 BMessage::AddMessage(const char* name, const BMessage* message)
 {
-	if (message == NULL)
-		return B_BAD_VALUE;
 	std::string flat;
-	status_t status = BPrivate::write_flattened_message(*message->fData,
-		message->what, &flat);
+	status_t status = _Flatten(message, &flat);
 	if (status != B_OK)
 		return status;
 	return _AddValue(name, B_MESSAGE_TYPE, std::move(flat), false);
@@ -534,6 +549,109 @@ BMessage::AddData(const char* name, type_code type, const void* data,
 		return B_BAD_VALUE;
 	return _AddValue(name, type, std::string((const char*)data, numBytes),
 		isFixedSize);
+}
+
+
+// A nested message's value: its flattened form.
+status_t
+BMessage::_Flatten(const BMessage* message, std::string* flat)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	return BPrivate::write_flattened_message(*message->fData, message->what,
+		flat);
+}
+
+
+// #pragma mark - the typed families
+
+// Each type's Add, Find and Replace, as the kits name them one by one; the
+// bodies are the same but for the type, its code and its encoding.
+#define DEFINE_FIXED_TYPE(Name, Type, FoundType, TypeCode) \
+	status_t BMessage::Add##Name(const char* name, Type value) \
+		{ return _AddValue(name, TypeCode, encode_value(value)); } \
+	status_t BMessage::Find##Name(const char* name, FoundType* value) const \
+		{ return Find##Name(name, 0, value); } \
+	status_t BMessage::Find##Name(const char* name, int32 index, \
+		FoundType* value) const \
+	{ \
+		const std::string* bytes = NULL; \
+		status_t status = _FindValue(name, TypeCode, index, &bytes); \
+		return found_value(status, bytes, value); \
+	} \
+	status_t BMessage::Replace##Name(const char* name, Type value) \
+		{ return Replace##Name(name, 0, value); } \
+	status_t BMessage::Replace##Name(const char* name, int32 index, \
+		Type value) \
+		{ return _ReplaceValue(name, TypeCode, index, encode_value(value)); }
+
+DEFINE_FIXED_TYPE(Rect, BRect, BRect, B_RECT_TYPE)
+DEFINE_FIXED_TYPE(Point, BPoint, BPoint, B_POINT_TYPE)
+DEFINE_FIXED_TYPE(Int8, int8, int8, B_INT8_TYPE)
+DEFINE_FIXED_TYPE(UInt8, uint8, uint8, B_UINT8_TYPE)
+DEFINE_FIXED_TYPE(Int16, int16, int16, B_INT16_TYPE)
+DEFINE_FIXED_TYPE(UInt16, uint16, uint16, B_UINT16_TYPE)
+DEFINE_FIXED_TYPE(Int32, int32, int32, B_INT32_TYPE)
+DEFINE_FIXED_TYPE(UInt32, uint32, uint32, B_UINT32_TYPE)
+DEFINE_FIXED_TYPE(Int64, int64, int64, B_INT64_TYPE)
+DEFINE_FIXED_TYPE(UInt64, uint64, uint64, B_UINT64_TYPE)
+DEFINE_FIXED_TYPE(Bool, bool, bool, B_BOOL_TYPE)
+DEFINE_FIXED_TYPE(Float, float, float, B_FLOAT_TYPE)
+DEFINE_FIXED_TYPE(Double, double, double, B_DOUBLE_TYPE)
+DEFINE_FIXED_TYPE(Color, rgb_color, rgb_color, B_RGB_COLOR_TYPE)
+DEFINE_FIXED_TYPE(Pointer, const void*, void*, B_POINTER_TYPE)
+DEFINE_FIXED_TYPE(Messenger, BMessenger, BMessenger, B_MESSENGER_TYPE)
+
+#undef DEFINE_FIXED_TYPE
+
+
+// Types given by address, which may not be NULL. Refs and strings are of
+// variable size; a ref is read back by FindRef, which checks it.
+#define DEFINE_ADDRESSED_TYPE(Name, Type, TypeCode, FixedSize) \
+	status_t BMessage::Add##Name(const char* name, const Type* value) \
+	{ \
+		if (value == NULL) \
+			return B_BAD_VALUE; \
+		return _AddValue(name, TypeCode, encode_value_at(value), FixedSize); \
+	} \
+	status_t BMessage::Replace##Name(const char* name, const Type* value) \
+		{ return Replace##Name(name, 0, value); } \
+	status_t BMessage::Replace##Name(const char* name, int32 index, \
+		const Type* value) \
+	{ \
+		if (value == NULL) \
+			return B_BAD_VALUE; \
+		return _ReplaceValue(name, TypeCode, index, encode_value_at(value)); \
+	}
+
+DEFINE_ADDRESSED_TYPE(String, char, B_STRING_TYPE, false)
+DEFINE_ADDRESSED_TYPE(Ref, entry_ref, B_REF_TYPE, false)
+DEFINE_ADDRESSED_TYPE(NodeRef, node_ref, B_NODE_REF_TYPE, true)
+
+#undef DEFINE_ADDRESSED_TYPE
+
+
+status_t BMessage::FindString(const char* name, const char** string) const
+	{ return FindString(name, 0, string); }
+
+status_t
+BMessage::FindString(const char* name, int32 index, const char** string) const
+{
+	const std::string* bytes = NULL;
+	status_t status = _FindValue(name, B_STRING_TYPE, index, &bytes);
+	return found_value(status, bytes, string);
+}
+
+
+status_t BMessage::FindNodeRef(const char* name, node_ref* ref) const
+	{ return FindNodeRef(name, 0, ref); }
+
+status_t
+BMessage::FindNodeRef(const char* name, int32 index, node_ref* ref) const
+{
+	const std::string* bytes = NULL;
+	status_t status = _FindValue(name, B_NODE_REF_TYPE, index, &bytes);
+	return found_value(status, bytes, ref);
 }
 
 
@@ -584,100 +702,16 @@ status_t
 BMessage::_FindValue(const char* name, type_code type, int32 index,
 	const std::string** value) const
 {
-	if (name == NULL)
-		return B_BAD_VALUE;
-	const Data::Field* field = fData->Find(name);
-	if (field == NULL)
-		return B_NAME_NOT_FOUND;
+	const Data::Field* field;
+	status_t status = fData->Lookup(name, &field);
+	if (status != B_OK)
+		return status;
 	if (type != B_ANY_TYPE && field->type != type)
 		return B_BAD_TYPE;
 	if (index < 0 || (size_t)index >= field->values.size())
 		return B_BAD_INDEX;
 	*value = &field->values[index];
 	return B_OK;
-}
-
-
-// The end of every Find: the lookup's status, else the found value's bytes
-// made into what the caller asked for.
-template<typename T, typename Convert>
-static status_t
-FindAs(status_t status, const std::string* value, T* out, Convert convert)
-{
-	if (status != B_OK)
-		return status;
-	if (out == NULL)
-		return B_BAD_VALUE;
-	*out = convert(*value);
-	return B_OK;
-}
-
-
-#define DEFINE_FIND(Name, Type, TypeCode) \
-	status_t BMessage::Find##Name(const char* name, Type* value) const \
-		{ return Find##Name(name, 0, value); } \
-	status_t BMessage::Find##Name(const char* name, int32 index, \
-		Type* value) const \
-	{ \
-		const std::string* bytes = NULL; \
-		status_t status = _FindValue(name, TypeCode, index, &bytes); \
-		return FindAs(status, bytes, value, FromBytes<Type>); \
-	}
-
-DEFINE_FIND(Rect, BRect, B_RECT_TYPE)
-DEFINE_FIND(Point, BPoint, B_POINT_TYPE)
-DEFINE_FIND(Int8, int8, B_INT8_TYPE)
-DEFINE_FIND(UInt8, uint8, B_UINT8_TYPE)
-DEFINE_FIND(Int16, int16, B_INT16_TYPE)
-DEFINE_FIND(UInt16, uint16, B_UINT16_TYPE)
-DEFINE_FIND(Int32, int32, B_INT32_TYPE)
-DEFINE_FIND(UInt32, uint32, B_UINT32_TYPE)
-DEFINE_FIND(Int64, int64, B_INT64_TYPE)
-DEFINE_FIND(UInt64, uint64, B_UINT64_TYPE)
-DEFINE_FIND(Float, float, B_FLOAT_TYPE)
-DEFINE_FIND(Double, double, B_DOUBLE_TYPE)
-DEFINE_FIND(Color, rgb_color, B_RGB_COLOR_TYPE)
-
-#undef DEFINE_FIND
-
-
-status_t BMessage::FindBool(const char* name, bool* value) const
-	{ return FindBool(name, 0, value); }
-
-status_t
-BMessage::FindBool(const char* name, int32 index, bool* value) const
-{
-	const std::string* bytes = NULL;
-	status_t status = _FindValue(name, B_BOOL_TYPE, index, &bytes);
-	return FindAs(status, bytes, value,
-		[](const std::string& data) { return data[0] != 0; });
-}
-
-
-status_t BMessage::FindPointer(const char* name, void** pointer) const
-	{ return FindPointer(name, 0, pointer); }
-
-status_t
-BMessage::FindPointer(const char* name, int32 index, void** pointer) const
-{
-	const std::string* bytes = NULL;
-	status_t status = _FindValue(name, B_POINTER_TYPE, index, &bytes);
-	return FindAs(status, bytes, pointer, [](const std::string& data) {
-		return (void*)(uintptr_t)FromBytes<uint64>(data);
-	});
-}
-
-
-status_t BMessage::FindMessenger(const char* name, BMessenger* messenger) const
-	{ return FindMessenger(name, 0, messenger); }
-
-status_t
-BMessage::FindMessenger(const char* name, int32 index,
-	BMessenger* messenger) const
-{
-	const std::string* bytes = NULL;
-	status_t status = _FindValue(name, B_MESSENGER_TYPE, index, &bytes);
-	return FindAs(status, bytes, messenger, MessengerFromBytes);
 }
 
 
@@ -688,28 +722,15 @@ status_t
 BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
 {
 	const std::string* bytes = NULL;
-	status_t status = _FindValue(name, B_REF_TYPE, index, &bytes);
+	status_t status = with_output(
+		_FindValue(name, B_REF_TYPE, index, &bytes), ref);
 	if (status != B_OK)
 		return status;
-	if (ref == NULL)
-		return B_BAD_VALUE;
 	entry_ref found;
 	if (!BPrivate::decode_ref(*bytes, &found, NULL))
 		return B_BAD_DATA;
 	*ref = found;
 	return B_OK;
-}
-
-
-status_t BMessage::FindNodeRef(const char* name, node_ref* ref) const
-	{ return FindNodeRef(name, 0, ref); }
-
-status_t
-BMessage::FindNodeRef(const char* name, int32 index, node_ref* ref) const
-{
-	const std::string* bytes = NULL;
-	status_t status = _FindValue(name, B_NODE_REF_TYPE, index, &bytes);
-	return FindAs(status, bytes, ref, NodeRefFromBytes);
 }
 
 
@@ -720,28 +741,16 @@ status_t
 BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
 {
 	const std::string* bytes = NULL;
-	status_t status = _FindValue(name, B_MESSAGE_TYPE, index, &bytes);
+	status_t status = with_output(
+		_FindValue(name, B_MESSAGE_TYPE, index, &bytes), message);
 	if (status != B_OK)
 		return status;
-	if (message == NULL || message == this)
+	if (message == this)
 		return B_BAD_VALUE;
 	status = message->Unflatten(bytes->data(), (ssize_t)bytes->size());
 	// A stored copy is no delivery: it owes its sender nothing.
 	message->fData->replyOwed = false;
 	return status;
-}
-
-
-status_t BMessage::FindString(const char* name, const char** string) const
-	{ return FindString(name, 0, string); }
-
-status_t
-BMessage::FindString(const char* name, int32 index, const char** string) const
-{
-	const std::string* bytes = NULL;
-	status_t status = _FindValue(name, B_STRING_TYPE, index, &bytes);
-	return FindAs(status, bytes, string,
-		[](const std::string& data) { return data.data(); });
 }
 
 
@@ -752,11 +761,9 @@ status_t
 BMessage::FindString(const char* name, int32 index, BString* string) const
 {
 	const char* text = NULL;
-	status_t status = FindString(name, index, &text);
+	status_t status = with_output(FindString(name, index, &text), string);
 	if (status != B_OK)
 		return status;
-	if (string == NULL)
-		return B_BAD_VALUE;
 	string->SetTo(text);
 	return B_OK;
 }
@@ -809,63 +816,22 @@ status_t
 BMessage::_ReplaceValue(const char* name, type_code type, int32 index,
 	std::string&& value)
 {
-	if (name == NULL)
-		return B_BAD_VALUE;
+	// The lookup checks the type before the index.
+	const std::string* found;
+	status_t status = _FindValue(name, type, index, &found);
+	if (status != B_OK)
+		return status;
 	Data::Field* field = fData->Find(name);
-	if (field == NULL)
-		return B_NAME_NOT_FOUND;
 	if (field->type != type)
 		return B_BAD_TYPE;
-	if (index < 0 || (size_t)index >= field->values.size())
-		return B_BAD_INDEX;
-	status_t status = BPrivate::validate_message_value(type, value.data(),
+	status = BPrivate::validate_message_value(type, value.data(),
 		value.size(), 0);
 	if (status != B_OK)
 		return B_BAD_VALUE;
-	if (field->fixedSize && field->values[index].size() != value.size())
+	if (field->fixedSize && found->size() != value.size())
 		return B_BAD_VALUE;
 	field->values[index] = std::move(value);
 	return B_OK;
-}
-
-
-#define DEFINE_REPLACE(Name, Type, TypeCode, Bytes) \
-	status_t BMessage::Replace##Name(const char* name, Type value) \
-		{ return Replace##Name(name, 0, value); } \
-	status_t BMessage::Replace##Name(const char* name, int32 index, Type value) \
-		{ return _ReplaceValue(name, TypeCode, index, Bytes); }
-
-DEFINE_REPLACE(Rect, BRect, B_RECT_TYPE, AsBytes(value))
-DEFINE_REPLACE(Point, BPoint, B_POINT_TYPE, AsBytes(value))
-DEFINE_REPLACE(Int8, int8, B_INT8_TYPE, AsBytes(value))
-DEFINE_REPLACE(UInt8, uint8, B_UINT8_TYPE, AsBytes(value))
-DEFINE_REPLACE(Int16, int16, B_INT16_TYPE, AsBytes(value))
-DEFINE_REPLACE(UInt16, uint16, B_UINT16_TYPE, AsBytes(value))
-DEFINE_REPLACE(Int32, int32, B_INT32_TYPE, AsBytes(value))
-DEFINE_REPLACE(UInt32, uint32, B_UINT32_TYPE, AsBytes(value))
-DEFINE_REPLACE(Int64, int64, B_INT64_TYPE, AsBytes(value))
-DEFINE_REPLACE(UInt64, uint64, B_UINT64_TYPE, AsBytes(value))
-DEFINE_REPLACE(Bool, bool, B_BOOL_TYPE, AsBytes<uint8>(value ? 1 : 0))
-DEFINE_REPLACE(Float, float, B_FLOAT_TYPE, AsBytes(value))
-DEFINE_REPLACE(Double, double, B_DOUBLE_TYPE, AsBytes(value))
-DEFINE_REPLACE(Color, rgb_color, B_RGB_COLOR_TYPE, AsBytes(value))
-DEFINE_REPLACE(Pointer, const void*, B_POINTER_TYPE,
-	AsBytes<uint64>((uint64)(uintptr_t)value))
-DEFINE_REPLACE(Messenger, BMessenger, B_MESSENGER_TYPE, MessengerBytes(value))
-
-#undef DEFINE_REPLACE
-
-
-status_t BMessage::ReplaceString(const char* name, const char* string)
-	{ return ReplaceString(name, 0, string); }
-
-status_t
-BMessage::ReplaceString(const char* name, int32 index, const char* string)
-{
-	if (string == NULL)
-		return B_BAD_VALUE;
-	return _ReplaceValue(name, B_STRING_TYPE, index,
-		std::string(string, strlen(string) + 1));
 }
 
 
@@ -876,41 +842,14 @@ status_t BMessage::ReplaceString(const char* name, int32 index,
 	{ return ReplaceString(name, index, string.String()); }
 
 
-status_t BMessage::ReplaceRef(const char* name, const entry_ref* ref)
-	{ return ReplaceRef(name, 0, ref); }
-
-status_t
-BMessage::ReplaceRef(const char* name, int32 index, const entry_ref* ref)
-{
-	if (ref == NULL)
-		return B_BAD_VALUE;
-	return _ReplaceValue(name, B_REF_TYPE, index, BPrivate::encode_ref(*ref, NULL));
-}
-
-
-status_t BMessage::ReplaceNodeRef(const char* name, const node_ref* ref)
-	{ return ReplaceNodeRef(name, 0, ref); }
-
-status_t
-BMessage::ReplaceNodeRef(const char* name, int32 index, const node_ref* ref)
-{
-	if (ref == NULL)
-		return B_BAD_VALUE;
-	return _ReplaceValue(name, B_NODE_REF_TYPE, index, NodeRefBytes(*ref));
-}
-
-
 status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)
 	{ return ReplaceMessage(name, 0, message); }
 
 status_t
 BMessage::ReplaceMessage(const char* name, int32 index, const BMessage* message)
 {
-	if (message == NULL)
-		return B_BAD_VALUE;
 	std::string flat;
-	status_t status = BPrivate::write_flattened_message(*message->fData,
-		message->what, &flat);
+	status_t status = _Flatten(message, &flat);
 	if (status != B_OK)
 		return status;
 	return _ReplaceValue(name, B_MESSAGE_TYPE, index, std::move(flat));
@@ -938,8 +877,10 @@ BMessage::ReplaceData(const char* name, type_code type, int32 index,
 
 // #pragma mark - comparing and testing
 
-static bool
-SameField(const BPrivate::MessageData::Field& a,
+namespace {
+
+bool
+same_field(const BPrivate::MessageData::Field& a,
 	const BPrivate::MessageData::Field& b, bool deep)
 {
 	if (a.name != b.name || a.type != b.type || a.values.size() != b.values.size())
@@ -958,6 +899,8 @@ SameField(const BPrivate::MessageData::Field& a,
 	return true;
 }
 
+} // namespace
+
 
 bool
 BMessage::HasSameData(const BMessage& other, bool ignoreFieldOrder,
@@ -970,7 +913,7 @@ BMessage::HasSameData(const BMessage& other, bool ignoreFieldOrder,
 	for (size_t i = 0; i < mine.size(); i++) {
 		const Data::Field* counterpart = ignoreFieldOrder
 			? other.fData->Find(mine[i].name.c_str()) : &theirs[i];
-		if (counterpart == NULL || !SameField(mine[i], *counterpart, deep))
+		if (counterpart == NULL || !same_field(mine[i], *counterpart, deep))
 			return false;
 	}
 	return true;

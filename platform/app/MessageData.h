@@ -38,6 +38,10 @@ struct MessageData {
 
 	Field* Find(const char* name);
 	const Field* Find(const char* name) const;
+	// B_BAD_VALUE for no name, B_NAME_NOT_FOUND for a missing field; type,
+	// when given, gets the field's.
+	status_t Lookup(const char* name, const Field** field,
+		type_code* type = NULL) const;
 	Field& Append(const char* name, type_code type, bool fixedSize);
 	void Erase(size_t position);
 	void Clear();

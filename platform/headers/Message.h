@@ -52,7 +52,6 @@ public:
 	bool IsSourceWaiting() const;
 	bool IsSourceRemote() const;
 	BMessenger ReturnAddress() const;
-	const BMessage* Previous() const;
 	bool WasDropped() const;
 	// The drop point in screen coordinates.
 	BPoint DropPoint(BPoint* offset = NULL) const;
@@ -241,6 +240,7 @@ private:
 		const std::string** value) const;
 	status_t _ReplaceValue(const char* name, type_code type, int32 index,
 		std::string&& value);
+	static status_t _Flatten(const BMessage* message, std::string* flat);
 
 	struct Data;
 	std::unique_ptr<Data> fData;

@@ -103,6 +103,110 @@ TEST(MessageFields, ReplaceNeedsAnExistingValueOfTheType)
 	EXPECT_TRUE(message.GetBool("b"));
 }
 
+template<typename Found, typename T>
+bool
+same_value(const Found& found, const T& given)
+{
+	return found == given;
+}
+
+bool
+same_value(const node_ref& found, const node_ref* given)
+{
+	return found == *given;
+}
+
+// One type's Add, Replace and Find: the field gets the type's code, a
+// replaced value reads back, the value beside it stays, and a field of
+// another type is refused.
+template<typename T, typename Found>
+void
+expect_typed_family(type_code type, T first, T later,
+	status_t (BMessage::*add)(const char*, T),
+	status_t (BMessage::*replace)(const char*, int32, T),
+	status_t (BMessage::*find)(const char*, int32, Found*) const)
+{
+	BMessage message;
+	ASSERT_EQ(B_OK, (message.*add)("f", first));
+	ASSERT_EQ(B_OK, (message.*add)("f", first));
+	EXPECT_EQ(B_OK, (message.*replace)("f", 1, later));
+	type_code stored = 0;
+	EXPECT_EQ(B_OK, message.GetInfo("f", &stored));
+	EXPECT_EQ(type, stored);
+	Found value{};
+	EXPECT_EQ(B_OK, (message.*find)("f", 1, &value));
+	EXPECT_TRUE(same_value(value, later));
+	EXPECT_EQ(B_OK, (message.*find)("f", 0, &value));
+	EXPECT_TRUE(same_value(value, first));
+	message.AddString("s", "text");
+	EXPECT_EQ(B_BAD_TYPE, (message.*replace)("s", 0, later));
+}
+
+TEST(MessageFields, EveryTypedFamilyKeepsItsOwnType)
+{
+	SCOPED_TRACE("each type in turn");
+	expect_typed_family<BRect, BRect>(B_RECT_TYPE, BRect(0, 0, 1, 1),
+		BRect(2, 3, 4, 5), &BMessage::AddRect, &BMessage::ReplaceRect,
+		&BMessage::FindRect);
+	expect_typed_family<BPoint, BPoint>(B_POINT_TYPE, BPoint(1, 2),
+		BPoint(3, 4), &BMessage::AddPoint, &BMessage::ReplacePoint,
+		&BMessage::FindPoint);
+	expect_typed_family<int8, int8>(B_INT8_TYPE, -1, 7, &BMessage::AddInt8,
+		&BMessage::ReplaceInt8, &BMessage::FindInt8);
+	expect_typed_family<uint8, uint8>(B_UINT8_TYPE, 1, 255,
+		&BMessage::AddUInt8, &BMessage::ReplaceUInt8, &BMessage::FindUInt8);
+	expect_typed_family<int16, int16>(B_INT16_TYPE, -300, 300,
+		&BMessage::AddInt16, &BMessage::ReplaceInt16, &BMessage::FindInt16);
+	expect_typed_family<uint16, uint16>(B_UINT16_TYPE, 1, 65535,
+		&BMessage::AddUInt16, &BMessage::ReplaceUInt16,
+		&BMessage::FindUInt16);
+	expect_typed_family<int32, int32>(B_INT32_TYPE, -70000, 70000,
+		&BMessage::AddInt32, &BMessage::ReplaceInt32, &BMessage::FindInt32);
+	expect_typed_family<uint32, uint32>(B_UINT32_TYPE, 1, 0xffffffff,
+		&BMessage::AddUInt32, &BMessage::ReplaceUInt32,
+		&BMessage::FindUInt32);
+	expect_typed_family<int64, int64>(B_INT64_TYPE, -1, 1LL << 40,
+		&BMessage::AddInt64, &BMessage::ReplaceInt64, &BMessage::FindInt64);
+	expect_typed_family<uint64, uint64>(B_UINT64_TYPE, 1, ~0ULL,
+		&BMessage::AddUInt64, &BMessage::ReplaceUInt64,
+		&BMessage::FindUInt64);
+	expect_typed_family<bool, bool>(B_BOOL_TYPE, false, true,
+		&BMessage::AddBool, &BMessage::ReplaceBool, &BMessage::FindBool);
+	expect_typed_family<float, float>(B_FLOAT_TYPE, 0.5f, -2.25f,
+		&BMessage::AddFloat, &BMessage::ReplaceFloat, &BMessage::FindFloat);
+	expect_typed_family<double, double>(B_DOUBLE_TYPE, 0.5, 1e300,
+		&BMessage::AddDouble, &BMessage::ReplaceDouble,
+		&BMessage::FindDouble);
+	expect_typed_family<rgb_color, rgb_color>(B_RGB_COLOR_TYPE,
+		make_color(1, 2, 3), make_color(4, 5, 6, 7), &BMessage::AddColor,
+		&BMessage::ReplaceColor, &BMessage::FindColor);
+	int here;
+	expect_typed_family<const void*, void*>(B_POINTER_TYPE, NULL, &here,
+		&BMessage::AddPointer, &BMessage::ReplacePointer,
+		&BMessage::FindPointer);
+	BMessenger someone;
+	someone.SetTo(1, 2, 3);
+	expect_typed_family<BMessenger, BMessenger>(B_MESSENGER_TYPE,
+		BMessenger(), someone, &BMessage::AddMessenger,
+		&BMessage::ReplaceMessenger, &BMessage::FindMessenger);
+	node_ref folder(1, 2), file(3, 4);
+	expect_typed_family<const node_ref*, node_ref>(B_NODE_REF_TYPE, &folder,
+		&file, &BMessage::AddNodeRef, &BMessage::ReplaceNodeRef,
+		&BMessage::FindNodeRef);
+}
+
+TEST(MessageFields, HasChecksTheType)
+{
+	BMessage message;
+	message.AddBool("b", true);
+	message.AddInt64("i", 1);
+	EXPECT_TRUE(message.HasBool("b"));
+	EXPECT_FALSE(message.HasBool("i"));
+	EXPECT_TRUE(message.HasInt64("i"));
+	EXPECT_FALSE(message.HasInt64("i", 1));
+	EXPECT_FALSE(message.HasInt64("b"));
+}
+
 TEST(MessageFields, RemoveValuesAndNames)
 {
 	BMessage message;
