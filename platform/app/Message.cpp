@@ -94,7 +94,7 @@ template<typename T>
 std::string
 encode_value(const T& value)
 {
-	return std::string((const char*)&value, sizeof(T));
+	return BPrivate::value_bytes(value);
 }
 
 
@@ -133,7 +133,7 @@ template<typename T>
 void
 decode_value(const std::string& bytes, T* value)
 {
-	memcpy(value, bytes.data(), sizeof(T));
+	*value = BPrivate::value_from_bytes<T>(bytes);
 }
 
 
@@ -147,9 +147,7 @@ decode_value(const std::string& bytes, bool* value)
 void
 decode_value(const std::string& bytes, void** pointer)
 {
-	uint64 address;
-	decode_value(bytes, &address);
-	*pointer = (void*)(uintptr_t)address;
+	*pointer = (void*)(uintptr_t)BPrivate::value_from_bytes<uint64>(bytes);
 }
 
 

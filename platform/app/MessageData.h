@@ -3,6 +3,7 @@
 
 #include <Message.h>
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,25 @@ struct MessageData {
 	void Clear();
 	void Reindex();
 };
+
+// A fixed-size value's bytes in the flattened layout (as it lies in memory),
+// and back from at least sizeof(T) bytes.
+template<typename T>
+std::string
+value_bytes(const T& value)
+{
+	return std::string((const char*)&value, sizeof(T));
+}
+
+
+template<typename T>
+T
+value_from_bytes(const std::string& bytes)
+{
+	T value;
+	memcpy(&value, bytes.data(), sizeof(T));
+	return value;
+}
 
 // Checks one value against the layout its type demands; depth is the
 // nesting level of the message holding it (0 for the outermost).

@@ -5,19 +5,22 @@
 #include <Node.h>
 
 #include "MessageData.h"
+#include "MessagePrivate.h"
 
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+using BPrivate::value_from_bytes;
+
 namespace {
 
 std::string
-Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 std::string
-Format(const char* format, ...)
+formatted(const char* format, ...)
 {
 	char buffer[256];
 	va_list args;
@@ -30,22 +33,22 @@ Format(const char* format, ...)
 
 // 'ABCD' when all four bytes are printable, else 0x41424300.
 std::string
-CodeText(uint32 code)
+code_text(uint32 code)
 {
 	char chars[4];
 	for (int i = 0; i < 4; i++) {
 		chars[i] = (char)((code >> (24 - 8 * i)) & 0xff);
 		if (chars[i] < 0x20 || chars[i] > 0x7e)
-			return Format("0x%08" PRIx32, code);
+			return formatted("0x%08" PRIx32, code);
 	}
-	return Format("'%c%c%c%c'", chars[0], chars[1], chars[2], chars[3]);
+	return formatted("'%c%c%c%c'", chars[0], chars[1], chars[2], chars[3]);
 }
 
 
 // A C-like quoted text: quotes and backslashes escaped, other
 // unprintable bytes as \xNN.
 std::string
-Quoted(const char* text, size_t length)
+quoted(const char* text, size_t length)
 {
 	std::string out = "\"";
 	for (size_t i = 0; i < length; i++) {
@@ -54,7 +57,7 @@ Quoted(const char* text, size_t length)
 			out += '\\';
 			out += (char)c;
 		} else if (c < 0x20 || c == 0x7f)
-			out += Format("\\x%02x", c);
+			out += formatted("\\x%02x", c);
 		else
 			out += (char)c;
 	}
@@ -62,140 +65,162 @@ Quoted(const char* text, size_t length)
 }
 
 
-template<typename T>
-T
-Value(const std::string& bytes)
-{
-	T value;
-	memcpy(&value, bytes.data(), sizeof(T));
-	return value;
-}
-
-
 std::string
-HexBytes(const std::string& bytes)
+hex_bytes(const std::string& bytes)
 {
 	const size_t kShown = 64;
-	std::string out = Format("%zu bytes", bytes.size());
+	std::string out = formatted("%zu bytes", bytes.size());
 	for (size_t i = 0; i < bytes.size() && i < kShown; i++)
-		out += Format(" %02x", (unsigned char)bytes[i]);
+		out += formatted(" %02x", (unsigned char)bytes[i]);
 	if (bytes.size() > kShown)
 		out += " ...";
 	return out;
 }
 
 
-void Print(const BMessage& message, int depth, std::string* out);
-
-
-std::string
-ValueText(type_code type, const std::string& bytes, int depth)
+// Numbers and bool; false for any other type.
+bool
+number_text(type_code type, const std::string& bytes, std::string* text)
 {
 	switch (type) {
 		case B_BOOL_TYPE:
-			return bytes[0] ? "bool(true)" : "bool(false)";
+			*text = bytes[0] ? "bool(true)" : "bool(false)";
+			return true;
 		case B_INT8_TYPE:
-			return Format("int8(%d)", Value<int8>(bytes));
+			*text = formatted("int8(%d)", value_from_bytes<int8>(bytes));
+			return true;
 		case B_UINT8_TYPE:
-			return Format("uint8(%u)", Value<uint8>(bytes));
+			*text = formatted("uint8(%u)", value_from_bytes<uint8>(bytes));
+			return true;
 		case B_INT16_TYPE:
-			return Format("int16(%d)", Value<int16>(bytes));
+			*text = formatted("int16(%d)", value_from_bytes<int16>(bytes));
+			return true;
 		case B_UINT16_TYPE:
-			return Format("uint16(%u)", Value<uint16>(bytes));
+			*text = formatted("uint16(%u)", value_from_bytes<uint16>(bytes));
+			return true;
 		case B_INT32_TYPE:
-			return Format("int32(%" PRId32 ")", Value<int32>(bytes));
+			*text = formatted("int32(%" PRId32 ")",
+				value_from_bytes<int32>(bytes));
+			return true;
 		case B_UINT32_TYPE:
-			return Format("uint32(%" PRIu32 ")", Value<uint32>(bytes));
+			*text = formatted("uint32(%" PRIu32 ")",
+				value_from_bytes<uint32>(bytes));
+			return true;
 		case B_INT64_TYPE:
-			return Format("int64(%" PRId64 ")", Value<int64>(bytes));
+			*text = formatted("int64(%" PRId64 ")",
+				value_from_bytes<int64>(bytes));
+			return true;
 		case B_UINT64_TYPE:
-			return Format("uint64(%" PRIu64 ")", Value<uint64>(bytes));
+			*text = formatted("uint64(%" PRIu64 ")",
+				value_from_bytes<uint64>(bytes));
+			return true;
 		case B_FLOAT_TYPE:
-			return Format("float(%g)", Value<float>(bytes));
+			*text = formatted("float(%g)", value_from_bytes<float>(bytes));
+			return true;
 		case B_DOUBLE_TYPE:
-			return Format("double(%g)", Value<double>(bytes));
+			*text = formatted("double(%g)", value_from_bytes<double>(bytes));
+			return true;
 		case B_POINTER_TYPE:
-			return Format("pointer(0x%" PRIx64 ")", Value<uint64>(bytes));
-		case B_POINT_TYPE:
-		{
-			BPoint point = Value<BPoint>(bytes);
-			return Format("BPoint(%g, %g)", point.x, point.y);
-		}
-		case B_RECT_TYPE:
-		{
-			BRect rect = Value<BRect>(bytes);
-			return Format("BRect(%g, %g, %g, %g)", rect.left, rect.top,
-				rect.right, rect.bottom);
-		}
-		case B_RGB_COLOR_TYPE:
-		{
-			rgb_color color = Value<rgb_color>(bytes);
-			return Format("rgb_color(%u, %u, %u, %u)", color.red, color.green,
-				color.blue, color.alpha);
-		}
-		case B_MESSENGER_TYPE:
-		{
-			int32 words[3];
-			memcpy(words, bytes.data(), sizeof(words));
-			return Format("BMessenger(team=%" PRId32 ", port=%" PRId32
-				", token=%" PRId32 ")", words[0], words[1], words[2]);
-		}
-		case B_NODE_REF_TYPE:
-		{
-			int64 words[2];
-			memcpy(words, bytes.data(), sizeof(words));
-			return Format("node_ref(device=%" PRId64 ", node=%" PRId64 ")",
-				words[0], words[1]);
-		}
+			*text = formatted("pointer(0x%" PRIx64 ")",
+				value_from_bytes<uint64>(bytes));
+			return true;
+	}
+	return false;
+}
+
+
+// The kits' fixed-size structures; false for any other type.
+bool
+structure_text(type_code type, const std::string& bytes, std::string* text)
+{
+	if (type == B_POINT_TYPE) {
+		BPoint point = value_from_bytes<BPoint>(bytes);
+		*text = formatted("BPoint(%g, %g)", point.x, point.y);
+	} else if (type == B_RECT_TYPE) {
+		BRect rect = value_from_bytes<BRect>(bytes);
+		*text = formatted("BRect(%g, %g, %g, %g)", rect.left, rect.top,
+			rect.right, rect.bottom);
+	} else if (type == B_RGB_COLOR_TYPE) {
+		rgb_color color = value_from_bytes<rgb_color>(bytes);
+		*text = formatted("rgb_color(%u, %u, %u, %u)", color.red, color.green,
+			color.blue, color.alpha);
+	} else if (type == B_MESSENGER_TYPE) {
+		int32 words[3];
+		memcpy(words, bytes.data(), sizeof(words));
+		*text = formatted("BMessenger(team=%" PRId32 ", port=%" PRId32
+			", token=%" PRId32 ")", words[0], words[1], words[2]);
+	} else if (type == B_NODE_REF_TYPE) {
+		int64 words[2];
+		memcpy(words, bytes.data(), sizeof(words));
+		*text = formatted("node_ref(device=%" PRId64 ", node=%" PRId64 ")",
+			words[0], words[1]);
+	} else
+		return false;
+	return true;
+}
+
+
+std::string
+ref_text(const std::string& bytes)
+{
+	entry_ref ref;
+	if (!BPrivate::decode_ref(bytes, &ref, NULL))
+		return "entry_ref(?)";
+	std::string name = ref.name != NULL
+		? quoted(ref.name, strlen(ref.name)) : "NULL";
+	return formatted("entry_ref(device=%" PRId64 ", directory=%" PRId64
+		", name=", (int64)ref.device, (int64)ref.directory) + name + ")";
+}
+
+
+void print_message(const BMessage& message, int depth, std::string* out);
+
+
+std::string
+nested_message_text(const std::string& bytes, int depth)
+{
+	BMessage nested;
+	if (nested.Unflatten(bytes.data(), bytes.size()) != B_OK)
+		return "BMessage(?)";
+	std::string text;
+	print_message(nested, depth, &text);
+	return text;
+}
+
+
+std::string
+value_text(type_code type, const std::string& bytes, int depth)
+{
+	std::string text;
+	if (number_text(type, bytes, &text) || structure_text(type, bytes, &text))
+		return text;
+	switch (type) {
 		case B_STRING_TYPE:
-			return "string(" + Quoted(bytes.data(), bytes.size() - 1) + ")";
+			return "string(" + quoted(bytes.data(), bytes.size() - 1) + ")";
 		case B_REF_TYPE:
-		{
-			entry_ref ref;
-			if (!BPrivate::decode_ref(bytes, &ref, NULL))
-				return "entry_ref(?)";
-			std::string name = ref.name != NULL
-				? Quoted(ref.name, strlen(ref.name)) : "NULL";
-			return Format("entry_ref(device=%" PRId64 ", directory=%" PRId64
-				", name=", (int64)ref.device, (int64)ref.directory) + name + ")";
-		}
+			return ref_text(bytes);
 		case B_MESSAGE_TYPE:
-		{
-			BMessage nested;
-			if (nested.Unflatten(bytes.data(), bytes.size()) != B_OK)
-				return "BMessage(?)";
-			std::string text;
-			Print(nested, depth, &text);
-			return text;
-		}
+			return nested_message_text(bytes, depth);
 		default:
-			return CodeText(type) + "(" + HexBytes(bytes) + ")";
+			return code_text(type) + "(" + hex_bytes(bytes) + ")";
 	}
 }
 
 
 void
-Print(const BMessage& message, int depth, std::string* out)
+print_message(const BMessage& message, int depth, std::string* out)
 {
-	*out += "BMessage(" + CodeText(message.what) + ") {\n";
+	*out += "BMessage(" + code_text(message.what) + ") {\n";
 	std::string indent(depth + 1, '\t');
-	char* name;
-	type_code type;
-	int32 count;
-	for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type, &count)
-			== B_OK; i++) {
-		for (int32 j = 0; j < count; j++) {
-			const void* data;
-			ssize_t size;
-			if (message.FindData(name, type, j, &data, &size) != B_OK)
-				continue;
+	BPrivate::for_each_message_value(message,
+		[&](const char* name, type_code type, int32 index, int32 count,
+			const void* data, ssize_t size) {
 			*out += indent + name;
 			if (count > 1)
-				*out += Format("[%" PRId32 "]", j);
-			*out += " = " + ValueText(type, std::string((const char*)data,
+				*out += formatted("[%" PRId32 "]", index);
+			*out += " = " + value_text(type, std::string((const char*)data,
 				size), depth + 1) + "\n";
-		}
-	}
+		});
 	*out += std::string(depth, '\t') + "}";
 }
 
@@ -223,7 +248,7 @@ void
 BMessage::PrintToStream() const
 {
 	std::string text;
-	Print(*this, 0, &text);
+	print_message(*this, 0, &text);
 	text += "\n";
 	fwrite(text.data(), 1, text.size(), stdout);
 }

@@ -103,4 +103,26 @@ MessagePrivate::Flatten(std::string* out) const
 	return write_flattened_message(*fMessage->fData, fMessage->what, out);
 }
 
+
+status_t
+for_each_message_value(const BMessage& message,
+	const MessageValueVisitor& visit)
+{
+	char* name;
+	type_code type;
+	int32 count;
+	for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type, &count)
+			== B_OK; i++) {
+		for (int32 j = 0; j < count; j++) {
+			const void* data;
+			ssize_t size;
+			status_t status = message.FindData(name, type, j, &data, &size);
+			if (status != B_OK)
+				return status;
+			visit(name, type, j, count, data, size);
+		}
+	}
+	return B_OK;
+}
+
 } // namespace BPrivate

@@ -3,6 +3,7 @@
 
 #include <Message.h>
 
+#include <functional>
 #include <string>
 
 namespace BPrivate {
@@ -60,6 +61,13 @@ public:
 private:
 	BMessage* fMessage;
 };
+
+// Calls visit with every value of every field, fields in order; stops at
+// and returns the first value that cannot be read back (B_OK otherwise).
+typedef std::function<void(const char* name, type_code type, int32 index,
+	int32 count, const void* data, ssize_t size)> MessageValueVisitor;
+status_t for_each_message_value(const BMessage& message,
+	const MessageValueVisitor& visit);
 
 } // namespace BPrivate
 

@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <Node.h>
 
+#include "app/MessagePrivate.h"
 #include "storage/RefPaths.h"
 
 #include <cstdio>
@@ -21,19 +22,14 @@ status_t register_ref_directory(dev_t, ino_t, const char*) { return B_ENTRY_NOT_
 status_t BMessage::SendReply(uint32, BHandler*) { return B_OK; }
 
 
-static void
-Use(const BMessage& message, int depth)
+namespace {
+
+void
+use(const BMessage& message, int depth)
 {
-	char* name;
-	type_code type;
-	int32 count;
-	for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type, &count)
-			== B_OK; i++) {
-		for (int32 j = 0; j < count; j++) {
-			const void* data;
-			ssize_t size;
-			if (message.FindData(name, type, j, &data, &size) != B_OK)
-				abort();
+	status_t status = BPrivate::for_each_message_value(message,
+		[&](const char* name, type_code type, int32 j, int32,
+			const void*, ssize_t size) {
 			entry_ref ref;
 			BMessage nested;
 			const char* text;
@@ -51,12 +47,15 @@ Use(const BMessage& message, int depth)
 					if (message.FindMessage(name, j, &nested) != B_OK)
 						abort();
 					if (depth < 3)
-						Use(nested, depth + 1);
+						use(nested, depth + 1);
 					break;
 			}
-		}
-	}
+		});
+	if (status != B_OK)
+		abort();
 }
+
+} // namespace
 
 
 extern "C" int
@@ -78,7 +77,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 			abort();
 		return 0;
 	}
-	Use(message, 0);
+	use(message, 0);
 	message.PrintToStream();
 
 	ssize_t flatSize = message.FlattenedSize();
