@@ -110,11 +110,85 @@ is_solid(const pattern& p, uint8 value)
 }
 
 
+// A B_CMAP8 palette as pixels, each entry made when first used: a mini
+// icon uses a few of them.
+class PaletteCache {
+public:
+	explicit PaletteCache(const rgb_color* palette) : fPalette(palette) {}
+
+	uint32 Pixel(uint8 index)
+	{
+		if (!fMade[index]) {
+			fPixels[index] = FrameBuffer::PackOpaque(fPalette[index]);
+			fMade[index] = true;
+		}
+		return fPixels[index];
+	}
+
+private:
+	const rgb_color* fPalette;
+	uint32 fPixels[256];
+	bool fMade[256] = {};
+};
+
+
+// What one DrawBitmap works from, set up once for all its rows.
+struct BitmapBlit {
+	const BitmapSource& bitmap;
+	PaletteCache& palette;
+	drawing_mode mode;
+	uint32 high;
+	uint32 low;
+	// Source pixels, and the device pixels they go to.
+	IntRect from;
+	IntRect to;
+	bool unscaled;
+	// Scaled by the same whole number both ways, or 0.
+	int32 factor;
+};
+
+
+// The palette a B_CMAP8 bitmap draws with: its own, else the system's.
+const rgb_color*
+palette_of(const BitmapSource& bitmap)
+{
+	if (bitmap.space != B_CMAP8 || bitmap.palette != NULL)
+		return bitmap.palette;
+	const color_map* map = system_colors();
+	return map != NULL ? map->color_list : NULL;
+}
+
+
+// Whether the painter can read the bitmap: a known space, rows long enough,
+// and a palette for B_CMAP8.
+bool
+is_drawable(const BitmapSource& bitmap)
+{
+	if (bitmap.bits == NULL || bitmap.width <= 0 || bitmap.height <= 0)
+		return false;
+	int32 minimumRow;
+	switch (bitmap.space) {
+		case B_CMAP8:
+			minimumRow = bitmap.width;
+			if (palette_of(bitmap) == NULL)
+				return false;
+			break;
+		case B_RGB32:
+		case B_RGBA32:
+			minimumRow = bitmap.width * 4;
+			break;
+		default:
+			return false;
+	}
+	return bitmap.bytesPerRow >= minimumRow;
+}
+
+
 // One row of a B_CMAP8 bitmap drawn unscaled in B_OP_OVER or B_OP_COPY:
-// row[x] takes source[x]. Palette entries become pixels when first met.
+// row[x] takes source[x].
 inline void
 copy_icon_row(uint32* row, const uint8* source, int32 left, int32 right,
-	drawing_mode mode, const rgb_color* palette, uint32* colors, bool* made)
+	drawing_mode mode, PaletteCache& palette)
 {
 	for (int32 x = left; x <= right; x++) {
 		uint8 index = source[x];
@@ -123,11 +197,86 @@ copy_icon_row(uint32* row, const uint8* source, int32 left, int32 right,
 				row[x] = 0xffffffff;
 			continue;
 		}
-		if (!made[index]) {
-			colors[index] = FrameBuffer::PackOpaque(palette[index]);
-			made[index] = true;
+		row[x] = palette.Pixel(index);
+	}
+}
+
+
+// The mini icon's case, kept tight: a B_CMAP8 row in B_OP_OVER or B_OP_COPY,
+// whole pixels, each source pixel factor device pixels across (1, or the
+// screen's scale).
+void
+draw_icon_row(const BitmapBlit& blit, const uint8* sourceRow, uint32* row,
+	const IntRect& part)
+{
+	const IntRect& from = blit.from;
+	const IntRect& to = blit.to;
+	int32 factor = blit.factor;
+	int32 left = std::max(part.left, to.left - from.left * factor);
+	int32 right = std::min(part.right,
+		to.left + (blit.bitmap.width - from.left) * factor - 1);
+	if (factor == 1) {
+		copy_icon_row(row, sourceRow + (from.left - to.left), left, right,
+			blit.mode, blit.palette);
+		return;
+	}
+	for (int32 x = left; x <= right;) {
+		int32 sx = from.left + (x - to.left) / factor;
+		int32 end = std::min(right, to.left + (sx - from.left + 1) * factor - 1);
+		uint8 index = sourceRow[sx];
+		if (index == B_TRANSPARENT_MAGIC_CMAP8) {
+			if (blit.mode == B_OP_COPY)
+				std::fill(row + x, row + end + 1, kWhite);
+			x = end + 1;
+			continue;
 		}
-		row[x] = colors[index];
+		std::fill(row + x, row + end + 1, blit.palette.Pixel(index));
+		x = end + 1;
+	}
+}
+
+
+// One row of any bitmap in any mode, scaled to any size.
+void
+draw_bitmap_row(const BitmapBlit& blit, const uint8* sourceRow, uint32* row,
+	const IntRect& part)
+{
+	const BitmapSource& bitmap = blit.bitmap;
+	const IntRect& from = blit.from;
+	const IntRect& to = blit.to;
+	const uint32 transparent32
+		= FrameBuffer::PackColor(B_TRANSPARENT_32_BIT) & 0x00ffffff;
+	for (int32 x = part.left; x <= part.right; x++) {
+		int32 sx = blit.unscaled ? from.left + (x - to.left) : from.left
+			+ (int32)((int64)(x - to.left) * from.Width() / to.Width());
+		if (sx < 0 || sx >= bitmap.width)
+			continue;
+		uint32 src;
+		uint32 alpha = 255;
+		bool transparent;
+		if (bitmap.space == B_CMAP8) {
+			uint8 index = sourceRow[sx];
+			transparent = index == B_TRANSPARENT_MAGIC_CMAP8;
+			src = transparent ? kWhite : blit.palette.Pixel(index);
+		} else {
+			src = ((const uint32*)sourceRow)[sx];
+			if (bitmap.space == B_RGBA32) {
+				alpha = src >> 24;
+				transparent = alpha == 0;
+			} else {
+				transparent = (src & 0x00ffffff) == transparent32;
+			}
+		}
+		if (blit.mode == B_OP_COPY) {
+			row[x] = src | 0xff000000;
+			continue;
+		}
+		if (transparent)
+			continue;
+		if (bitmap.space == B_RGBA32 && blit.mode == B_OP_OVER)
+			row[x] = blend(row[x], src, alpha);
+		else
+			row[x] = combine(blit.mode, row[x], src, alpha, blit.high, blit.low);
 	}
 }
 
@@ -424,130 +573,37 @@ Painter::DrawBitmap(const BitmapSource& bitmap, BPoint where)
 void
 Painter::DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest)
 {
-	if (fTarget == NULL || bitmap.bits == NULL || bitmap.width <= 0
-		|| bitmap.height <= 0 || !source.IsValid() || !dest.IsValid())
+	if (fTarget == NULL || !is_drawable(bitmap) || !source.IsValid()
+		|| !dest.IsValid())
 		return;
-	const rgb_color* palette = bitmap.palette;
-	if (bitmap.space == B_CMAP8 && palette == NULL) {
-		const color_map* map = system_colors();
-		if (map == NULL)
-			return;
-		palette = map->color_list;
-	}
-	int32 minimumRow;
-	switch (bitmap.space) {
-		case B_CMAP8:
-			minimumRow = bitmap.width;
-			break;
-		case B_RGB32:
-		case B_RGBA32:
-			minimumRow = bitmap.width * 4;
-			break;
-		default:
-			return;
-	}
-	if (bitmap.bytesPerRow < minimumRow)
-		return;
-
-	// The palette as pixels, each entry made when first used: a mini icon
-	// uses a few of them.
-	uint32 colors[256];
-	bool made[256] = {};
-
+	PaletteCache palette(palette_of(bitmap));
 	dest.OffsetBy(fOrigin);
 	IntRect to = _ToDevice(pixel_rect(dest));
 	IntRect from = pixel_rect(source);
-	uint32 high = FrameBuffer::PackColor(fHigh);
-	uint32 low = FrameBuffer::PackColor(fLow);
-	const uint8* bits = (const uint8*)bitmap.bits;
-	bool unscaled = from.Width() == to.Width() && from.Height() == to.Height();
-	// Scaled by the same whole number both ways, or 0.
 	int32 factor = to.Width() % from.Width() == 0
 		&& to.Height() == to.Width() / from.Width() * from.Height()
 		? to.Width() / from.Width() : 0;
-	const uint32 transparent32
-		= FrameBuffer::PackColor(B_TRANSPARENT_32_BIT) & 0x00ffffff;
+	BitmapBlit blit{bitmap, palette, fMode, FrameBuffer::PackColor(fHigh),
+		FrameBuffer::PackColor(fLow), from, to,
+		from.Width() == to.Width() && from.Height() == to.Height(), factor};
+	bool iconCase = factor > 0 && bitmap.space == B_CMAP8
+		&& (fMode == B_OP_OVER || fMode == B_OP_COPY);
 
+	const uint8* bits = (const uint8*)bitmap.bits;
 	for (const IntRect& clip : fClip.Rects()) {
 		IntRect part = intersect_rects(to, clip);
 		if (!part.IsValid())
 			continue;
 		for (int32 y = part.top; y <= part.bottom; y++) {
-			int32 sy = unscaled ? from.top + (y - to.top) : from.top
+			int32 sy = blit.unscaled ? from.top + (y - to.top) : from.top
 				+ (int32)((int64)(y - to.top) * from.Height() / to.Height());
 			if (sy < 0 || sy >= bitmap.height)
 				continue;
 			const uint8* sourceRow = bits + (size_t)sy * bitmap.bytesPerRow;
-			uint32* row = fTarget->Row(y);
-			if (factor > 0 && bitmap.space == B_CMAP8
-				&& (fMode == B_OP_OVER || fMode == B_OP_COPY)) {
-				// The mini icon's case, kept tight: whole pixels, each
-				// source pixel factor device pixels across (1, or the
-				// screen's scale).
-				int32 left = std::max(part.left, to.left - from.left * factor);
-				int32 right = std::min(part.right,
-					to.left + (bitmap.width - from.left) * factor - 1);
-				if (factor == 1) {
-					copy_icon_row(row, sourceRow + (from.left - to.left), left,
-						right, fMode, palette, colors, made);
-					continue;
-				}
-				for (int32 x = left; x <= right;) {
-					int32 sx = from.left + (x - to.left) / factor;
-					int32 end = std::min(right,
-						to.left + (sx - from.left + 1) * factor - 1);
-					uint8 index = sourceRow[sx];
-					if (index == B_TRANSPARENT_MAGIC_CMAP8) {
-						if (fMode == B_OP_COPY)
-							std::fill(row + x, row + end + 1, kWhite);
-						x = end + 1;
-						continue;
-					}
-					if (!made[index]) {
-						colors[index] = FrameBuffer::PackOpaque(palette[index]);
-						made[index] = true;
-					}
-					std::fill(row + x, row + end + 1, colors[index]);
-					x = end + 1;
-				}
-				continue;
-			}
-			for (int32 x = part.left; x <= part.right; x++) {
-				int32 sx = unscaled ? from.left + (x - to.left) : from.left
-					+ (int32)((int64)(x - to.left) * from.Width() / to.Width());
-				if (sx < 0 || sx >= bitmap.width)
-					continue;
-				uint32 src;
-				uint32 alpha = 255;
-				bool transparent;
-				if (bitmap.space == B_CMAP8) {
-					uint8 index = sourceRow[sx];
-					transparent = index == B_TRANSPARENT_MAGIC_CMAP8;
-					if (!transparent && !made[index]) {
-						colors[index] = FrameBuffer::PackOpaque(palette[index]);
-						made[index] = true;
-					}
-					src = transparent ? kWhite : colors[index];
-				} else {
-					src = ((const uint32*)sourceRow)[sx];
-					if (bitmap.space == B_RGBA32) {
-						alpha = src >> 24;
-						transparent = alpha == 0;
-					} else {
-						transparent = (src & 0x00ffffff) == transparent32;
-					}
-				}
-				if (fMode == B_OP_COPY) {
-					row[x] = src | 0xff000000;
-					continue;
-				}
-				if (transparent)
-					continue;
-				if (bitmap.space == B_RGBA32 && fMode == B_OP_OVER)
-					row[x] = blend(row[x], src, alpha);
-				else
-					row[x] = combine(fMode, row[x], src, alpha, high, low);
-			}
+			if (iconCase)
+				draw_icon_row(blit, sourceRow, fTarget->Row(y), part);
+			else
+				draw_bitmap_row(blit, sourceRow, fTarget->Row(y), part);
 		}
 	}
 }
