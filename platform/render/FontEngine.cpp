@@ -75,19 +75,31 @@ struct FontEngine::Data {
 };
 
 
-// Asks fontconfig for the best file for a pattern; false when it has none.
-static bool
-match_font(const char* request, std::string* file, int* index,
-	std::string* family, std::string* style)
+namespace {
+
+// fontconfig's best font for pattern, with the configuration's and the
+// defaults' substitutions; takes pattern (which may be NULL) and gives the
+// match to the caller, NULL when there is none.
+FcPattern*
+best_match(FcPattern* pattern)
 {
-	FcPattern* pattern = FcNameParse((const FcChar8*)request);
 	if (pattern == NULL)
-		return false;
+		return NULL;
 	FcConfigSubstitute(NULL, pattern, FcMatchPattern);
 	FcDefaultSubstitute(pattern);
 	FcResult result;
 	FcPattern* match = FcFontMatch(NULL, pattern, &result);
 	FcPatternDestroy(pattern);
+	return match;
+}
+
+
+// Asks fontconfig for the best file for a pattern; false when it has none.
+bool
+match_font(const char* request, std::string* file, int* index,
+	std::string* family, std::string* style)
+{
+	FcPattern* match = best_match(FcNameParse((const FcChar8*)request));
 	if (match == NULL)
 		return false;
 
@@ -108,6 +120,8 @@ match_font(const char* request, std::string* file, int* index,
 	FcPatternDestroy(match);
 	return found;
 }
+
+}	// namespace
 
 
 FontEngine&
@@ -318,11 +332,7 @@ FontEngine::_FallbackFace(Face* face, uint32 character)
 		FcCharSetDestroy(charset);
 	}
 	FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)face->family.c_str());
-	FcConfigSubstitute(NULL, pattern, FcMatchPattern);
-	FcDefaultSubstitute(pattern);
-	FcResult result;
-	FcPattern* match = FcFontMatch(NULL, pattern, &result);
-	FcPatternDestroy(pattern);
+	FcPattern* match = best_match(pattern);
 	if (match == NULL)
 		return NULL;
 
