@@ -34,7 +34,7 @@ const char* const kSystemFolders[] = {
 
 
 std::string
-RealPath(const char* path)
+real_path(const char* path)
 {
 	char resolved[PATH_MAX];
 	if (realpath(path, resolved) == NULL)
@@ -44,7 +44,7 @@ RealPath(const char* path)
 
 
 bool
-IsSystemLibrary(const std::string& path)
+is_system_library(const std::string& path)
 {
 	for (const char* folder : kSystemFolders) {
 		if (path.compare(0, strlen(folder), folder) == 0)
@@ -58,7 +58,7 @@ IsSystemLibrary(const std::string& path)
 // often below a system folder (/usr/lib/tuckbox), and names it in its run
 // path.
 bool
-IsInFolders(const std::string& path, const std::vector<std::string>& folders)
+is_in_folders(const std::string& path, const std::vector<std::string>& folders)
 {
 	std::string folder = path.substr(0, path.rfind('/'));
 	for (const std::string& candidate : folders) {
@@ -70,17 +70,17 @@ IsInFolders(const std::string& path, const std::vector<std::string>& folders)
 
 
 std::string
-PlatformLibraryPath()
+platform_library_path()
 {
 	Dl_info info;
 	if (dladdr((void*)&register_app_images, &info) == 0 || info.dli_fname == NULL)
 		return std::string();
-	return RealPath(info.dli_fname);
+	return real_path(info.dli_fname);
 }
 
 
 std::string
-EscapedSignature(const char* signature)
+escaped_signature(const char* signature)
 {
 	std::string out;
 	for (size_t i = 0; signature[i] != '\0'; i++) {
@@ -101,13 +101,13 @@ EscapedSignature(const char* signature)
 
 
 int
-CollectImage(struct dl_phdr_info* info, size_t, void* data)
+collect_image(struct dl_phdr_info* info, size_t, void* data)
 {
 	// The program itself has no name here; it is no loadable image.
 	if (info->dlpi_name == NULL || info->dlpi_name[0] != '/')
 		return 0;
 	auto* paths = (std::vector<std::string>*)data;
-	std::string path = RealPath(info->dlpi_name);
+	std::string path = real_path(info->dlpi_name);
 	if (!path.empty())
 		paths->push_back(path);
 	return 0;
@@ -134,7 +134,7 @@ struct ImageTable {
 
 
 ImageTable&
-Images()
+images()
 {
 	static ImageTable table;
 	return table;
@@ -148,7 +148,7 @@ app_images_record_path(const char* signature, std::string* path)
 {
 	if (signature == NULL || signature[0] == '\0' || path == NULL)
 		return B_BAD_VALUE;
-	std::string name = EscapedSignature(signature);
+	std::string name = escaped_signature(signature);
 	if (name.size() >= B_FILE_NAME_LENGTH)
 		return B_NAME_TOO_LONG;
 	std::string folder;
@@ -168,14 +168,14 @@ register_app_images(const char* signature)
 		return status;
 
 	std::vector<std::string> loaded;
-	dl_iterate_phdr(CollectImage, &loaded);
-	std::string platform = PlatformLibraryPath();
+	dl_iterate_phdr(collect_image, &loaded);
+	std::string platform = platform_library_path();
 	std::vector<std::string> ownFolders = program_run_path();
 	std::string content;
 	for (const std::string& path : loaded) {
 		if (path == platform || path.find('\n') != std::string::npos)
 			continue;
-		if (IsSystemLibrary(path) && !IsInFolders(path, ownFolders))
+		if (is_system_library(path) && !is_in_folders(path, ownFolders))
 			continue;
 		content += path + "\n";
 	}
@@ -220,8 +220,8 @@ load_image(const char* path, void** handle)
 	if (image == NULL)
 		return B_MISSING_LIBRARY;
 	*handle = image;
-	std::string real = RealPath(path);
-	return Images().IdFor(real.empty() ? std::string(path) : real);
+	std::string real = real_path(path);
+	return images().IdFor(real.empty() ? std::string(path) : real);
 }
 
 
@@ -230,8 +230,8 @@ loaded_image_id(const char* path)
 {
 	if (path == NULL)
 		return B_BAD_VALUE;
-	std::string real = RealPath(path);
-	return Images().IdFor(real.empty() ? std::string(path) : real);
+	std::string real = real_path(path);
+	return images().IdFor(real.empty() ? std::string(path) : real);
 }
 
 } // namespace BPrivate

@@ -19,7 +19,7 @@ const char* const kSharedIconName = "tuckbox";
 
 // The prefix's own icon folder, beside the program's bin folder.
 std::string
-ScalableIconBesideProgram(const std::string& name)
+scalable_icon_beside_program(const std::string& name)
 {
 	std::string executable = executable_path();
 	std::string bin = executable.substr(0, executable.rfind('/'));
@@ -37,7 +37,7 @@ get_application_icon(int32 size, std::vector<uint8>* rgba)
 		return B_BAD_VALUE;
 	for (const std::string& name : {program_name(),
 			std::string(kSharedIconName)}) {
-		std::string path = ScalableIconBesideProgram(name);
+		std::string path = scalable_icon_beside_program(name);
 		if (access(path.c_str(), R_OK) == 0
 			&& read_icon_rgba(path.c_str(), size, rgba) == B_OK)
 			return B_OK;

@@ -22,7 +22,7 @@ const char* const kAddOnField = "add_on";
 
 
 std::string
-DemangledName(const std::type_info& type)
+demangled_name(const std::type_info& type)
 {
 	int status = 0;
 	char* name = abi::__cxa_demangle(type.name(), NULL, NULL, &status);
@@ -38,7 +38,7 @@ DemangledName(const std::type_info& type)
 // with className possibly qualified by namespaces ("A::B"). Empty for names
 // that are no plain (non-template) class name.
 std::string
-InstantiateSymbol(const char* className)
+instantiate_symbol(const char* className)
 {
 	std::string symbol = "_ZN";
 	const char* part = className;
@@ -65,7 +65,7 @@ InstantiateSymbol(const char* className)
 
 
 int
-CollectName(struct dl_phdr_info* info, size_t, void* data)
+collect_name(struct dl_phdr_info* info, size_t, void* data)
 {
 	auto* names = (std::vector<std::string>*)data;
 	names->push_back(info->dlpi_name != NULL ? info->dlpi_name : "");
@@ -77,10 +77,10 @@ CollectName(struct dl_phdr_info* info, size_t, void* data)
 // RTLD_DEFAULT does not see; RTLD_NOLOAD hands out handles only for
 // objects already there.
 void*
-SearchLoadedImages(const char* symbol)
+search_loaded_images(const char* symbol)
 {
 	std::vector<std::string> names;
-	dl_iterate_phdr(CollectName, &names);
+	dl_iterate_phdr(collect_name, &names);
 	for (const std::string& name : names) {
 		void* handle = dlopen(name.empty() ? NULL : name.c_str(),
 			RTLD_NOW | RTLD_NOLOAD);
@@ -96,14 +96,14 @@ SearchLoadedImages(const char* symbol)
 
 
 instantiation_func
-FindInLoadedImages(const char* className, image_id* id)
+find_in_loaded_images(const char* className, image_id* id)
 {
-	std::string symbol = InstantiateSymbol(className);
+	std::string symbol = instantiate_symbol(className);
 	if (symbol.empty())
 		return NULL;
 	void* function = dlsym(RTLD_DEFAULT, symbol.c_str());
 	if (function == NULL)
-		function = SearchLoadedImages(symbol.c_str());
+		function = search_loaded_images(symbol.c_str());
 	if (function == NULL)
 		return NULL;
 	if (id != NULL) {
@@ -118,9 +118,9 @@ FindInLoadedImages(const char* className, image_id* id)
 
 
 instantiation_func
-FindInAddOns(const char* className, const char* signature, image_id* id)
+find_in_add_ons(const char* className, const char* signature, image_id* id)
 {
-	std::string symbol = InstantiateSymbol(className);
+	std::string symbol = instantiate_symbol(className);
 	std::vector<std::string> paths;
 	if (symbol.empty() || signature == NULL
 		|| BPrivate::get_app_images(signature, &paths) != B_OK)
@@ -142,13 +142,13 @@ FindInAddOns(const char* className, const char* signature, image_id* id)
 
 
 instantiation_func
-FindFunction(const char* className, const char* signature, image_id* id)
+find_function(const char* className, const char* signature, image_id* id)
 {
 	if (className == NULL)
 		return NULL;
-	instantiation_func function = FindInLoadedImages(className, id);
+	instantiation_func function = find_in_loaded_images(className, id);
 	if (function == NULL)
-		function = FindInAddOns(className, signature, id);
+		function = find_in_add_ons(className, signature, id);
 	return function;
 }
 
@@ -177,7 +177,7 @@ BArchivable::Archive(BMessage* into, bool) const
 {
 	if (into == NULL)
 		return B_BAD_VALUE;
-	return into->AddString(kClassField, DemangledName(typeid(*this)).c_str());
+	return into->AddString(kClassField, demangled_name(typeid(*this)).c_str());
 }
 
 
@@ -208,14 +208,14 @@ validate_instantiation(BMessage* from, const char* className)
 instantiation_func
 find_instantiation_func(const char* className, const char* signature)
 {
-	return FindFunction(className, signature, NULL);
+	return find_function(className, signature, NULL);
 }
 
 
 instantiation_func
 find_instantiation_func(const char* className)
 {
-	return FindFunction(className, NULL, NULL);
+	return find_function(className, NULL, NULL);
 }
 
 
@@ -224,7 +224,7 @@ find_instantiation_func(BMessage* archive)
 {
 	if (archive == NULL)
 		return NULL;
-	return FindFunction(archive->FindString(kClassField),
+	return find_function(archive->FindString(kClassField),
 		archive->FindString(kAddOnField), NULL);
 }
 
@@ -247,7 +247,7 @@ instantiate_object(BMessage* from, image_id* id)
 		return NULL;
 	}
 	image_id image = B_BAD_IMAGE_ID;
-	instantiation_func function = FindFunction(className,
+	instantiation_func function = find_function(className,
 		from->FindString(kAddOnField), &image);
 	if (function == NULL) {
 		errno = B_BAD_VALUE;

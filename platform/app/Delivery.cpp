@@ -12,15 +12,19 @@
 
 namespace BPrivate {
 
+namespace {
+
 // Short, so that a peer that stopped reading cannot hold up whoever drops
 // a message meant for it.
-static const bigtime_t kNoReplyTimeout = 2000000;
+const bigtime_t kNoReplyTimeout = 2000000;
 
 // How often a sender waiting on another team looks whether that team can
 // still answer, and how long it then waits for a reply the team may have
 // sent just before it went, still on its way through our port's reader.
-static const bigtime_t kPeerCheckInterval = 200000;
-static const bigtime_t kLastReplyGrace = 300000;
+const bigtime_t kPeerCheckInterval = 200000;
+const bigtime_t kLastReplyGrace = 300000;
+
+} // namespace
 
 
 team_id
@@ -55,7 +59,9 @@ drop_message(BMessage* message)
 }
 
 
-static status_t
+namespace {
+
+status_t
 deliver_local(BMessage* message, const BMessenger& target)
 {
 	PortRegistry& registry = PortRegistry::Default();
@@ -78,6 +84,8 @@ deliver_local(BMessage* message, const BMessenger& target)
 		discard_message(message);
 	return status;
 }
+
+} // namespace
 
 
 void
@@ -119,9 +127,11 @@ deliver_message(BMessage* message, const BMessenger& target,
 }
 
 
+namespace {
+
 // Waits on slot for the reply of another team; B_BAD_PORT_ID once that team
 // is gone (died, or closed its end) and no reply came.
-static BMessage*
+BMessage*
 pop_remote_reply(PortQueue& slot, team_id team, bigtime_t timeout,
 	status_t* status)
 {
@@ -148,6 +158,8 @@ pop_remote_reply(PortQueue& slot, team_id team, bigtime_t timeout,
 		}
 	}
 }
+
+} // namespace
 
 
 status_t

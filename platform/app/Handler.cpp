@@ -11,11 +11,15 @@
 
 using BPrivate::PortRegistry;
 
-static char*
+namespace {
+
+char*
 copy_name(const char* name)
 {
 	return name != NULL ? strdup(name) : NULL;
 }
+
+} // namespace
 
 
 BHandler::BHandler(const char* name)

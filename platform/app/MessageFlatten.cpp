@@ -52,19 +52,19 @@ private:
 
 template<typename T>
 void
-Put(std::string* out, T value)
+put(std::string* out, T value)
 {
 	out->append((const char*)&value, sizeof(T));
 }
 
 void
-PutLength(std::string* out, size_t length)
+put_length(std::string* out, size_t length)
 {
-	Put<uint32>(out, (uint32)length);
+	put<uint32>(out, (uint32)length);
 }
 
 bool
-HasByte(const char* data, size_t size, char byte)
+has_byte(const char* data, size_t size, char byte)
 {
 	return memchr(data, byte, size) != NULL;
 }
@@ -83,7 +83,7 @@ struct RefParts {
 // Splits an encoded ref into its parts; false when the bytes do not hold
 // exactly that layout.
 bool
-SplitRef(const char* data, size_t size, RefParts* parts)
+split_ref(const char* data, size_t size, RefParts* parts)
 {
 	Reader reader(data, size);
 	return reader.Read(&parts->device) && reader.Read(&parts->directory)
@@ -95,20 +95,20 @@ SplitRef(const char* data, size_t size, RefParts* parts)
 }
 
 status_t
-ValidateRef(const char* data, size_t size)
+validate_ref(const char* data, size_t size)
 {
 	RefParts ref;
-	if (!SplitRef(data, size, &ref) || ref.hasName > 1
+	if (!split_ref(data, size, &ref) || ref.hasName > 1
 		|| (!ref.hasName && ref.nameLength != 0))
 		return B_BAD_DATA;
 	// A leaf name that holds a separator would let a ref from elsewhere name
 	// an entry outside its folder.
 	if (ref.nameLength >= B_FILE_NAME_LENGTH
-		|| HasByte(ref.name, ref.nameLength, '\0')
-		|| HasByte(ref.name, ref.nameLength, '/'))
+		|| has_byte(ref.name, ref.nameLength, '\0')
+		|| has_byte(ref.name, ref.nameLength, '/'))
 		return B_BAD_DATA;
 	if (ref.pathLength > 0
-		&& (ref.path[0] != '/' || HasByte(ref.path, ref.pathLength, '\0')))
+		&& (ref.path[0] != '/' || has_byte(ref.path, ref.pathLength, '\0')))
 		return B_BAD_DATA;
 	return B_OK;
 }
@@ -116,7 +116,7 @@ ValidateRef(const char* data, size_t size)
 // Replaces the path in an encoded ref with the folder's current path, if
 // the registry knows it; otherwise keeps what the value carries.
 std::string
-RefWithCurrentPath(const std::string& value)
+ref_with_current_path(const std::string& value)
 {
 	entry_ref ref;
 	std::string carried;
@@ -129,7 +129,7 @@ RefWithCurrentPath(const std::string& value)
 }
 
 void
-RegisterRefPath(const std::string& value)
+register_ref_path(const std::string& value)
 {
 	entry_ref ref;
 	std::string path;
@@ -191,7 +191,7 @@ validate_message_value(type_code type, const char* data, size_t size,
 		case B_STRING_TYPE:
 			return size > 0 && data[size - 1] == '\0' ? B_OK : B_BAD_DATA;
 		case B_REF_TYPE:
-			return ValidateRef(data, size);
+			return validate_ref(data, size);
 		case B_MESSAGE_TYPE:
 		{
 			size_t used;
@@ -211,14 +211,14 @@ std::string
 encode_ref(const entry_ref& ref, const char* path)
 {
 	std::string out;
-	Put<int64>(&out, ref.device);
-	Put<int64>(&out, ref.directory);
-	Put<uint8>(&out, ref.name != NULL ? 1 : 0);
+	put<int64>(&out, ref.device);
+	put<int64>(&out, ref.directory);
+	put<uint8>(&out, ref.name != NULL ? 1 : 0);
 	size_t nameLength = ref.name != NULL ? strlen(ref.name) : 0;
-	PutLength(&out, nameLength);
+	put_length(&out, nameLength);
 	out.append(ref.name != NULL ? ref.name : "", nameLength);
 	size_t pathLength = path != NULL ? strlen(path) : 0;
-	PutLength(&out, pathLength);
+	put_length(&out, pathLength);
 	out.append(path != NULL ? path : "", pathLength);
 	return out;
 }
@@ -228,7 +228,7 @@ bool
 decode_ref(const std::string& value, entry_ref* ref, std::string* path)
 {
 	RefParts parts;
-	if (!SplitRef(value.data(), value.size(), &parts))
+	if (!split_ref(value.data(), value.size(), &parts))
 		return false;
 	ref->device = (dev_t)parts.device;
 	ref->directory = (ino_t)parts.directory;
@@ -242,8 +242,10 @@ decode_ref(const std::string& value, entry_ref* ref, std::string* path)
 }
 
 
+namespace {
+
 // Reads one field and, when data is given, appends it there.
-static status_t
+status_t
 read_field(Reader& reader, int32 depth, MessageData* data,
 	std::unordered_set<std::string_view>& names)
 {
@@ -257,7 +259,7 @@ read_field(Reader& reader, int32 depth, MessageData* data,
 		|| !reader.Bytes(nameLength, &name))
 		return B_BAD_DATA;
 	if ((flags & ~kKnownFieldFlags) != 0 || reserved != 0 || type == B_ANY_TYPE
-		|| HasByte(name, nameLength, '\0'))
+		|| has_byte(name, nameLength, '\0'))
 		return B_BAD_DATA;
 	// Every value takes at least its length word: a count beyond that
 	// cannot be real, so it never drives an allocation.
@@ -296,11 +298,13 @@ read_field(Reader& reader, int32 depth, MessageData* data,
 		if (field != NULL) {
 			field->values.emplace_back(bytes, size);
 			if (type == B_REF_TYPE)
-				RegisterRefPath(field->values.back());
+				register_ref_path(field->values.back());
 		}
 	}
 	return B_OK;
 }
+
+} // namespace
 
 
 status_t
@@ -364,36 +368,36 @@ write_flattened_message(const MessageData& data, uint32 what, std::string* out)
 {
 	out->clear();
 	out->append(kMagic, 4);
-	Put<uint8>(out, kVersion);
-	Put<uint8>(out, kByteOrder);
-	Put<uint16>(out, 0);
-	Put<uint32>(out, 0);	// the total, filled in at the end
-	Put<uint32>(out, what);
-	Put<uint32>(out, data.flags & kKnownFlags);
-	Put<int32>(out, data.targetToken);
-	Put<int32>(out, data.replyTo.Team());
-	Put<int32>(out, data.replyTo.Port());
-	Put<int32>(out, data.replyTo.HandlerToken());
-	Put<float>(out, data.dropPoint.x);
-	Put<float>(out, data.dropPoint.y);
-	Put<float>(out, data.dropOffset.x);
-	Put<float>(out, data.dropOffset.y);
-	PutLength(out, data.fields.size());
+	put<uint8>(out, kVersion);
+	put<uint8>(out, kByteOrder);
+	put<uint16>(out, 0);
+	put<uint32>(out, 0);	// the total, filled in at the end
+	put<uint32>(out, what);
+	put<uint32>(out, data.flags & kKnownFlags);
+	put<int32>(out, data.targetToken);
+	put<int32>(out, data.replyTo.Team());
+	put<int32>(out, data.replyTo.Port());
+	put<int32>(out, data.replyTo.HandlerToken());
+	put<float>(out, data.dropPoint.x);
+	put<float>(out, data.dropPoint.y);
+	put<float>(out, data.dropOffset.x);
+	put<float>(out, data.dropOffset.y);
+	put_length(out, data.fields.size());
 
 	for (const MessageData::Field& field : data.fields) {
-		Put<uint32>(out, field.type);
-		Put<uint8>(out, field.fixedSize ? kFieldFixedSize : 0);
-		Put<uint8>(out, 0);
-		Put<uint16>(out, (uint16)field.name.size());
-		PutLength(out, field.values.size());
+		put<uint32>(out, field.type);
+		put<uint8>(out, field.fixedSize ? kFieldFixedSize : 0);
+		put<uint8>(out, 0);
+		put<uint16>(out, (uint16)field.name.size());
+		put_length(out, field.values.size());
 		out->append(field.name);
 		for (const std::string& value : field.values) {
 			if (field.type == B_REF_TYPE) {
-				std::string current = RefWithCurrentPath(value);
-				PutLength(out, current.size());
+				std::string current = ref_with_current_path(value);
+				put_length(out, current.size());
 				out->append(current);
 			} else {
-				PutLength(out, value.size());
+				put_length(out, value.size());
 				out->append(value);
 			}
 		}

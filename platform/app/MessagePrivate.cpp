@@ -10,7 +10,7 @@ namespace BPrivate {
 namespace {
 
 void
-SetFlag(uint32& flags, uint32 flag, bool on)
+set_flag(uint32& flags, uint32 flag, bool on)
 {
 	if (on)
 		flags |= flag;
@@ -39,7 +39,7 @@ MessagePrivate::IsSourceWaiting() const
 void
 MessagePrivate::SetSourceWaiting(bool waiting)
 {
-	SetFlag(fMessage->fData->flags, kFlagSourceWaiting, waiting);
+	set_flag(fMessage->fData->flags, kFlagSourceWaiting, waiting);
 	fMessage->fData->replyOwed = waiting && !IsReplyDone();
 }
 
@@ -54,25 +54,25 @@ MessagePrivate::IsReplyDone() const
 void
 MessagePrivate::SetReplyDone(bool done)
 {
-	SetFlag(fMessage->fData->flags, kFlagReplyDone, done);
+	set_flag(fMessage->fData->flags, kFlagReplyDone, done);
 	if (done)
 		fMessage->fData->replyOwed = false;
 }
 
 
 bool MessagePrivate::IsReply() const { return (fMessage->fData->flags & kFlagIsReply) != 0; }
-void MessagePrivate::SetReply(bool reply) { SetFlag(fMessage->fData->flags, kFlagIsReply, reply); }
+void MessagePrivate::SetReply(bool reply) { set_flag(fMessage->fData->flags, kFlagIsReply, reply); }
 bool MessagePrivate::WasDelivered() const { return (fMessage->fData->flags & kFlagDelivered) != 0; }
-void MessagePrivate::SetWasDelivered(bool delivered) { SetFlag(fMessage->fData->flags, kFlagDelivered, delivered); }
+void MessagePrivate::SetWasDelivered(bool delivered) { set_flag(fMessage->fData->flags, kFlagDelivered, delivered); }
 bool MessagePrivate::IsSourceRemote() const { return (fMessage->fData->flags & kFlagSourceRemote) != 0; }
-void MessagePrivate::SetSourceRemote(bool remote) { SetFlag(fMessage->fData->flags, kFlagSourceRemote, remote); }
+void MessagePrivate::SetSourceRemote(bool remote) { set_flag(fMessage->fData->flags, kFlagSourceRemote, remote); }
 bool MessagePrivate::WasDropped() const { return (fMessage->fData->flags & kFlagDropped) != 0; }
 
 
 void
 MessagePrivate::SetDropped(bool dropped, BPoint dropPoint, BPoint offset)
 {
-	SetFlag(fMessage->fData->flags, kFlagDropped, dropped);
+	set_flag(fMessage->fData->flags, kFlagDropped, dropped);
 	fMessage->fData->dropPoint = dropped ? dropPoint : BPoint();
 	fMessage->fData->dropOffset = dropped ? offset : BPoint();
 }

@@ -11,7 +11,9 @@
 
 using BPrivate::MessagePrivate;
 
-static BMessenger
+namespace {
+
+BMessenger
 reply_address_for(BHandler* replyTo)
 {
 	if (replyTo != NULL)
@@ -22,7 +24,7 @@ reply_address_for(BHandler* replyTo)
 
 // Checks that this message can be answered and returns a copy of reply
 // ready to go back; the answer counts as given from here on.
-static status_t
+status_t
 prepare_reply(BMessage* original, const BMessage* reply,
 	const BMessenger& replyTo, BMessage** copyOut, BMessenger* target)
 {
@@ -47,6 +49,8 @@ prepare_reply(BMessage* original, const BMessage* reply,
 	*copyOut = copy;
 	return B_OK;
 }
+
+} // namespace
 
 
 status_t

@@ -134,7 +134,9 @@ BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
 }
 
 
-static BMessenger
+namespace {
+
+BMessenger
 reply_address_for(BHandler* replyTo)
 {
 	if (replyTo != NULL)
@@ -144,7 +146,7 @@ reply_address_for(BHandler* replyTo)
 
 
 // A copy for the transport, with this send's delivery state only.
-static BMessage*
+BMessage*
 copy_for_sending(const BMessage* message, const BMessenger& replyTo)
 {
 	BMessage* copy = new (std::nothrow) BMessage(*message);
@@ -155,6 +157,8 @@ copy_for_sending(const BMessage* message, const BMessenger& replyTo)
 	delivery.SetReplyTo(replyTo);
 	return copy;
 }
+
+} // namespace
 
 
 status_t

@@ -6,11 +6,15 @@
 
 namespace BPrivate {
 
-static int32
+namespace {
+
+int32
 next_id(int32 id)
 {
 	return id >= INT32_MAX || id < 1 ? 1 : id + 1;
 }
+
+} // namespace
 
 
 PortRegistry&

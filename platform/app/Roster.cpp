@@ -13,7 +13,11 @@
 
 using BPrivate::RosterRecord;
 
-static const BRoster sRoster;
+namespace {
+
+const BRoster sRoster;
+
+} // namespace
 const BRoster* be_roster = &sRoster;
 
 
@@ -34,8 +38,10 @@ app_info::~app_info()
 }
 
 
+namespace {
+
 // The executable's ref, through the storage kit, so that it resolves.
-static status_t
+status_t
 ref_for_executable(const std::string& path, entry_ref* ref)
 {
 	if (path.empty())
@@ -44,7 +50,7 @@ ref_for_executable(const std::string& path, entry_ref* ref)
 }
 
 
-static void
+void
 fill_info(const RosterRecord& record, app_info* info)
 {
 	info->thread = record.thread;
@@ -59,7 +65,7 @@ fill_info(const RosterRecord& record, app_info* info)
 
 
 // The real path of the entry a ref names; empty when it does not resolve.
-static std::string
+std::string
 path_for_ref(const entry_ref* ref)
 {
 	if (ref == NULL || ref->name == NULL)
@@ -76,7 +82,7 @@ path_for_ref(const entry_ref* ref)
 }
 
 
-static bool
+bool
 same_executable(const RosterRecord& record, const std::string& path)
 {
 	if (path.empty())
@@ -86,6 +92,8 @@ same_executable(const RosterRecord& record, const std::string& path)
 		return record.path == path;
 	return path == resolved;
 }
+
+} // namespace
 
 
 BRoster::BRoster()

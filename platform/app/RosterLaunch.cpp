@@ -55,7 +55,7 @@ namespace {
 typedef std::vector<std::string> ArgumentList;
 
 status_t
-SpawnStatus(int error)
+spawn_status(int error)
 {
 	switch (error) {
 		case ENOENT:
@@ -73,7 +73,7 @@ SpawnStatus(int error)
 }
 
 void
-ReapLater(pid_t child)
+reap_later(pid_t child)
 {
 	std::thread([child]() {
 		pthread_setname_np(pthread_self(), "child reaper");
@@ -85,7 +85,7 @@ ReapLater(pid_t child)
 
 // Starts path with the arguments (argv[0] is path), detached.
 status_t
-SpawnDetached(const std::string& path, const ArgumentList& arguments,
+spawn_detached(const std::string& path, const ArgumentList& arguments,
 	team_id* team)
 {
 	std::vector<char*> argv;
@@ -120,16 +120,16 @@ SpawnDetached(const std::string& path, const ArgumentList& arguments,
 	posix_spawnattr_destroy(&attributes);
 	posix_spawn_file_actions_destroy(&actions);
 	if (error != 0)
-		return SpawnStatus(error);
+		return spawn_status(error);
 
-	ReapLater(child);
+	reap_later(child);
 	if (team != NULL)
 		*team = child;
 	return B_OK;
 }
 
 status_t
-PathForRef(const entry_ref* ref, std::string* path)
+path_for_ref(const entry_ref* ref, std::string* path)
 {
 	if (ref == NULL || ref->name == NULL)
 		return B_BAD_VALUE;
@@ -145,7 +145,7 @@ PathForRef(const entry_ref* ref, std::string* path)
 
 // A regular file we may run whose content says it is a program.
 bool
-IsExecutable(const std::string& path)
+is_executable(const std::string& path)
 {
 	if (access(path.c_str(), X_OK) != 0)
 		return false;
@@ -156,7 +156,7 @@ IsExecutable(const std::string& path)
 }
 
 bool
-IsSingleLaunch(const app_info& info)
+is_single_launch(const app_info& info)
 {
 	return (info.flags & B_LAUNCH_MASK) != B_MULTIPLE_LAUNCH;
 }
@@ -164,7 +164,7 @@ IsSingleLaunch(const app_info& info)
 // The message a running single-launch application gets in place of a new
 // instance: the initial message itself, else the arguments.
 status_t
-SendToRunning(const app_info& info, const BMessage* message,
+send_to_running(const app_info& info, const BMessage* message,
 	const ArgumentList& arguments)
 {
 	BMessenger messenger(info.signature[0] != '\0' ? info.signature : NULL,
@@ -189,10 +189,10 @@ SendToRunning(const app_info& info, const BMessage* message,
 // Hands the running instance what a new one would have got; on success
 // B_ALREADY_RUNNING, with its team.
 status_t
-HandToRunning(const app_info& info, const BMessage* message,
+hand_to_running(const app_info& info, const BMessage* message,
 	const ArgumentList& arguments, team_id* team)
 {
-	status_t status = SendToRunning(info, message, arguments);
+	status_t status = send_to_running(info, message, arguments);
 	if (status != B_OK)
 		return status;
 	if (team != NULL)
@@ -203,7 +203,7 @@ HandToRunning(const app_info& info, const BMessage* message,
 // The paths of a B_REFS_RECEIVED message's refs, for a program that takes
 // its documents as arguments.
 ArgumentList
-ArgumentsFromRefs(const BMessage* message)
+arguments_from_refs(const BMessage* message)
 {
 	ArgumentList arguments;
 	if (message == NULL || message->what != B_REFS_RECEIVED)
@@ -220,36 +220,36 @@ ArgumentsFromRefs(const BMessage* message)
 // Starts the program at path, or hands a running single-launch instance of
 // it the message or the arguments.
 status_t
-LaunchExecutable(const std::string& path, const BMessage* message,
+launch_executable(const std::string& path, const BMessage* message,
 	const ArgumentList& arguments, team_id* team)
 {
 	entry_ref ref;
 	app_info info;
 	if (get_ref_for_path(path.c_str(), &ref) == B_OK
-		&& be_roster->GetAppInfo(&ref, &info) == B_OK && IsSingleLaunch(info))
-		return HandToRunning(info, message, arguments, team);
+		&& be_roster->GetAppInfo(&ref, &info) == B_OK && is_single_launch(info))
+		return hand_to_running(info, message, arguments, team);
 	ArgumentList all = arguments;
-	ArgumentList fromRefs = ArgumentsFromRefs(message);
+	ArgumentList fromRefs = arguments_from_refs(message);
 	all.insert(all.end(), fromRefs.begin(), fromRefs.end());
-	return SpawnDetached(path, all, team);
+	return spawn_detached(path, all, team);
 }
 
 // Runs in the started program before it executes: a session of its own.
 void
-DetachChild(gpointer)
+detach_child(gpointer)
 {
 	setsid();
 }
 
 // GIO started the program; its pid is the team.
 void
-RememberPid(GDesktopAppInfo*, GPid pid, gpointer data)
+remember_pid(GDesktopAppInfo*, GPid pid, gpointer data)
 {
 	*(team_id*)data = (team_id)pid;
 }
 
 status_t
-LaunchDesktopApp(GAppInfo* app, const ArgumentList& files, team_id* team)
+launch_desktop_app(GAppInfo* app, const ArgumentList& files, team_id* team)
 {
 	if (!G_IS_DESKTOP_APP_INFO(app))
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
@@ -263,8 +263,8 @@ LaunchDesktopApp(GAppInfo* app, const ArgumentList& files, team_id* team)
 	team_id started = -1;
 	GError* error = NULL;
 	gboolean launched = g_desktop_app_info_launch_uris_as_manager_with_fds(
-		G_DESKTOP_APP_INFO(app), uris, NULL, G_SPAWN_SEARCH_PATH, DetachChild, NULL,
-		RememberPid, &started, null.Get(), null.Get(), null.Get(), &error);
+		G_DESKTOP_APP_INFO(app), uris, NULL, G_SPAWN_SEARCH_PATH, detach_child, NULL,
+		remember_pid, &started, null.Get(), null.Get(), null.Get(), &error);
 	g_list_free_full(uris, g_free);
 	if (!launched) {
 		g_clear_error(&error);
@@ -278,7 +278,7 @@ LaunchDesktopApp(GAppInfo* app, const ArgumentList& files, team_id* team)
 // The desktop file is looked for afresh, so that an application installed
 // a moment ago is found; GIO's own index follows the folders only later.
 GDesktopAppInfo*
-DesktopAppFor(const std::string& desktopId)
+desktop_app_for(const std::string& desktopId)
 {
 	std::string file = BPrivate::find_desktop_file(desktopId);
 	GDesktopAppInfo* app = file.empty() ? NULL
@@ -287,26 +287,26 @@ DesktopAppFor(const std::string& desktopId)
 }
 
 status_t
-LaunchDesktopId(const std::string& desktopId, const ArgumentList& files,
+launch_desktop_id(const std::string& desktopId, const ArgumentList& files,
 	team_id* team)
 {
-	GDesktopAppInfo* app = DesktopAppFor(desktopId);
+	GDesktopAppInfo* app = desktop_app_for(desktopId);
 	if (app == NULL)
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
-	status_t status = LaunchDesktopApp(G_APP_INFO(app), files, team);
+	status_t status = launch_desktop_app(G_APP_INFO(app), files, team);
 	g_object_unref(app);
 	return status;
 }
 
 // The desktop's default application for the type, given the files.
 status_t
-LaunchDesktopDefault(const char* type, const ArgumentList& files, team_id* team)
+launch_desktop_default(const char* type, const ArgumentList& files, team_id* team)
 {
 	std::string desktopType = BPrivate::MimeDatabase::DesktopType(type);
 	GAppInfo* app = g_app_info_get_default_for_type(desktopType.c_str(), FALSE);
 	if (app == NULL)
 		return B_LAUNCH_FAILED_NO_PREFERRED_APP;
-	status_t status = LaunchDesktopApp(app, files, team);
+	status_t status = launch_desktop_app(app, files, team);
 	g_object_unref(app);
 	return status;
 }
@@ -314,34 +314,34 @@ LaunchDesktopDefault(const char* type, const ArgumentList& files, team_id* team)
 // Starts the application with that signature for the documents, or hands
 // them to it when it runs.
 status_t
-LaunchSignature(const char* signature, const BMessage* message,
+launch_signature(const char* signature, const BMessage* message,
 	const ArgumentList& arguments, team_id* team)
 {
 	std::string desktopId;
 	if (BPrivate::MimeDatabase::DesktopIdForSignature(signature, &desktopId)) {
 		ArgumentList files = arguments;
-		ArgumentList fromRefs = ArgumentsFromRefs(message);
+		ArgumentList fromRefs = arguments_from_refs(message);
 		files.insert(files.end(), fromRefs.begin(), fromRefs.end());
-		return LaunchDesktopId(desktopId, files, team);
+		return launch_desktop_id(desktopId, files, team);
 	}
 
 	app_info info;
 	if (be_roster->GetAppInfo(signature, &info) != B_OK)
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
-	if (IsSingleLaunch(info))
-		return HandToRunning(info, message, arguments, team);
+	if (is_single_launch(info))
+		return hand_to_running(info, message, arguments, team);
 	BPath executable(&info.ref);
 	if (executable.Path() == NULL)
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
 	ArgumentList all = arguments;
-	ArgumentList fromRefs = ArgumentsFromRefs(message);
+	ArgumentList fromRefs = arguments_from_refs(message);
 	all.insert(all.end(), fromRefs.begin(), fromRefs.end());
-	return SpawnDetached(executable.Path(), all, team);
+	return spawn_detached(executable.Path(), all, team);
 }
 
 // The node's own preferred application, else its type's.
 status_t
-PreferredAppFor(const std::string& path, std::string* type,
+preferred_app_for(const std::string& path, std::string* type,
 	std::string* signature)
 {
 	BNode node(path.c_str());
@@ -362,31 +362,31 @@ PreferredAppFor(const std::string& path, std::string* type,
 }
 
 status_t
-LaunchEntry(const entry_ref* ref, const BMessage* message,
+launch_entry(const entry_ref* ref, const BMessage* message,
 	const ArgumentList& arguments, team_id* team)
 {
 	std::string path;
-	status_t status = PathForRef(ref, &path);
+	status_t status = path_for_ref(ref, &path);
 	if (status != B_OK)
 		return status;
-	if (IsExecutable(path))
-		return LaunchExecutable(path, message, arguments, team);
+	if (is_executable(path))
+		return launch_executable(path, message, arguments, team);
 
 	// A document: its application gets the entry itself.
 	BMessage refs(B_REFS_RECEIVED);
 	refs.AddRef("refs", ref);
 	std::string type;
 	std::string signature;
-	status_t preferredStatus = PreferredAppFor(path, &type, &signature);
+	status_t preferredStatus = preferred_app_for(path, &type, &signature);
 	if (preferredStatus == B_OK) {
-		preferredStatus = LaunchSignature(signature.c_str(), &refs, arguments,
+		preferredStatus = launch_signature(signature.c_str(), &refs, arguments,
 			team);
 		if (preferredStatus == B_OK || preferredStatus == B_ALREADY_RUNNING)
 			return B_OK;
 	}
 	ArgumentList files = arguments;
 	files.push_back(path);
-	status = LaunchDesktopDefault(type.empty() ? B_FILE_MIME_TYPE : type.c_str(),
+	status = launch_desktop_default(type.empty() ? B_FILE_MIME_TYPE : type.c_str(),
 		files, team);
 	// With no desktop default either, why the preferred one failed says more.
 	if (status == B_LAUNCH_FAILED_NO_PREFERRED_APP)
@@ -395,7 +395,7 @@ LaunchEntry(const entry_ref* ref, const BMessage* message,
 }
 
 ArgumentList
-ToArguments(int argc, const char* const* args)
+to_arguments(int argc, const char* const* args)
 {
 	ArgumentList arguments;
 	for (int i = 0; args != NULL && i < argc; i++) {
@@ -408,12 +408,12 @@ ToArguments(int argc, const char* const* args)
 // A signature or a file type: a running or desktop application by that
 // signature, else the application preferred for the type.
 status_t
-LaunchType(const char* mimeType, const BMessage* message,
+launch_type(const char* mimeType, const BMessage* message,
 	const ArgumentList& arguments, team_id* team)
 {
 	if (!BMimeType::IsValid(mimeType))
 		return B_BAD_VALUE;
-	status_t status = LaunchSignature(mimeType, message, arguments, team);
+	status_t status = launch_signature(mimeType, message, arguments, team);
 	if (status != B_LAUNCH_FAILED_APP_NOT_FOUND)
 		return status;
 
@@ -421,11 +421,11 @@ LaunchType(const char* mimeType, const BMessage* message,
 	if (BMimeType(mimeType).GetPreferredApp(signature) != B_OK
 		|| strcasecmp(signature, mimeType) == 0)
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
-	return LaunchSignature(signature, message, arguments, team);
+	return launch_signature(signature, message, arguments, team);
 }
 
 status_t
-FindAppForSignature(const char* signature, entry_ref* app)
+find_app_for_signature(const char* signature, entry_ref* app)
 {
 	app_info info;
 	if (be_roster->GetAppInfo(signature, &info) == B_OK) {
@@ -435,7 +435,7 @@ FindAppForSignature(const char* signature, entry_ref* app)
 	std::string desktopId;
 	if (!BPrivate::MimeDatabase::DesktopIdForSignature(signature, &desktopId))
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
-	GDesktopAppInfo* desktopApp = DesktopAppFor(desktopId);
+	GDesktopAppInfo* desktopApp = desktop_app_for(desktopId);
 	if (desktopApp == NULL)
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
 	const char* executable = g_app_info_get_executable(G_APP_INFO(desktopApp));
@@ -455,12 +455,12 @@ BRoster::FindApp(const char* mimeType, entry_ref* app) const
 {
 	if (mimeType == NULL || app == NULL || !BMimeType::IsValid(mimeType))
 		return B_BAD_VALUE;
-	if (FindAppForSignature(mimeType, app) == B_OK)
+	if (find_app_for_signature(mimeType, app) == B_OK)
 		return B_OK;
 	char signature[B_MIME_TYPE_LENGTH];
 	if (BMimeType(mimeType).GetPreferredApp(signature) != B_OK)
 		return B_LAUNCH_FAILED_NO_PREFERRED_APP;
-	return FindAppForSignature(signature, app);
+	return find_app_for_signature(signature, app);
 }
 
 
@@ -470,17 +470,17 @@ BRoster::FindApp(entry_ref* ref, entry_ref* app) const
 	if (app == NULL)
 		return B_BAD_VALUE;
 	std::string path;
-	status_t status = PathForRef(ref, &path);
+	status_t status = path_for_ref(ref, &path);
 	if (status != B_OK)
 		return status;
-	if (IsExecutable(path))
+	if (is_executable(path))
 		return get_ref_for_path(path.c_str(), app);
 	std::string type;
 	std::string signature;
-	status = PreferredAppFor(path, &type, &signature);
+	status = preferred_app_for(path, &type, &signature);
 	if (status != B_OK)
 		return status;
-	return FindAppForSignature(signature.c_str(), app);
+	return find_app_for_signature(signature.c_str(), app);
 }
 
 
@@ -488,7 +488,7 @@ status_t
 BRoster::Launch(const char* mimeType, BMessage* initialMessage,
 	team_id* appTeam) const
 {
-	return LaunchType(mimeType, initialMessage, ArgumentList(), appTeam);
+	return launch_type(mimeType, initialMessage, ArgumentList(), appTeam);
 }
 
 
@@ -496,7 +496,7 @@ status_t
 BRoster::Launch(const char* mimeType, int argc, const char* const* args,
 	team_id* appTeam) const
 {
-	return LaunchType(mimeType, NULL, ToArguments(argc, args), appTeam);
+	return launch_type(mimeType, NULL, to_arguments(argc, args), appTeam);
 }
 
 
@@ -504,7 +504,7 @@ status_t
 BRoster::Launch(const entry_ref* ref, const BMessage* initialMessage,
 	team_id* appTeam) const
 {
-	return LaunchEntry(ref, initialMessage, ArgumentList(), appTeam);
+	return launch_entry(ref, initialMessage, ArgumentList(), appTeam);
 }
 
 
@@ -512,5 +512,5 @@ status_t
 BRoster::Launch(const entry_ref* ref, int argc, const char* const* args,
 	team_id* appTeam) const
 {
-	return LaunchEntry(ref, NULL, ToArguments(argc, args), appTeam);
+	return launch_entry(ref, NULL, to_arguments(argc, args), appTeam);
 }

@@ -20,7 +20,9 @@
 
 namespace BPrivate {
 
-static std::string
+namespace {
+
+std::string
 escape(const std::string& value)
 {
 	std::string out;
@@ -36,7 +38,7 @@ escape(const std::string& value)
 }
 
 
-static std::string
+std::string
 unescape(const std::string& value)
 {
 	std::string out;
@@ -55,11 +57,13 @@ unescape(const std::string& value)
 }
 
 
-static std::string
+std::string
 record_path(const std::string& folder, team_id team)
 {
 	return folder + "/" + std::to_string(team);
 }
+
+} // namespace
 
 
 uint64
@@ -122,7 +126,9 @@ RosterRecord::Remove(team_id team)
 }
 
 
-static bool
+namespace {
+
+bool
 parse_record(const std::string& file, RosterRecord* record)
 {
 	std::ifstream input(file);
@@ -159,6 +165,8 @@ parse_record(const std::string& file, RosterRecord* record)
 	}
 	return found >= 8 && record->team > 0;
 }
+
+} // namespace
 
 
 status_t

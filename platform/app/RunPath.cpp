@@ -24,7 +24,7 @@ const size_t kMaxRunPathLength = 64 * 1024;
 
 
 bool
-ReadAt(int fd, void* buffer, size_t length, off_t offset)
+read_at(int fd, void* buffer, size_t length, off_t offset)
 {
 	ssize_t done = pread(fd, buffer, length, offset);
 	return done >= 0 && (size_t)done == length;
@@ -33,7 +33,7 @@ ReadAt(int fd, void* buffer, size_t length, off_t offset)
 
 // The file offset of a virtual address, through the loadable segments.
 bool
-FileOffset(const std::vector<ElfW(Phdr)>& headers, ElfW(Addr) address,
+file_offset(const std::vector<ElfW(Phdr)>& headers, ElfW(Addr) address,
 	off_t* offset)
 {
 	for (const ElfW(Phdr)& header : headers) {
@@ -50,17 +50,17 @@ FileOffset(const std::vector<ElfW(Phdr)>& headers, ElfW(Addr) address,
 // The program's run path text, "" when it has none or the file is no ELF
 // file of this process's class.
 std::string
-ReadRunPath(int fd)
+read_run_path(int fd)
 {
 	ElfW(Ehdr) elf;
-	if (!ReadAt(fd, &elf, sizeof(elf), 0)
+	if (!read_at(fd, &elf, sizeof(elf), 0)
 		|| memcmp(elf.e_ident, ELFMAG, SELFMAG) != 0
 		|| elf.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32)
 		|| elf.e_phentsize != sizeof(ElfW(Phdr))
 		|| elf.e_phnum > kMaxProgramHeaders)
 		return std::string();
 	std::vector<ElfW(Phdr)> headers(elf.e_phnum);
-	if (!ReadAt(fd, headers.data(), headers.size() * sizeof(ElfW(Phdr)),
+	if (!read_at(fd, headers.data(), headers.size() * sizeof(ElfW(Phdr)),
 			(off_t)elf.e_phoff))
 		return std::string();
 
@@ -72,7 +72,7 @@ ReadRunPath(int fd)
 		if (count > kMaxDynamicEntries)
 			return std::string();
 		dynamic.resize(count);
-		if (!ReadAt(fd, dynamic.data(), count * sizeof(ElfW(Dyn)),
+		if (!read_at(fd, dynamic.data(), count * sizeof(ElfW(Dyn)),
 				(off_t)header.p_offset))
 			return std::string();
 	}
@@ -95,7 +95,7 @@ ReadRunPath(int fd)
 	ElfW(Xword) chosen = haveRunPath ? runPath : rpath;
 	off_t stringsOffset;
 	if ((!haveRunPath && !haveRpath) || chosen >= stringsSize
-		|| !FileOffset(headers, strings, &stringsOffset))
+		|| !file_offset(headers, strings, &stringsOffset))
 		return std::string();
 
 	size_t length = std::min<size_t>(stringsSize - chosen, kMaxRunPathLength);
@@ -144,7 +144,7 @@ program_run_path()
 
 	std::vector<std::string> folders;
 	for (const std::string& folder :
-			expand_run_path(ReadRunPath(file.Get()), origin)) {
+			expand_run_path(read_run_path(file.Get()), origin)) {
 		char real[PATH_MAX];
 		if (realpath(folder.c_str(), real) != NULL)
 			folders.push_back(real);

@@ -13,9 +13,11 @@
 
 namespace BPrivate {
 
+namespace {
+
 // Creates path as a private folder, or checks that the one there is ours;
 // on failure problem says what is wrong with it.
-static status_t
+status_t
 private_folder(const std::string& path, std::string* problem)
 {
 	if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -45,6 +47,8 @@ private_folder(const std::string& path, std::string* problem)
 		return B_OK;
 	return B_PERMISSION_DENIED;
 }
+
+} // namespace
 
 
 status_t

@@ -1,6 +1,7 @@
 #include "StandardOptions.h"
 
 #include "LaunchInfo.h"
+#include "support/ResourceFormat.h"
 
 #include <Resources.h>
 
@@ -28,16 +29,8 @@ const int32 kFinalVariety = 5;
 std::atomic<bool> sCommandLineClaimed(false);
 
 
-int32
-ReadLE32(const uint8* bytes)
-{
-	return (int32)((uint32)bytes[0] | (uint32)bytes[1] << 8
-		| (uint32)bytes[2] << 16 | (uint32)bytes[3] << 24);
-}
-
-
 void
-PrintUsage(FILE* stream, const std::string& name)
+print_usage(FILE* stream, const std::string& name)
 {
 	fprintf(stream,
 		"Usage: %s [--help | --version]\n"
@@ -49,7 +42,7 @@ PrintUsage(FILE* stream, const std::string& name)
 // Ends the process before the application has started anything that would
 // need undoing.
 [[noreturn]] void
-Exit(int status)
+exit_now(int status)
 {
 	fflush(stdout);
 	fflush(stderr);
@@ -62,6 +55,7 @@ Exit(int status)
 std::string
 app_version_text(const char* path)
 {
+	using BPrivate::ResourceFormat::ReadLE32;
 	BResources resources(path);
 	if (resources.InitCheck() != B_OK)
 		return std::string();
@@ -71,11 +65,11 @@ app_version_text(const char* path)
 	if (record == NULL || size < kVersionRecordSize)
 		return std::string();
 
-	int32 major = ReadLE32(record);
-	int32 middle = ReadLE32(record + 4);
-	int32 minor = ReadLE32(record + 8);
-	int32 variety = ReadLE32(record + 12);
-	int32 internal = ReadLE32(record + 16);
+	int32 major = (int32)ReadLE32(record);
+	int32 middle = (int32)ReadLE32(record + 4);
+	int32 minor = (int32)ReadLE32(record + 8);
+	int32 variety = (int32)ReadLE32(record + 12);
+	int32 internal = (int32)ReadLE32(record + 16);
 	std::string text = std::to_string(major) + "." + std::to_string(middle)
 		+ "." + std::to_string(minor);
 	if (variety >= 0 && variety < kFinalVariety) {
@@ -126,17 +120,17 @@ handle_standard_options()
 		if (argument.size() < 2 || argument[0] != '-')
 			continue;
 		if (argument == "--help" || argument == "-h") {
-			PrintUsage(stdout, name);
-			Exit(0);
+			print_usage(stdout, name);
+			exit_now(0);
 		}
 		if (argument == "--version") {
 			printf("%s %s\n", name.c_str(), version.c_str());
-			Exit(0);
+			exit_now(0);
 		}
 		fprintf(stderr, "%s: unknown option '%s'\n", name.c_str(),
 			argument.c_str());
-		PrintUsage(stderr, name);
-		Exit(2);
+		print_usage(stderr, name);
+		exit_now(2);
 	}
 }
 

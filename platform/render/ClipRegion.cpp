@@ -13,7 +13,9 @@ intersect_rects(const IntRect& a, const IntRect& b)
 }
 
 
-static int32
+namespace {
+
+int32
 pixel_of(float v)
 {
 	// Saturate, so that huge or infinite coordinates stay in range.
@@ -27,6 +29,8 @@ pixel_of(float v)
 	return (int32)p;
 }
 
+} // namespace
+
 
 IntRect
 pixel_rect(BRect rect)
@@ -38,8 +42,10 @@ pixel_rect(BRect rect)
 }
 
 
+namespace {
+
 // Appends to out the parts of a that lie outside b.
-static void
+void
 subtract_into(const IntRect& a, const IntRect& b, std::vector<IntRect>& out)
 {
 	IntRect common = intersect_rects(a, b);
@@ -56,6 +62,8 @@ subtract_into(const IntRect& a, const IntRect& b, std::vector<IntRect>& out)
 	if (common.right < a.right)
 		out.push_back(IntRect{common.right + 1, common.top, a.right, common.bottom});
 }
+
+} // namespace
 
 
 ClipRegion::ClipRegion(const IntRect& rect)

@@ -14,7 +14,7 @@ namespace {
 const uint8 kCubeLevels[6] = {0, 51, 102, 153, 204, 255};
 
 void
-FillColorList(color_map& map)
+fill_color_list(color_map& map)
 {
 	int32 index = 0;
 	for (int r = 0; r < 6; r++) {
@@ -40,7 +40,7 @@ FillColorList(color_map& map)
 }
 
 uint8
-NearestIndex(const color_map& map, int red, int green, int blue)
+nearest_index(const color_map& map, int red, int green, int blue)
 {
 	int best = 0;
 	int bestDistance = 1 << 30;
@@ -62,25 +62,25 @@ NearestIndex(const color_map& map, int red, int green, int blue)
 
 // A 5-bit channel widened back to 8 bits, the colour a 15-bit entry means.
 inline int
-Widen5(int value)
+widen5(int value)
 {
 	return (value << 3) | (value >> 2);
 }
 
 std::unique_ptr<color_map>
-BuildColorMap()
+build_color_map()
 {
 	auto map = std::make_unique<color_map>();
 	std::memset(map.get(), 0, sizeof(color_map));
 	map->id = 1;
-	FillColorList(*map);
+	fill_color_list(*map);
 	for (int rgb15 = 0; rgb15 < 32768; rgb15++) {
-		map->index_map[rgb15] = NearestIndex(*map, Widen5((rgb15 >> 10) & 31),
-			Widen5((rgb15 >> 5) & 31), Widen5(rgb15 & 31));
+		map->index_map[rgb15] = nearest_index(*map, widen5((rgb15 >> 10) & 31),
+			widen5((rgb15 >> 5) & 31), widen5(rgb15 & 31));
 	}
 	for (int i = 0; i < B_TRANSPARENT_MAGIC_CMAP8; i++) {
 		const rgb_color& c = map->color_list[i];
-		map->inversion_map[i] = NearestIndex(*map, 255 - c.red,
+		map->inversion_map[i] = nearest_index(*map, 255 - c.red,
 			255 - c.green, 255 - c.blue);
 	}
 	map->inversion_map[B_TRANSPARENT_MAGIC_CMAP8] = B_TRANSPARENT_MAGIC_CMAP8;
@@ -88,7 +88,7 @@ BuildColorMap()
 }
 
 inline uint32
-Pack(int red, int green, int blue)
+pack(int red, int green, int blue)
 {
 	return ((uint32)red << 16) | ((uint32)green << 8) | (uint32)blue;
 }
@@ -96,12 +96,12 @@ Pack(int red, int green, int blue)
 // The palette's own colours, sorted, so that an exact colour finds its own
 // entry rather than the nearest of its 15-bit bucket.
 std::vector<std::pair<uint32, uint8>>
-BuildExactTable(const color_map& map)
+build_exact_table(const color_map& map)
 {
 	std::vector<std::pair<uint32, uint8>> table;
 	for (int i = 0; i < B_TRANSPARENT_MAGIC_CMAP8; i++) {
 		const rgb_color& c = map.color_list[i];
-		table.emplace_back(Pack(c.red, c.green, c.blue), (uint8)i);
+		table.emplace_back(pack(c.red, c.green, c.blue), (uint8)i);
 	}
 	// Stable, so that the lowest index wins for a colour listed twice.
 	std::stable_sort(table.begin(), table.end(),
@@ -116,33 +116,33 @@ struct LabColor {
 };
 
 float
-LinearChannel(uint8 value)
+linear_channel(uint8 value)
 {
 	float c = value / 255.0f;
 	return c <= 0.04045f ? c / 12.92f : powf((c + 0.055f) / 1.055f, 2.4f);
 }
 
 float
-LabCurve(float t)
+lab_curve(float t)
 {
 	return t > 0.008856f ? cbrtf(t) : 7.787f * t + 16.0f / 116.0f;
 }
 
 // sRGB to CIELAB under D65.
 LabColor
-ToLab(uint8 red, uint8 green, uint8 blue)
+to_lab(uint8 red, uint8 green, uint8 blue)
 {
-	float r = LinearChannel(red);
-	float g = LinearChannel(green);
-	float b = LinearChannel(blue);
-	float x = LabCurve((0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f);
-	float y = LabCurve(0.2126f * r + 0.7152f * g + 0.0722f * b);
-	float z = LabCurve((0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f);
+	float r = linear_channel(red);
+	float g = linear_channel(green);
+	float b = linear_channel(blue);
+	float x = lab_curve((0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f);
+	float y = lab_curve(0.2126f * r + 0.7152f * g + 0.0722f * b);
+	float z = lab_curve((0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f);
 	return {116.0f * y - 16.0f, 500.0f * (x - y), 200.0f * (y - z)};
 }
 
 float
-LabDistanceSquared(const LabColor& p, const LabColor& q)
+lab_distance_squared(const LabColor& p, const LabColor& q)
 {
 	float dl = p.l - q.l;
 	float da = p.a - q.a;
@@ -151,7 +151,7 @@ LabDistanceSquared(const LabColor& p, const LabColor& q)
 }
 
 double
-Pow7(double x)
+pow7(double x)
 {
 	double x2 = x * x;
 	return x2 * x2 * x2 * x;
@@ -159,12 +159,12 @@ Pow7(double x)
 
 // CIEDE2000 (Sharma, Wu and Dalal's formulation).
 double
-DeltaE2000(const LabColor& p, const LabColor& q)
+delta_e2000(const LabColor& p, const LabColor& q)
 {
 	const double kPow25_7 = 6103515625.0;
 	double c1 = hypot(p.a, p.b);
 	double c2 = hypot(q.a, q.b);
-	double cMean7 = Pow7((c1 + c2) / 2);
+	double cMean7 = pow7((c1 + c2) / 2);
 	double g = 0.5 * (1 - sqrt(cMean7 / (cMean7 + kPow25_7)));
 	double a1 = (1 + g) * p.a;
 	double a2 = (1 + g) * q.a;
@@ -201,7 +201,7 @@ DeltaE2000(const LabColor& p, const LabColor& q)
 		+ 0.32 * cos(3 * hMean + M_PI / 30) - 0.20 * cos(4 * hMean - 63 * M_PI / 180);
 	double hDegrees = hMean * 180 / M_PI;
 	double rotation = M_PI / 6 * exp(-((hDegrees - 275) / 25) * ((hDegrees - 275) / 25));
-	double cMeanP7 = Pow7(cMeanP);
+	double cMeanP7 = pow7(cMeanP);
 	double rc = 2 * sqrt(cMeanP7 / (cMeanP7 + kPow25_7));
 	double lOffset = (lMean - 50) * (lMean - 50);
 	double sl = 1 + 0.015 * lOffset / sqrt(20 + lOffset);
@@ -217,20 +217,20 @@ DeltaE2000(const LabColor& p, const LabColor& q)
 const int kPerceptualCandidates = 24;
 
 uint8
-NearestPerceptual(const std::vector<LabColor>& palette, uint8 red, uint8 green,
+nearest_perceptual(const std::vector<LabColor>& palette, uint8 red, uint8 green,
 	uint8 blue)
 {
-	LabColor colour = ToLab(red, green, blue);
+	LabColor colour = to_lab(red, green, blue);
 	std::vector<std::pair<float, int>> candidates;
 	candidates.reserve(palette.size());
 	for (size_t i = 0; i < palette.size(); i++)
-		candidates.emplace_back(LabDistanceSquared(colour, palette[i]), (int)i);
+		candidates.emplace_back(lab_distance_squared(colour, palette[i]), (int)i);
 	std::partial_sort(candidates.begin(), candidates.begin() + kPerceptualCandidates,
 		candidates.end());
 	int best = candidates[0].second;
-	double bestDifference = DeltaE2000(colour, palette[best]);
+	double bestDifference = delta_e2000(colour, palette[best]);
 	for (int i = 1; i < kPerceptualCandidates; i++) {
-		double difference = DeltaE2000(colour, palette[candidates[i].second]);
+		double difference = delta_e2000(colour, palette[candidates[i].second]);
 		if (difference < bestDifference) {
 			bestDifference = difference;
 			best = candidates[i].second;
@@ -246,20 +246,20 @@ public:
 	{
 		for (int i = 0; i < B_TRANSPARENT_MAGIC_CMAP8; i++) {
 			const rgb_color& c = map.color_list[i];
-			fPalette.push_back(ToLab(c.red, c.green, c.blue));
+			fPalette.push_back(to_lab(c.red, c.green, c.blue));
 		}
 	}
 
 	uint8 IndexFor(uint8 red, uint8 green, uint8 blue)
 	{
-		uint32 key = Pack(red, green, blue);
+		uint32 key = pack(red, green, blue);
 		{
 			std::lock_guard<std::mutex> lock(fLock);
 			auto found = fFound.find(key);
 			if (found != fFound.end())
 				return found->second;
 		}
-		uint8 index = NearestPerceptual(fPalette, red, green, blue);
+		uint8 index = nearest_perceptual(fPalette, red, green, blue);
 		std::lock_guard<std::mutex> lock(fLock);
 		// Bounded: icons have few colours, but nothing else limits them.
 		if (fFound.size() >= 1 << 16)
@@ -279,7 +279,7 @@ private:
 const color_map*
 system_colors()
 {
-	static const std::unique_ptr<color_map> sMap = BuildColorMap();
+	static const std::unique_ptr<color_map> sMap = build_color_map();
 	return sMap.get();
 }
 
@@ -289,8 +289,8 @@ uint8
 color_index_for(uint8 red, uint8 green, uint8 blue)
 {
 	static const std::vector<std::pair<uint32, uint8>> sExact
-		= BuildExactTable(*system_colors());
-	uint32 key = Pack(red, green, blue);
+		= build_exact_table(*system_colors());
+	uint32 key = pack(red, green, blue);
 	auto found = std::lower_bound(sExact.begin(), sExact.end(), key,
 		[](const auto& entry, uint32 value) { return entry.first < value; });
 	if (found != sExact.end() && found->first == key)
@@ -317,8 +317,8 @@ perceptual_color_index(uint8 red, uint8 green, uint8 blue)
 float
 color_difference(rgb_color a, rgb_color b)
 {
-	return (float)DeltaE2000(ToLab(a.red, a.green, a.blue),
-		ToLab(b.red, b.green, b.blue));
+	return (float)delta_e2000(to_lab(a.red, a.green, a.blue),
+		to_lab(b.red, b.green, b.blue));
 }
 
 } // namespace BPrivate

@@ -258,9 +258,11 @@ FontEngine::GetFaceName(int32 faceID, std::string* family, std::string* style)
 }
 
 
+namespace {
+
 // The face's cache for a size, made on first use; NULL when the face cannot
 // be used. The face's lock must be held.
-static GlyphSizeCache*
+GlyphSizeCache*
 size_cache(FontEngine::Face* face, float size)
 {
 	if (face == NULL || face->face == NULL)
@@ -311,6 +313,8 @@ size_cache(FontEngine::Face* face, float size)
 	result->height.leading = std::max(0.0f, lineHeight - ascent - descent);
 	return result;
 }
+
+}	// namespace
 
 
 // A face of another font that has the character, for a face that lacks

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
 // Large enough for any screen; a window asking for more gets an error, not
 // gigabytes of memory.
-static const int32 kMaxSide = 32768;
-static const int64 kMaxPixels = 64 * 1024 * 1024;
+const int32 kMaxSide = 32768;
+const int64 kMaxPixels = 64 * 1024 * 1024;
+
+} // namespace
 
 
 FrameBuffer::FrameBuffer()

@@ -10,7 +10,7 @@
 namespace {
 
 size_t
-BoundedLength(const char* string, int32 maxLength)
+bounded_length(const char* string, int32 maxLength)
 {
 	if (string == NULL || maxLength <= 0)
 		return 0;
@@ -56,7 +56,7 @@ BString::SetTo(const char* string)
 BString&
 BString::SetTo(const char* string, int32 maxLength)
 {
-	fText.assign(string != NULL ? string : "", BoundedLength(string, maxLength));
+	fText.assign(string != NULL ? string : "", bounded_length(string, maxLength));
 	return *this;
 }
 
@@ -86,7 +86,7 @@ BString&
 BString::Append(const char* string, int32 length)
 {
 	if (string != NULL)
-		fText.append(string, BoundedLength(string, length));
+		fText.append(string, bounded_length(string, length));
 	return *this;
 }
 
