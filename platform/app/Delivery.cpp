@@ -5,8 +5,11 @@
 #include "TeamPort.h"
 
 #include <AppDefs.h>
+#include <Application.h>
 #include <Message.h>
 #include <OS.h>
+
+#include <new>
 
 #include <unistd.h>
 
@@ -25,6 +28,28 @@ const bigtime_t kPeerCheckInterval = 200000;
 const bigtime_t kLastReplyGrace = 300000;
 
 } // namespace
+
+
+BMessenger
+reply_address_for(BHandler* replyTo)
+{
+	if (replyTo != NULL)
+		return BMessenger(replyTo);
+	return be_app_messenger;
+}
+
+
+BMessage*
+copy_for_sending(const BMessage* message, const BMessenger& replyTo)
+{
+	BMessage* copy = new (std::nothrow) BMessage(*message);
+	if (copy == NULL)
+		return NULL;
+	MessagePrivate delivery(copy);
+	delivery.ClearDelivery();
+	delivery.SetReplyTo(replyTo);
+	return copy;
+}
 
 
 team_id

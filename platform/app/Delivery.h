@@ -3,6 +3,7 @@
 
 #include <Messenger.h>
 
+class BHandler;
 class BMessage;
 
 namespace BPrivate {
@@ -32,6 +33,14 @@ void deliver_incoming(BMessage* message, port_id port, int32 token);
 
 // Deletes a message that never reached its target.
 void discard_message(BMessage* message);
+
+// Where the answer to a message sent or replied on behalf of replyTo goes:
+// that handler, else the application.
+BMessenger reply_address_for(BHandler* replyTo);
+
+// A copy of message for the transport, with no delivery state but the
+// reply address; NULL when memory runs out.
+BMessage* copy_for_sending(const BMessage* message, const BMessenger& replyTo);
 
 } // namespace BPrivate
 

@@ -11,16 +11,9 @@
 
 using BPrivate::MessagePrivate;
 
+using BPrivate::reply_address_for;
+
 namespace {
-
-BMessenger
-reply_address_for(BHandler* replyTo)
-{
-	if (replyTo != NULL)
-		return BMessenger(replyTo);
-	return be_app_messenger;
-}
-
 
 // Checks that this message can be answered and returns a copy of reply
 // ready to go back; the answer counts as given from here on.
@@ -37,13 +30,10 @@ prepare_reply(BMessage* original, const BMessage* reply,
 	if (target->Team() < 0 || target->Port() < 0)
 		return B_BAD_REPLY;
 
-	BMessage* copy = new (std::nothrow) BMessage(*reply);
+	BMessage* copy = BPrivate::copy_for_sending(reply, replyTo);
 	if (copy == NULL)
 		return B_NO_MEMORY;
-	MessagePrivate copyDelivery(copy);
-	copyDelivery.ClearDelivery();
-	copyDelivery.SetReply(true);
-	copyDelivery.SetReplyTo(replyTo);
+	MessagePrivate(copy).SetReply(true);
 	// Settled even if delivery fails: a second try would fail the same way.
 	delivery.SetReplyDone(true);
 	*copyOut = copy;

@@ -134,31 +134,8 @@ BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
 }
 
 
-namespace {
-
-BMessenger
-reply_address_for(BHandler* replyTo)
-{
-	if (replyTo != NULL)
-		return BMessenger(replyTo);
-	return be_app_messenger;
-}
-
-
-// A copy for the transport, with this send's delivery state only.
-BMessage*
-copy_for_sending(const BMessage* message, const BMessenger& replyTo)
-{
-	BMessage* copy = new (std::nothrow) BMessage(*message);
-	if (copy == NULL)
-		return NULL;
-	MessagePrivate delivery(copy);
-	delivery.ClearDelivery();
-	delivery.SetReplyTo(replyTo);
-	return copy;
-}
-
-} // namespace
+using BPrivate::copy_for_sending;
+using BPrivate::reply_address_for;
 
 
 status_t
