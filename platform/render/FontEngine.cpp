@@ -77,6 +77,22 @@ struct FontEngine::Data {
 
 namespace {
 
+// Calls use with each character of text's first length bytes (all of it
+// up to its NUL when length is negative).
+template<typename Use>
+void
+for_each_character(const char* text, int32 length, Use use)
+{
+	int32 remaining = length < 0 ? INT32_MAX : length;
+	while (remaining > 0 && *text != '\0') {
+		int32 bytes;
+		use(FontEngine::DecodeUTF8(text, remaining, &bytes));
+		text += bytes;
+		remaining -= bytes;
+	}
+}
+
+
 // fontconfig's best font for pattern, with the configuration's and the
 // defaults' substitutions; takes pattern (which may be NULL) and gives the
 // match to the caller, NULL when there is none.
@@ -456,14 +472,9 @@ FontEngine::StringWidth(int32 faceID, float size, const char* text,
 	if (cache == NULL)
 		return 0;
 	int32 width = 0;
-	int32 remaining = length < 0 ? INT32_MAX : length;
-	while (remaining > 0 && *text != '\0') {
-		int32 bytes;
-		uint32 character = DecodeUTF8(text, remaining, &bytes);
+	for_each_character(text, length, [&](uint32 character) {
 		width += _GlyphFor(face, cache, character)->advance;
-		text += bytes;
-		remaining -= bytes;
-	}
+	});
 	return width;
 }
 
@@ -482,14 +493,9 @@ FontEngine::GetGlyphs(int32 faceID, float size, const char* text, int32 length,
 	GlyphSizeCache* cache = size_cache(face, size);
 	if (cache == NULL)
 		return;
-	int32 remaining = length < 0 ? INT32_MAX : length;
-	while (remaining > 0 && *text != '\0') {
-		int32 bytes;
-		uint32 character = DecodeUTF8(text, remaining, &bytes);
+	for_each_character(text, length, [&](uint32 character) {
 		glyphs->push_back(_GlyphFor(face, cache, character));
-		text += bytes;
-		remaining -= bytes;
-	}
+	});
 }
 
 
