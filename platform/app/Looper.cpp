@@ -277,14 +277,6 @@ BLooper::DetachCurrentMessage()
 }
 
 
-BMessageQueue*
-BLooper::MessageQueue() const
-{
-	// The queue is the port's own and not handed out.
-	return NULL;
-}
-
-
 bool
 BLooper::IsMessageWaiting() const
 {

@@ -75,15 +75,11 @@ public:
 			uint16				Face() const { return fFace; }
 			void				SetFlags(uint32 flags) { fFlags = flags; }
 			uint32				Flags() const { return fFlags; }
-			font_direction		Direction() const { return B_FONT_LEFT_TO_RIGHT; }
 
 			// UTF-8 text; length in bytes, stopping early at a NUL. A NULL
 			// text is 0 wide.
 			float				StringWidth(const char* string) const;
 			float				StringWidth(const char* string, int32 length) const;
-			void				GetStringWidths(const char* stringArray[],
-									const int32 lengthArray[], int32 numStrings,
-									float widthArray[]) const;
 			void				GetHeight(font_height* height) const;
 
 			bool				operator==(const BFont& font) const;

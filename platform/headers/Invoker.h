@@ -31,9 +31,6 @@ public:
 			BHandler*			Target(BLooper** looper = NULL) const;
 			BMessenger			Messenger() const;
 
-			status_t			SetHandlerForReply(BHandler* handler);
-			BHandler*			HandlerForReply() const;
-
 	// Sends message (the invoker's own when NULL); B_BAD_VALUE when there is
 	// none.
 	virtual	status_t			Invoke(BMessage* message = NULL);
@@ -41,7 +38,6 @@ public:
 private:
 			BMessage*			fMessage;
 			BMessenger			fMessenger;
-			BHandler*			fReplyTo;
 };
 
 #endif

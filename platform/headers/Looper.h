@@ -8,7 +8,6 @@
 #include <vector>
 
 class BMessage;
-class BMessageQueue;
 class BMessenger;
 
 #define B_LOOPER_PORT_DEFAULT_CAPACITY 200
@@ -46,7 +45,6 @@ public:
 	// delete it.
 	BMessage* DetachCurrentMessage();
 	// NULL: the queue belongs to the looper's port and is not handed out.
-	BMessageQueue* MessageQueue() const;
 	bool IsMessageWaiting() const;
 
 	void AddHandler(BHandler* handler);

@@ -19,7 +19,6 @@ public:
 	const char* String() const { return fText.c_str(); }
 	int32 Length() const { return (int32)fText.size(); }
 	bool IsEmpty() const { return fText.empty(); }
-	int32 CountChars() const;
 
 	BString& operator=(const BString& other);
 	BString& operator=(BString&& other) noexcept;
@@ -44,11 +43,7 @@ public:
 
 	BString& Truncate(int32 newLength, bool lazy = true);
 	BString& Remove(int32 from, int32 length);
-	BString& RemoveFirst(const char* string);
-	BString& RemoveAll(const char* string);
 	BString& ReplaceAll(const char* replaceThis, const char* withThis);
-	BString& ToLower();
-	BString& ToUpper();
 
 	BString& CopyInto(BString& into, int32 fromOffset, int32 length) const;
 	void CopyInto(char* into, int32 fromOffset, int32 length) const;

@@ -12,8 +12,7 @@
 
 BInvoker::BInvoker()
 	:
-	fMessage(NULL),
-	fReplyTo(NULL)
+	fMessage(NULL)
 {
 }
 
@@ -21,8 +20,7 @@ BInvoker::BInvoker()
 BInvoker::BInvoker(BMessage* message, const BHandler* handler,
 	const BLooper* looper)
 	:
-	fMessage(message),
-	fReplyTo(NULL)
+	fMessage(message)
 {
 	SetTarget(handler, looper);
 }
@@ -31,8 +29,7 @@ BInvoker::BInvoker(BMessage* message, const BHandler* handler,
 BInvoker::BInvoker(BMessage* message, BMessenger target)
 	:
 	fMessage(message),
-	fMessenger(target),
-	fReplyTo(NULL)
+	fMessenger(target)
 {
 }
 
@@ -110,21 +107,6 @@ BInvoker::Messenger() const
 
 
 status_t
-BInvoker::SetHandlerForReply(BHandler* handler)
-{
-	fReplyTo = handler;
-	return B_OK;
-}
-
-
-BHandler*
-BInvoker::HandlerForReply() const
-{
-	return fReplyTo;
-}
-
-
-status_t
 BInvoker::Invoke(BMessage* message)
 {
 	if (message == NULL)
@@ -132,11 +114,11 @@ BInvoker::Invoke(BMessage* message)
 	if (message == NULL)
 		return B_BAD_VALUE;
 	if (fMessenger.IsValid())
-		return fMessenger.SendMessage(message, fReplyTo);
+		return fMessenger.SendMessage(message);
 	// No target: the application, as the kits have it.
 	if (be_app == NULL)
 		return B_BAD_VALUE;
-	return BMessenger(be_app).SendMessage(message, fReplyTo);
+	return BMessenger(be_app).SendMessage(message);
 }
 
 

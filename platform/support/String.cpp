@@ -27,17 +27,6 @@ BString::BString(const BString& other) : fText(other.fText) {}
 BString::BString(BString&& other) noexcept : fText(std::move(other.fText)) {}
 BString::~BString() {}
 
-int32
-BString::CountChars() const
-{
-	int32 count = 0;
-	for (unsigned char c : fText) {
-		if ((c & 0xc0) != 0x80)
-			count++;
-	}
-	return count;
-}
-
 BString& BString::operator=(const BString& other) { fText = other.fText; return *this; }
 BString& BString::operator=(BString&& other) noexcept { fText = std::move(other.fText); return *this; }
 BString& BString::operator=(const char* string) { return SetTo(string); }
@@ -137,21 +126,6 @@ BString::Remove(int32 from, int32 length)
 }
 
 BString&
-BString::RemoveFirst(const char* string)
-{
-	int32 index = FindFirst(string);
-	if (index >= 0)
-		fText.erase((size_t)index, strlen(string));
-	return *this;
-}
-
-BString&
-BString::RemoveAll(const char* string)
-{
-	return ReplaceAll(string, "");
-}
-
-BString&
 BString::ReplaceAll(const char* replaceThis, const char* withThis)
 {
 	if (replaceThis == NULL || *replaceThis == '\0')
@@ -164,22 +138,6 @@ BString::ReplaceAll(const char* replaceThis, const char* withThis)
 		fText.replace(position, what.size(), with);
 		position += with.size();
 	}
-	return *this;
-}
-
-BString&
-BString::ToLower()
-{
-	for (char& c : fText)
-		c = (char)tolower((unsigned char)c);
-	return *this;
-}
-
-BString&
-BString::ToUpper()
-{
-	for (char& c : fText)
-		c = (char)toupper((unsigned char)c);
 	return *this;
 }
 

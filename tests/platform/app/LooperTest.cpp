@@ -276,6 +276,51 @@ TEST(LooperTest, TargetIsTheNamedHandlerElseThePreferredElseTheLooper)
 }
 
 
+TEST(LooperTest, HandlersAreListedInOrderAndLockTheirLooper)
+{
+	Log log;
+	TestLooper* looper = new TestLooper(&log);
+	int32 own = looper->CountHandlers();
+	RecordingHandler* first = new RecordingHandler("first", &log);
+	RecordingHandler* second = new RecordingHandler("second", &log);
+	looper->AddHandler(first);
+	looper->AddHandler(second);
+	EXPECT_EQ(looper->CountHandlers(), own + 2);
+	EXPECT_EQ(looper->HandlerAt(own), first);
+	EXPECT_EQ(looper->HandlerAt(own + 1), second);
+	EXPECT_EQ(looper->HandlerAt(own + 2), nullptr);
+	EXPECT_EQ(looper->HandlerAt(-1), nullptr);
+	looper->Run();
+
+	// A handler locks and unlocks its looper; while one thread holds it,
+	// another's attempt times out.
+	ASSERT_TRUE(second->LockLooper());
+	EXPECT_EQ(looper->LockingThread(), find_thread(NULL));
+	status_t other = B_OK;
+	std::thread([&] { other = second->LockLooperWithTimeout(10000); }).join();
+	EXPECT_EQ(other, B_TIMED_OUT);
+	EXPECT_TRUE(looper->RemoveHandler(first));
+	EXPECT_EQ(looper->HandlerAt(own), second);
+	second->UnlockLooper();
+	EXPECT_FALSE(looper->IsLocked());
+	std::thread([&] {
+		other = second->LockLooperWithTimeout(5000000);
+		if (other == B_OK)
+			second->UnlockLooper();
+	}).join();
+	EXPECT_EQ(other, B_OK);
+
+	// Out of its looper, a handler has nothing to lock.
+	EXPECT_FALSE(first->LockLooper());
+	EXPECT_EQ(first->LockLooperWithTimeout(0), B_BAD_VALUE);
+	delete first;
+	ASSERT_TRUE(looper->Lock());
+	looper->RemoveHandler(second);
+	looper->Quit();
+	delete second;
+}
+
+
 TEST(LooperTest, MessageToARemovedHandlerIsDroppedAndItsWaitingSenderTold)
 {
 	Log log;

@@ -103,6 +103,23 @@ TEST(Font, HeightsFitTheRowsAndTheFontsDiffer)
 }
 
 
+TEST(Font, SetFaceSwitchesBetweenRegularAndBold)
+{
+	BFont font(be_plain_font);
+	EXPECT_EQ(font.Face(), (uint16)B_REGULAR_FACE);
+	font.SetFace(B_BOLD_FACE);
+	EXPECT_EQ(font.Face(), (uint16)B_BOLD_FACE);
+	EXPECT_EQ(font, *be_bold_font);
+	font.SetFace(B_REGULAR_FACE);
+	EXPECT_EQ(font, *be_plain_font);
+	// Other faces are kept as asked, on the face the font has.
+	font.SetFace(B_ITALIC_FACE);
+	EXPECT_EQ(font.Face(), (uint16)B_ITALIC_FACE);
+	EXPECT_EQ(font.StringWidth("Wide words"),
+		be_plain_font->StringWidth("Wide words"));
+}
+
+
 TEST(Font, CharactersTheFaceLacksComeFromAFontThatHasThem)
 {
 	// DejaVu Sans Mono has no U+01C4 (DZ with caron), DejaVu Sans has; no

@@ -18,6 +18,48 @@ TEST(StringTest, NeverNullAndCopies)
 	EXPECT_EQ(BString("abc", 2), "ab");
 }
 
+TEST(StringTest, ComparesInByteOrder)
+{
+	struct Case {
+		const char* a;
+		const char* b;
+		int order;
+	} cases[] = {
+		{"a", "b", -1},
+		{"b", "a", 1},
+		{"same", "same", 0},
+		{"", "x", -1},
+		{"Zeta", "alpha", -1},
+		{"ab", "abc", -1},
+	};
+	for (const Case& test : cases) {
+		BString a(test.a), b(test.b);
+		SCOPED_TRACE(std::string(test.a) + " vs " + test.b);
+		EXPECT_EQ(a < b, test.order < 0);
+		EXPECT_EQ(a <= b, test.order <= 0);
+		EXPECT_EQ(a > b, test.order > 0);
+		EXPECT_EQ(a >= b, test.order >= 0);
+		EXPECT_EQ(a == b, test.order == 0);
+	}
+}
+
+TEST(StringTest, AppendsEveryKindOfValueAndReadsBytes)
+{
+	BString s;
+	s << "n=" << BString("v") << ' ' << (int32)-3 << ' ' << (uint32)4000000000u
+		<< ' ' << (int64)-5000000000LL << ' ' << (uint64)6 << ' '
+		<< 1.5f;
+	EXPECT_STREQ(s.String(), "n=v -3 4000000000 -5000000000 6 1.50");
+	EXPECT_EQ(s[0], 'n');
+	EXPECT_EQ(s[2], 'v');
+	EXPECT_EQ(s[-1], '\0');
+	EXPECT_EQ(s[s.Length()], '\0');
+	EXPECT_TRUE(s.StartsWith("n=v"));
+	EXPECT_FALSE(s.StartsWith("v"));
+	EXPECT_TRUE(s.StartsWith(""));
+	EXPECT_FALSE(BString("ab").StartsWith("abc"));
+}
+
 TEST(StringTest, FindReplaceAndCompare)
 {
 	BString s("a.b.c");
