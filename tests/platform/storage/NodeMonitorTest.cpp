@@ -623,6 +623,24 @@ TEST_F(NodeMonitorTest, SeveralWatchersAndStopWatchingEndsEveryWatch)
 	EXPECT_EQ("e", reports[2].name);
 }
 
+TEST_F(NodeMonitorTest, AHandlerNamesItsTargetToo)
+{
+	BDirectory dir((fFolder / "w").c_str());
+	node_ref ref;
+	ASSERT_EQ(B_OK, dir.GetNodeRef(&ref));
+	ASSERT_EQ(B_OK, watch_node(&ref, B_WATCH_DIRECTORY, fCollector));
+	ASSERT_TRUE(fFolder.MakeFile("w/a"));
+	ASSERT_TRUE(fCollector->WaitForReports(1));
+	EXPECT_EQ("a", fCollector->Reports()[0].name);
+
+	ASSERT_EQ(B_OK, stop_watching(fCollector));
+	ASSERT_TRUE(fFolder.MakeFile("w/b"));
+	ASSERT_TRUE(BPrivate::node_monitor_wait_until_settled(10000000));
+	ASSERT_TRUE(fCollector->Sync());
+	EXPECT_EQ(1u, fCollector->Reports().size()) << "no report after the watch ended";
+	EXPECT_NE(B_OK, watch_node(&ref, B_WATCH_DIRECTORY, (const BHandler*)NULL));
+}
+
 TEST_F(NodeMonitorTest, WatchingWhatCannotBeWatchedFails)
 {
 	ASSERT_TRUE(fFolder.MakeFile("file"));

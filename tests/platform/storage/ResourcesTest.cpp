@@ -111,6 +111,12 @@ TEST_F(ResourcesTest, AProgramReadsItsOwnResources)
 	EXPECT_STREQ("BEOS:APP_FLAGS", name);
 	EXPECT_TRUE(resources.GetResourceInfo('MIMS', "BEOS:APP_SIG", &id, &size));
 	EXPECT_EQ(1, id);
+	size_t signatureSize = 0;
+	ASSERT_TRUE(resources.GetResourceInfo('MIMS', (int32)1, &name,
+		&signatureSize));
+	EXPECT_STREQ("BEOS:APP_SIG", name);
+	EXPECT_EQ(size, signatureSize);
+	EXPECT_FALSE(resources.GetResourceInfo('MIMS', (int32)9, &name, &size));
 
 	char partial[8];
 	EXPECT_EQ(8, resources.ReadResource('MIMS', 1, partial, 14, sizeof(partial)));
