@@ -11,7 +11,7 @@
 
 #include "interface/DraggerMenu.h"
 #include "interface/ViewData.h"
-#include "support/PosixErrors.h"
+#include "storage/StorageUtils.h"
 #include "support/PrivateMessages.h"
 
 #include <algorithm>
@@ -20,11 +20,9 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using BPrivate::kMsgVisibilityChanged;
-using BPrivate::status_from_errno;
 
 namespace {
 
@@ -52,13 +50,6 @@ bool read_setting()
 	return drawn;
 }
 
-void make_folders(const std::string& path)
-{
-	for (size_t slash = path.find('/', 1); slash != std::string::npos;
-			slash = path.find('/', slash + 1))
-		mkdir(path.substr(0, slash).c_str(), 0755);
-}
-
 status_t set_drawn(bool drawn)
 {
 	std::vector<BMessenger> draggers;
@@ -70,14 +61,12 @@ status_t set_drawn(bool drawn)
 	status_t status = B_OK;
 	std::string path = settings_path();
 	if (!path.empty()) {
-		make_folders(path);
-		FILE* file = fopen(path.c_str(), "w");
-		if (file != NULL) {
-			fputs(drawn ? "shown\n" : "hidden\n", file);
-			if (fclose(file) != 0)
-				status = B_IO_ERROR;
-		} else
-			status = status_from_errno();
+		// The folder the shelf keeps its file in too, private as it makes it.
+		status = BPrivate::make_private_folders(
+			path.substr(0, path.rfind('/')));
+		std::string word = drawn ? "shown\n" : "hidden\n";
+		if (status == B_OK)
+			status = BPrivate::replace_file(path, word.data(), word.size(), 0644);
 	}
 	for (const BMessenger& dragger : draggers)
 		dragger.SendMessage(kMsgVisibilityChanged);
