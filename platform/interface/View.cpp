@@ -443,10 +443,21 @@ void BView::SetFlags(uint32 flags)
 	fData->flags = flags;
 }
 
+namespace {
+
+// Where the view's (0, 0) lies in its parent: the frame's corner less the
+// scrolling offset.
+BPoint offset_in_parent(const BView::Data* data)
+{
+	return BPoint(data->frame.left - data->scroll.x,
+		data->frame.top - data->scroll.y);
+}
+
+} // namespace
+
 void BView::ConvertToParent(BPoint* point) const
 {
-	point->x += fData->frame.left - fData->scroll.x;
-	point->y += fData->frame.top - fData->scroll.y;
+	*point += offset_in_parent(fData.get());
 }
 
 BPoint BView::ConvertToParent(BPoint point) const
@@ -457,8 +468,7 @@ BPoint BView::ConvertToParent(BPoint point) const
 
 void BView::ConvertFromParent(BPoint* point) const
 {
-	point->x -= fData->frame.left - fData->scroll.x;
-	point->y -= fData->frame.top - fData->scroll.y;
+	*point -= offset_in_parent(fData.get());
 }
 
 BPoint BView::ConvertFromParent(BPoint point) const
@@ -469,8 +479,7 @@ BPoint BView::ConvertFromParent(BPoint point) const
 
 void BView::ConvertToParent(BRect* rect) const
 {
-	rect->OffsetBy(fData->frame.left - fData->scroll.x,
-		fData->frame.top - fData->scroll.y);
+	rect->OffsetBy(offset_in_parent(fData.get()));
 }
 
 BRect BView::ConvertToParent(BRect rect) const
@@ -481,8 +490,7 @@ BRect BView::ConvertToParent(BRect rect) const
 
 void BView::ConvertFromParent(BRect* rect) const
 {
-	rect->OffsetBy(fData->scroll.x - fData->frame.left,
-		fData->scroll.y - fData->frame.top);
+	rect->OffsetBy(-offset_in_parent(fData.get()));
 }
 
 BRect BView::ConvertFromParent(BRect rect) const
