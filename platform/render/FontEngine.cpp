@@ -458,23 +458,35 @@ FontEngine::GetHeight(int32 faceID, float size, font_height* height)
 }
 
 
+// Calls use with the glyph of each character of text, under the face's
+// lock; nothing when the face or the size cannot be used.
+template<typename Use>
+void
+FontEngine::_ForEachGlyph(int32 faceID, float size, const char* text,
+	int32 length, Use use)
+{
+	if (text == NULL || length == 0)
+		return;
+	Face* face = _FaceAt(faceID);
+	if (face == NULL)
+		return;
+	std::lock_guard<std::mutex> guard(face->lock);
+	GlyphSizeCache* cache = size_cache(face, size);
+	if (cache == NULL)
+		return;
+	for_each_character(text, length, [&](uint32 character) {
+		use(_GlyphFor(face, cache, character));
+	});
+}
+
+
 int32
 FontEngine::StringWidth(int32 faceID, float size, const char* text,
 	int32 length)
 {
-	if (text == NULL || length == 0)
-		return 0;
-	Face* face = _FaceAt(faceID);
-	if (face == NULL)
-		return 0;
-	std::lock_guard<std::mutex> guard(face->lock);
-	GlyphSizeCache* cache = size_cache(face, size);
-	if (cache == NULL)
-		return 0;
 	int32 width = 0;
-	for_each_character(text, length, [&](uint32 character) {
-		width += _GlyphFor(face, cache, character)->advance;
-	});
+	_ForEachGlyph(faceID, size, text, length,
+		[&](const Glyph* glyph) { width += glyph->advance; });
 	return width;
 }
 
@@ -484,18 +496,8 @@ FontEngine::GetGlyphs(int32 faceID, float size, const char* text, int32 length,
 	std::vector<const Glyph*>* glyphs)
 {
 	glyphs->clear();
-	if (text == NULL || length == 0)
-		return;
-	Face* face = _FaceAt(faceID);
-	if (face == NULL)
-		return;
-	std::lock_guard<std::mutex> guard(face->lock);
-	GlyphSizeCache* cache = size_cache(face, size);
-	if (cache == NULL)
-		return;
-	for_each_character(text, length, [&](uint32 character) {
-		glyphs->push_back(_GlyphFor(face, cache, character));
-	});
+	_ForEachGlyph(faceID, size, text, length,
+		[&](const Glyph* glyph) { glyphs->push_back(glyph); });
 }
 
 

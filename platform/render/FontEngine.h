@@ -70,6 +70,9 @@ private:
 			const Glyph*		_GlyphFor(Face* face, GlyphSizeCache* cache,
 									uint32 character);
 			FT_FaceRec_*		_FallbackFace(Face* face, uint32 character);
+			template<typename Use>
+			void				_ForEachGlyph(int32 faceID, float size,
+									const char* text, int32 length, Use use);
 
 			struct Data;
 			Data*				fData;
