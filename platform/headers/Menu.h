@@ -30,8 +30,6 @@ public:
 			BMenuItem*			ItemAt(int32 index) const;
 			int32				CountItems() const;
 			int32				IndexOf(BMenuItem* item) const;
-			BMenuItem*			FindItem(const char* label) const;
-			BMenuItem*			FindItem(uint32 command) const;
 			BMenuItem*			FindMarked() const;
 	virtual	status_t			SetTargetForItems(BHandler* target);
 	virtual	status_t			SetTargetForItems(BMessenger messenger);
@@ -56,7 +54,6 @@ protected:
 			void				_LayoutItems();
 			int32				_ItemIndexAt(BPoint where) const;
 			void				_Highlight(int32 index);
-			int32				Highlighted() const { return fHighlighted; }
 
 private:
 			std::vector<BMenuItem*> fItems;

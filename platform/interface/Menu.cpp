@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "RedrawOnChange.h"
 #include "TextBaseline.h"
@@ -126,30 +125,6 @@ BMenu::IndexOf(BMenuItem* item) const
 {
 	auto found = std::find(fItems.begin(), fItems.end(), item);
 	return found == fItems.end() ? -1 : (int32)(found - fItems.begin());
-}
-
-
-BMenuItem*
-BMenu::FindItem(const char* label) const
-{
-	if (label == NULL)
-		return NULL;
-	for (BMenuItem* item : fItems) {
-		if (!item->IsSeparator() && strcmp(item->Label(), label) == 0)
-			return item;
-	}
-	return NULL;
-}
-
-
-BMenuItem*
-BMenu::FindItem(uint32 command) const
-{
-	for (BMenuItem* item : fItems) {
-		if (item->Message() != NULL && item->Command() == command)
-			return item;
-	}
-	return NULL;
 }
 
 

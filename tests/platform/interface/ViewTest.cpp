@@ -66,6 +66,16 @@ TEST(ViewGeometry, MoveResizeAndConvert)
 	EXPECT_EQ(child->ConvertToParent(BPoint(1, 2)), BPoint(6, 17));
 	EXPECT_EQ(child->ConvertFromParent(BPoint(6, 17)), BPoint(1, 2));
 	EXPECT_EQ(child->ConvertToParent(BRect(0, 0, 3, 3)), BRect(5, 15, 8, 18));
+
+	// Scrolled, the bounds start at the offset, and it shows at the frame's
+	// corner.
+	child->ScrollTo(4, 6);
+	EXPECT_EQ(child->Bounds(), BRect(4, 6, 64, 23));
+	EXPECT_EQ(child->ConvertToParent(BPoint(4, 6)), BPoint(5, 15));
+	EXPECT_EQ(child->ConvertFromParent(BRect(5, 15, 8, 18)), BRect(4, 6, 7, 9));
+
+	child->SetFlags(B_WILL_DRAW);
+	EXPECT_EQ(child->Flags(), (uint32)B_WILL_DRAW);
 }
 
 TEST(ViewGeometry, ChildrenFollowTheirResizingModes)

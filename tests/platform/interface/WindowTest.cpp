@@ -91,6 +91,9 @@ TEST_F(InterfaceTest, WindowSettingsFrameAndBounds)
 	EXPECT_EQ(window->Look(), B_TITLED_WINDOW_LOOK);
 	EXPECT_EQ(window->Feel(), B_NORMAL_WINDOW_FEEL);
 	EXPECT_EQ(window->Workspaces(), B_CURRENT_WORKSPACE);
+	EXPECT_EQ(window->SetFlags(0x80040u), B_OK);
+	EXPECT_EQ(window->Flags(), 0x80040u);
+	window->SetFlags(0x80042u);
 	// Made by look and feel, a window takes the type they describe.
 	BWindow* modal = new BWindow(BRect(0, 0, 9, 9), "Modal",
 		B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL, 0);
