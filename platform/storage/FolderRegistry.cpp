@@ -113,18 +113,6 @@ FolderRegistry::Register(int fd, const struct stat& st)
 }
 
 status_t
-FolderRegistry::RegisterPath(const char* path, node_ref* ref)
-{
-	if (path == NULL || path[0] == '\0')
-		return B_BAD_VALUE;
-	FolderHandle folder;
-	status_t status = AcquirePath(path, &folder);
-	if (status == B_OK && ref != NULL)
-		*ref = node_ref(folder->Device(), folder->Node());
-	return status;
-}
-
-status_t
 FolderRegistry::Acquire(dev_t device, ino_t node, FolderHandle* folder)
 {
 	// The descriptor pins its node, so the numbers still match; a folder

@@ -76,8 +76,6 @@ public:
 	status_t Register(int fd, node_ref* ref = NULL);
 	// The same for a descriptor whose identity st is known already.
 	status_t Register(int fd, const struct stat& st);
-	// Registers the folder at path (links followed).
-	status_t RegisterPath(const char* path, node_ref* ref = NULL);
 
 	// The registered folder (device, node), shared. B_ENTRY_NOT_FOUND when
 	// the folder is unknown or gone.

@@ -242,16 +242,4 @@ read_icon_rgba(const char* path, int32 size, std::vector<uint8>* rgba)
 	return B_OK;
 }
 
-
-status_t
-read_icon_file(const char* path, int32 size, std::vector<uint8>* pixels)
-{
-	std::vector<uint8> rgba;
-	status_t status = read_icon_rgba(path, size, &rgba);
-	if (status != B_OK)
-		return status;
-	rgba_to_icon(rgba.data(), size, size, size, pixels);
-	return B_OK;
-}
-
 } // namespace BPrivate

@@ -24,10 +24,6 @@ status_t packed_icon_pixels(const BBitmap* icon, int32 size,
 // memory, so it cannot pull in other files.
 status_t read_icon_rgba(const char* path, int32 size, std::vector<uint8>* rgba);
 
-// The same made into an icon of size x size B_CMAP8 pixels (rows top down,
-// no padding), through rgba_to_icon.
-status_t read_icon_file(const char* path, int32 size, std::vector<uint8>* pixels);
-
 // A PNG file's RGBA pixels at its own size, within the bounds above.
 status_t read_png_rgba(const char* path, int32* width, int32* height,
 	std::vector<uint8>* rgba);

@@ -117,20 +117,6 @@ special_file_type(mode_t mode)
 	return NULL;
 }
 
-// What both guesses from a descriptor check first, and what they learn of
-// the node from it.
-status_t
-known_node(int fd, const char* name, const std::string* type, KnownNode* node)
-{
-	if (fd < 0 || type == NULL)
-		return B_BAD_VALUE;
-	struct stat st;
-	if (fstat(fd, &st) != 0)
-		return status_from_errno();
-	*node = KnownNode{ fd, false, st.st_mode, name };
-	return B_OK;
-}
-
 } // namespace
 
 
@@ -160,29 +146,21 @@ type_from_attribute(const char* value, size_t length, std::string* type)
 status_t
 sniff_node_type(int fd, const char* name, std::string* type)
 {
-	KnownNode node;
-	status_t status = known_node(fd, name, type, &node);
-	if (status != B_OK)
-		return status;
+	if (fd < 0 || type == NULL)
+		return B_BAD_VALUE;
+	struct stat st;
+	if (fstat(fd, &st) != 0)
+		return status_from_errno();
 
 	// A link's path under /proc would lead to its target; links carry no
 	// user attributes on Linux anyway.
-	if (!S_ISLNK(node.mode)) {
+	if (!S_ISLNK(st.st_mode)) {
 		std::string path = proc_path_for_fd(fd);
 		if (read_type_attribute(path, "user.BEOS:TYPE", type)
 			|| read_type_attribute(path, "user.mime_type", type))
 			return B_OK;
 	}
-	return guess_known_node_type(node, type);
-}
-
-
-status_t
-guess_node_type(int fd, const char* name, std::string* type)
-{
-	KnownNode node;
-	status_t status = known_node(fd, name, type, &node);
-	return status != B_OK ? status : guess_known_node_type(node, type);
+	return guess_known_node_type(KnownNode{ fd, false, st.st_mode, name }, type);
 }
 
 

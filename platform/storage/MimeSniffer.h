@@ -25,9 +25,6 @@ namespace BPrivate {
 // leaf name used for the guess; NULL takes it from the descriptor.
 status_t sniff_node_type(int fd, const char* name, std::string* type);
 
-// Step 3 alone: the type guessed from the node's kind, name and content.
-status_t guess_node_type(int fd, const char* name, std::string* type);
-
 // What an open node knows of itself already, so that guessing its type
 // costs only the calls the answer needs.
 struct KnownNode {

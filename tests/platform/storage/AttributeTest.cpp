@@ -1,3 +1,4 @@
+#include <Directory.h>
 #include <Entry.h>
 #include <Node.h>
 #include <String.h>
@@ -175,6 +176,31 @@ TEST_F(AttributeTest, OffsetsShortBuffersAndMissingAttributes)
 	BString back;
 	ASSERT_EQ(B_OK, fNode.ReadAttrString("text", &back));
 	EXPECT_STREQ("hello", back.String());
+}
+
+TEST_F(AttributeTest, EveryFormOpensTheSameNodeWithItsAttributes)
+{
+	ASSERT_EQ(1, fNode.WriteAttr("mark", B_RAW_TYPE, 0, "m", 1));
+	entry_ref ref;
+	ASSERT_EQ(B_OK, get_ref_for_path(fPath.c_str(), &ref));
+	BDirectory folder(fFolder.Path().c_str());
+	BNode byRef(&ref);
+	BNode inFolder(&folder, "file");
+	BNode copy(fNode);
+	struct stat expected;
+	ASSERT_EQ(0, stat(fPath.c_str(), &expected));
+	for (const BNode* node : { &byRef, &inFolder, &copy }) {
+		struct stat st;
+		ASSERT_EQ(B_OK, node->GetStat(&st));
+		EXPECT_EQ(expected.st_ino, st.st_ino);
+		EXPECT_EQ(expected.st_size, st.st_size);
+		EXPECT_TRUE(*node == fNode);
+		char mark = 0;
+		EXPECT_EQ(1, node->ReadAttr("mark", B_RAW_TYPE, 0, &mark, 1));
+		EXPECT_EQ('m', mark);
+	}
+	EXPECT_EQ(B_BAD_VALUE, fNode.GetStat(NULL));
+	EXPECT_EQ(B_NO_INIT, BNode().GetStat(&expected));
 }
 
 TEST_F(AttributeTest, RenameKeepsTheValueAndItsType)

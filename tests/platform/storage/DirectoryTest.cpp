@@ -116,6 +116,18 @@ TEST_F(DirectoryTest, OpensFromRefsAndNodeRefs)
 	ASSERT_EQ(B_OK, byNode.GetNextRef(&ref));
 	EXPECT_STREQ("inside", ref.name);
 
+	// From an entry, and below another folder.
+	BEntry subEntry((fFolder / "list/sub").c_str());
+	node_ref fromEntry, below;
+	ASSERT_EQ(B_OK, BDirectory(&subEntry).GetNodeRef(&fromEntry));
+	BDirectory list((fFolder / "list").c_str());
+	ASSERT_EQ(B_OK, BDirectory(&list, "sub").GetNodeRef(&below));
+	EXPECT_EQ(node, fromEntry);
+	EXPECT_EQ(node, below);
+	BEntry plainEntry((fFolder / "list/plain").c_str());
+	BDirectory reused;
+	EXPECT_EQ(B_NOT_A_DIRECTORY, reused.SetTo(&plainEntry));
+
 	node_ref unknown(node.device, 0x7ffffffffLL);
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, BDirectory(&unknown).InitCheck());
 	entry_ref file;

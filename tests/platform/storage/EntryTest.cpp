@@ -237,6 +237,33 @@ TEST_F(EntryTest, EntryAnswersNameNodeKindAndParent)
 	BPath parentPath(&parent);
 	EXPECT_STREQ((fFolder / "dir").c_str(), parentPath.Path());
 	EXPECT_TRUE(parent.IsDirectory());
+	BDirectory parentFolder;
+	ASSERT_EQ(B_OK, file.GetParent(&parentFolder));
+	node_ref parentNode;
+	ASSERT_EQ(B_OK, parentFolder.GetNodeRef(&parentNode));
+	EXPECT_EQ(node_of(fFolder / "dir"), parentNode);
+
+	// Copies are the same entry, and stay it when the original moves on.
+	BEntry copy(file);
+	BEntry assigned;
+	assigned = file;
+	EXPECT_EQ(file, copy);
+	EXPECT_EQ(file, assigned);
+	copy.SetTo((fFolder / "dir").c_str());
+	EXPECT_EQ(file, assigned);
+	EXPECT_NE(file, copy);
+
+	// Refs and node refs compare by all their parts; refs order by them too.
+	entry_ref fileRef, parentRef;
+	ASSERT_EQ(B_OK, file.GetRef(&fileRef));
+	ASSERT_EQ(B_OK, parent.GetRef(&parentRef));
+	EXPECT_TRUE(fileRef != parentRef);
+	EXPECT_FALSE(fileRef != entry_ref(fileRef));
+	entry_ref other(fileRef.device, fileRef.directory, "other");
+	EXPECT_TRUE(fileRef < other);
+	EXPECT_FALSE(other < fileRef);
+	EXPECT_TRUE(node != parentNode);
+	EXPECT_FALSE(node != node_ref(node));
 
 	// A link is the entry itself unless asked to follow it.
 	BEntry link((fFolder / "dir/link").c_str());

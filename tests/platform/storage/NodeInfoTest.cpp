@@ -96,6 +96,28 @@ TEST_F(NodeInfoTest, OwnIconRoundTrip)
 	EXPECT_EQ(info.GetIcon(&large, B_MINI_ICON), B_BAD_VALUE);
 }
 
+TEST_F(NodeInfoTest, PreferredAppIsStoredCheckedAndRemoved)
+{
+	if (!fAttributes)
+		GTEST_SKIP() << "this file system refuses user attributes";
+	BNode node((fFolder / "notes.txt").c_str());
+	BNodeInfo info(&node);
+	char signature[B_MIME_TYPE_LENGTH];
+	EXPECT_EQ(info.GetPreferredApp(signature), B_ENTRY_NOT_FOUND);
+	ASSERT_EQ(info.SetPreferredApp("application/x-vnd.test-editor"), B_OK);
+	ASSERT_EQ(info.GetPreferredApp(signature), B_OK);
+	EXPECT_STREQ(signature, "application/x-vnd.test-editor");
+
+	EXPECT_EQ(info.SetPreferredApp("not a signature"), B_BAD_VALUE);
+	EXPECT_EQ(info.SetPreferredApp("application/x-vnd.other", (app_verb)1),
+		B_BAD_VALUE);
+	ASSERT_EQ(info.GetPreferredApp(signature), B_OK);
+	EXPECT_STREQ(signature, "application/x-vnd.test-editor");
+	ASSERT_EQ(info.SetPreferredApp(NULL), B_OK);
+	EXPECT_EQ(info.GetPreferredApp(signature), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(info.SetPreferredApp(NULL), B_OK) << "nothing to remove is no error";
+}
+
 TEST(NodeInfoErrorTest, UnsetOrFailedNodesAreRefused)
 {
 	BNodeInfo empty;

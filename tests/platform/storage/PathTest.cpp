@@ -121,6 +121,9 @@ TEST(PathTest, AppendParentAndOtherSources)
 	BPath copy = path;
 	EXPECT_TRUE(copy == path);
 	EXPECT_TRUE(copy == (folder / "sub/not-there").c_str());
+	copy = (folder / "sub/file").c_str();
+	EXPECT_TRUE(copy != path);
+	EXPECT_EQ(folder / "sub/file", copy.Path());
 }
 
 } // namespace
