@@ -6,17 +6,16 @@
 #include <Message.h>
 #include <Messenger.h>
 
-#include <cstdlib>
-#include <cstring>
-
 using BPrivate::PortRegistry;
 
 namespace {
 
-char*
+std::optional<std::string>
 copy_name(const char* name)
 {
-	return name != NULL ? strdup(name) : NULL;
+	if (name == NULL)
+		return std::nullopt;
+	return std::string(name);
 }
 
 } // namespace
@@ -36,7 +35,6 @@ BHandler::BHandler(BMessage* archive)
 	:
 	BArchivable(archive),
 	fToken(PortRegistry::Default().AddHandler(this)),
-	fName(NULL),
 	fLooper(NULL),
 	fNextHandler(NULL)
 {
@@ -53,7 +51,6 @@ BHandler::~BHandler()
 	if (fLooper != NULL && fLooper != this)
 		fLooper->RemoveHandler(this);
 	PortRegistry::Default().RemoveHandler(fToken);
-	free(fName);
 }
 
 
@@ -72,8 +69,8 @@ BHandler::Archive(BMessage* data, bool deep) const
 	status_t status = BArchivable::Archive(data, deep);
 	if (status != B_OK)
 		return status;
-	if (fName != NULL)
-		status = data->AddString("_name", fName);
+	if (fName)
+		status = data->AddString("_name", fName->c_str());
 	return status;
 }
 
@@ -105,17 +102,16 @@ BHandler::Looper() const
 void
 BHandler::SetName(const char* name)
 {
-	free(fName);
 	fName = copy_name(name);
 	if (BLooper* looper = dynamic_cast<BLooper*>(this))
-		PortRegistry::Default().SetLooperName(looper->Port(), fName);
+		PortRegistry::Default().SetLooperName(looper->Port(), Name());
 }
 
 
 const char*
 BHandler::Name() const
 {
-	return fName;
+	return fName ? fName->c_str() : NULL;
 }
 
 

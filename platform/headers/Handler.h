@@ -3,6 +3,9 @@
 
 #include <Archivable.h>
 
+#include <optional>
+#include <string>
+
 class BLooper;
 class BMessage;
 class BMessageFilter;
@@ -38,7 +41,8 @@ private:
 	void _SetLooper(BLooper* looper);
 
 	int32 fToken;
-	char* fName;
+	// Unset for a handler without a name (Name() is NULL then).
+	std::optional<std::string> fName;
 	BLooper* fLooper;
 	BHandler* fNextHandler;
 };
