@@ -1,6 +1,7 @@
 #include <OS.h>
 
 #include "app/PortRegistry.h"
+#include "support/FolderStream.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -24,11 +25,11 @@ find_thread(const char* name)
 		= BPrivate::PortRegistry::Default().FindLooperByName(name);
 	if (looper != NULL)
 		return looper->thread;
-	DIR* tasks = opendir("/proc/self/task");
+	BPrivate::FolderStream tasks(opendir("/proc/self/task"));
 	if (tasks == NULL)
 		return B_NAME_NOT_FOUND;
 	thread_id found = B_NAME_NOT_FOUND;
-	while (dirent* entry = readdir(tasks)) {
+	while (dirent* entry = readdir(tasks.get())) {
 		if (entry->d_name[0] == '.')
 			continue;
 		std::string path = std::string("/proc/self/task/") + entry->d_name
@@ -41,6 +42,5 @@ find_thread(const char* name)
 			break;
 		}
 	}
-	closedir(tasks);
 	return found;
 }

@@ -2,6 +2,7 @@
 
 #include "RuntimeFolder.h"
 #include "storage/StorageUtils.h"
+#include "support/FolderStream.h"
 #include "support/PosixErrors.h"
 
 #include <algorithm>
@@ -177,10 +178,10 @@ RosterRecord::ReadAll(std::vector<RosterRecord>* records)
 	status_t status = runtime_folder("roster", &folder);
 	if (status != B_OK)
 		return status;
-	DIR* dir = opendir(folder.c_str());
+	FolderStream dir(opendir(folder.c_str()));
 	if (dir == NULL)
 		return status_from_errno();
-	while (dirent* entry = readdir(dir)) {
+	while (dirent* entry = readdir(dir.get())) {
 		// A record being replaced is ".<team>.new-..." beside it.
 		bool replacement = entry->d_name[0] == '.';
 		char* end;
@@ -206,7 +207,7 @@ RosterRecord::ReadAll(std::vector<RosterRecord>* records)
 		if (!parsed || ProcessStartTime((pid_t)pid) != record.startTime)
 			unlink(file.c_str());
 	}
-	closedir(dir);
+	dir.reset();
 	std::sort(records->begin(), records->end(),
 		[](const RosterRecord& a, const RosterRecord& b) {
 			return a.startTime != b.startTime ? a.startTime < b.startTime

@@ -4,6 +4,7 @@
 #include "MessagePrivate.h"
 #include "RuntimeFolder.h"
 #include "support/FileDescriptor.h"
+#include "support/FolderStream.h"
 #include "support/PosixErrors.h"
 
 #include <Message.h>
@@ -369,10 +370,10 @@ close_port_at_exit()
 void
 remove_stale_sockets(const std::string& folder)
 {
-	DIR* dir = opendir(folder.c_str());
+	FolderStream dir(opendir(folder.c_str()));
 	if (dir == NULL)
 		return;
-	while (dirent* entry = readdir(dir)) {
+	while (dirent* entry = readdir(dir.get())) {
 		char* end;
 		long pid = strtol(entry->d_name, &end, 10);
 		if (*end != '\0' || pid <= 0 || pid == getpid())
@@ -382,7 +383,6 @@ remove_stale_sockets(const std::string& folder)
 		if (kill((pid_t)pid, 0) != 0 && errno == ESRCH)
 			unlink((folder + "/" + entry->d_name).c_str());
 	}
-	closedir(dir);
 }
 
 } // unnamed namespace

@@ -2,6 +2,7 @@
 #define _STORAGE_UTILS_H
 
 #include "support/FileDescriptor.h"
+#include "support/FolderStream.h"
 #include "support/PosixErrors.h"
 
 #include <StorageDefs.h>
@@ -84,12 +85,6 @@ status_t remove_replacement_leftovers(const std::string& path);
 // missing, private to the user (0700). B_NOT_A_DIRECTORY when something
 // else stands there.
 status_t make_private_folders(const std::string& path);
-
-// A folder's stream of entries, closed with it.
-struct FolderStreamCloser {
-	void operator()(DIR* stream) const { closedir(stream); }
-};
-typedef std::unique_ptr<DIR, FolderStreamCloser> FolderStream;
 
 // A stream of its own over the folder that folderFd (which stays the
 // caller's, and may be an O_PATH descriptor) or path names; empty, with
