@@ -3,6 +3,8 @@
 
 #include <Mime.h>
 
+#include <string>
+
 class BBitmap;
 
 // What an application is preferred for.
@@ -68,7 +70,7 @@ private:
 	BMimeType(const BMimeType&) = delete;
 	BMimeType& operator=(const BMimeType&) = delete;
 
-	char* fType;
+	std::string fType;
 	status_t fInitStatus;
 };
 

@@ -4,6 +4,8 @@
 #include <StorageDefs.h>
 #include <SupportDefs.h>
 
+#include <string>
+
 class BDirectory;
 class BEntry;
 struct entry_ref;
@@ -49,7 +51,7 @@ public:
 private:
 	status_t _Set(const char* path);
 
-	char* fName;
+	std::string fName;
 	status_t fCStatus;
 };
 

@@ -7,7 +7,6 @@
 #include "storage/MimeIconImage.h"
 #include "storage/MimeSniffer.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -36,7 +35,6 @@ is_icon_size(const BBitmap* icon, icon_size which)
 
 BMimeType::BMimeType()
 	:
-	fType(NULL),
 	fInitStatus(B_NO_INIT)
 {
 }
@@ -44,7 +42,6 @@ BMimeType::BMimeType()
 
 BMimeType::BMimeType(const char* mimeType)
 	:
-	fType(NULL),
 	fInitStatus(B_NO_INIT)
 {
 	SetTo(mimeType);
@@ -62,20 +59,19 @@ BMimeType::SetTo(const char* mimeType)
 {
 	// Checked and copied before the old type goes: mimeType may be it.
 	bool valid = IsValid(mimeType);
-	char* copy = valid ? strdup(mimeType) : NULL;
+	std::string copy = valid ? mimeType : "";
 	Unset();
 	if (!valid)
 		return fInitStatus = B_BAD_VALUE;
 	fType = copy;
-	return fInitStatus = copy != NULL ? B_OK : B_NO_MEMORY;
+	return fInitStatus = B_OK;
 }
 
 
 void
 BMimeType::Unset()
 {
-	free(fType);
-	fType = NULL;
+	fType.clear();
 	fInitStatus = B_NO_INIT;
 }
 
@@ -90,7 +86,7 @@ BMimeType::InitCheck() const
 const char*
 BMimeType::Type() const
 {
-	return fType;
+	return fInitStatus == B_OK ? fType.c_str() : NULL;
 }
 
 
@@ -104,7 +100,7 @@ BMimeType::IsValid() const
 bool
 BMimeType::IsSupertypeOnly() const
 {
-	return fType != NULL && strchr(fType, '/') == NULL;
+	return Type() != NULL && strchr(Type(), '/') == NULL;
 }
 
 
@@ -116,10 +112,10 @@ BMimeType::GetSupertype(BMimeType* supertype) const
 	supertype->Unset();
 	if (fInitStatus != B_OK)
 		return B_NO_INIT;
-	const char* slash = strchr(fType, '/');
+	const char* slash = strchr(Type(), '/');
 	if (slash == NULL)
 		return B_BAD_VALUE;
-	std::string super(fType, slash - fType);
+	std::string super(Type(), slash - Type());
 	return supertype->SetTo(super.c_str());
 }
 
@@ -141,18 +137,18 @@ BMimeType::Contains(const BMimeType* type) const
 bool
 BMimeType::operator==(const BMimeType& type) const
 {
-	if (fType == NULL || type.fType == NULL)
-		return fType == type.fType;
-	return strcasecmp(fType, type.fType) == 0;
+	if (Type() == NULL || type.Type() == NULL)
+		return Type() == type.Type();
+	return strcasecmp(Type(), type.Type()) == 0;
 }
 
 
 bool
 BMimeType::operator==(const char* type) const
 {
-	if (fType == NULL || type == NULL)
-		return fType == NULL && type == NULL;
-	return strcasecmp(fType, type) == 0;
+	if (Type() == NULL || type == NULL)
+		return Type() == NULL && type == NULL;
+	return strcasecmp(Type(), type) == 0;
 }
 
 
@@ -164,13 +160,13 @@ BMimeType::GetIcon(BBitmap* icon, icon_size which) const
 	if (!is_icon_size(icon, which))
 		return B_BAD_VALUE;
 	std::vector<uint8> pixels;
-	status_t status = BPrivate::MimeDatabase::GetIcon(fType, which, &pixels);
+	status_t status = BPrivate::MimeDatabase::GetIcon(Type(), which, &pixels);
 	if (status != B_OK)
 		return status;
 	status = icon->ImportBits(pixels.data(), (int32)pixels.size(), which, 0,
 		B_CMAP8);
 	if (status == B_OK)
-		BPrivate::attach_icon_detail(icon, fType, which);
+		BPrivate::attach_icon_detail(icon, Type(), which);
 	return status;
 }
 
@@ -183,12 +179,12 @@ BMimeType::SetIcon(const BBitmap* icon, icon_size which)
 	if (which != B_MINI_ICON && which != B_LARGE_ICON)
 		return B_BAD_VALUE;
 	if (icon == NULL)
-		return BPrivate::MimeDatabase::SetIcon(fType, which, NULL);
+		return BPrivate::MimeDatabase::SetIcon(Type(), which, NULL);
 	std::vector<uint8> pixels;
 	status_t status = BPrivate::packed_icon_pixels(icon, which, &pixels);
 	if (status != B_OK)
 		return status;
-	return BPrivate::MimeDatabase::SetIcon(fType, which, &pixels);
+	return BPrivate::MimeDatabase::SetIcon(Type(), which, &pixels);
 }
 
 
@@ -200,7 +196,7 @@ BMimeType::GetPreferredApp(char* signature, app_verb verb) const
 	if (signature == NULL || verb != B_OPEN)
 		return B_BAD_VALUE;
 	std::string found;
-	status_t status = BPrivate::MimeDatabase::GetPreferredApp(fType, &found);
+	status_t status = BPrivate::MimeDatabase::GetPreferredApp(Type(), &found);
 	if (status != B_OK)
 		return status;
 	BPrivate::copy_type_string(found, signature);
@@ -215,7 +211,7 @@ BMimeType::SetPreferredApp(const char* signature, app_verb verb)
 		return B_NO_INIT;
 	if (verb != B_OPEN)
 		return B_BAD_VALUE;
-	return BPrivate::MimeDatabase::SetPreferredApp(fType, signature);
+	return BPrivate::MimeDatabase::SetPreferredApp(Type(), signature);
 }
 
 

@@ -3,7 +3,6 @@
 #include <Directory.h>
 #include <Entry.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -36,7 +35,6 @@ needs_normalizing(const std::string& path)
 
 BPath::BPath()
 	:
-	fName(NULL),
 	fCStatus(B_NO_INIT)
 {
 }
@@ -91,13 +89,7 @@ status_t
 BPath::_Set(const char* path)
 {
 	// No length limit of our own: the kernel's is the one that counts.
-	char* copy = strdup(path);
-	if (copy == NULL) {
-		Unset();
-		return fCStatus = B_NO_MEMORY;
-	}
-	free(fName);
-	fName = copy;
+	fName = path;
 	return fCStatus = B_OK;
 }
 
@@ -187,8 +179,7 @@ BPath::SetTo(const BDirectory* dir, const char* leaf, bool normalize)
 void
 BPath::Unset()
 {
-	free(fName);
-	fName = NULL;
+	fName.clear();
 	fCStatus = B_NO_INIT;
 }
 
@@ -206,7 +197,7 @@ BPath::Append(const char* path, bool normalize)
 const char*
 BPath::Path() const
 {
-	return fCStatus == B_OK ? fName : NULL;
+	return fCStatus == B_OK ? fName.c_str() : NULL;
 }
 
 const char*
@@ -214,8 +205,8 @@ BPath::Leaf() const
 {
 	if (fCStatus != B_OK)
 		return NULL;
-	const char* slash = strrchr(fName, '/');
-	return slash != NULL ? slash + 1 : fName;
+	const char* slash = strrchr(fName.c_str(), '/');
+	return slash != NULL ? slash + 1 : fName.c_str();
 }
 
 status_t
@@ -225,7 +216,7 @@ BPath::GetParent(BPath* path) const
 		return B_BAD_VALUE;
 	if (fCStatus != B_OK)
 		return fCStatus;
-	if (strcmp(fName, "/") == 0)
+	if (fName == "/")
 		return B_ENTRY_NOT_FOUND;
 	std::string folder, leaf;
 	split_path(fName, &folder, &leaf);
@@ -257,7 +248,7 @@ BPath::operator=(const BPath& item)
 		fCStatus = item.fCStatus;
 		return *this;
 	}
-	_Set(item.fName);
+	_Set(item.fName.c_str());
 	return *this;
 }
 
