@@ -513,25 +513,38 @@ void Desktop::_SendPointer(uint32 what, int32 windowId,
 
 void Desktop::_PointerMoved(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
-	fPointer = event.where;
-	fButtons = event.buttons;
-	fModifiers = event.modifiers;
-	const BMessage* drag = fDrag.get();
+	std::shared_ptr<BMessage> leaving;
+	BPoint offset;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fPointer = event.where;
+		fButtons = event.buttons;
+		fModifiers = event.modifiers;
+		const BMessage* drag = fDrag.get();
 
-	int32 under = _WindowUnder(event);
-	// The window under the pointer, the window that holds the press, and
-	// the window the pointer just left (so that its views see the exit).
-	if (under >= 0)
-		_SendPointer(B_MOUSE_MOVED, under, event, 0, drag);
-	if (fGrabWindow >= 0 && fGrabWindow != under)
-		_SendPointer(B_MOUSE_MOVED, fGrabWindow, event, 0, drag);
-	if (fLastUnder >= 0 && fLastUnder != under && fLastUnder != fGrabWindow)
-		_SendPointer(B_MOUSE_MOVED, fLastUnder, event, 0, drag);
-	fLastUnder = under;
+		int32 under = _WindowUnder(event);
+		// The window under the pointer, the window that holds the press,
+		// and the window the pointer just left (so that its views see the
+		// exit).
+		if (under >= 0)
+			_SendPointer(B_MOUSE_MOVED, under, event, 0, drag);
+		if (fGrabWindow >= 0 && fGrabWindow != under)
+			_SendPointer(B_MOUSE_MOVED, fGrabWindow, event, 0, drag);
+		if (fLastUnder >= 0 && fLastUnder != under && fLastUnder != fGrabWindow)
+			_SendPointer(B_MOUSE_MOVED, fLastUnder, event, 0, drag);
+		fLastUnder = under;
 
-	if (fDrag && under < 0 && !fExternalDrag && fBackend
-		&& fBackend->DragLeftWindows(*fDrag, event.where, fDragOffset)) {
+		if (fDrag && under < 0 && !fExternalDrag) {
+			leaving = fDrag;
+			offset = fDragOffset;
+		}
+	}
+	// The backend asks its device where the drag is: window threads must
+	// not wait on that for the screen's lock. Only this thread changes the
+	// drag, so it is still the one left.
+	if (leaving && fBackend
+		&& fBackend->DragLeftWindows(*leaving, event.where, offset)) {
+		std::lock_guard<std::mutex> guard(fLock);
 		fExternalDrag = true;
 	}
 }
