@@ -4,6 +4,8 @@
 #include <Entry.h>
 #include <Node.h>
 
+#include <dirent.h>
+#include <memory>
 #include <string>
 
 // A folder: its entries one by one, every entry once (hidden ones too),
@@ -55,7 +57,8 @@ private:
 	// The registry's record of this folder, shared.
 	status_t _Folder(std::shared_ptr<BPrivate::RegisteredFolder>* folder) const;
 
-	void* fStream;
+	// The listing under way, from GetNextRef and GetNextEntry.
+	std::unique_ptr<DIR, int (*)(DIR*)> fStream;
 	dev_t fDevice;
 	ino_t fNode;
 };

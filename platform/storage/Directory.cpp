@@ -16,7 +16,7 @@ using namespace BPrivate;
 
 BDirectory::BDirectory()
 	:
-	fStream(NULL),
+	fStream(NULL, closedir),
 	fDevice(-1),
 	fNode(-1)
 {
@@ -149,9 +149,7 @@ BDirectory::SetTo(const BDirectory* dir, const char* path)
 void
 BDirectory::Unset()
 {
-	if (fStream != NULL)
-		closedir((DIR*)fStream);
-	fStream = NULL;
+	fStream.reset();
 	fDevice = -1;
 	fNode = -1;
 	BNode::Unset();
@@ -246,14 +244,14 @@ BDirectory::_NextName(const char** name)
 {
 	if (InitCheck() != B_OK)
 		return InitCheck();
-	if (fStream == NULL) {
-		fStream = open_folder_stream(_Fd()).release();
-		if (fStream == NULL)
+	if (!fStream) {
+		fStream.reset(open_folder_stream(_Fd()).release());
+		if (!fStream)
 			return status_from_errno();
 	}
 	while (true) {
 		errno = 0;
-		struct dirent* dirent = readdir((DIR*)fStream);
+		struct dirent* dirent = readdir(fStream.get());
 		if (dirent == NULL)
 			return errno != 0 ? status_from_errno() : B_ENTRY_NOT_FOUND;
 		if (!is_dot_or_dot_dot(dirent->d_name)) {
@@ -302,8 +300,8 @@ BDirectory::Rewind()
 {
 	if (InitCheck() != B_OK)
 		return InitCheck();
-	if (fStream != NULL)
-		rewinddir((DIR*)fStream);
+	if (fStream)
+		rewinddir(fStream.get());
 	return B_OK;
 }
 

@@ -343,8 +343,13 @@ open_folder_stream(int folderFd)
 	if (!folder.IsValid())
 		return FolderStream();
 	FolderStream stream(fdopendir(folder.Get()));
-	if (stream)
+	if (stream) {
 		folder.Release();	// the stream owns it now
+		return stream;
+	}
+	int error = errno;
+	folder.Reset();
+	errno = error;
 	return stream;
 }
 
