@@ -148,11 +148,13 @@ AppPrivate::WindowAt(int32 index)
 void
 AppPrivate::SetWindowRunning(BWindow* window)
 {
+	// Made before the list is locked, which stays a leaf.
+	BMessenger messenger(window);
 	WindowList& list = window_list();
 	std::lock_guard<std::mutex> guard(list.mutex);
 	auto entry = find_entry(list.windows, window);
 	if (entry != list.windows.end())
-		entry->messenger = BMessenger(window);
+		entry->messenger = messenger;
 }
 
 
