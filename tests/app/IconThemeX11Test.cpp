@@ -15,9 +15,6 @@
 
 namespace {
 
-const uint32_t kBlue = 0x0000ff;
-const uint32_t kGreen = 0x00ff00;
-
 class IconThemeX11Test : public TuckboxProgramTest {
 protected:
 	void SetUp() override

@@ -221,10 +221,13 @@ protected:
 	static constexpr int kCreatorTop = 50;
 
 	// The folder view's outline, its background, and its outline while a
-	// drag it takes hovers over it.
+	// drag it takes hovers over it; green and blue for the tests' own
+	// pictures.
 	static constexpr uint32_t kBlack = 0x000000;
 	static constexpr uint32_t kWhite = 0xffffff;
 	static constexpr uint32_t kRed = 0xff0000;
+	static constexpr uint32_t kGreen = 0x00ff00;
+	static constexpr uint32_t kBlue = 0x0000ff;
 
 	XvfbServer fServer;
 	WindowManager fWindowManager;

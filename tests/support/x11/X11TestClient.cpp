@@ -366,8 +366,8 @@ X11TestClient::SelectionOwner(const char* selection)
 
 
 void
-X11TestClient::SendToRoot(xcb_window_t window, const char* type,
-	uint32_t data0, uint32_t data1, uint32_t data2)
+X11TestClient::SendMessage(xcb_window_t destination, uint32_t eventMask,
+	xcb_window_t window, const char* type, std::initializer_list<uint32_t> data)
 {
 	xcb_client_message_event_t message;
 	memset(&message, 0, sizeof(message));
@@ -375,12 +375,24 @@ X11TestClient::SendToRoot(xcb_window_t window, const char* type,
 	message.format = 32;
 	message.window = window;
 	message.type = Atom(type);
-	message.data.data32[0] = data0;
-	message.data.data32[1] = data1;
-	message.data.data32[2] = data2;
-	xcb_send_event(fConnection, 0, fRoot,
-		XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
-			| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, (const char*)&message);
+	int field = 0;
+	for (uint32_t value : data) {
+		if (field < 5)
+			message.data.data32[field++] = value;
+	}
+	xcb_send_event(fConnection, 0, destination, eventMask,
+		(const char*)&message);
+	xcb_flush(fConnection);
+}
+
+
+void
+X11TestClient::SendToRoot(xcb_window_t window, const char* type,
+	uint32_t data0, uint32_t data1, uint32_t data2)
+{
+	SendMessage(fRoot, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
+		| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, window, type,
+		{ data0, data1, data2 });
 	Sync();
 }
 
@@ -546,15 +558,7 @@ X11TestClient::TypeKey(uint32_t keysym, uint32_t modifierKeysym)
 void
 X11TestClient::SendDeleteWindow(xcb_window_t window)
 {
-	xcb_client_message_event_t message;
-	memset(&message, 0, sizeof(message));
-	message.response_type = XCB_CLIENT_MESSAGE;
-	message.format = 32;
-	message.window = window;
-	message.type = Atom("WM_PROTOCOLS");
-	message.data.data32[0] = Atom("WM_DELETE_WINDOW");
-	message.data.data32[1] = XCB_CURRENT_TIME;
-	xcb_send_event(fConnection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-		(const char*)&message);
+	SendMessage(window, XCB_EVENT_MASK_NO_EVENT, window, "WM_PROTOCOLS",
+		{ Atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME });
 	Sync();
 }

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -99,6 +100,16 @@ public:
 
 	// What the window manager sends when the user closes the window.
 	void SendDeleteWindow(xcb_window_t window);
+	// A client message about window to the root, as the manager's clients
+	// send them; the server has handled it when this returns.
+	void SendToRoot(xcb_window_t window, const char* type, uint32_t data0,
+		uint32_t data1 = 0, uint32_t data2 = 0);
+	// A client message of type about window, with up to five 32-bit
+	// fields, sent to destination for eventMask (XCB_EVENT_MASK_NO_EVENT:
+	// for destination's owner); flushed.
+	void SendMessage(xcb_window_t destination, uint32_t eventMask,
+		xcb_window_t window, const char* type,
+		std::initializer_list<uint32_t> data);
 
 	xcb_atom_t Atom(const char* name);
 	void Sync();
@@ -106,9 +117,6 @@ public:
 private:
 	xcb_window_t FindTitled(xcb_window_t parent, const std::string& title,
 		int depth);
-	// A client message to the root, as the manager's clients send them.
-	void SendToRoot(xcb_window_t window, const char* type, uint32_t data0,
-		uint32_t data1 = 0, uint32_t data2 = 0);
 
 	xcb_connection_t* fConnection;
 	xcb_screen_t* fScreen;

@@ -81,17 +81,8 @@ XSettingsOwner::Start(const char* display)
 	xcb_atom_t selection = fClient.Atom("_XSETTINGS_S0");
 	xcb_set_selection_owner(connection, fWindow, selection, XCB_CURRENT_TIME);
 
-	xcb_client_message_event_t manager;
-	memset(&manager, 0, sizeof(manager));
-	manager.response_type = XCB_CLIENT_MESSAGE;
-	manager.format = 32;
-	manager.window = root;
-	manager.type = fClient.Atom("MANAGER");
-	manager.data.data32[0] = XCB_CURRENT_TIME;
-	manager.data.data32[1] = selection;
-	manager.data.data32[2] = fWindow;
-	xcb_send_event(connection, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-		(const char*)&manager);
+	fClient.SendMessage(root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, root, "MANAGER",
+		{ XCB_CURRENT_TIME, selection, fWindow });
 	fClient.Sync();
 	return true;
 }

@@ -114,20 +114,9 @@ protected:
 			fClient.Sync();
 			return;
 		}
-		xcb_client_message_event_t event;
-		memset(&event, 0, sizeof(event));
-		event.response_type = XCB_CLIENT_MESSAGE;
-		event.format = 32;
-		event.window = window;
-		event.type = fClient.Atom("_NET_MOVERESIZE_WINDOW");
 		const uint32_t kStaticGravity = 10;
-		event.data.data32[0] = kStaticGravity | (1 << 8) | (1 << 9) | (2 << 12);
-		event.data.data32[1] = x + dx;
-		event.data.data32[2] = y + dy;
-		xcb_send_event(fClient.Connection(), 0, fClient.Root(),
-			XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
-				| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, (const char*)&event);
-		fClient.Sync();
+		fClient.SendToRoot(window, "_NET_MOVERESIZE_WINDOW",
+			kStaticGravity | (1 << 8) | (1 << 9) | (2 << 12), x + dx, y + dy);
 	}
 
 	// Moves window, now at (*x, *y), by the user to pixels between two
