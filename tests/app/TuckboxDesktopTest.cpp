@@ -145,6 +145,8 @@ TEST_F(TuckboxDesktopTest, LostDisplayEndsTheProgramWithAWordAndAFailure)
 }
 
 
+namespace {
+
 class TuckboxIdentityTest : public TuckboxProgramTest {
 protected:
 	void SetUp() override
@@ -185,6 +187,8 @@ protected:
 		return end == std::string::npos ? std::string() : message.substr(0, end);
 	}
 };
+
+} // namespace
 
 
 TEST_F(TuckboxIdentityTest, WindowsCarryTheProgramsClassIconAndLaunch)

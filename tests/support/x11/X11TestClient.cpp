@@ -9,6 +9,33 @@
 
 #include <xcb/xtest.h>
 
+namespace {
+
+// The first keycode whose first keysym is keysym; 0 when none is.
+int
+keycode_for(xcb_connection_t* connection, uint32_t keysym)
+{
+	const xcb_setup_t* setup = xcb_get_setup(connection);
+	uint8_t first = setup->min_keycode;
+	uint8_t count = setup->max_keycode - setup->min_keycode + 1;
+	xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+		connection, xcb_get_keyboard_mapping(connection, first, count), NULL);
+	if (mapping == NULL)
+		return 0;
+	const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
+	int perKeycode = mapping->keysyms_per_keycode;
+	int keycode = 0;
+	for (int i = 0; i < count && keycode == 0; i++) {
+		if (keysyms[i * perKeycode] == keysym)
+			keycode = first + i;
+	}
+	free(mapping);
+	return keycode;
+}
+
+} // namespace
+
+
 void
 short_pause()
 {
@@ -504,29 +531,6 @@ X11TestClient::Click(int x, int y)
 	MovePointer(x, y);
 	PressButton();
 	ReleaseButton();
-}
-
-
-// The first keycode whose first keysym is keysym; 0 when none is.
-static int
-keycode_for(xcb_connection_t* connection, uint32_t keysym)
-{
-	const xcb_setup_t* setup = xcb_get_setup(connection);
-	uint8_t first = setup->min_keycode;
-	uint8_t count = setup->max_keycode - setup->min_keycode + 1;
-	xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-		connection, xcb_get_keyboard_mapping(connection, first, count), NULL);
-	if (mapping == NULL)
-		return 0;
-	const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
-	int perKeycode = mapping->keysyms_per_keycode;
-	int keycode = 0;
-	for (int i = 0; i < count && keycode == 0; i++) {
-		if (keysyms[i * perKeycode] == keysym)
-			keycode = first + i;
-	}
-	free(mapping);
-	return keycode;
 }
 
 
