@@ -19,18 +19,20 @@
 #include <unistd.h>
 #include <vector>
 
-// A new folder /var/tmp/<prefix>-XXXXXX; the program ends when none can be
-// made.
-inline std::string
-make_bench_root(const char* prefix)
-{
-	std::string pattern = std::string("/var/tmp/") + prefix + "-XXXXXX";
-	if (mkdtemp(pattern.data()) == NULL) {
-		perror("mkdtemp");
-		exit(1);
+#include "TempFolder.h"
+
+// A new folder under /var/tmp, removed with everything in it at the end;
+// the program ends when none can be made.
+class BenchRoot : public TempFolder {
+public:
+	BenchRoot()
+	{
+		if (!IsValid()) {
+			perror("mkdtemp");
+			exit(1);
+		}
 	}
-	return pattern;
-}
+};
 
 
 // Makes folder with entries named prefix + index + one of eight extensions:

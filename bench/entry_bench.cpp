@@ -15,7 +15,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,33 +23,22 @@ namespace {
 
 const int kEntries = 10000;
 
-int
-remove_one(const char* path, const struct stat*, int, struct FTW*)
-{
-	remove(path);
-	return 0;
-}
-
 class Folder {
 public:
 	Folder()
-		:
-		fPath(make_bench_root("tuckbox-entry-bench"))
 	{
 		for (int i = 0; i < kEntries; i++) {
-			std::string name = fPath + "/entry-" + std::to_string(i);
+			std::string name = fRoot / "entry-" + std::to_string(i);
 			int fd = open(name.c_str(), O_CREAT | O_WRONLY, 0644);
 			if (fd >= 0)
 				close(fd);
 		}
 	}
 
-	~Folder() { nftw(fPath.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS); }
-
-	const std::string& Path() const { return fPath; }
+	const std::string& Path() const { return fRoot.Path(); }
 
 private:
-	std::string fPath;
+	BenchRoot fRoot;
 };
 
 const Folder&

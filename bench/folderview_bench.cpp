@@ -43,10 +43,8 @@ const int kCreations = 1000;
 class Fixture {
 public:
 	Fixture()
-		:
-		fRoot(make_bench_root("tuckbox-fvbench"))
 	{
-		setenv("XDG_DATA_HOME", (fRoot + "/home").c_str(), 1);
+		setenv("XDG_DATA_HOME", (fRoot / "home").c_str(), 1);
 		fill_bench_folder(Folder(1000), 1000, "entry-");
 		fill_bench_folder(Folder(10000), 10000, "entry-");
 		// The burst adds to its folder, so it has one of its own.
@@ -56,21 +54,15 @@ public:
 		fill_bench_folder(Arrivals(), kCreations, "new-");
 	}
 
-	~Fixture()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
-	}
-
 	std::string Folder(int entries) const
 	{
-		return fRoot + "/folder-" + std::to_string(entries);
+		return fRoot / "folder-" + std::to_string(entries);
 	}
-	std::string Arrivals() const { return fRoot + "/arrivals"; }
-	std::string Burst() const { return fRoot + "/burst"; }
+	std::string Arrivals() const { return fRoot / "arrivals"; }
+	std::string Burst() const { return fRoot / "burst"; }
 
 private:
-	std::string fRoot;
+	BenchRoot fRoot;
 };
 
 Fixture* sFixture;

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <signal.h>
@@ -17,6 +16,8 @@
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
+
+#include "TempFolder.h"
 
 namespace {
 
@@ -123,12 +124,11 @@ BENCHMARK(BM_RemoteSynchronousRoundTrip)->Arg(16)->Arg(64 * 1024);
 int
 main(int argc, char** argv)
 {
-	char pattern[] = "/tmp/tuckbox-bench-XXXXXX";
-	const char* runtime = mkdtemp(pattern);
-	if (runtime == NULL)
+	TempFolder runtime("/tmp");
+	if (!runtime.IsValid())
 		return 1;
-	setenv("XDG_RUNTIME_DIR", runtime, 1);
-	setenv("XDG_DATA_HOME", (std::string(runtime) + "/data").c_str(), 1);
+	setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+	setenv("XDG_DATA_HOME", (runtime / "data").c_str(), 1);
 
 	// The peer is forked before this process starts any thread.
 	sEchoPeer = fork();
@@ -155,7 +155,5 @@ main(int argc, char** argv)
 		}
 		snooze(1000);
 	}
-	std::error_code ignored;
-	std::filesystem::remove_all(runtime, ignored);
 	return 0;
 }

@@ -7,6 +7,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "TempFolder.h"
 #include "testing/Harness.h"
 
 #include <benchmark/benchmark.h>
@@ -16,8 +17,16 @@
 
 namespace {
 
+bool start_screen(benchmark::State& state)
+{
+	static bool started = BTesting::StartHeadlessScreen() == B_OK;
+	if (!started)
+		state.SkipWithError("no headless screen");
+	return started;
+}
+
 struct ShelfFixture {
-	std::string folder;
+	TempFolder folder{"/tmp"};
 	BWindow* window = NULL;
 	BView* container = NULL;
 	BShelf* shelf = NULL;
@@ -25,12 +34,9 @@ struct ShelfFixture {
 
 	bool Make(int32 replicants)
 	{
-		char pattern[] = "/tmp/shelf_bench_XXXXXX";
-		if (mkdtemp(pattern) == NULL)
-			return false;
-		folder = pattern;
 		entry_ref ref;
-		if (get_ref_for_path((folder + "/shelf").c_str(), &ref) != B_OK)
+		if (!folder.IsValid()
+			|| get_ref_for_path((folder / "shelf").c_str(), &ref) != B_OK)
 			return false;
 		window = new BWindow(BRect(0, 0, 399, 299), "Bench", B_TITLED_WINDOW, 0);
 		container = new BView(window->Bounds(), "container", B_FOLLOW_ALL, 0);
@@ -48,33 +54,34 @@ struct ShelfFixture {
 		return true;
 	}
 
+	// The screen and a shelf of as many replicants as the state's range;
+	// false, with the case skipped, when either is missing.
+	bool Start(benchmark::State& state)
+	{
+		if (!start_screen(state))
+			return false;
+		if (!Make((int32)state.range(0))) {
+			state.SkipWithError("no shelf");
+			return false;
+		}
+		return true;
+	}
+
 	~ShelfFixture()
 	{
 		if (window != NULL && window->Lock()) {
 			delete shelf;
 			window->Quit();
 		}
-		std::string command = "rm -rf '" + folder + "'";
-		system(command.c_str());
 	}
 };
-
-bool start_screen(benchmark::State& state)
-{
-	static bool started = BTesting::StartHeadlessScreen() == B_OK;
-	if (!started)
-		state.SkipWithError("no headless screen");
-	return started;
-}
 
 // A replicant added and removed: two changes, as the window's thread pays.
 void change(benchmark::State& state)
 {
 	ShelfFixture fixture;
-	if (!start_screen(state) || !fixture.Make((int32)state.range(0))) {
-		state.SkipWithError("no shelf");
+	if (!fixture.Start(state))
 		return;
-	}
 	for (auto _ : state) {
 		fixture.window->Lock();
 		fixture.shelf->AddReplicant(&fixture.archive, BPoint(10, 10));
@@ -88,10 +95,8 @@ void change(benchmark::State& state)
 void synchronous_save(benchmark::State& state)
 {
 	ShelfFixture fixture;
-	if (!start_screen(state) || !fixture.Make((int32)state.range(0))) {
-		state.SkipWithError("no shelf");
+	if (!fixture.Start(state))
 		return;
-	}
 	for (auto _ : state) {
 		fixture.window->Lock();
 		fixture.shelf->Save();

@@ -25,24 +25,17 @@ class Fixture {
 public:
 	Fixture()
 		:
-		fRoot(make_bench_root("tuckbox-bench")),
-		fFolder(fRoot + "/folder")
+		fFolder(fRoot / "folder")
 	{
 		// The type database's own store goes to a folder of the benchmark's.
-		setenv("XDG_DATA_HOME", (fRoot + "/home").c_str(), 1);
+		setenv("XDG_DATA_HOME", (fRoot / "home").c_str(), 1);
 		fill_bench_folder(fFolder, kEntries, "entry-");
-	}
-
-	~Fixture()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
 	}
 
 	const std::string& Folder() const { return fFolder; }
 
 private:
-	std::string fRoot;
+	BenchRoot fRoot;
 	std::string fFolder;
 };
 

@@ -255,6 +255,14 @@ protected:
 		fFiller = fFolder / "disk/filler";
 	}
 
+	// Unmounted once the shelf is gone, so that the test's folder can be
+	// removed with it.
+	void TearDown() override
+	{
+		ShelfFileTest::TearDown();
+		umount2((fFolder / "disk").c_str(), MNT_DETACH);
+	}
+
 	bool MountSmallDisk()
 	{
 		// Namespaces need a process without threads yet: before the screen.
