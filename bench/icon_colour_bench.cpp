@@ -28,7 +28,7 @@ struct SourceIcon {
 };
 
 std::vector<SourceIcon>
-ReadIcons(const std::string& folder)
+read_icons(const std::string& folder)
 {
 	std::vector<SourceIcon> icons;
 	std::set<std::string> seen;
@@ -65,7 +65,7 @@ struct Error {
 };
 
 void
-Measure(const std::vector<SourceIcon>& icons, Error* perceptual, Error* rgbMap)
+measure(const std::vector<SourceIcon>& icons, Error* perceptual, Error* rgbMap)
 {
 	for (const SourceIcon& icon : icons) {
 		std::vector<uint8> indices;
@@ -86,9 +86,9 @@ Measure(const std::vector<SourceIcon>& icons, Error* perceptual, Error* rgbMap)
 }
 
 void
-ConvertTheme(benchmark::State& state, std::string folder)
+convert_theme(benchmark::State& state, std::string folder)
 {
-	std::vector<SourceIcon> icons = ReadIcons(folder);
+	std::vector<SourceIcon> icons = read_icons(folder);
 	if (icons.empty()) {
 		state.SkipWithError(("no 16 x 16 icons in " + folder).c_str());
 		return;
@@ -102,14 +102,14 @@ ConvertTheme(benchmark::State& state, std::string folder)
 	}
 	Error perceptual;
 	Error rgbMap;
-	Measure(icons, &perceptual, &rgbMap);
+	measure(icons, &perceptual, &rgbMap);
 	state.counters["icons"] = icons.size();
 	state.counters["pixels"] = perceptual.pixels;
 	state.counters["mean_dE"] = perceptual.sum / perceptual.pixels;
 	state.counters["rgb_map_dE"] = rgbMap.sum / rgbMap.pixels;
 }
 
-int registered = [] {
+int sRegistered = [] {
 	std::vector<std::string> folders;
 	const char* given = getenv("TUCKBOX_BENCH_THEMES");
 	std::string list = given != NULL ? given
@@ -121,7 +121,7 @@ int registered = [] {
 			end = list.size();
 		std::string folder = list.substr(start, end - start);
 		if (std::filesystem::is_directory(folder))
-			benchmark::RegisterBenchmark(("Convert16/" + folder).c_str(), ConvertTheme, folder)
+			benchmark::RegisterBenchmark(("Convert16/" + folder).c_str(), convert_theme, folder)
 				->Unit(benchmark::kMillisecond);
 		start = end + 1;
 	}

@@ -6,8 +6,10 @@
 
 #include <string>
 
-static BMessage
-DropMessage(int refs)
+namespace {
+
+BMessage
+drop_message(int refs)
 {
 	BMessage message(B_SIMPLE_DATA);
 	for (int i = 0; i < refs; i++) {
@@ -21,7 +23,7 @@ DropMessage(int refs)
 }
 
 
-static void
+void
 BM_AddAndFindFields(benchmark::State& state)
 {
 	for (auto _ : state) {
@@ -37,10 +39,10 @@ BM_AddAndFindFields(benchmark::State& state)
 BENCHMARK(BM_AddAndFindFields)->Arg(8)->Arg(64);
 
 
-static void
+void
 BM_Flatten(benchmark::State& state)
 {
-	BMessage message = DropMessage(state.range(0));
+	BMessage message = drop_message(state.range(0));
 	for (auto _ : state) {
 		std::string flat(message.FlattenedSize(), '\0');
 		benchmark::DoNotOptimize(message.Flatten(&flat[0], flat.size()));
@@ -49,10 +51,10 @@ BM_Flatten(benchmark::State& state)
 BENCHMARK(BM_Flatten)->Arg(1)->Arg(100);
 
 
-static void
+void
 BM_Unflatten(benchmark::State& state)
 {
-	BMessage message = DropMessage(state.range(0));
+	BMessage message = drop_message(state.range(0));
 	std::string flat(message.FlattenedSize(), '\0');
 	message.Flatten(&flat[0], flat.size());
 	for (auto _ : state) {
@@ -62,5 +64,7 @@ BM_Unflatten(benchmark::State& state)
 	state.SetBytesProcessed(state.iterations() * flat.size());
 }
 BENCHMARK(BM_Unflatten)->Arg(1)->Arg(100);
+
+}	// namespace
 
 BENCHMARK_MAIN();

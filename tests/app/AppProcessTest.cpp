@@ -90,7 +90,7 @@ TEST_F(AppProcessTest, SecondLaunchGoesToTheRunningOne)
 
 // Every file below folder, as paths relative to it.
 std::vector<std::string>
-FilesBelow(const std::string& folder)
+files_below(const std::string& folder)
 {
 	std::vector<std::string> files;
 	for (const auto& entry :
@@ -131,7 +131,7 @@ TEST_F(AppProcessTest, CommandLineOptionsAnswerWithoutStarting)
 			output / "error"), c.status);
 		EXPECT_EQ(read_file(output / "out"), c.out);
 		EXPECT_EQ(read_file(output / "error"), c.error);
-		EXPECT_EQ(FilesBelow(fFolder.Path()), std::vector<std::string>{});
+		EXPECT_EQ(files_below(fFolder.Path()), std::vector<std::string>{});
 	}
 }
 

@@ -13,7 +13,7 @@
 namespace {
 
 float
-TextWidth(const char* text)
+text_width(const char* text)
 {
 	BView measure(BRect(0, 0, 1, 1), "measure", B_FOLLOW_NONE, 0);
 	return measure.StringWidth(text);
@@ -22,7 +22,7 @@ TextWidth(const char* text)
 // A view re-created from the archive of view, with "expanded" replaced (or
 // removed when expanded is -1).
 std::unique_ptr<ReplicantView>
-Recreate(ReplicantView* view, int expanded)
+recreate(ReplicantView* view, int expanded)
 {
 	BMessage archive;
 	EXPECT_EQ(view->Archive(&archive, true), B_OK);
@@ -36,7 +36,7 @@ Recreate(ReplicantView* view, int expanded)
 TEST_F(FolderViewTest, EmptyFolderSizesExpandedAndCollapsed)
 {
 	ReplicantView view(BRect(10, 20, 500, 500), fPath.c_str());
-	float w = TextWidth("shown");
+	float w = text_width("shown");
 	EXPECT_EQ(view.Bounds(), BRect(0, 0, w + 29, 18));
 	EXPECT_EQ(view.Frame().LeftTop(), BPoint(10, 20));
 	EXPECT_STREQ(view.Name(), "BoxTuck");
@@ -46,12 +46,12 @@ TEST_F(FolderViewTest, EmptyFolderSizesExpandedAndCollapsed)
 	EXPECT_TRUE(RowNames(&view, &draggers).empty());
 	EXPECT_EQ(draggers, 1);
 
-	std::unique_ptr<ReplicantView> collapsed = Recreate(&view, 0);
+	std::unique_ptr<ReplicantView> collapsed = recreate(&view, 0);
 	ASSERT_NE(collapsed, nullptr);
 	EXPECT_EQ(collapsed->Bounds(), BRect(0, 0, w + 29, 14));
 
 	// Without "expanded" a re-created view is expanded.
-	std::unique_ptr<ReplicantView> unknown = Recreate(&view, -1);
+	std::unique_ptr<ReplicantView> unknown = recreate(&view, -1);
 	ASSERT_NE(unknown, nullptr);
 	EXPECT_EQ(unknown->Bounds(), BRect(0, 0, w + 29, 18));
 }
@@ -61,11 +61,11 @@ TEST_F(FolderViewTest, WidestRowSetsTheWidthInBothStates)
 	std::string wide = "a name far wider than the title of the folder";
 	Create({wide, "b"});
 	ReplicantView view(BRect(0, 0, 10, 10), fPath.c_str());
-	float rowWidth = TextWidth(wide.c_str()) + 19;
-	ASSERT_GT(rowWidth, TextWidth("shown") + 25);
+	float rowWidth = text_width(wide.c_str()) + 19;
+	ASSERT_GT(rowWidth, text_width("shown") + 25);
 	EXPECT_EQ(view.Bounds(), BRect(0, 0, rowWidth + 4, 18 + 2 * 19));
 
-	std::unique_ptr<ReplicantView> collapsed = Recreate(&view, 0);
+	std::unique_ptr<ReplicantView> collapsed = recreate(&view, 0);
 	EXPECT_EQ(collapsed->Bounds(), BRect(0, 0, rowWidth + 4, 14));
 }
 

@@ -24,7 +24,7 @@ using Names = std::vector<std::string>;
 // The folder view's own trace lines, without the message dumps and the
 // first reading.
 Names
-Traces(const std::string& output)
+trace_lines(const std::string& output)
 {
 	Names traces;
 	for (const std::string& line : apptest::Lines(output)) {
@@ -49,7 +49,7 @@ protected:
 	Names StopTraces()
 	{
 		EXPECT_TRUE(BTesting::WaitForIdle());
-		return Traces(fCapture->Stop());
+		return trace_lines(fCapture->Stop());
 	}
 
 	void TearDown() override
@@ -62,7 +62,7 @@ protected:
 };
 
 void
-Move(const std::string& from, const std::string& to)
+move_entry(const std::string& from, const std::string& to)
 {
 	ASSERT_EQ(rename(from.c_str(), to.c_str()), 0);
 }
@@ -105,22 +105,22 @@ INSTANTIATE_TEST_SUITE_P(Changes, FolderViewLiveCaseTest, testing::Values(
 			{"a"}}},
 		{"Removing file."}},
 	LiveCase{"RenameWithin", {"a", "old"},
-		{{[](const std::string& f) { Move(f + "/old", f + "/0new"); },
+		{{[](const std::string& f) { move_entry(f + "/old", f + "/0new"); },
 			{"0new", "a"}}},
 		{"Entry moved", "  remove.", "  add.", "Removing file.",
 			"Adding file 0new"}},
 	LiveCase{"IntoSubfolderAndBack", {"f", "sub/"},
-		{{[](const std::string& f) { Move(f + "/f", f + "/sub/f"); }, {"sub"}},
-		{[](const std::string& f) { Move(f + "/sub/f", f + "/f"); },
+		{{[](const std::string& f) { move_entry(f + "/f", f + "/sub/f"); }, {"sub"}},
+		{[](const std::string& f) { move_entry(f + "/sub/f", f + "/f"); },
 			{"f", "sub"}}},
 		{"Entry moved", "  remove.", "Removing file.", "Entry moved", "  add.",
 			"Adding file f"}},
 	LiveCase{"ForeignMoveInAndOut", {"a"},
 		{{[](const std::string& f) {
 			write_file(f + "/../outside", "x");
-			Move(f + "/../outside", f + "/came");
+			move_entry(f + "/../outside", f + "/came");
 		}, {"a", "came"}},
-		{[](const std::string& f) { Move(f + "/came", f + "/../went"); },
+		{[](const std::string& f) { move_entry(f + "/came", f + "/../went"); },
 			{"a"}}},
 		{"Entry moved", "  add.", "Adding file came", "Entry moved",
 			"  remove.", "Removing file."}},
@@ -178,7 +178,7 @@ TEST_F(FolderViewLiveTest, ReportsItCannotActOnChangeNothing)
 	EXPECT_TRUE(BTesting::WaitForIdle());
 	std::string output = fCapture->Stop();
 	EXPECT_EQ(ShownRows(), Names{"a"});
-	EXPECT_EQ(Traces(output), (Names{"Entry moved", "Removing file."}));
+	EXPECT_EQ(trace_lines(output), (Names{"Entry moved", "Removing file."}));
 	// Every report is dumped, also those without "opcode" or "name".
 	size_t dumps = 0;
 	for (size_t at = output.find("NDMN"); at != std::string::npos;
@@ -286,7 +286,7 @@ TEST_F(FolderViewLiveTest, ChangesBeforeAttachingAreCaughtUpOnce)
 
 	ASSERT_EQ(unlink(In("a").c_str()), 0);
 	Create({"c"});
-	Move(In("b"), In("d"));
+	move_entry(In("b"), In("d"));
 
 	fWindow->AddChild(fView);
 	fWindow->Show();
@@ -330,7 +330,7 @@ TEST_F(FolderViewLiveTest, ReportOfAShownEntryAddsNoSecondRow)
 namespace {
 
 Names
-EntriesOf(const std::string& path)
+entries_of(const std::string& path)
 {
 	Names names;
 	for (const auto& entry : std::filesystem::directory_iterator(path))
@@ -360,7 +360,7 @@ TEST_F(FolderViewLiveTest, LateReportsLeaveRowsEqualToTheFolder)
 		return [name](const std::string& f) { std::filesystem::remove(f + "/" + name); };
 	};
 	auto move = [](const char* from, const char* to) {
-		return [from, to](const std::string& f) { Move(f + "/" + from, f + "/" + to); };
+		return [from, to](const std::string& f) { move_entry(f + "/" + from, f + "/" + to); };
 	};
 	const std::vector<LateCase> cases = {
 		{"create then remove", {}, {make("x"), remove("x")}},
@@ -393,7 +393,7 @@ TEST_F(FolderViewLiveTest, LateReportsLeaveRowsEqualToTheFolder)
 		}
 		ASSERT_TRUE(BTesting::WaitForIdle());
 		apptest::WindowLock lock(fWindow);
-		EXPECT_EQ(RowNames(view), EntriesOf(path));
+		EXPECT_EQ(RowNames(view), entries_of(path));
 		view->RemoveSelf();
 		delete view;
 	}
@@ -413,7 +413,7 @@ TEST_F(FolderViewLiveTest, FolderPastAThousandBytesFollowsRemovals)
 	std::filesystem::remove(In("a"));
 	EXPECT_TRUE(WaitForRows(Names{"b"}));
 	Create({"c"});
-	Move(In("b"), In("d"));
+	move_entry(In("b"), In("d"));
 	EXPECT_TRUE(WaitForRows(Names{"c", "d"}));
 	std::filesystem::remove(In("c"));
 	EXPECT_TRUE(WaitForRows(Names{"d"}));

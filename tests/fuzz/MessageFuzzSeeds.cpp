@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-static bool
-Write(const std::string& path, const BMessage& message)
+namespace {
+
+bool
+write_seed(const std::string& path, const BMessage& message)
 {
 	std::string flat;
 	if (BPrivate::MessagePrivate(&message).Flatten(&flat) != B_OK)
@@ -23,6 +25,8 @@ Write(const std::string& path, const BMessage& message)
 	bool written = fwrite(flat.data(), 1, flat.size(), file) == flat.size();
 	return fclose(file) == 0 && written;
 }
+
+}	// namespace
 
 
 int
@@ -83,7 +87,7 @@ main(int argc, char** argv)
 
 	for (size_t i = 0; i < seeds.size(); i++) {
 		std::string path = std::string(argv[1]) + "/seed-" + std::to_string(i);
-		if (!Write(path, seeds[i]))
+		if (!write_seed(path, seeds[i]))
 			return 1;
 	}
 	return 0;

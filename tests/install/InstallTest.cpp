@@ -33,7 +33,7 @@ const int kCreatorTop = 50;
 
 // Runs a program with its output in a file; its status and output.
 int
-RunTool(const std::vector<std::string>& arguments, const fs::path& output,
+run_tool(const std::vector<std::string>& arguments, const fs::path& output,
 	std::string* text = NULL)
 {
 	int status = run_program(arguments, output.string(),
@@ -51,7 +51,7 @@ protected:
 		ASSERT_NO_FATAL_FAILURE(MakeHome("tuckbox-install"));
 		fPrefix = fHome / "prefix";
 		std::string log;
-		ASSERT_EQ(0, RunTool({ CMAKE_PROGRAM, "--install", TUCKBOX_BUILD_DIR,
+		ASSERT_EQ(0, run_tool({ CMAKE_PROGRAM, "--install", TUCKBOX_BUILD_DIR,
 			"--prefix", fPrefix.string() }, fHome / "install.log", &log))
 			<< log << read_file(fHome / "install.log.err");
 	}
@@ -127,7 +127,7 @@ TEST_F(InstallTest, DesktopEntriesAreValidAndNameTheInstalledIcon)
 	for (const fs::path& entry : entries) {
 		SCOPED_TRACE(entry);
 		std::string complaints;
-		EXPECT_EQ(0, RunTool({ "/usr/bin/desktop-file-validate", entry.string() },
+		EXPECT_EQ(0, run_tool({ "/usr/bin/desktop-file-validate", entry.string() },
 			fHome / "validate.log", &complaints)) << complaints;
 		EXPECT_EQ("", complaints);
 		std::string text = read_file(entry);
@@ -165,7 +165,7 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 {
 	fs::path output = fHome / "package";
 	std::string log;
-	ASSERT_EQ(0, RunTool({ CPACK_PROGRAM, "-G", "DEB", "-B", output.string(),
+	ASSERT_EQ(0, run_tool({ CPACK_PROGRAM, "-G", "DEB", "-B", output.string(),
 		"--config", std::string(TUCKBOX_BUILD_DIR) + "/CPackConfig.cmake" },
 		fHome / "cpack.log", &log)) << log << read_file(fHome / "cpack.log.err");
 	std::vector<fs::path> packages;
@@ -177,7 +177,7 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 	EXPECT_EQ(0u, packages[0].filename().string().find("tuckbox_"));
 
 	std::string listing;
-	ASSERT_EQ(0, RunTool({ "/usr/bin/dpkg-deb", "--contents", packages[0].string() },
+	ASSERT_EQ(0, run_tool({ "/usr/bin/dpkg-deb", "--contents", packages[0].string() },
 		fHome / "contents", &listing));
 	// The last column of each line that is no folder.
 	std::set<std::string> files;
@@ -206,7 +206,7 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 
 	// The libraries it links come from Debian's packages.
 	std::string depends;
-	ASSERT_EQ(0, RunTool({ "/usr/bin/dpkg-deb", "--field", packages[0].string(),
+	ASSERT_EQ(0, run_tool({ "/usr/bin/dpkg-deb", "--field", packages[0].string(),
 		"Depends" }, fHome / "depends", &depends));
 	for (const char* package : { "libc6", "libxcb1", "libglib2.0-0",
 			"shared-mime-info", "fonts-dejavu-core" })

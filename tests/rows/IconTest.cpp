@@ -41,7 +41,7 @@ enum : uint8 {
 };
 
 void
-WriteIconAttribute(const std::string& path, size_t size, uint8 pixel)
+write_icon_attribute(const std::string& path, size_t size, uint8 pixel)
 {
 	std::vector<uint8> bytes(size, pixel);
 	BNode node(path.c_str());
@@ -51,7 +51,7 @@ WriteIconAttribute(const std::string& path, size_t size, uint8 pixel)
 }
 
 void
-SetType(const std::string& path, const char* type)
+set_type(const std::string& path, const char* type)
 {
 	BNode node(path.c_str());
 	BNodeInfo info(&node);
@@ -59,7 +59,7 @@ SetType(const std::string& path, const char* type)
 }
 
 void
-StoreTypeIcon(const char* type, uint8 pixel)
+store_type_icon(const char* type, uint8 pixel)
 {
 	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
 	memset(icon.Bits(), pixel, icon.BitsLength());
@@ -68,7 +68,7 @@ StoreTypeIcon(const char* type, uint8 pixel)
 }
 
 uint8
-CentrePixel(const BBitmap* bitmap)
+centre_pixel(const BBitmap* bitmap)
 {
 	return ((const uint8*)bitmap->Bits())[8 * 16 + 8];
 }
@@ -108,7 +108,7 @@ protected:
 		std::string copy = fFolder / "iconapp";
 		std::filesystem::copy_file(helper, copy);
 		chmod(copy.c_str(), 0755);
-		WriteIconAttribute(copy, 256, kAppPixel);
+		write_icon_attribute(copy, 256, kAppPixel);
 
 		fApp.KeepStandardOutput();
 		ASSERT_TRUE(fApp.Start({copy, kAppSignature}));
@@ -130,9 +130,9 @@ protected:
 TEST_F(IconTest, OwnAttributeIsTheIconWhateverTheType)
 {
 	std::string path = File("own");
-	WriteIconAttribute(path, 256, kOwnPixel);
-	SetType(path, "x-tucka/one");
-	StoreTypeIcon("x-tucka/one", kTypePixel);
+	write_icon_attribute(path, 256, kOwnPixel);
+	set_type(path, "x-tucka/one");
+	store_type_icon("x-tucka/one", kTypePixel);
 
 	std::unique_ptr<BBitmap> icon(get_icon(path.c_str()));
 	ASSERT_NE(icon, nullptr);
@@ -145,7 +145,7 @@ TEST_F(IconTest, OwnAttributeIsTheIconWhateverTheType)
 TEST_F(IconTest, LargerOwnAttributeKeepsItsSize)
 {
 	std::string path = File("large");
-	WriteIconAttribute(path, 1024, kOwnPixel);
+	write_icon_attribute(path, 1024, kOwnPixel);
 	std::unique_ptr<BBitmap> icon(get_icon(path.c_str()));
 	EXPECT_EQ(icon->Bounds(), BRect(0, 0, 31, 31));
 	EXPECT_EQ(((const uint8*)icon->Bits())[1023], kOwnPixel);
@@ -154,75 +154,75 @@ TEST_F(IconTest, LargerOwnAttributeKeepsItsSize)
 TEST_F(IconTest, EmptyOwnAttributeCountsAsAbsent)
 {
 	std::string path = File("empty");
-	WriteIconAttribute(path, 0, 0);
-	SetType(path, "x-tucka/one");
-	StoreTypeIcon("x-tucka/one", kTypePixel);
+	write_icon_attribute(path, 0, 0);
+	set_type(path, "x-tucka/one");
+	store_type_icon("x-tucka/one", kTypePixel);
 
 	EXPECT_EQ(GetBitmapFromAttribute(path.c_str(), kIconAttribute, 'BBMP'),
 		nullptr);
 	std::unique_ptr<BBitmap> icon(get_icon(path.c_str()));
-	EXPECT_EQ(CentrePixel(icon.get()), kTypePixel);
+	EXPECT_EQ(centre_pixel(icon.get()), kTypePixel);
 }
 
 TEST_F(IconTest, TypeThenSupertype)
 {
 	std::string typed = File("typed");
-	SetType(typed, "x-tucka/one");
-	StoreTypeIcon("x-tucka/one", kTypePixel);
-	StoreTypeIcon("x-tucka", kSupertypePixel);
+	set_type(typed, "x-tucka/one");
+	store_type_icon("x-tucka/one", kTypePixel);
+	store_type_icon("x-tucka", kSupertypePixel);
 	std::string super = File("super");
-	SetType(super, "x-tuckb/two");
-	StoreTypeIcon("x-tuckb", kSupertypePixel);
+	set_type(super, "x-tuckb/two");
+	store_type_icon("x-tuckb", kSupertypePixel);
 
 	std::unique_ptr<BBitmap> typeIcon(get_icon(typed.c_str()));
-	EXPECT_EQ(CentrePixel(typeIcon.get()), kTypePixel);
+	EXPECT_EQ(centre_pixel(typeIcon.get()), kTypePixel);
 	std::unique_ptr<BBitmap> superIcon(get_icon(super.c_str()));
 	EXPECT_EQ(superIcon->Bounds(), BRect(0, 0, 15, 15));
-	EXPECT_EQ(CentrePixel(superIcon.get()), kSupertypePixel);
+	EXPECT_EQ(centre_pixel(superIcon.get()), kSupertypePixel);
 }
 
 TEST_F(IconTest, PreferredRunningApplicationsOwnIcon)
 {
 	StartIconApp();
 	std::string path = File("doc");
-	SetType(path, "x-tuckc/three");
+	set_type(path, "x-tuckc/three");
 	BMimeType type("x-tuckc/three");
 	ASSERT_EQ(type.SetPreferredApp(kAppSignature), B_OK);
 
 	std::unique_ptr<BBitmap> icon(get_icon(path.c_str()));
 	EXPECT_EQ(icon->Bounds(), BRect(0, 0, 15, 15));
-	EXPECT_EQ(CentrePixel(icon.get()), kAppPixel);
+	EXPECT_EQ(centre_pixel(icon.get()), kAppPixel);
 }
 
 TEST_F(IconTest, PreferredApplicationNotRunningGivesTheGenericIcon)
 {
 	std::string path = File("doc");
-	SetType(path, "x-tuckc/three");
+	set_type(path, "x-tuckc/three");
 	BMimeType type("x-tuckc/three");
 	ASSERT_EQ(type.SetPreferredApp(kAppSignature), B_OK);
 
 	std::unique_ptr<BBitmap> icon(get_icon(path.c_str()));
-	EXPECT_EQ(system_colors()->color_list[CentrePixel(icon.get())], kThemeRed);
+	EXPECT_EQ(system_colors()->color_list[centre_pixel(icon.get())], kThemeRed);
 }
 
 TEST_F(IconTest, GenericIconForAnUnknownTypeAndForNoPath)
 {
 	std::string path = File("plain");
-	SetType(path, "x-tuckd/unknown");
+	set_type(path, "x-tuckd/unknown");
 
 	std::unique_ptr<BBitmap> icon(get_icon(path.c_str()));
-	EXPECT_EQ(system_colors()->color_list[CentrePixel(icon.get())], kThemeRed);
+	EXPECT_EQ(system_colors()->color_list[centre_pixel(icon.get())], kThemeRed);
 	std::unique_ptr<BBitmap> none(get_icon(NULL));
 	ASSERT_NE(none, nullptr);
 	EXPECT_EQ(none->Bounds(), BRect(0, 0, 15, 15));
-	EXPECT_EQ(system_colors()->color_list[CentrePixel(none.get())], kThemeRed);
+	EXPECT_EQ(system_colors()->color_list[centre_pixel(none.get())], kThemeRed);
 }
 
 TEST_F(IconTest, NoIconAnywhereStillGivesAMiniBitmap)
 {
 	setenv("TUCKBOX_ICON_THEMES", "NoSuchTheme", 1);
 	std::string path = File("plain");
-	SetType(path, "x-tuckd/unknown");
+	set_type(path, "x-tuckd/unknown");
 
 	std::unique_ptr<BBitmap> icon(get_icon(path.c_str()));
 	ASSERT_NE(icon, nullptr);
@@ -243,7 +243,7 @@ TEST_F(IconTest, BitmapFromAttributeRefusesWhatIsNoIcon)
 
 	// A size that is no square: the side rounds down and the copy stops at
 	// what the bitmap holds.
-	WriteIconAttribute(path, 300, kOwnPixel);
+	write_icon_attribute(path, 300, kOwnPixel);
 	std::unique_ptr<BBitmap> odd(
 		GetBitmapFromAttribute(path.c_str(), kIconAttribute, 'BBMP'));
 	ASSERT_NE(odd, nullptr);

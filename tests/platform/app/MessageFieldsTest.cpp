@@ -103,6 +103,8 @@ TEST(MessageFields, ReplaceNeedsAnExistingValueOfTheType)
 	EXPECT_TRUE(message.GetBool("b"));
 }
 
+namespace {
+
 template<typename Found, typename T>
 bool
 same_value(const Found& found, const T& given)
@@ -141,6 +143,8 @@ expect_typed_family(type_code type, T first, T later,
 	message.AddString("s", "text");
 	EXPECT_EQ(B_BAD_TYPE, (message.*replace)("s", 0, later));
 }
+
+}	// namespace
 
 TEST(MessageFields, EveryTypedFamilyKeepsItsOwnType)
 {

@@ -18,7 +18,7 @@ using namespace BPrivate::MessageFormat;
 namespace {
 
 std::string
-Flat(const BMessage& message)
+flattened(const BMessage& message)
 {
 	ssize_t size = message.FlattenedSize();
 	EXPECT_GT(size, 0);
@@ -97,7 +97,7 @@ TEST(MessageFlatten, EveryTypeSurvivesARoundTrip)
 		BMessage original('RTRP');
 		trip.add(original);
 		original.AddInt32("after", 99);
-		std::string flat = Flat(original);
+		std::string flat = flattened(original);
 
 		BMessage copy;
 		ASSERT_EQ(B_OK, copy.Unflatten(flat.data(), flat.size()));
@@ -106,7 +106,7 @@ TEST(MessageFlatten, EveryTypeSurvivesARoundTrip)
 		EXPECT_EQ(99, copy.FindInt32("after"));
 		EXPECT_TRUE(copy.HasSameData(original, false, true));
 		// Writing it again gives the same bytes.
-		EXPECT_EQ(flat, Flat(copy));
+		EXPECT_EQ(flat, flattened(copy));
 	}
 }
 
@@ -124,7 +124,7 @@ TEST(MessageFlatten, DeliveryStateTravels)
 	writer.SetDropped(true, BPoint(10, 20), BPoint(3, 4));
 	std::string flat;
 	ASSERT_EQ(B_OK, writer.Flatten(&flat));
-	EXPECT_EQ(Flat(message), flat);
+	EXPECT_EQ(flattened(message), flat);
 
 	BMessage copy;
 	ASSERT_EQ(B_OK, copy.Unflatten(flat.data(), flat.size()));
@@ -149,7 +149,7 @@ TEST(MessageFlatten, AStreamReaderLearnsTheLengthFromTheHeader)
 {
 	BMessage message('SIZE');
 	message.AddString("s", "some text");
-	std::string flat = Flat(message);
+	std::string flat = flattened(message);
 	size_t size = 0;
 	EXPECT_EQ(B_WOULD_BLOCK, announced_size(flat.data(), kHeaderSize - 1, &size));
 	ASSERT_EQ(B_OK, announced_size(flat.data(), kHeaderSize, &size));
@@ -183,13 +183,13 @@ TEST(MessageFlatten, ARefKeepsThePathItCarries)
 
 	BMessage message;
 	ASSERT_EQ(B_OK, message.AddData("refs", B_REF_TYPE, value.data(), value.size()));
-	std::string flat = Flat(message);
+	std::string flat = flattened(message);
 	BMessage copy;
 	ASSERT_EQ(B_OK, copy.Unflatten(flat.data(), flat.size()));
 	entry_ref ref;
 	ASSERT_EQ(B_OK, copy.FindRef("refs", &ref));
 	EXPECT_EQ(entry_ref(3, 44, "leaf"), ref);
-	EXPECT_NE(std::string::npos, Flat(copy).find(path));
+	EXPECT_NE(std::string::npos, flattened(copy).find(path));
 }
 
 // #pragma mark - malformed input
@@ -253,7 +253,7 @@ public:
 		return fBytes;
 	}
 
-	std::string& Bytes() { return fBytes; }
+	std::string& bytes_of() { return fBytes; }
 
 private:
 	std::string fBytes;
@@ -261,21 +261,21 @@ private:
 
 template<typename T>
 std::string
-Bytes(T value)
+bytes_of(T value)
 {
 	return std::string((const char*)&value, sizeof(T));
 }
 
 std::string
-RefValue(const std::string& name, const std::string& path, uint8 hasName = 1)
+ref_value(const std::string& name, const std::string& path, uint8 hasName = 1)
 {
-	std::string value = Bytes<int64>(1) + Bytes<int64>(2) + Bytes<uint8>(hasName)
-		+ Bytes<uint32>(name.size()) + name + Bytes<uint32>(path.size()) + path;
+	std::string value = bytes_of<int64>(1) + bytes_of<int64>(2) + bytes_of<uint8>(hasName)
+		+ bytes_of<uint32>(name.size()) + name + bytes_of<uint32>(path.size()) + path;
 	return value;
 }
 
 std::string
-Nested(int levels)
+nested_message(int levels)
 {
 	std::string flat = Builder().Header('LEAF').Done();
 	for (int i = 0; i < levels; i++)
@@ -290,7 +290,7 @@ struct Malformed {
 };
 
 std::vector<Malformed>
-MalformedCases()
+malformed_cases()
 {
 	std::vector<Malformed> cases;
 	auto add = [&](const char* label, std::string bytes) {
@@ -312,28 +312,28 @@ MalformedCases()
 	add("unknown delivery flag", Builder().Header('TEST', 0, 0x1000).Done());
 	add("absurd field count", Builder().Header('TEST', 0xffffffff).Done());
 	add("field count beyond the fields", Builder().Header('TEST', 2)
-		.Field(B_INT32_TYPE, "a", 1).Value(Bytes<int32>(1)).Done());
+		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(1)).Done());
 	add("zero values", Builder().Header('TEST', 1).Field(B_INT32_TYPE, "a", 0).Done());
 	add("absurd value count", Builder().Header('TEST', 1)
-		.Field(B_INT32_TYPE, "a", 0x40000000).Value(Bytes<int32>(1)).Done());
+		.Field(B_INT32_TYPE, "a", 0x40000000).Value(bytes_of<int32>(1)).Done());
 	add("absurd value length", Builder().Header('TEST', 1)
 		.Field(B_RAW_TYPE, "a", 1, 0).Put<uint32>(0xfffffff0).Raw("abcd").Done());
 	add("name longer than the rest", Builder().Header('TEST', 1)
 		.Put<uint32>(B_INT32_TYPE).Put<uint8>(1).Put<uint8>(0).Put<uint16>(500)
 		.Put<uint32>(1).Raw("short").Done());
 	add("name with a NUL byte", Builder().Header('TEST', 1)
-		.Field(B_INT32_TYPE, std::string("a\0b", 3), 1).Value(Bytes<int32>(1)).Done());
+		.Field(B_INT32_TYPE, std::string("a\0b", 3), 1).Value(bytes_of<int32>(1)).Done());
 	add("duplicate names", Builder().Header('TEST', 2)
-		.Field(B_INT32_TYPE, "a", 1).Value(Bytes<int32>(1))
-		.Field(B_INT32_TYPE, "a", 1).Value(Bytes<int32>(2)).Done());
+		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(1))
+		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(2)).Done());
 	add("unknown field flag", Builder().Header('TEST', 1)
-		.Field(B_INT32_TYPE, "a", 1, 0x81).Value(Bytes<int32>(1)).Done());
+		.Field(B_INT32_TYPE, "a", 1, 0x81).Value(bytes_of<int32>(1)).Done());
 	add("the wildcard type", Builder().Header('TEST', 1)
 		.Field(B_ANY_TYPE, "a", 1, 0).Value("x").Done());
 	add("int32 of three bytes", Builder().Header('TEST', 1)
 		.Field(B_INT32_TYPE, "a", 1).Value("abc").Done());
 	add("known fixed type marked variable", Builder().Header('TEST', 1)
-		.Field(B_INT32_TYPE, "a", 1, 0).Value(Bytes<int32>(1)).Done());
+		.Field(B_INT32_TYPE, "a", 1, 0).Value(bytes_of<int32>(1)).Done());
 	add("fixed field with two sizes", Builder().Header('TEST', 1)
 		.Field(B_RAW_TYPE, "a", 2, 1).Value("ab").Value("abc").Done());
 	add("bool of value 2", Builder().Header('TEST', 1)
@@ -343,30 +343,30 @@ MalformedCases()
 	add("empty string value", Builder().Header('TEST', 1)
 		.Field(B_STRING_TYPE, "a", 1, 0).Value("").Done());
 	add("ref name with a slash", Builder().Header('TEST', 1)
-		.Field(B_REF_TYPE, "r", 1, 0).Value(RefValue("../etc", "")).Done());
+		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value("../etc", "")).Done());
 	add("ref with a relative path", Builder().Header('TEST', 1)
-		.Field(B_REF_TYPE, "r", 1, 0).Value(RefValue("x", "tmp")).Done());
+		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value("x", "tmp")).Done());
 	add("ref name too long", Builder().Header('TEST', 1)
-		.Field(B_REF_TYPE, "r", 1, 0).Value(RefValue(std::string(256, 'n'), "")).Done());
+		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value(std::string(256, 'n'), "")).Done());
 	add("ref without name but with name bytes", Builder().Header('TEST', 1)
-		.Field(B_REF_TYPE, "r", 1, 0).Value(RefValue("x", "", 0)).Done());
+		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value("x", "", 0)).Done());
 	add("ref with trailing bytes", Builder().Header('TEST', 1)
-		.Field(B_REF_TYPE, "r", 1, 0).Value(RefValue("x", "/") + "z").Done());
+		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value("x", "/") + "z").Done());
 	add("ref cut short", Builder().Header('TEST', 1)
-		.Field(B_REF_TYPE, "r", 1, 0).Value(RefValue("x", "/").substr(0, 20)).Done());
+		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value("x", "/").substr(0, 20)).Done());
 	add("corrupt nested message", Builder().Header('TEST', 1)
 		.Field(B_MESSAGE_TYPE, "m", 1, 0).Value("TbMs and then nonsense").Done());
 	std::string nestedTail = Builder().Header().Done() + "junk";
 	add("nested message with bytes after its end", Builder().Header('TEST', 1)
 		.Field(B_MESSAGE_TYPE, "m", 1, 0).Value(nestedTail).Done());
 	std::string nestedTwice = Builder().Header('TEST', 2)
-		.Field(B_INT32_TYPE, "a", 1).Value(Bytes<int32>(1))
-		.Field(B_INT32_TYPE, "a", 1).Value(Bytes<int32>(2)).Done();
+		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(1))
+		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(2)).Done();
 	add("nested message with duplicate names", Builder().Header('TEST', 1)
 		.Field(B_MESSAGE_TYPE, "m", 1, 0).Value(nestedTwice).Done());
-	add("nesting beyond the depth limit", Nested(kMaxMessageDepth));
+	add("nesting beyond the depth limit", nested_message(kMaxMessageDepth));
 	add("bytes after the last field", Builder().Header('TEST', 1)
-		.Field(B_INT32_TYPE, "a", 1).Value(Bytes<int32>(1)).Raw("tail").Done());
+		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(1)).Raw("tail").Done());
 	return cases;
 }
 
@@ -376,19 +376,19 @@ TEST(MessageFlatten, TheBuilderWritesWhatTheReaderAccepts)
 {
 	// The malformed cases below break a form that is otherwise accepted.
 	std::string flat = Builder().Header('TEST', 2)
-		.Field(B_INT32_TYPE, "a", 1).Value(Bytes<int32>(7))
-		.Field(B_REF_TYPE, "r", 1, 0).Value(RefValue("x", "/tmp")).Done();
+		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(7))
+		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value("x", "/tmp")).Done();
 	BMessage message;
 	ASSERT_EQ(B_OK, message.Unflatten(flat.data(), flat.size()));
 	EXPECT_EQ(7, message.FindInt32("a"));
 	BMessage deepest;
-	std::string deep = Nested(kMaxMessageDepth - 1);
+	std::string deep = nested_message(kMaxMessageDepth - 1);
 	EXPECT_EQ(B_OK, deepest.Unflatten(deep.data(), deep.size()));
 }
 
 TEST(MessageFlatten, MalformedInputFailsCleanly)
 {
-	for (const Malformed& input : MalformedCases()) {
+	for (const Malformed& input : malformed_cases()) {
 		SCOPED_TRACE(input.label);
 		BMessage message('OLD!');
 		message.AddInt32("old", 1);
@@ -413,7 +413,7 @@ TEST(MessageFlatten, EveryTruncationFails)
 	message.AddRef("r", &ref);
 	message.AddMessage("m", &inner);
 	message.AddData("raw", B_RAW_TYPE, "abc", 3, false);
-	std::string flat = Flat(message);
+	std::string flat = flattened(message);
 
 	for (size_t length = 0; length < flat.size(); length++) {
 		SCOPED_TRACE(length);
@@ -441,7 +441,7 @@ TEST(MessageFlatten, TooDeepANestingCannotBeBuilt)
 			message = outer;
 	}
 	EXPECT_NE(B_OK, status);
-	std::string flat = Flat(message);
+	std::string flat = flattened(message);
 	BMessage copy;
 	EXPECT_EQ(B_OK, copy.Unflatten(flat.data(), flat.size()));
 }

@@ -237,8 +237,10 @@ TEST_F(RemoteTest, WaitForAReplyEndsWhenThePeerDies)
 }
 
 
+namespace {
+
 // Whether signal is pending for process pid (its own or a thread's).
-static bool
+bool
 signal_pending(pid_t pid, int signal)
 {
 	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -252,6 +254,8 @@ signal_pending(pid_t pid, int signal)
 	}
 	return false;
 }
+
+}	// namespace
 
 
 // SIGTERM is a quit request, which a busy application answers only when
@@ -338,8 +342,10 @@ TEST_F(RemoteTest, DeadPeerFailsCleanlyAndItsSocketIsCleanedUp)
 }
 
 
+namespace {
+
 // A frame for port and token of this process, carrying message.
-static std::string
+std::string
 frame_for(port_id port, int32 token, const BMessage& message)
 {
 	ssize_t size = message.FlattenedSize();
@@ -357,7 +363,7 @@ frame_for(port_id port, int32 token, const BMessage& message)
 // Connects to path and writes data. connected tells whether the connection
 // was made at all: a port that refuses the peer closes it at once, so the
 // write may then fail even though the peer reached the socket.
-static bool
+bool
 write_to_socket(const std::string& path, const std::string& data,
 	bool* connected = NULL)
 {
@@ -378,6 +384,8 @@ write_to_socket(const std::string& path, const std::string& data,
 	close(fd);
 	return done;
 }
+
+}	// namespace
 
 
 TEST(TeamPortTest, ConnectionFromAnotherUserIsRefused)

@@ -25,7 +25,7 @@ const char* const kOpenerSignature = "application/x-vnd.tuckbox-test-opener";
 
 // The state letter of a process ('Z' for a zombie), 0 when it is gone.
 char
-ProcessState(pid_t pid)
+process_state(pid_t pid)
 {
 	std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
 	size_t close = stat.rfind(')');
@@ -35,7 +35,7 @@ ProcessState(pid_t pid)
 }
 
 entry_ref
-RefFor(const std::string& path)
+ref_for(const std::string& path)
 {
 	entry_ref ref;
 	EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
@@ -59,7 +59,7 @@ protected:
 };
 
 std::string
-BinaryPath(const char* name)
+binary_path(const char* name)
 {
 	const char* bin = getenv("TUCKBOX_BIN_DIR");
 	return std::string(bin != NULL ? bin : ".") + "/" + name;
@@ -68,7 +68,7 @@ BinaryPath(const char* name)
 // The recorder notes its arguments, where its output goes and its session.
 TEST_F(LaunchTest, ExecutableIsStartedDetachedAndReaped)
 {
-	entry_ref ref = RefFor(BinaryPath("tuckbox_test_recorder"));
+	entry_ref ref = ref_for(binary_path("tuckbox_test_recorder"));
 	const char* args[] = {"one word", "$HOME;true"};
 	team_id team = -1;
 	ASSERT_EQ(be_roster->Launch(&ref, 2, args, &team), B_OK);
@@ -82,13 +82,13 @@ TEST_F(LaunchTest, ExecutableIsStartedDetachedAndReaped)
 	EXPECT_EQ(line, expected) << "arguments passed as they are, output to "
 		"/dev/null, a session of its own";
 
-	EXPECT_TRUE(wait_for([&] { return ProcessState(team) == 0; }))
-		<< "the child is left as a zombie (state " << ProcessState(team) << ")";
+	EXPECT_TRUE(wait_for([&] { return process_state(team) == 0; }))
+		<< "the child is left as a zombie (state " << process_state(team) << ")";
 }
 
 TEST_F(LaunchTest, FailuresAreStatuses)
 {
-	entry_ref missing = RefFor(fFolder / "missing");
+	entry_ref missing = ref_for(fFolder / "missing");
 	EXPECT_EQ(be_roster->Launch(&missing), B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(be_roster->Launch((const entry_ref*)NULL), B_BAD_VALUE);
 
@@ -100,7 +100,7 @@ TEST_F(LaunchTest, FailuresAreStatuses)
 	ASSERT_EQ(BNodeInfo(&node).SetType("application/x-tuckbox-letter"), B_OK);
 	ASSERT_EQ(BMimeType("application/x-tuckbox-letter")
 		.SetPreferredApp("application/x-vnd.tuckbox-not-installed"), B_OK);
-	entry_ref ref = RefFor(document);
+	entry_ref ref = ref_for(document);
 	EXPECT_EQ(be_roster->Launch(&ref), B_LAUNCH_FAILED_APP_NOT_FOUND);
 
 	// Not programs, though executable: documents like any other, and with
@@ -112,7 +112,7 @@ TEST_F(LaunchTest, FailuresAreStatuses)
 	write_file(script, "#!/bin/sh\ntouch \"$TUCKBOX_TEST_MARKER\"\n");
 	for (const std::string& path : {fake, script}) {
 		chmod(path.c_str(), 0755);
-		entry_ref documentRef = RefFor(path);
+		entry_ref documentRef = ref_for(path);
 		EXPECT_EQ(be_roster->Launch(&documentRef), B_LAUNCH_FAILED_NO_PREFERRED_APP)
 			<< path;
 		entry_ref app;
@@ -132,7 +132,7 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 	const char* bin = getenv("TUCKBOX_BIN_DIR");
 	ASSERT_NE(bin, nullptr);
 	std::string opener = std::string(bin) + "/tuckbox_test_opener";
-	entry_ref openerRef = RefFor(opener);
+	entry_ref openerRef = ref_for(opener);
 	std::string marker = fFolder / "marker";
 
 	team_id first = -1;
@@ -145,7 +145,7 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 	BNode node(document.c_str());
 	ASSERT_EQ(BNodeInfo(&node).SetType("text/x-tuckbox-note"), B_OK);
 	ASSERT_EQ(BMimeType("text/x-tuckbox-note").SetPreferredApp(kOpenerSignature), B_OK);
-	entry_ref ref = RefFor(document);
+	entry_ref ref = ref_for(document);
 	EXPECT_EQ(be_roster->Launch(&ref), B_OK);
 
 	// The opener is single-launch and runs: it is handed the ref itself,
@@ -175,7 +175,7 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 	})) << read_file(marker);
 
 	BMessenger(kOpenerSignature, first).SendMessage(B_QUIT_REQUESTED);
-	EXPECT_TRUE(wait_for([&] { return ProcessState(first) == 0; }));
+	EXPECT_TRUE(wait_for([&] { return process_state(first) == 0; }));
 }
 
 } // namespace

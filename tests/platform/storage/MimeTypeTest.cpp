@@ -128,7 +128,7 @@ protected:
 };
 
 BBitmap*
-MakeIcon(int32 size, uint8 index)
+make_icon(int32 size, uint8 index)
 {
 	BBitmap* icon = new BBitmap(BRect(0, 0, size - 1, size - 1), B_CMAP8);
 	std::vector<uint8> pixels((size_t)size * size, index);
@@ -137,7 +137,7 @@ MakeIcon(int32 size, uint8 index)
 }
 
 uint8
-PixelAt(const BBitmap& icon, int x, int y)
+pixel_at(const BBitmap& icon, int x, int y)
 {
 	return ((const uint8*)icon.Bits())[y * icon.BytesPerRow() + x];
 }
@@ -145,8 +145,8 @@ PixelAt(const BBitmap& icon, int x, int y)
 TEST_F(MimeStoreFixture, IconRoundTripAndRemoval)
 {
 	BMimeType type("application/x-tuckbox-roundtrip");
-	std::unique_ptr<BBitmap> mini(MakeIcon(16, 37));
-	std::unique_ptr<BBitmap> large(MakeIcon(32, 99));
+	std::unique_ptr<BBitmap> mini(make_icon(16, 37));
+	std::unique_ptr<BBitmap> large(make_icon(32, 99));
 	ASSERT_EQ(type.SetIcon(mini.get(), B_MINI_ICON), B_OK);
 	ASSERT_EQ(type.SetIcon(large.get(), B_LARGE_ICON), B_OK);
 
@@ -156,25 +156,25 @@ TEST_F(MimeStoreFixture, IconRoundTripAndRemoval)
 	EXPECT_EQ(memcmp(readMini.Bits(), mini->Bits(), 256), 0);
 	BBitmap readLarge(BRect(0, 0, 31, 31), B_CMAP8);
 	ASSERT_EQ(type.GetIcon(&readLarge, B_LARGE_ICON), B_OK);
-	EXPECT_EQ(PixelAt(readLarge, 31, 31), 99);
+	EXPECT_EQ(pixel_at(readLarge, 31, 31), 99);
 
 	// A bitmap of the wrong size is refused and left alone.
 	BBitmap wrong(BRect(0, 0, 15, 15), B_CMAP8);
 	EXPECT_EQ(type.GetIcon(&wrong, B_LARGE_ICON), B_BAD_VALUE);
-	EXPECT_EQ(PixelAt(wrong, 0, 0), 0);
+	EXPECT_EQ(pixel_at(wrong, 0, 0), 0);
 	EXPECT_EQ(type.SetIcon(&wrong, B_LARGE_ICON), B_BAD_VALUE);
 
 	ASSERT_EQ(type.SetIcon(NULL, B_MINI_ICON), B_OK);
 	BBitmap untouched(BRect(0, 0, 15, 15), B_CMAP8);
 	memset(untouched.Bits(), 0x42, untouched.BitsLength());
 	EXPECT_EQ(type.GetIcon(&untouched, B_MINI_ICON), B_ENTRY_NOT_FOUND);
-	EXPECT_EQ(PixelAt(untouched, 5, 5), 0x42);
+	EXPECT_EQ(pixel_at(untouched, 5, 5), 0x42);
 }
 
 TEST_F(MimeStoreFixture, IconIntoRgbaBitmapIsConverted)
 {
 	BMimeType type("image/x-tuckbox-rgba");
-	std::unique_ptr<BBitmap> mini(MakeIcon(16, B_TRANSPARENT_MAGIC_CMAP8));
+	std::unique_ptr<BBitmap> mini(make_icon(16, B_TRANSPARENT_MAGIC_CMAP8));
 	ASSERT_EQ(type.SetIcon(mini.get(), B_MINI_ICON), B_OK);
 	BBitmap rgba(BRect(0, 0, 15, 15), B_RGBA32);
 	memset(rgba.Bits(), 0xff, rgba.BitsLength());
@@ -187,17 +187,17 @@ TEST_F(MimeStoreFixture, IconIntoRgbaBitmapIsConverted)
 TEST_F(MimeStoreFixture, CacheNoticesChangesFromOtherProcesses)
 {
 	BMimeType type("text/x-tuckbox-changing");
-	std::unique_ptr<BBitmap> first(MakeIcon(16, 10));
+	std::unique_ptr<BBitmap> first(make_icon(16, 10));
 	ASSERT_EQ(type.SetIcon(first.get(), B_MINI_ICON), B_OK);
 	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
 	ASSERT_EQ(type.GetIcon(&icon, B_MINI_ICON), B_OK);
-	ASSERT_EQ(PixelAt(icon, 0, 0), 10);
+	ASSERT_EQ(pixel_at(icon, 0, 0), 10);
 
 	for (uint8 index : {20, 30}) {
 		pid_t child = fork();
 		ASSERT_GE(child, 0);
 		if (child == 0) {
-			std::unique_ptr<BBitmap> next(MakeIcon(16, index));
+			std::unique_ptr<BBitmap> next(make_icon(16, index));
 			_exit(BMimeType("text/x-tuckbox-changing").SetIcon(next.get(),
 				B_MINI_ICON) == B_OK ? 0 : 1);
 		}
@@ -205,7 +205,7 @@ TEST_F(MimeStoreFixture, CacheNoticesChangesFromOtherProcesses)
 		ASSERT_EQ(waitpid(child, &status, 0), child);
 		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 		ASSERT_EQ(type.GetIcon(&icon, B_MINI_ICON), B_OK);
-		EXPECT_EQ(PixelAt(icon, 0, 0), index);
+		EXPECT_EQ(pixel_at(icon, 0, 0), index);
 	}
 }
 
@@ -220,7 +220,7 @@ TEST_F(MimeStoreFixture, StoreMadeByAnotherProcessIsSeenAtTheNextLookup)
 	pid_t child = fork();
 	ASSERT_GE(child, 0);
 	if (child == 0) {
-		std::unique_ptr<BBitmap> made(MakeIcon(16, 44));
+		std::unique_ptr<BBitmap> made(make_icon(16, 44));
 		_exit(BMimeType("text/x-tuckbox-late").SetIcon(made.get(),
 			B_MINI_ICON) == B_OK ? 0 : 1);
 	}
@@ -228,7 +228,7 @@ TEST_F(MimeStoreFixture, StoreMadeByAnotherProcessIsSeenAtTheNextLookup)
 	ASSERT_EQ(waitpid(child, &status, 0), child);
 	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 	ASSERT_EQ(type.GetIcon(&icon, B_MINI_ICON), B_OK);
-	EXPECT_EQ(PixelAt(icon, 0, 0), 44);
+	EXPECT_EQ(pixel_at(icon, 0, 0), 44);
 }
 
 TEST_F(MimeStoreFixture, PreferredAppRoundTrip)
@@ -261,7 +261,7 @@ TEST_F(MimeStoreFixture, LookupsFromManyThreadsSeeWholeIcons)
 	const char* types[] = {"text/x-tuckbox-a", "text/x-tuckbox-b",
 		"image/x-tuckbox-c", "text"};
 	for (const char* name : types) {
-		std::unique_ptr<BBitmap> icon(MakeIcon(16, 1));
+		std::unique_ptr<BBitmap> icon(make_icon(16, 1));
 		ASSERT_EQ(BMimeType(name).SetIcon(icon.get(), B_MINI_ICON), B_OK);
 	}
 
@@ -286,7 +286,7 @@ TEST_F(MimeStoreFixture, LookupsFromManyThreadsSeeWholeIcons)
 		});
 	}
 	for (uint8 index = 2; index < 40; index++) {
-		std::unique_ptr<BBitmap> icon(MakeIcon(16, index));
+		std::unique_ptr<BBitmap> icon(make_icon(16, index));
 		ASSERT_EQ(BMimeType(types[index % 4]).SetIcon(icon.get(), B_MINI_ICON), B_OK);
 	}
 	for (std::thread& reader : readers)
@@ -313,7 +313,7 @@ TEST_F(MimeStoreFixture, DamagedRecordsCountAsAbsent)
 		BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
 		memset(icon.Bits(), 0x42, icon.BitsLength());
 		EXPECT_EQ(BMimeType(name).GetIcon(&icon, B_MINI_ICON), B_ENTRY_NOT_FOUND) << name;
-		EXPECT_EQ(PixelAt(icon, 0, 0), 0x42) << name;
+		EXPECT_EQ(pixel_at(icon, 0, 0), 0x42) << name;
 	}
 }
 

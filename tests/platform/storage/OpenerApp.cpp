@@ -13,7 +13,7 @@
 namespace {
 
 void
-Mark(const char* kind, const char* text)
+mark(const char* kind, const char* text)
 {
 	const char* marker = getenv("TUCKBOX_TEST_MARKER");
 	if (marker == NULL)
@@ -35,13 +35,13 @@ public:
 
 	void ReadyToRun() override
 	{
-		Mark("ready", "");
+		mark("ready", "");
 	}
 
 	void ArgvReceived(int32 argc, char** argv) override
 	{
 		for (int32 i = 1; i < argc; i++)
-			Mark("argv", argv[i]);
+			mark("argv", argv[i]);
 		PostMessage(B_QUIT_REQUESTED);
 	}
 
@@ -50,7 +50,7 @@ public:
 		entry_ref ref;
 		for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
 			BPath path(&ref);
-			Mark("refs", path.Path() != NULL ? path.Path() : "?");
+			mark("refs", path.Path() != NULL ? path.Path() : "?");
 		}
 	}
 };

@@ -24,7 +24,7 @@
 namespace {
 
 std::string
-Tool(const char* name)
+tool(const char* name)
 {
 	return helper_path(name);
 }
@@ -54,7 +54,7 @@ protected:
 };
 
 std::string
-Bytes(const void* data, size_t size)
+bytes_of(const void* data, size_t size)
 {
 	return std::string((const char*)data, size);
 }
@@ -70,7 +70,7 @@ TEST_F(ResourcesTest, AProgramReadsItsOwnResources)
 	size_t size = 0;
 	const void* data = resources.LoadResource('MIMS', "BEOS:APP_SIG", &size);
 	ASSERT_NE(nullptr, data);
-	EXPECT_EQ(Bytes("application/x-vnd.test-resources", 33), Bytes(data, size));
+	EXPECT_EQ(bytes_of("application/x-vnd.test-resources", 33), bytes_of(data, size));
 
 	data = resources.LoadResource('APPF', 1, &size);
 	ASSERT_NE(nullptr, data);
@@ -85,12 +85,12 @@ TEST_F(ResourcesTest, AProgramReadsItsOwnResources)
 	memcpy(version, data, sizeof(version));
 	EXPECT_EQ(1, version[0]);
 	EXPECT_EQ(5, version[3]);
-	EXPECT_EQ(std::string(660, '\0'), Bytes((const char*)data + 20, 660));
+	EXPECT_EQ(std::string(660, '\0'), bytes_of((const char*)data + 20, 660));
 
 	data = resources.LoadResource(0x01020304, -7, &size);
 	ASSERT_NE(nullptr, data);
-	EXPECT_EQ(Bytes("\x00\xff\x7f" "a\"\\\x01" "\xfe\xff" "\xff" "\x00", 11),
-		Bytes(data, size));
+	EXPECT_EQ(bytes_of("\x00\xff\x7f" "a\"\\\x01" "\xfe\xff" "\xff" "\x00", 11),
+		bytes_of(data, size));
 
 	EXPECT_TRUE(resources.HasResource('RAWT', "empty"));
 	EXPECT_TRUE(resources.HasResource('RAWT', 2));
@@ -120,7 +120,7 @@ TEST_F(ResourcesTest, AProgramReadsItsOwnResources)
 
 	char partial[8];
 	EXPECT_EQ(8, resources.ReadResource('MIMS', 1, partial, 14, sizeof(partial)));
-	EXPECT_EQ("vnd.test", Bytes(partial, 8));
+	EXPECT_EQ("vnd.test", bytes_of(partial, 8));
 	EXPECT_EQ(0, resources.ReadResource('MIMS', 1, partial, 100, sizeof(partial)));
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, resources.ReadResource('MIMS', 9, partial, 0, 1));
 }
@@ -128,7 +128,7 @@ TEST_F(ResourcesTest, AProgramReadsItsOwnResources)
 TEST_F(ResourcesTest, ListresPrintsEveryResource)
 {
 	std::string out, error;
-	ASSERT_EQ(0, Run({Tool("listres"), Tool("resources_tests")}, &out, &error))
+	ASSERT_EQ(0, Run({tool("listres"), tool("resources_tests")}, &out, &error))
 		<< error;
 	std::string expected =
 		"'MIMS' 1 \"BEOS:APP_SIG\" 33\n"
@@ -146,7 +146,7 @@ TEST_F(ResourcesTest, ListresPrintsEveryResource)
 	ASSERT_GE(out.size(), tail.size());
 	EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
 
-	EXPECT_EQ(1, Run({Tool("listres"), fFolder / "missing"}, &out, &error));
+	EXPECT_EQ(1, Run({tool("listres"), fFolder / "missing"}, &out, &error));
 	EXPECT_NE(std::string::npos, error.find("missing"));
 }
 
@@ -177,7 +177,7 @@ TEST_F(ResourcesTest, RcRejectsBadDefinitionsWithTheirLine)
 		SCOPED_TRACE(test.label);
 		write_file(input, test.text);
 		std::string error;
-		EXPECT_EQ(1, Run({Tool("rc"), "-o", output, input}, NULL, &error));
+		EXPECT_EQ(1, Run({tool("rc"), "-o", output, input}, NULL, &error));
 		std::string where = input + ":" + std::to_string(test.line) + ":";
 		EXPECT_EQ(0u, error.find(where)) << error;
 		EXPECT_NE(0, access(output.c_str(), F_OK));
@@ -186,7 +186,7 @@ TEST_F(ResourcesTest, RcRejectsBadDefinitionsWithTheirLine)
 	// And the same statements, right, compile.
 	write_file(input, "resource(1) 'MIMS' \"abc\"; resource(2147483647) 'TEST' "
 		"int8 -128 uint32 4294967295 hex \"ab cd\" \"\\x41\";");
-	EXPECT_EQ(0, Run({Tool("rc"), "-o", output, input}, NULL, NULL));
+	EXPECT_EQ(0, Run({tool("rc"), "-o", output, input}, NULL, NULL));
 	// Readable as any build output is, whatever the umask.
 	struct stat status;
 	ASSERT_EQ(0, stat(output.c_str(), &status));
@@ -259,8 +259,8 @@ struct ElfImage {
 		sections[2].sh_offset = blobOffset;
 		sections[2].sh_size = blob.size();
 
-		bytes = Bytes(&header, sizeof(header)) + blob + names + padding
-			+ Bytes(sections, sizeof(sections));
+		bytes = bytes_of(&header, sizeof(header)) + blob + names + padding
+			+ bytes_of(sections, sizeof(sections));
 	}
 
 	Elf64_Ehdr* Header() { return (Elf64_Ehdr*)&bytes[0]; }
@@ -280,7 +280,7 @@ TEST_F(ResourcesTest, TheFixtureImageIsRead)
 	size_t size;
 	const void* data = resources.LoadResource('TEST', "name", &size);
 	ASSERT_NE(nullptr, data);
-	EXPECT_EQ("data", Bytes(data, size));
+	EXPECT_EQ("data", bytes_of(data, size));
 
 	// Without the section, a file simply has no resources.
 	ElfImage plain;
