@@ -6,6 +6,7 @@
 #include "FilledView.h"
 #include "LockedList.h"
 #include "PlatformWindowTest.h"
+#include "TempFolder.h"
 #include "XdndSourceProcess.h"
 #include "XvfbEnvironment.h"
 
@@ -351,14 +352,13 @@ TEST_F(WindowManagerTest, DragWithABitmapShowsIt)
 TEST_F(WindowManagerTest, DropFromAnotherProgramLandsInTheWindowOnTop)
 {
 	ASSERT_NO_FATAL_FAILURE(Raise(fLower));
-	char folder[] = "/tmp/tuckbox-wm-XXXXXX";
-	ASSERT_NE(nullptr, mkdtemp(folder));
+	TempFolder folder("/tmp");
+	ASSERT_TRUE(folder.IsValid());
 
 	// A file manager finds the window under the pointer itself and sends
 	// it the drag: that is the raised one.
 	XdndSourceProcess source;
-	ASSERT_TRUE(source.Launch(fLower, { "--uri",
-		std::string("file://") + folder }));
+	ASSERT_TRUE(source.Launch(fLower, { "--uri", "file://" + folder.Path() }));
 	ASSERT_NE("no answer", source.Command("enter"));
 	ASSERT_EQ("status accept=1 action=XdndActionCopy",
 		source.Command("move 250 200"));
@@ -373,5 +373,4 @@ TEST_F(WindowManagerTest, DropFromAnotherProgramLandsInTheWindowOnTop)
 	EXPECT_EQ(BPoint(150, 100), fLog.Of("lower", "dropped")[0].where);
 	EXPECT_EQ((uint32)B_SIMPLE_DATA, fLog.Of("lower", "dropped")[0].what);
 	EXPECT_EQ(0u, fLog.Count("upper"));
-	rmdir(folder);
 }

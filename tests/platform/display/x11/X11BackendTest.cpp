@@ -7,6 +7,7 @@
 #include "FilledView.h"
 #include "LockedList.h"
 #include "PlatformWindowTest.h"
+#include "TempFolder.h"
 #include "XdndSourceProcess.h"
 #include "XvfbEnvironment.h"
 
@@ -161,9 +162,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_NO_FATAL_FAILURE(PlatformWindowTest::SetUp());
-		char folder[] = "/tmp/tuckbox-x11-XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(folder));
-		fFolder = folder;
+		ASSERT_TRUE(fFolder.IsValid());
 	}
 
 	void TearDown() override
@@ -171,7 +170,6 @@ protected:
 		if (fWindow != NULL && fWindow->Lock())
 			fWindow->Quit();
 		fWindow = NULL;
-		rmdir(fFolder.c_str());
 	}
 
 	// A window at (100, 100) - (299, 249) with a red view at (10, 10) -
@@ -199,7 +197,7 @@ protected:
 	BWindow* fWindow = NULL;
 	RecordingView* fView = NULL;
 	XdndSourceProcess fSource;
-	std::string fFolder;
+	TempFolder fFolder{ "/tmp" };
 };
 
 } // namespace
@@ -307,7 +305,7 @@ TEST_F(X11BackendTest, FolderDroppedByAFileManagerArrivesAsRefs)
 {
 	xcb_window_t window = ShowWindow("drop");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + fFolder }));
+	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + fFolder.Path() }));
 	EXPECT_EQ("entered", fSource.Command("enter"));
 	EXPECT_EQ("status accept=1 action=XdndActionCopy", fSource.Command("move 160 140"));
 	EXPECT_EQ("finished accept=1 action=XdndActionCopy", fSource.Command("drop"));
@@ -319,7 +317,7 @@ TEST_F(X11BackendTest, FolderDroppedByAFileManagerArrivesAsRefs)
 	EXPECT_TRUE(message.dropped);
 	EXPECT_EQ(BPoint(160, 140), message.dropPoint);
 	ASSERT_EQ(1u, message.refs.size());
-	EXPECT_EQ(fFolder, message.refs[0]);
+	EXPECT_EQ(fFolder.Path(), message.refs[0]);
 }
 
 
@@ -327,7 +325,7 @@ TEST_F(X11BackendTest, DragHoverEntersAndExitsTheView)
 {
 	xcb_window_t window = ShowWindow("hover");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + fFolder }));
+	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + fFolder.Path() }));
 	fSource.Command("enter");
 	EXPECT_EQ("status accept=1 action=XdndActionCopy", fSource.Command("move 150 150"));
 	ASSERT_TRUE(BTesting::WaitFor([&]() {
@@ -444,7 +442,8 @@ TEST_F(X11BackendTest, SourceThatNeverAnswersFreezesNothing)
 {
 	xcb_window_t window = ShowWindow("silent source");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + fFolder, "--never-answer" }));
+	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + fFolder.Path(),
+		"--never-answer" }));
 	fSource.Command("enter");
 	EXPECT_EQ("status accept=1 action=XdndActionCopy", fSource.Command("move 150 150"));
 	ASSERT_TRUE(fSource.WriteLine("drop"));

@@ -8,6 +8,7 @@
 
 #include "LockedList.h"
 #include "PlatformWindowTest.h"
+#include "TempFolder.h"
 #include "XdndSourceProcess.h"
 #include "XvfbEnvironment.h"
 
@@ -244,10 +245,9 @@ TEST_F(X11ScaleTest, AFileManagersDropLandsAtItsPointInUnits)
 {
 	xcb_window_t window = ShowWindow("scaled drop");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	char folder[] = "/tmp/tuckbox-x11-scale-XXXXXX";
-	ASSERT_NE(nullptr, mkdtemp(folder));
-	ASSERT_TRUE(fSource.Launch(window, { "--uri",
-		std::string("file://") + folder }));
+	TempFolder folder("/tmp");
+	ASSERT_TRUE(folder.IsValid());
+	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + folder.Path() }));
 	int x, y, width, height;
 	ASSERT_TRUE(fClient.Geometry(window, &x, &y, &width, &height));
 	BRect frame = BTesting::WindowFrame(fWindow);
@@ -259,5 +259,4 @@ TEST_F(X11ScaleTest, AFileManagersDropLandsAtItsPointInUnits)
 	EXPECT_EQ("finished accept=1 action=XdndActionCopy", fSource.Command("drop"));
 	ASSERT_TRUE(BTesting::WaitFor([&]() { return !fView->Drops().empty(); }));
 	EXPECT_EQ(fView->Drops()[0], frame.LeftTop() + BPoint(60, 40));
-	rmdir(folder);
 }

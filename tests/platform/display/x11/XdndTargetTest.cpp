@@ -5,6 +5,7 @@
 #include "display/x11/X11Window.h"
 #include "display/x11/XdndTarget.h"
 
+#include "TempFolder.h"
 #include "XdndSourceProcess.h"
 #include "XvfbServer.h"
 
@@ -78,16 +79,7 @@ protected:
 			XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
 		fConnection->Sync();
 		fTarget.reset(new XdndTarget(*fConnection, fRequestor, &fRecorder));
-
-		char folder[] = "/tmp/tuckbox-xdnd-XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(folder));
-		fFolder = folder;
-	}
-
-	void TearDown() override
-	{
-		if (!fFolder.empty())
-			rmdir(fFolder.c_str());
+		ASSERT_TRUE(fFolder.IsValid());
 	}
 
 	void StartSource(const std::vector<std::string>& options)
@@ -140,7 +132,7 @@ protected:
 		fConnection->Flush();
 	}
 
-	std::string FolderUri() const { return "file://" + fFolder; }
+	std::string FolderUri() const { return "file://" + fFolder.Path(); }
 
 	XvfbServer fServer;
 	std::unique_ptr<X11Connection> fConnection;
@@ -149,7 +141,7 @@ protected:
 	Recorder fRecorder;
 	std::unique_ptr<XdndTarget> fTarget;
 	XdndSourceProcess fSource;
-	std::string fFolder;
+	TempFolder fFolder{ "/tmp" };
 };
 
 } // namespace
@@ -169,7 +161,7 @@ TEST_F(XdndTargetTest, DropOfAFolderHandsOverItsPath)
 	ASSERT_EQ(2u, fRecorder.events.size());
 	EXPECT_EQ("dropped", fRecorder.events[1]);
 	ASSERT_EQ(1u, fRecorder.paths.size());
-	EXPECT_EQ(fFolder, fRecorder.paths[0].String());
+	EXPECT_EQ(fFolder.Path(), fRecorder.paths[0].String());
 	EXPECT_EQ(B_INFINITE_TIMEOUT, fTarget->Deadline());
 }
 
@@ -271,8 +263,8 @@ TEST_F(XdndTargetTest, LargeListComesInPieces)
 	Command("move 150 150");
 	EXPECT_EQ("finished accept=1 action=XdndActionCopy", Command("drop"));
 	ASSERT_EQ(200u, fRecorder.paths.size());
-	EXPECT_EQ(fFolder + "/entry 0", fRecorder.paths[0].String());
-	EXPECT_EQ(fFolder + "/entry 199", fRecorder.paths[199].String());
+	EXPECT_EQ(fFolder / "entry 0", fRecorder.paths[0].String());
+	EXPECT_EQ(fFolder / "entry 199", fRecorder.paths[199].String());
 }
 
 
