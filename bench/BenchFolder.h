@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -147,5 +148,24 @@ private:
 	std::map<std::string, double> fTimes;
 	std::map<std::string, double> fCounters;
 };
+
+
+// The main of a folder benchmark: reads the command line, makes the
+// fixture (after it, so that --help makes no folders) and points *global at
+// it, runs the benchmarks asked for, then prints the figures.
+template<typename Fixture>
+int
+run_folder_benchmarks(int argc, char** argv, Fixture** global,
+	const std::function<void(RatioReporter&)>& figures)
+{
+	benchmark::Initialize(&argc, argv);
+	Fixture fixture;
+	*global = &fixture;
+	RatioReporter reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	figures(reporter);
+	benchmark::Shutdown();
+	return 0;
+}
 
 #endif

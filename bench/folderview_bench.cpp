@@ -374,24 +374,20 @@ BENCHMARK(MemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);
 int
 main(int argc, char** argv)
 {
-	benchmark::Initialize(&argc, argv);
-	Fixture fixture;
-	sFixture = &fixture;
-	RatioReporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	reporter.PrintRatio("build view / plain read, 1000 entries",
-		"BuildView/1000", "PlainRead/1000", 6);
-	reporter.PrintRatio("build view / plain read, 10000 entries",
-		"BuildView/10000", "PlainRead/10000", 6);
-	reporter.PrintRatio(
-		"1000 creations in 10000 rows / plain read of 10000 entries",
-		"ApplyCreations/iterations:1", "PlainRead/10000", 110);
-	reporter.PrintCounter("burst: longest time without a paint",
-		"Burst/iterations:1/manual_time", "longest_without_paint_ms", "ms", 50);
-	reporter.PrintCounter("burst: longest wait of a message every 10 ms",
-		"Burst/iterations:1/manual_time", "longest_wait_ms", "ms", 100);
-	reporter.PrintCounter("memory per row", "MemoryPerRow/iterations:1",
-		"bytes_per_row", "bytes", 2048);
-	benchmark::Shutdown();
-	return 0;
+	return run_folder_benchmarks(argc, argv, &sFixture,
+		[](RatioReporter& reporter) {
+			reporter.PrintRatio("build view / plain read, 1000 entries",
+				"BuildView/1000", "PlainRead/1000", 6);
+			reporter.PrintRatio("build view / plain read, 10000 entries",
+				"BuildView/10000", "PlainRead/10000", 6);
+			reporter.PrintRatio(
+				"1000 creations in 10000 rows / plain read of 10000 entries",
+				"ApplyCreations/iterations:1", "PlainRead/10000", 110);
+			reporter.PrintCounter("burst: longest time without a paint",
+				"Burst/iterations:1/manual_time", "longest_without_paint_ms", "ms", 50);
+			reporter.PrintCounter("burst: longest wait of a message every 10 ms",
+				"Burst/iterations:1/manual_time", "longest_wait_ms", "ms", 100);
+			reporter.PrintCounter("memory per row", "MemoryPerRow/iterations:1",
+				"bytes_per_row", "bytes", 2048);
+		});
 }

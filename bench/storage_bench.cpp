@@ -85,13 +85,9 @@ BENCHMARK(TypedRead)->Unit(benchmark::kMillisecond);
 int
 main(int argc, char** argv)
 {
-	benchmark::Initialize(&argc, argv);
-	Fixture fixture;
-	sFixture = &fixture;
-	RatioReporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	reporter.PrintRatio("typed read / plain read of 10000 entries", "TypedRead",
-		"PlainRead", 0);
-	benchmark::Shutdown();
-	return 0;
+	return run_folder_benchmarks(argc, argv, &sFixture,
+		[](RatioReporter& reporter) {
+			reporter.PrintRatio("typed read / plain read of 10000 entries", "TypedRead",
+				"PlainRead", 0);
+		});
 }

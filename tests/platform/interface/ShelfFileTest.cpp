@@ -41,11 +41,7 @@ protected:
 	{
 		DeleteShelf();
 		ASSERT_TRUE(fShelfWindow->Lock());
-		fShelfWindow->RemoveChild(fContainer);
-		delete fContainer;
-		fContainer = new BView(fShelfWindow->Bounds(), "container", B_FOLLOW_ALL,
-			B_WILL_DRAW);
-		fShelfWindow->AddChild(fContainer);
+		ReplaceContainer();
 		fShelfWindow->Unlock();
 		NewShelf();
 		ASSERT_TRUE(BTesting::WaitForIdle());

@@ -53,6 +53,17 @@ protected:
 		ASSERT_TRUE(BTesting::WaitForIdle());
 	}
 
+	// A fresh container in the shelf window, in place of the old one and
+	// the views its shelf made; the window is locked.
+	void ReplaceContainer()
+	{
+		fShelfWindow->RemoveChild(fContainer);
+		delete fContainer;
+		fContainer = new BView(fShelfWindow->Bounds(), "container",
+			B_FOLLOW_ALL, B_WILL_DRAW);
+		fShelfWindow->AddChild(fContainer);
+	}
+
 	void NewShelf()
 	{
 		entry_ref ref;

@@ -132,11 +132,7 @@ TEST_F(ShelfTest, ShelfRestoresItsReplicantsFromItsFile)
 	// A shelf of a fresh container on the same file: everything comes back
 	// where it stood.
 	ASSERT_TRUE(fShelfWindow->Lock());
-	fShelfWindow->RemoveChild(fContainer);
-	delete fContainer;
-	fContainer = new BView(fShelfWindow->Bounds(), "container", B_FOLLOW_ALL,
-		B_WILL_DRAW);
-	fShelfWindow->AddChild(fContainer);
+	ReplaceContainer();
 	fShelf = new BShelf(Ref(), fContainer);
 	ASSERT_EQ(fShelf->CountReplicants(), 2);
 	std::vector<BRect> frames;

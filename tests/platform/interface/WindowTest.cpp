@@ -1,7 +1,7 @@
 // Windows: settings, life, quitting, the hooks their views get.
 
 #include "InterfaceFixture.h"
-#include "TempFolder.h"
+#include "TestEnvironment.h"
 
 #include <algorithm>
 #include <atomic>
@@ -230,10 +230,7 @@ TEST_F(InterfaceTest, HooksMayAddRemoveAndDeleteViewsDuringTheWalk)
 
 TEST_F(InterfaceTest, ApplicationQuitsOnlyWhenEveryWindowAgrees)
 {
-	TempFolder runtime("/tmp");
-	ASSERT_TRUE(runtime.IsValid());
-	setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-	setenv("XDG_DATA_HOME", runtime.Path().c_str(), 1);
+	use_private_runtime();
 
 	BTesting::AppRunner app([]() {
 		return new BApplication("application/x-vnd.tuckbox-windowtest"); });
@@ -315,10 +312,7 @@ TEST_F(InterfaceTest, KeysFollowTheFocusWhenTheFrontWindowGoes)
 // cannot close, goes to the focus view.
 TEST_F(InterfaceTest, CommandWClosesTheWindowAndCommandQQuitsTheApplication)
 {
-	TempFolder runtime("/tmp");
-	ASSERT_TRUE(runtime.IsValid());
-	setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-	setenv("XDG_DATA_HOME", runtime.Path().c_str(), 1);
+	use_private_runtime();
 	BTesting::AppRunner app([]() {
 		return new BApplication("application/x-vnd.tuckbox-shortcuttest"); });
 	ASSERT_NE(app.Application(), nullptr);

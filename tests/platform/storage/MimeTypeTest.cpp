@@ -142,6 +142,23 @@ pixel_at(const BBitmap& icon, int x, int y)
 	return ((const uint8*)icon.Bits())[y * icon.BytesPerRow() + x];
 }
 
+// Sets type's mini icon (make_icon of index) in a process of its own, as
+// another program would; whether that process succeeded.
+bool
+set_icon_elsewhere(const char* type, uint8 index)
+{
+	pid_t child = fork();
+	if (child < 0)
+		return false;
+	if (child == 0) {
+		std::unique_ptr<BBitmap> icon(make_icon(16, index));
+		_exit(BMimeType(type).SetIcon(icon.get(), B_MINI_ICON) == B_OK ? 0 : 1);
+	}
+	int status = 0;
+	return waitpid(child, &status, 0) == child && WIFEXITED(status)
+		&& WEXITSTATUS(status) == 0;
+}
+
 TEST_F(MimeStoreFixture, IconRoundTripAndRemoval)
 {
 	BMimeType type("application/x-tuckbox-roundtrip");
@@ -194,16 +211,7 @@ TEST_F(MimeStoreFixture, CacheNoticesChangesFromOtherProcesses)
 	ASSERT_EQ(pixel_at(icon, 0, 0), 10);
 
 	for (uint8 index : {20, 30}) {
-		pid_t child = fork();
-		ASSERT_GE(child, 0);
-		if (child == 0) {
-			std::unique_ptr<BBitmap> next(make_icon(16, index));
-			_exit(BMimeType("text/x-tuckbox-changing").SetIcon(next.get(),
-				B_MINI_ICON) == B_OK ? 0 : 1);
-		}
-		int status = 0;
-		ASSERT_EQ(waitpid(child, &status, 0), child);
-		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+		ASSERT_TRUE(set_icon_elsewhere("text/x-tuckbox-changing", index));
 		ASSERT_EQ(type.GetIcon(&icon, B_MINI_ICON), B_OK);
 		EXPECT_EQ(pixel_at(icon, 0, 0), index);
 	}
@@ -217,16 +225,7 @@ TEST_F(MimeStoreFixture, StoreMadeByAnotherProcessIsSeenAtTheNextLookup)
 	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
 	ASSERT_EQ(type.GetIcon(&icon, B_MINI_ICON), B_ENTRY_NOT_FOUND);
 
-	pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0) {
-		std::unique_ptr<BBitmap> made(make_icon(16, 44));
-		_exit(BMimeType("text/x-tuckbox-late").SetIcon(made.get(),
-			B_MINI_ICON) == B_OK ? 0 : 1);
-	}
-	int status = 0;
-	ASSERT_EQ(waitpid(child, &status, 0), child);
-	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	ASSERT_TRUE(set_icon_elsewhere("text/x-tuckbox-late", 44));
 	ASSERT_EQ(type.GetIcon(&icon, B_MINI_ICON), B_OK);
 	EXPECT_EQ(pixel_at(icon, 0, 0), 44);
 }
