@@ -278,14 +278,6 @@ std::vector<DesktopWindow> Desktop::Windows() const
 	return std::vector<DesktopWindow>(fWindows.rbegin(), fWindows.rend());
 }
 
-BPoint Desktop::PointerPosition(uint32* buttons) const
-{
-	std::lock_guard<std::mutex> guard(fLock);
-	if (buttons != NULL)
-		*buttons = fButtons;
-	return fPointer;
-}
-
 DesktopWindow* Desktop::_Find(int32 id)
 {
 	for (DesktopWindow& window : fWindows) {
@@ -517,7 +509,6 @@ void Desktop::_PointerMoved(const DisplayInputEvent& event)
 	BPoint offset;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		fPointer = event.where;
 		fButtons = event.buttons;
 		fModifiers = event.modifiers;
 		const BMessage* drag = fDrag.get();
@@ -553,7 +544,6 @@ void Desktop::_ButtonDown(const DisplayInputEvent& event)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	uint32 pressed = event.buttons & ~fButtons;
-	fPointer = event.where;
 	fButtons = event.buttons;
 	fModifiers = event.modifiers;
 
@@ -597,7 +587,6 @@ void Desktop::_ButtonUp(const DisplayInputEvent& event)
 	bool routed = false;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		fPointer = event.where;
 		fButtons = event.buttons;
 		fModifiers = event.modifiers;
 		if (fGrabWindow >= 0)
@@ -659,7 +648,6 @@ void Desktop::_Key(const DisplayInputEvent& event)
 void Desktop::_ExternalDrag(const DisplayInputEvent& event)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	fPointer = event.where;
 	int32 under = event.kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED
 		? _WindowUnder(event) : -1;
 	// The exit carries the message of the hover it ends.

@@ -75,9 +75,6 @@ public:
 	// Front to back.
 	std::vector<DesktopWindow> Windows() const;
 
-	// The pointer, in screen coordinates.
-	BPoint PointerPosition(uint32* buttons = NULL) const;
-
 	// Starts dragging message (the screen keeps the copy) while the buttons
 	// are held: hovering windows get it with their moves, and at the
 	// release it is dropped on the window under the pointer. dragRect is in
@@ -96,14 +93,14 @@ public:
 	// Input from the backend or the harness; handled in order on the
 	// screen's thread.
 	void Post(const DisplayInputEvent& event) override;
-	// Runs work on the screen's thread, after what is queued.
-	void Enqueue(std::function<void()> work);
 	// True once the screen's queue is empty and nothing runs there.
 	bool WaitUntilIdle(bigtime_t timeout);
 
 private:
 	explicit Desktop(std::unique_ptr<DisplayBackend> backend);
 
+	// Runs work on the screen's thread, after what is queued.
+	void Enqueue(std::function<void()> work);
 	void _Loop();
 	// At the process's exit: the screen's thread and the backend's end and
 	// are joined; the screen itself stays for windows still left.
@@ -145,7 +142,6 @@ private:
 	int32 fFocus = -1;
 
 	// Pointer state, touched on the screen's thread only (read under fLock).
-	BPoint fPointer;
 	uint32 fButtons = 0;
 	uint32 fModifiers = 0;
 	int32 fGrabWindow = -1;
