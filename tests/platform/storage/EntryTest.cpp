@@ -205,6 +205,78 @@ TEST_F(EntryTest, RegistryStaysBoundedAndKeepsWhatWasUsedLast)
 	EXPECT_EQ(fFolder / ("f" + std::to_string(count - 1)) + "/x", path_of(last));
 }
 
+// The parent of file (at dir/file in folder), as an entry in *parent and
+// as a folder, is dir.
+void
+expect_parent_is_dir(const BEntry& file, const TempFolder& folder,
+	BEntry* parent)
+{
+	ASSERT_EQ(B_OK, file.GetParent(parent));
+	BPath parentPath(parent);
+	EXPECT_STREQ((folder / "dir").c_str(), parentPath.Path());
+	EXPECT_TRUE(parent->IsDirectory());
+	BDirectory parentFolder;
+	ASSERT_EQ(B_OK, file.GetParent(&parentFolder));
+	node_ref parentNode;
+	ASSERT_EQ(B_OK, parentFolder.GetNodeRef(&parentNode));
+	EXPECT_EQ(node_of(folder / "dir"), parentNode);
+}
+
+// Copies are the same entry, and stay it when the original moves on.
+void
+expect_copies_are_the_entry(const BEntry& file, const TempFolder& folder)
+{
+	BEntry copy(file);
+	BEntry assigned;
+	assigned = file;
+	EXPECT_EQ(file, copy);
+	EXPECT_EQ(file, assigned);
+	copy.SetTo((folder / "dir").c_str());
+	EXPECT_EQ(file, assigned);
+	EXPECT_NE(file, copy);
+}
+
+// Refs and node refs compare by all their parts; refs order by them too.
+void
+expect_refs_compare(const BEntry& file, const BEntry& parent)
+{
+	node_ref node;
+	node_ref parentNode;
+	ASSERT_EQ(B_OK, file.GetNodeRef(&node));
+	ASSERT_EQ(B_OK, parent.GetNodeRef(&parentNode));
+	entry_ref fileRef, parentRef;
+	ASSERT_EQ(B_OK, file.GetRef(&fileRef));
+	ASSERT_EQ(B_OK, parent.GetRef(&parentRef));
+	EXPECT_TRUE(fileRef != parentRef);
+	EXPECT_FALSE(fileRef != entry_ref(fileRef));
+	entry_ref other(fileRef.device, fileRef.directory, "other");
+	EXPECT_TRUE(fileRef < other);
+	EXPECT_FALSE(other < fileRef);
+	EXPECT_TRUE(node != parentNode);
+	EXPECT_FALSE(node != node_ref(node));
+}
+
+// A link (dir/link to dir/file in folder) is the entry itself unless asked
+// to follow it.
+void
+expect_links_followed_on_request(const BEntry& file, const TempFolder& folder)
+{
+	BEntry link((folder / "dir/link").c_str());
+	EXPECT_TRUE(link.IsSymLink());
+	EXPECT_NE(file, link);
+	BEntry followed((folder / "dir/link").c_str(), true);
+	ASSERT_EQ(B_OK, followed.InitCheck());
+	EXPECT_EQ(file, followed);
+	EXPECT_NE(B_OK, BEntry((folder / "dir/dangling").c_str(), true).InitCheck());
+
+	entry_ref linkRef;
+	ASSERT_EQ(B_OK, link.GetRef(&linkRef));
+	BEntry linkByRef(&linkRef, false);
+	EXPECT_TRUE(linkByRef.IsSymLink());
+	BEntry targetByRef(&linkRef, true);
+	EXPECT_EQ(file, targetByRef);
+}
+
 TEST_F(EntryTest, EntryAnswersNameNodeKindAndParent)
 {
 	ASSERT_TRUE(fFolder.MakeFolder("dir"));
@@ -233,53 +305,11 @@ TEST_F(EntryTest, EntryAnswersNameNodeKindAndParent)
 	EXPECT_EQ(B_NO_INIT, BEntry().GetModificationTime(&modified));
 
 	BEntry parent;
-	ASSERT_EQ(B_OK, file.GetParent(&parent));
-	BPath parentPath(&parent);
-	EXPECT_STREQ((fFolder / "dir").c_str(), parentPath.Path());
-	EXPECT_TRUE(parent.IsDirectory());
-	BDirectory parentFolder;
-	ASSERT_EQ(B_OK, file.GetParent(&parentFolder));
-	node_ref parentNode;
-	ASSERT_EQ(B_OK, parentFolder.GetNodeRef(&parentNode));
-	EXPECT_EQ(node_of(fFolder / "dir"), parentNode);
+	ASSERT_NO_FATAL_FAILURE(expect_parent_is_dir(file, fFolder, &parent));
 
-	// Copies are the same entry, and stay it when the original moves on.
-	BEntry copy(file);
-	BEntry assigned;
-	assigned = file;
-	EXPECT_EQ(file, copy);
-	EXPECT_EQ(file, assigned);
-	copy.SetTo((fFolder / "dir").c_str());
-	EXPECT_EQ(file, assigned);
-	EXPECT_NE(file, copy);
-
-	// Refs and node refs compare by all their parts; refs order by them too.
-	entry_ref fileRef, parentRef;
-	ASSERT_EQ(B_OK, file.GetRef(&fileRef));
-	ASSERT_EQ(B_OK, parent.GetRef(&parentRef));
-	EXPECT_TRUE(fileRef != parentRef);
-	EXPECT_FALSE(fileRef != entry_ref(fileRef));
-	entry_ref other(fileRef.device, fileRef.directory, "other");
-	EXPECT_TRUE(fileRef < other);
-	EXPECT_FALSE(other < fileRef);
-	EXPECT_TRUE(node != parentNode);
-	EXPECT_FALSE(node != node_ref(node));
-
-	// A link is the entry itself unless asked to follow it.
-	BEntry link((fFolder / "dir/link").c_str());
-	EXPECT_TRUE(link.IsSymLink());
-	EXPECT_NE(file, link);
-	BEntry followed((fFolder / "dir/link").c_str(), true);
-	ASSERT_EQ(B_OK, followed.InitCheck());
-	EXPECT_EQ(file, followed);
-	EXPECT_NE(B_OK, BEntry((fFolder / "dir/dangling").c_str(), true).InitCheck());
-
-	entry_ref linkRef;
-	ASSERT_EQ(B_OK, link.GetRef(&linkRef));
-	BEntry linkByRef(&linkRef, false);
-	EXPECT_TRUE(linkByRef.IsSymLink());
-	BEntry targetByRef(&linkRef, true);
-	EXPECT_EQ(file, targetByRef);
+	expect_copies_are_the_entry(file, fFolder);
+	ASSERT_NO_FATAL_FAILURE(expect_refs_compare(file, parent));
+	ASSERT_NO_FATAL_FAILURE(expect_links_followed_on_request(file, fFolder));
 
 	// An entry that does not exist is still an entry.
 	BEntry abstract((fFolder / "dir/none").c_str());
