@@ -9,6 +9,7 @@
 // The view's trace lines go to /dev/null while it works: they are part of
 // its cost, but not of the report.
 
+#include "AppTestSupport.h"
 #include "BenchFolder.h"
 #include "ReplicantView.h"
 
@@ -68,25 +69,9 @@ private:
 Fixture* sFixture;
 
 // Standard output to /dev/null for the scope.
-class QuietStdout {
+class QuietStdout : public apptest::StdoutCapture {
 public:
-	QuietStdout()
-	{
-		fflush(stdout);
-		fSaved = dup(STDOUT_FILENO);
-		int null = open("/dev/null", O_WRONLY);
-		dup2(null, STDOUT_FILENO);
-		close(null);
-	}
-	~QuietStdout()
-	{
-		fflush(stdout);
-		dup2(fSaved, STDOUT_FILENO);
-		close(fSaved);
-	}
-
-private:
-	int fSaved;
+	QuietStdout() : StdoutCapture("/dev/null") {}
 };
 
 void

@@ -41,7 +41,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
-		apptest::UsePrivateEnvironment(fFolder);
+		apptest::use_private_environment(fFolder);
 	}
 
 	// Starts the program and waits until it runs under its signature.
@@ -222,7 +222,7 @@ TEST_F(AppProcessTest, ResourcesAreTheApplications)
 	// Split the listing into resources: a header line, then its bytes.
 	std::map<std::string, std::string> listed;
 	std::string header;
-	for (const std::string& line : apptest::Lines(read_file(listing))) {
+	for (const std::string& line : apptest::split_lines(read_file(listing))) {
 		if (line.rfind("  ", 0) == 0) {
 			listed[header] += line + "\n";
 			continue;
@@ -268,7 +268,7 @@ TEST_F(AppProcessTest, ArchivedFolderViewIsRecreatedInAnotherProcess)
 	}
 	EXPECT_EQ(labels, std::vector<std::string>{"after"});
 	EXPECT_EQ(view->CountChildren(), 2);
-	EXPECT_EQ(apptest::Lines(printed), (std::vector<std::string>{
+	EXPECT_EQ(apptest::split_lines(printed), (std::vector<std::string>{
 		"ReplicantView::Init()", "Path: " + folder + "/after",
 		"Done fetching files"}));
 }

@@ -27,7 +27,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
-		apptest::UsePrivateEnvironment(fFolder);
+		apptest::use_private_environment(fFolder);
 		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
 		fRunner.reset(new BTesting::AppRunner([] { return new App(); }));
 		fCreator = BTesting::WaitForWindow("Tuck box");
@@ -73,8 +73,8 @@ TEST_F(AppWindowsTest, CreatorWindowSettings)
 
 TEST_F(AppWindowsTest, EveryDroppedFolderGetsAHostWindow)
 {
-	std::vector<entry_ref> refs = {apptest::RefFor(Folder("one")),
-		apptest::RefFor(Folder("two")), apptest::RefFor(Folder("three"))};
+	std::vector<entry_ref> refs = {apptest::ref_for(Folder("one")),
+		apptest::ref_for(Folder("two")), apptest::ref_for(Folder("three"))};
 	write_file(fFolder / "one/file", "x");
 
 	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(), refs));
@@ -103,8 +103,8 @@ TEST_F(AppWindowsTest, EveryDroppedFolderGetsAHostWindow)
 TEST_F(AppWindowsTest, FileGetsTheAlertBeforeTheNextFolderOpens)
 {
 	write_file(fFolder / "file", "x");
-	std::vector<entry_ref> refs = {apptest::RefFor(fFolder / "file"),
-		apptest::RefFor(Folder("folder"))};
+	std::vector<entry_ref> refs = {apptest::ref_for(fFolder / "file"),
+		apptest::ref_for(Folder("folder"))};
 	// The creator window waits in the alert: the drop does not settle.
 	BTesting::SetSettleTimeout(300000);
 	BTesting::DropRefs(CreatorPoint(), refs);
@@ -131,7 +131,7 @@ TEST_F(AppWindowsTest, DropsWithoutRefsDoNothing)
 	std::string folder = Folder("folder");
 	write_file(folder + "/entry", "x");
 	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(),
-		{apptest::RefFor(folder)}));
+		{apptest::ref_for(folder)}));
 	BWindow* host = BTesting::WaitForWindow(kHost);
 	ASSERT_NE(host, nullptr);
 	ASSERT_TRUE(BTesting::WaitForIdle());
@@ -146,7 +146,7 @@ TEST_F(AppWindowsTest, DropsWithoutRefsDoNothing)
 TEST_F(AppWindowsTest, ClosingHostWindowsLeavesTheApplicationRunning)
 {
 	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(),
-		{apptest::RefFor(Folder("a")), apptest::RefFor(Folder("b"))}));
+		{apptest::ref_for(Folder("a")), apptest::ref_for(Folder("b"))}));
 	ASSERT_TRUE(BTesting::WaitFor(
 		[] { return BTesting::CountWindows(kHost) == 2; }));
 	for (BWindow* window : BTesting::Windows()) {
@@ -158,14 +158,14 @@ TEST_F(AppWindowsTest, ClosingHostWindowsLeavesTheApplicationRunning)
 	EXPECT_EQ(BTesting::FindWindow("Tuck box"), fCreator);
 	// It still takes drops.
 	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(),
-		{apptest::RefFor(Folder("a"))}));
+		{apptest::ref_for(Folder("a"))}));
 	EXPECT_NE(BTesting::WaitForWindow(kHost), nullptr);
 }
 
 TEST_F(AppWindowsTest, ClosingTheCreatorWindowEndsEverything)
 {
 	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(),
-		{apptest::RefFor(Folder("a")), apptest::RefFor(Folder("b"))}));
+		{apptest::ref_for(Folder("a")), apptest::ref_for(Folder("b"))}));
 	ASSERT_TRUE(BTesting::WaitFor(
 		[] { return BTesting::CountWindows(kHost) == 2; }));
 	BMessenger(fCreator).SendMessage(B_QUIT_REQUESTED);

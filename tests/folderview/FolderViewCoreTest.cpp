@@ -130,7 +130,7 @@ TEST_F(FolderViewTest, InitTracesEveryEntryInTheFoldersOwnOrder)
 	{
 		ReplicantView view(BRect(0, 0, 10, 10), fPath.c_str());
 	}
-	EXPECT_EQ(apptest::Lines(capture.Stop()), expected);
+	EXPECT_EQ(apptest::split_lines(capture.Stop()), expected);
 }
 
 TEST_F(FolderViewTest, ArchiveThenInstantiateReadsTheFolderAfresh)

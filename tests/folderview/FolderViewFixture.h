@@ -23,7 +23,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
-		apptest::UsePrivateEnvironment(fFolder);
+		apptest::use_private_environment(fFolder);
 		fPath = fFolder / "shown";
 		std::filesystem::create_directories(fPath);
 	}

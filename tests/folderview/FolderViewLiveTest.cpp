@@ -27,7 +27,7 @@ Names
 trace_lines(const std::string& output)
 {
 	Names traces;
-	for (const std::string& line : apptest::Lines(output)) {
+	for (const std::string& line : apptest::split_lines(output)) {
 		if (line == "Entry moved" || line == "  remove." || line == "  add."
 			|| line == "Removing file." || line.rfind("Adding file ", 0) == 0
 			|| line.rfind("Error ", 0) == 0)
@@ -212,9 +212,9 @@ TEST_F(FolderViewLiveTest, DropsMoveEntriesInAndRefuseTakenNames)
 	write_file(elsewhere + "/one", "1");
 	write_file(elsewhere + "/two", "2");
 	write_file(elsewhere + "/taken", "mine");
-	std::vector<entry_ref> refs = {apptest::RefFor(elsewhere + "/one"),
-		apptest::RefFor(elsewhere + "/taken"),
-		apptest::RefFor(elsewhere + "/two"), apptest::RefFor(In("taken"))};
+	std::vector<entry_ref> refs = {apptest::ref_for(elsewhere + "/one"),
+		apptest::ref_for(elsewhere + "/taken"),
+		apptest::ref_for(elsewhere + "/two"), apptest::ref_for(In("taken"))};
 
 	ASSERT_TRUE(BTesting::DropRefs(OnScreen(BPoint(10, 20)), refs));
 	EXPECT_TRUE(WaitForRows({"one", "taken", "two"}));

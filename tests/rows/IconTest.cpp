@@ -80,7 +80,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
-		apptest::UsePrivateEnvironment(fFolder);
+		apptest::use_private_environment(fFolder);
 		setenv("HOME", fFolder.Path().c_str(), 1);
 		std::string theme = fFolder / "share/icons/TuckTestTheme";
 		write_file(theme + "/index.theme",

@@ -20,7 +20,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
-		apptest::UsePrivateEnvironment(fFolder);
+		apptest::use_private_environment(fFolder);
 	}
 
 	// A row for a new file named name in the folder (an empty name: a row
@@ -30,7 +30,7 @@ protected:
 		if (name.empty())
 			return new FileView(entry_ref());
 		write_file(fFolder / name, "x");
-		return new FileView(apptest::RefFor(fFolder / name));
+		return new FileView(apptest::ref_for(fFolder / name));
 	}
 
 	TempFolder fFolder;
@@ -104,7 +104,7 @@ TEST_F(RowTest, ArchiveHoldsOnlyTheViewAndInstantiateChecksTheClass)
 	EXPECT_EQ(rebuilt->CountChildren(), 2);
 
 	// With "entry" it shows that entry.
-	entry_ref ref = apptest::RefFor(fFolder / "file");
+	entry_ref ref = apptest::ref_for(fFolder / "file");
 	archive.AddRef("entry", &ref);
 	std::unique_ptr<BArchivable> withEntry(FileView::Instantiate(&archive));
 	ASSERT_NE(dynamic_cast<FileView*>(withEntry.get()), nullptr);

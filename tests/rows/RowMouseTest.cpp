@@ -81,7 +81,7 @@ public:
 				return;
 			BMessage request(B_MOVE_TARGET);
 			if (fDirectory) {
-				entry_ref directory = apptest::RefFor(*fDirectory);
+				entry_ref directory = apptest::ref_for(*fDirectory);
 				request.AddRef("directory", &directory);
 			}
 			if (fName)
@@ -128,7 +128,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
-		apptest::UsePrivateEnvironment(fFolder);
+		apptest::use_private_environment(fFolder);
 		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
 		std::filesystem::create_directories(fFolder / "source");
 		std::filesystem::create_directories(fFolder / "dest");
@@ -142,7 +142,7 @@ protected:
 
 		fSourceWindow = new BWindow(BRect(100, 100, 399, 299), "rows source",
 			B_TITLED_WINDOW, 0);
-		fRow = new ProbeRow(apptest::RefFor(fEntry));
+		fRow = new ProbeRow(apptest::ref_for(fEntry));
 		fRow->MoveTo(10, 10);
 		fSourceWindow->AddChild(fRow);
 		fSourceWindow->Show();
@@ -171,7 +171,7 @@ protected:
 
 	size_t TimesOpened()
 	{
-		return apptest::Lines(read_file(fMarker)).size();
+		return apptest::split_lines(read_file(fMarker)).size();
 	}
 
 	// Drags the row by its label into the target window.
@@ -291,7 +291,7 @@ TEST_F(RowMouseTest, IconViewDrawsTheIconOverWhite)
 
 	{
 		apptest::WindowLock lock(fSourceWindow);
-		FileView* row = new FileView(apptest::RefFor(path));
+		FileView* row = new FileView(apptest::ref_for(path));
 		row->MoveTo(10, 40);
 		fSourceWindow->AddChild(row);
 	}

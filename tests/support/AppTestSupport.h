@@ -24,7 +24,7 @@
 namespace apptest {
 
 inline std::vector<std::string>
-Lines(const std::string& text)
+split_lines(const std::string& text)
 {
 	std::vector<std::string> lines;
 	std::stringstream in(text);
@@ -34,7 +34,7 @@ Lines(const std::string& text)
 }
 
 inline entry_ref
-RefFor(const std::string& path)
+ref_for(const std::string& path)
 {
 	entry_ref ref;
 	get_ref_for_path(path.c_str(), &ref);
@@ -44,7 +44,7 @@ RefFor(const std::string& path)
 // Points the type database, the add-on record and the roster of this
 // process (and of the programs it starts) at folders of the test's own.
 inline void
-UsePrivateEnvironment(const TempFolder& folder)
+use_private_environment(const TempFolder& folder)
 {
 	std::filesystem::create_directories(folder / "data");
 	std::filesystem::create_directories(folder / "share");

@@ -24,7 +24,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
-		mimetest::UseTestEnvironment(fFolder, "TuckNone");
+		mimetest::use_test_environment(fFolder, "TuckNone");
 	}
 
 	TempFolder fFolder;

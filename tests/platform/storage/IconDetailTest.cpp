@@ -69,14 +69,14 @@ protected:
 		setenv("TUCKBOX_SCALE", "2", 1);
 		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
 		std::string theme = fFolder / "share/icons/TuckTest";
-		mimetest::WriteIndexTheme(theme, "TuckTest", NULL, {
+		mimetest::write_index_theme(theme, "TuckTest", NULL, {
 			{"16x16/mimetypes", "Size=16\nType=Fixed"},
 			{"32x32/mimetypes", "Size=32\nType=Fixed"}});
-		ASSERT_TRUE(mimetest::WritePng(theme + "/16x16/mimetypes/text-x-generic.png",
+		ASSERT_TRUE(mimetest::write_png(theme + "/16x16/mimetypes/text-x-generic.png",
 			16, kRed));
-		ASSERT_TRUE(mimetest::WriteRgbaPng(
+		ASSERT_TRUE(mimetest::write_rgba_png(
 			theme + "/32x32/mimetypes/text-x-generic.png", 32, stripes(32)));
-		mimetest::UseTestEnvironment(fFolder, "TuckTest");
+		mimetest::use_test_environment(fFolder, "TuckTest");
 	}
 
 	void TearDown() override

@@ -50,7 +50,7 @@ protected:
 		mkdir((fFolder / "runtime").c_str(), 0700);
 		setenv("XDG_RUNTIME_DIR", (fFolder / "runtime").c_str(), 1);
 		// No desktop applications at all: nothing may be opened by chance.
-		mimetest::UseTestEnvironment(fFolder, "TuckNone");
+		mimetest::use_test_environment(fFolder, "TuckNone");
 		setenv("XDG_DATA_DIRS", (fFolder / "share").c_str(), 1);
 		setenv("TUCKBOX_TEST_MARKER", (fFolder / "marker").c_str(), 1);
 	}

@@ -24,24 +24,24 @@ protected:
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
 		std::string theme = fFolder / "share/icons/TuckTest";
-		mimetest::WriteIndexTheme(theme, "TuckTest", "TuckParent", {
+		mimetest::write_index_theme(theme, "TuckTest", "TuckParent", {
 			{"16x16/mimetypes", "Size=16\nType=Fixed"},
 			{"32x32/mimetypes", "Size=32\nType=Fixed"},
 			{"scalable/mimetypes", "Size=16\nMinSize=8\nMaxSize=512\nType=Scalable"}});
-		ASSERT_TRUE(mimetest::WritePng(theme + "/16x16/mimetypes/text-x-generic.png", 16, kRed));
-		ASSERT_TRUE(mimetest::WritePng(theme + "/16x16/mimetypes/text-html.png", 16, kGreen));
-		ASSERT_TRUE(mimetest::WritePng(theme + "/32x32/mimetypes/image-x-generic.png", 32, kBlue));
-		ASSERT_TRUE(mimetest::WritePng(theme + "/scalable/mimetypes/audio-x-generic.png", 16, kRed));
+		ASSERT_TRUE(mimetest::write_png(theme + "/16x16/mimetypes/text-x-generic.png", 16, kRed));
+		ASSERT_TRUE(mimetest::write_png(theme + "/16x16/mimetypes/text-html.png", 16, kGreen));
+		ASSERT_TRUE(mimetest::write_png(theme + "/32x32/mimetypes/image-x-generic.png", 32, kBlue));
+		ASSERT_TRUE(mimetest::write_png(theme + "/scalable/mimetypes/audio-x-generic.png", 16, kRed));
 		write_file(theme + "/16x16/mimetypes/video-x-generic.png", "not a png");
 		write_file(theme + "/scalable/mimetypes/application-pdf.svg",
-			mimetest::SquareSvg("#0000ff"));
+			mimetest::square_svg("#0000ff"));
 
 		std::string parent = fFolder / "share/icons/TuckParent";
-		mimetest::WriteIndexTheme(parent, "TuckParent", "TuckTest",
+		mimetest::write_index_theme(parent, "TuckParent", "TuckTest",
 			{{"16x16/places", "Size=16\nType=Threshold"}});
-		ASSERT_TRUE(mimetest::WritePng(parent + "/16x16/places/inode-directory.png", 16, kYellow));
+		ASSERT_TRUE(mimetest::write_png(parent + "/16x16/places/inode-directory.png", 16, kYellow));
 
-		mimetest::UseTestEnvironment(fFolder, "TuckTest");
+		mimetest::use_test_environment(fFolder, "TuckTest");
 	}
 
 	TempFolder fFolder;
@@ -178,7 +178,7 @@ TEST_F(MimeIconFixture, ConversionKeepsEachColoursHue)
 		}
 	}
 	std::string theme = fFolder / "share/icons/TuckTest";
-	ASSERT_TRUE(mimetest::WriteRgbaPng(theme + "/16x16/mimetypes/inode-directory.png", 16, rgba));
+	ASSERT_TRUE(mimetest::write_rgba_png(theme + "/16x16/mimetypes/inode-directory.png", 16, rgba));
 
 	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
 	ASSERT_EQ(BMimeType(B_DIRECTORY_MIME_TYPE).GetIcon(&icon, B_MINI_ICON), B_OK);
@@ -196,7 +196,7 @@ TEST_F(MimeIconFixture, ConversionKeepsEachColoursHue)
 TEST(MimeBuiltInIconTest, GenericTypesHaveIconsWithoutAnyTheme)
 {
 	TempFolder folder;
-	mimetest::UseTestEnvironment(folder, "TuckNone");
+	mimetest::use_test_environment(folder, "TuckNone");
 	setenv("XDG_DATA_DIRS", (folder / "share").c_str(), 1);
 	setenv("HOME", folder.Path().c_str(), 1);
 

@@ -33,7 +33,7 @@ struct ThemeFolder {
 // The index.theme of the theme in folder theme: its name, the theme it
 // inherits (none when NULL) and its folders.
 inline void
-WriteIndexTheme(const std::string& theme, const std::string& name,
+write_index_theme(const std::string& theme, const std::string& name,
 	const char* inherits, const std::vector<ThemeFolder>& folders)
 {
 	std::string directories;
@@ -51,7 +51,7 @@ WriteIndexTheme(const std::string& theme, const std::string& name,
 
 // A size x size PNG of the given RGBA pixels.
 inline bool
-WriteRgbaPng(const std::string& path, int size, const std::vector<uint8_t>& rgba)
+write_rgba_png(const std::string& path, int size, const std::vector<uint8_t>& rgba)
 {
 	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
 	png_image image;
@@ -65,7 +65,7 @@ WriteRgbaPng(const std::string& path, int size, const std::vector<uint8_t>& rgba
 
 // A size x size PNG of one colour, with its top left pixel transparent.
 inline bool
-WritePng(const std::string& path, int size, rgb_color color)
+write_png(const std::string& path, int size, rgb_color color)
 {
 	std::vector<uint8_t> rgba((size_t)size * size * 4);
 	for (int i = 0; i < size * size; i++) {
@@ -74,13 +74,13 @@ WritePng(const std::string& path, int size, rgb_color color)
 		rgba[i * 4 + 2] = color.blue;
 		rgba[i * 4 + 3] = i == 0 ? 0 : 255;
 	}
-	return WriteRgbaPng(path, size, rgba);
+	return write_rgba_png(path, size, rgba);
 }
 
 // An SVG icon: a square of one colour on a transparent ground, with a
 // transparent margin of one sixteenth, drawn on a 64-unit canvas.
 inline std::string
-SquareSvg(const char* colour)
+square_svg(const char* colour)
 {
 	return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" "
 		"height=\"64\" viewBox=\"0 0 64 64\"><rect x=\"4\" y=\"4\" width=\"56\" "
@@ -90,7 +90,7 @@ SquareSvg(const char* colour)
 // Points the type database at a store of the test's own, and optionally at
 // a theme folder of its own ahead of the installed data.
 inline void
-UseTestEnvironment(const TempFolder& folder, const char* themes)
+use_test_environment(const TempFolder& folder, const char* themes)
 {
 	setenv("XDG_DATA_HOME", (folder / "home").c_str(), 1);
 	std::string dirs = (folder / "share") + ":/usr/share";

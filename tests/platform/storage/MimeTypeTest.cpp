@@ -103,7 +103,7 @@ TEST(MimeStoreTest, TypeNamesStayInsideTheStore)
 	EXPECT_EQ(EscapeType("a%2fb"), "a%252fb");
 
 	TempFolder folder;
-	mimetest::UseTestEnvironment(folder, NULL);
+	mimetest::use_test_environment(folder, NULL);
 	BMimeType dots("..");
 	ASSERT_EQ(dots.InitCheck(), B_OK);
 	ASSERT_EQ(dots.SetPreferredApp("application/x-vnd.test-dots"), B_OK);
@@ -119,7 +119,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
-		mimetest::UseTestEnvironment(fFolder, "TuckNone");
+		mimetest::use_test_environment(fFolder, "TuckNone");
 		// No installed theme either: only the store can give an icon.
 		setenv("XDG_DATA_DIRS", (fFolder / "share").c_str(), 1);
 	}

@@ -22,7 +22,7 @@ protected:
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
 		write_file(fFolder / "notes.txt", "plain words\n");
-		ASSERT_TRUE(mimetest::WritePng(fFolder / "picture", 4, make_color(1, 2, 3)));
+		ASSERT_TRUE(mimetest::write_png(fFolder / "picture", 4, make_color(1, 2, 3)));
 		mkdir((fFolder / "folder").c_str(), 0755);
 		symlink("notes.txt", (fFolder / "link").c_str());
 		write_file(fFolder / "run", "#!/bin/sh\nexit 0\n");
@@ -74,7 +74,7 @@ TEST_F(SniffTest, KindsNamesAndContent)
 // its content).
 TEST_F(SniffTest, DecisiveNameWinsOverContent)
 {
-	ASSERT_TRUE(mimetest::WritePng(fFolder / "photo.txt", 4, make_color(1, 2, 3)));
+	ASSERT_TRUE(mimetest::write_png(fFolder / "photo.txt", 4, make_color(1, 2, 3)));
 	EXPECT_EQ(TypeOf("photo.txt"), "text/plain");
 }
 

@@ -27,17 +27,17 @@ protected:
 		WriteTheme("TuckRed", "#ff0000");
 		WriteTheme("TuckBlue", "#0000ff");
 		WriteTheme("TuckGreen", "#00ff00");
-		mimetest::UseTestEnvironment(fFolder, NULL);
+		mimetest::use_test_environment(fFolder, NULL);
 		BPrivate::DesktopSettings::SetAnnouncedIconTheme(NULL);
 	}
 
 	void WriteTheme(const char* name, const char* colour)
 	{
 		std::string theme = fFolder / (std::string("share/icons/") + name);
-		mimetest::WriteIndexTheme(theme, name, NULL, {{"scalable/mimetypes",
+		mimetest::write_index_theme(theme, name, NULL, {{"scalable/mimetypes",
 			"Size=16\nMinSize=8\nMaxSize=512\nType=Scalable"}});
 		write_file(theme + "/scalable/mimetypes/text-x-tuckbox.svg",
-			mimetest::SquareSvg(colour));
+			mimetest::square_svg(colour));
 	}
 
 	void ChooseInSettings(const char* folder, const std::string& text)
