@@ -98,8 +98,10 @@ protected:
 				return fClient.IsViewable(menu)
 					&& fClient.Geometry(menu, &mx, &my, &mw, &mh); }));
 			fClient.Click(mx + 10, my + 16 * item + 8);
-			// Gone before the next press, which it would take otherwise.
-			ASSERT_TRUE(wait_until([&]() { return !fClient.IsViewable(menu); }));
+			// Gone before the next press, which it would take otherwise:
+			// destroyed, not only hidden, since a press in between was seen
+			// to get lost on a loaded machine.
+			ASSERT_TRUE(wait_until([&]() { return !fClient.Exists(menu); }));
 		};
 
 		// "Hide handles" (or "Show handles"): the user's setting, kept for

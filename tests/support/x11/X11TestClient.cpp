@@ -145,6 +145,16 @@ X11TestClient::IsViewable(xcb_window_t window)
 }
 
 
+bool
+X11TestClient::Exists(xcb_window_t window)
+{
+	xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(fConnection,
+		xcb_get_geometry(fConnection, window), NULL);
+	free(geometry);
+	return geometry != NULL;
+}
+
+
 // Depth first: without a window manager the window is a child of the
 // root; under one it sits in a frame or two.
 xcb_window_t

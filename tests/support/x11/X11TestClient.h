@@ -40,6 +40,8 @@ public:
 	xcb_window_t WaitForWindow(const std::string& title, int timeoutMs);
 	// Whether window still exists and is mapped.
 	bool IsViewable(xcb_window_t window);
+	// Whether window still exists (destroyed, it is gone from the server).
+	bool Exists(xcb_window_t window);
 	std::string Title(xcb_window_t window);
 	// The window's position on the screen and its size.
 	bool Geometry(xcb_window_t window, int* x, int* y, int* width,
