@@ -48,37 +48,39 @@ folder()
 	return folder;
 }
 
+// Lists the folder as refs in every iteration, adding up what measure
+// gives for each ref.
+template<typename Measure>
 void
-BM_Refs(benchmark::State& state)
+list_refs(benchmark::State& state, Measure measure)
 {
 	for (auto _ : state) {
 		BDirectory directory(folder().Path().c_str());
 		entry_ref ref;
-		int count = 0;
+		size_t total = 0;
 		while (directory.GetNextRef(&ref) == B_OK)
-			count++;
-		benchmark::DoNotOptimize(count);
+			total += measure(ref);
+		benchmark::DoNotOptimize(total);
 	}
 	state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+void
+BM_Refs(benchmark::State& state)
+{
+	list_refs(state, [](const entry_ref&) { return 1; });
 }
 BENCHMARK(BM_Refs)->Unit(benchmark::kMillisecond);
 
 void
 BM_RefsWithPaths(benchmark::State& state)
 {
-	for (auto _ : state) {
-		BDirectory directory(folder().Path().c_str());
-		entry_ref ref;
-		size_t length = 0;
-		while (directory.GetNextRef(&ref) == B_OK) {
-			BEntry entry(&ref, false);
-			BPath path;
-			entry.GetPath(&path);
-			length += path.Path() != NULL ? strlen(path.Path()) : 0;
-		}
-		benchmark::DoNotOptimize(length);
-	}
-	state.SetItemsProcessed(state.iterations() * kEntries);
+	list_refs(state, [](const entry_ref& ref) {
+		BEntry entry(&ref, false);
+		BPath path;
+		entry.GetPath(&path);
+		return path.Path() != NULL ? strlen(path.Path()) : 0;
+	});
 }
 BENCHMARK(BM_RefsWithPaths)->Unit(benchmark::kMillisecond);
 
