@@ -2,13 +2,13 @@
 #include <MimeType.h>
 
 #include "MimeTestSupport.h"
+#include "NamedPipe.h"
 #include "storage/MimeStore.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fcntl.h>
-#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
@@ -324,18 +324,12 @@ TEST_F(MimeStoreFixture, PipeRecordIsNotWaitedOn)
 	std::string pipe = folder + "/mini_icon";
 	ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
 
-	std::future<status_t> result = std::async(std::launch::async, [] {
+	status_t status = B_OK;
+	ASSERT_TRUE(ends_without_a_writer(pipe, [] {
 		BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
 		return BMimeType("text/x-tuckbox-pipe").GetIcon(&icon, B_MINI_ICON);
-	});
-	if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-		// Lets the reader go, so that the test ends in a failure.
-		int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-		if (writer >= 0)
-			close(writer);
-		FAIL() << "reading the record waited for a writer";
-	}
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, result.get());
+	}, &status)) << "reading the record waited for a writer";
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, status);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "ChildProcess.h"
 #include "Files.h"
+#include "NamedPipe.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 
 #include <cstring>
 #include <functional>
-#include <future>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -366,14 +366,9 @@ TEST_F(ResourcesTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
 {
 	std::string path = fFolder / "pipe";
 	ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
-	std::future<status_t> result = std::async(std::launch::async,
-		[&path] { return BResources(path.c_str()).InitCheck(); });
-	if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-		// Lets the reader go, so that the test ends in a failure.
-		int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-		if (writer >= 0)
-			close(writer);
-		FAIL() << "opening a named pipe waited for a writer";
-	}
-	EXPECT_EQ(B_BAD_TYPE, result.get());
+	status_t status = B_OK;
+	ASSERT_TRUE(ends_without_a_writer(path,
+		[&path] { return BResources(path.c_str()).InitCheck(); }, &status))
+		<< "opening a named pipe waited for a writer";
+	EXPECT_EQ(B_BAD_TYPE, status);
 }
