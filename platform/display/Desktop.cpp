@@ -166,6 +166,8 @@ void Desktop::RemoveWindow(int32 id)
 			fGrabWindow = -1;
 		if (fLastUnder == id)
 			fLastUnder = -1;
+		if (fPassedFrom == id || fPassedTo == id)
+			fPassedFrom = fPassedTo = -1;
 	});
 	fBackend->WindowDestroyed(id);
 }
@@ -287,10 +289,11 @@ DesktopWindow* Desktop::_Find(int32 id)
 	return NULL;
 }
 
-int32 Desktop::_WindowAt(BPoint where) const
+int32 Desktop::_WindowAt(BPoint where, int32 skip) const
 {
 	for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it) {
-		if (it->shown && !it->offScreen && it->settings.frame.Contains(where))
+		if (it->id != skip && it->shown && !it->offScreen
+			&& it->settings.frame.Contains(where))
 			return it->id;
 	}
 	return -1;
@@ -300,11 +303,15 @@ int32 Desktop::_WindowUnder(const DisplayInputEvent& event) const
 {
 	if (!event.routed)
 		return _WindowAt(event.where);
+	if (event.underId < 0)
+		return -1;
 	for (const DesktopWindow& window : fWindows) {
-		if (window.id == event.underId)
-			return window.shown && !window.offScreen ? window.id : -1;
+		if (window.id == event.underId && window.shown)
+			return window.offScreen ? -1 : window.id;
 	}
-	return -1;
+	// The device still names a window just hidden or removed here (a
+	// closed menu): the one under it by the frames takes the event.
+	return _WindowAt(event.where);
 }
 
 void Desktop::_BringToFront(int32 id)
@@ -317,6 +324,16 @@ void Desktop::_BringToFront(int32 id)
 			return;
 		}
 	}
+}
+
+void Desktop::_Pressed(int32 id, bool raise)
+{
+	DesktopWindow* window = _Find(id);
+	if (window == NULL || (window->settings.flags & B_AVOID_FOCUS) != 0)
+		return;
+	if (raise)
+		_BringToFront(id);
+	_SetFocus(id);
 }
 
 void Desktop::_SetFocus(int32 id)
@@ -567,15 +584,44 @@ void Desktop::_ButtonDown(const DisplayInputEvent& event)
 	fLastPressPoint = event.where;
 	fLastPressButtons = pressed;
 
-	DesktopWindow* window = _Find(target);
-	if (window != NULL && (window->settings.flags & B_AVOID_FOCUS) == 0) {
-		// A click raises its window and gives it the focus; a device that
-		// stacks windows itself reports its new order.
-		if (!event.routed)
-			_BringToFront(target);
-		_SetFocus(target);
-	}
+	// A device that stacks windows itself reports its new order.
+	_Pressed(target, !event.routed);
 	_SendPointer(B_MOUSE_DOWN, target, event, fClicks, NULL);
+}
+
+void Desktop::PassOn(int32 fromId, const BMessage& pointer)
+{
+	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(pointer);
+	Enqueue([this, fromId, copy]() { _PassOn(fromId, *copy); });
+}
+
+void Desktop::_PassOn(int32 fromId, BMessage& pointer)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	BPoint screenWhere;
+	if (pointer.FindPoint("screen_where", &screenWhere) != B_OK)
+		return;
+	int32 target = -1;
+	if (pointer.what == B_MOUSE_DOWN) {
+		target = _WindowAt(screenWhere, fromId);
+		fPassedFrom = fromId;
+		fPassedTo = target;
+		// The rest of the press, not routed yet, goes there directly.
+		if (fGrabWindow == fromId)
+			fGrabWindow = target;
+		_Pressed(target, true);
+	} else if (pointer.what == B_MOUSE_UP && fPassedFrom == fromId) {
+		// Only the release of a press passed on: a lone one means nothing
+		// to the window below.
+		target = fPassedTo;
+		if (pointer.GetInt32("buttons", 0) == 0)
+			fPassedFrom = fPassedTo = -1;
+	}
+	DesktopWindow* window = _Find(target);
+	if (window == NULL)
+		return;
+	pointer.ReplacePoint("where", screenWhere - window->settings.frame.LeftTop());
+	_Send(target, &pointer);
 }
 
 void Desktop::_ButtonUp(const DisplayInputEvent& event)

@@ -90,6 +90,13 @@ public:
 	void DropMessage(const BMessage& message, BPoint where,
 		const BMessenger& replyTo);
 
+	// A window that will not use a press or release it was sent (a menu
+	// that has closed, hidden now) gives it back: the press goes to the
+	// window under the pointer without it, which holds the press from then
+	// on, and the release follows the press. On the screen's thread, after
+	// what is queued.
+	void PassOn(int32 fromId, const BMessage& pointer);
+
 	// Input from the backend or the harness; handled in order on the
 	// screen's thread.
 	void Post(const DisplayInputEvent& event) override;
@@ -123,14 +130,18 @@ private:
 		const BPoint* local = NULL);
 	void _SendPointer(uint32 what, int32 windowId, const DisplayInputEvent& event,
 		int32 clicks, const BMessage* drag);
+	void _PassOn(int32 fromId, BMessage& pointer);
 
 	// Under fLock.
 	DesktopWindow* _Find(int32 id);
-	int32 _WindowAt(BPoint where) const;
+	int32 _WindowAt(BPoint where, int32 skip = -1) const;
 	// The window under the event's pointer: the device's word when it
 	// routed the event, else the frames'.
 	int32 _WindowUnder(const DisplayInputEvent& event) const;
 	void _BringToFront(int32 id);
+	// A press gives its window the focus and, unless the device stacks
+	// windows itself, raises it.
+	void _Pressed(int32 id, bool raise);
 	void _SetFocus(int32 id);
 	bool _Send(int32 id, BMessage* message);
 
@@ -150,6 +161,10 @@ private:
 	BPoint fLastPressPoint;
 	uint32 fLastPressButtons = 0;
 	int32 fClicks = 0;
+	// The last press passed on: from the window that gave it back to the
+	// one that took it.
+	int32 fPassedFrom = -1;
+	int32 fPassedTo = -1;
 
 	// The drag in progress.
 	std::shared_ptr<BMessage> fDrag;

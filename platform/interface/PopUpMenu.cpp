@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "display/Desktop.h"
+#include "interface/ViewData.h"
 
 namespace {
 
@@ -54,6 +55,12 @@ public:
 		_Finish();
 	}
 
+	void DispatchMessage(BMessage* message, BHandler* handler) override
+	{
+		if (!_PassedOn(message))
+			BWindow::DispatchMessage(message, handler);
+	}
+
 	void MessageReceived(BMessage* message) override
 	{
 		if (message->what == kMenuDone) {
@@ -91,10 +98,31 @@ public:
 			fState->chosen = true;
 			fState->item = item;
 		}
+		// Off the screen at once: a press that comes now is for what lies
+		// below, not for a menu that only waits to go.
+		Hide();
 		PostMessage(kMenuDone);
 	}
 
 private:
+	// A press (and its release) the screen sent before it saw the menu
+	// hidden goes back to it, for the window below.
+	bool _PassedOn(BMessage* message)
+	{
+		if (message == NULL
+			|| (message->what != B_MOUSE_DOWN && message->what != B_MOUSE_UP))
+			return false;
+		{
+			std::lock_guard<std::mutex> guard(fState->lock);
+			if (!fState->chosen)
+				return false;
+		}
+		BWindow::Data* data = BPrivate::WindowPrivate::DataOf(this);
+		if (data->desktop != NULL && data->screenId >= 0)
+			data->desktop->PassOn(data->screenId, *message);
+		return true;
+	}
+
 	void _Release()
 	{
 		if (fMenu == NULL)

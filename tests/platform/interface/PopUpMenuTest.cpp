@@ -5,6 +5,7 @@
 
 #include "display/Desktop.h"
 
+#include <atomic>
 #include <future>
 
 namespace {
@@ -24,6 +25,63 @@ make_menu(BHandler* target)
 		menu->SetTargetForItems(target);
 	return menu;
 }
+
+// Opens an asynchronous menu where it is pressed with the secondary button,
+// as a shelf or a desktop does, and counts those presses.
+class MenuOwnerView : public BView {
+public:
+	MenuOwnerView(BRect frame)
+		:
+		BView(frame, "owner", B_FOLLOW_ALL, 0)
+	{
+	}
+
+	void MouseDown(BPoint where) override
+	{
+		BMessage* current = Window()->CurrentMessage();
+		if (current == NULL
+			|| (current->GetInt32("buttons", 0) & B_SECONDARY_MOUSE_BUTTON) == 0)
+			return;
+		fPresses++;
+		BPopUpMenu* menu = make_menu(this);
+		menu->SetAsyncAutoDestruct(true);
+		menu->Go(ConvertToScreen(where), true, false, true);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kRemove)
+			fChoices++;
+		else
+			BView::MessageReceived(message);
+	}
+
+	std::atomic<int32> fPresses{0};
+	std::atomic<int32> fChoices{0};
+};
+
+
+// Screen input posted at once, without waiting for the windows between two
+// events, as a quick user (or a loaded machine) gives it.
+void
+post_button(bool down, uint32 buttons, BPoint where)
+{
+	BPrivate::DisplayInputEvent event;
+	event.kind = down ? BPrivate::DisplayInputEvent::BUTTON_DOWN
+		: BPrivate::DisplayInputEvent::BUTTON_UP;
+	event.buttons = down ? buttons : 0;
+	event.where = where;
+	BPrivate::Desktop::Get()->Post(event);
+}
+
+
+void
+post_click(BPoint where, uint32 buttons)
+{
+	post_button(true, buttons, where);
+	post_button(false, buttons, where);
+}
+
 
 class PopUpMenuTest : public WidgetTest {
 protected:
@@ -168,4 +226,45 @@ TEST_F(PopUpMenuTest, NearTheScreensCornerItOpensUpAndLeftOfThePoint)
 	EXPECT_LT(frame.bottom, where.y);
 	ASSERT_TRUE(BTesting::TypeKey("\x1b"));
 	EXPECT_TRUE(BTesting::WaitForNoWindow("menu", kLong));
+}
+
+
+// A press right after a menu closed, where the menu was, belongs to the
+// window under it: the closing menu must not swallow it, whether it closed
+// by a choice or by a press elsewhere.
+TEST_F(PopUpMenuTest, PressRightAfterTheMenuClosesReachesTheWindowBelow)
+{
+	BWindow* owner = ShowWindow(new BWindow(BRect(200, 200, 399, 399), "Owner",
+		B_TITLED_WINDOW, B_NOT_RESIZABLE));
+	MenuOwnerView* view = new MenuOwnerView(BRect(0, 0, 199, 199));
+	ASSERT_TRUE(owner->Lock());
+	owner->AddChild(view);
+	owner->Unlock();
+
+	const BPoint where(250, 250);
+	BPopUpMenu* sample = make_menu(NULL);
+	BPoint remove = ItemPoint(sample, 2, where);
+	delete sample;
+	const BPoint outside(380, 380);
+	ASSERT_TRUE(BTesting::Click(where, B_SECONDARY_MOUSE_BUTTON));
+	int32 lost = 0;
+	const int32 kRounds = 200;
+	for (int32 round = 0; round < kRounds; round++) {
+		ASSERT_NE(BTesting::WaitForWindow("menu", kLong), nullptr);
+		ASSERT_TRUE(BTesting::WaitForIdle());
+		int32 before = view->fPresses;
+		post_click(round % 2 == 0 ? remove : outside, B_PRIMARY_MOUSE_BUTTON);
+		post_click(where, B_SECONDARY_MOUSE_BUTTON);
+		ASSERT_TRUE(BTesting::WaitForIdle());
+		if (view->fPresses == before) {
+			// Lost: open the next round's menu as the user would, again.
+			lost++;
+			ASSERT_TRUE(BTesting::WaitForNoWindow("menu", kLong));
+			ASSERT_TRUE(BTesting::Click(where, B_SECONDARY_MOUSE_BUTTON));
+		}
+	}
+	EXPECT_EQ(lost, 0) << "of " << kRounds;
+	ASSERT_TRUE(BTesting::TypeKey("\x1b"));
+	EXPECT_TRUE(BTesting::WaitForNoWindow("menu", kLong));
+	EXPECT_EQ(view->fChoices, kRounds / 2);
 }
