@@ -86,6 +86,16 @@ protected:
 	}
 };
 
+// The program's errors in its output pipe too.
+class TuckboxDestroyedX11Test : public TuckboxX11Test {
+protected:
+	void SetUp() override
+	{
+		fProgramErrorsToo = true;
+		TuckboxX11Test::SetUp();
+	}
+};
+
 } // namespace
 
 
@@ -154,6 +164,30 @@ TEST_F(TuckboxX11Test, ClosingTheCreatorWindowEndsTheProgram)
 	fClient.SendDeleteWindow(fCreator);
 	EXPECT_EQ(0, fProgram.Wait(20000));
 	EXPECT_FALSE(fClient.IsViewable(holder));
+}
+
+
+// Another client destroying our X windows (xdotool windowclose, a session
+// tool) closes them as the user would: the holder goes and the program goes
+// on; the creator's end ends the program, with status 0 and no X error
+// printed for the dead windows.
+TEST_F(TuckboxDestroyedX11Test, WindowsCloseAsByTheUser)
+{
+	xcb_window_t holder = OpenHolder();
+	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	xcb_destroy_window(fClient.Connection(), holder);
+	fClient.Sync();
+	// Still running: a second drop opens a new holder.
+	xcb_window_t second = OpenHolder();
+	ASSERT_NE(XCB_WINDOW_NONE, second);
+	EXPECT_NE(holder, second);
+
+	xcb_destroy_window(fClient.Connection(), fCreator);
+	fClient.Sync();
+	EXPECT_EQ(0, fProgram.Wait(20000));
+	std::string line;
+	while (fProgram.ReadLine(&line, 5000))
+		EXPECT_EQ(std::string::npos, line.find("x11: error")) << line;
 }
 
 

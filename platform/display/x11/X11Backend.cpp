@@ -308,15 +308,51 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 		fWindows[id].avoidsFocus = (settings.flags & B_AVOID_FOCUS) != 0;
 		fIds[window->ID()] = id;
 	}
-	// Other platform processes know our windows by this mark, and hand
-	// them their drags as messages.
-	uint32 pid = (uint32)getpid();
-	xcb_change_property(fConnection->Connection(), XCB_PROP_MODE_REPLACE,
-		window->ID(), fConnection->Atoms().platformWindow, XCB_ATOM_CARDINAL,
-		32, 1, &pid);
-	fConnection->Flush();
+	MarkOwn(window->ID());
 	if (!same_frame(frame, asked))
 		PostFrameEvent(DisplayInputEvent::WINDOW_MOVED, id, frame);
+}
+
+
+// Other platform processes know our windows by this mark, and hand them
+// their drags as messages.
+void
+X11Backend::MarkOwn(xcb_window_t window)
+{
+	uint32 pid = (uint32)getpid();
+	xcb_change_property(fConnection->Connection(), XCB_PROP_MODE_REPLACE,
+		window, fConnection->Atoms().platformWindow, XCB_ATOM_CARDINAL, 32, 1,
+		&pid);
+	fConnection->Flush();
+}
+
+
+// A window whose server window another client destroyed, and that did not
+// quit when asked to close, gets a new one as it is shown again (on its
+// own thread, which alone retitles it); NULL if it cannot be made.
+std::shared_ptr<X11Window>
+X11Backend::Succeed(int32 id, const std::shared_ptr<X11Window>& lost)
+{
+	BRect frame;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		frame = lost->Frame();
+	}
+	std::shared_ptr<X11Window> window(new X11Window(*fConnection));
+	if (window->Create(frame, lost->Title().c_str(), lost->Look()) != B_OK)
+		return std::shared_ptr<X11Window>();
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		Entry* entry = EntryFor(id);
+		if (entry == NULL || entry->window != lost)
+			return std::shared_ptr<X11Window>();
+		entry->window = window;
+		entry->pendingFrames.clear();
+		entry->serverFrame = frame;
+		fIds[window->ID()] = id;
+	}
+	MarkOwn(window->ID());
+	return window;
 }
 
 
@@ -427,6 +463,10 @@ X11Backend::WindowShown(int32 id)
 		window = entry->window;
 		avoidsFocus = entry->avoidsFocus;
 	}
+	if (window->IsGone())
+		window = Succeed(id, window);
+	if (!window)
+		return;
 	// Shown for what the user just did (the time of it known): it takes
 	// the keyboard from the program the user worked in, which a window
 	// manager grants to a request naming that time. Without a manager the
@@ -860,7 +900,32 @@ X11Backend::OnDestroyNotify(const xcb_generic_event_t* event)
 	xcb_window_t window = ((const xcb_destroy_notify_event_t*)event)->window;
 	fSettings->HandleDestroyNotify(window);
 	fXdnd->HandleDestroyNotify(window);
+	ServerWindowDestroyed(window);
 	HandleStackingEvent(window);
+}
+
+
+// Another client (a session tool, a faulty window manager, xdotool) destroyed
+// one of our windows; ours leave fIds before they go, so never one of those.
+// For the user it was closed: the window is asked to quit as by its close
+// button, and nothing more is asked of the dead server window.
+void
+X11Backend::ServerWindowDestroyed(xcb_window_t window)
+{
+	int32 id;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		auto found = fIds.find(window);
+		if (found == fIds.end())
+			return;
+		id = found->second;
+		fIds.erase(found);
+		if (Entry* entry = EntryFor(id))
+			entry->window->ServerWindowGone();
+		if (fActivationPending == window)
+			fActivationPending = XCB_WINDOW_NONE;
+	}
+	PostWindowEvent(DisplayInputEvent::CLOSE_REQUESTED, id);
 }
 
 
@@ -1179,8 +1244,11 @@ X11Backend::Restack()
 	std::map<int32, xcb_window_t> windows;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		for (const auto& entry : fWindows)
-			windows[entry.first] = entry.second.window->ID();
+		for (const auto& entry : fWindows) {
+			// One whose server window is gone is off the screen.
+			if (xcb_window_t window = entry.second.window->ID())
+				windows[entry.first] = window;
+		}
 	}
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::WINDOW_STACKED;

@@ -75,6 +75,10 @@ private:
 		bool focusWhenMapped = false;
 	};
 
+	void MarkOwn(xcb_window_t window);
+	std::shared_ptr<X11Window> Succeed(int32 id,
+		const std::shared_ptr<X11Window>& lost);
+	void ServerWindowDestroyed(xcb_window_t window);
 	std::shared_ptr<X11Window> WindowFor(int32 id);
 	// Under fLock; NULL for an id that has no window.
 	Entry* EntryFor(int32 id);

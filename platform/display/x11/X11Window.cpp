@@ -73,6 +73,7 @@ X11Window::X11Window(X11Connection& connection)
 	:
 	fConnection(connection),
 	fWindow(XCB_WINDOW_NONE),
+	fGone(false),
 	fShown(false)
 {
 }
@@ -81,7 +82,7 @@ X11Window::X11Window(X11Connection& connection)
 X11Window::~X11Window()
 {
 	fPresenter.reset();
-	if (fWindow != XCB_WINDOW_NONE) {
+	if (ID() != XCB_WINDOW_NONE) {
 		xcb_destroy_window(fConnection.Connection(), fWindow);
 		fConnection.Flush();
 	}
@@ -209,6 +210,9 @@ X11Window::SetTitle(const char* title)
 {
 	if (title == NULL)
 		title = "";
+	fTitle = title;
+	if (fGone)
+		return;
 	xcb_connection_t* connection = fConnection.Connection();
 	const X11Atoms& atoms = fConnection.Atoms();
 	xcb_atom_t type = is_ascii(title)
@@ -224,6 +228,8 @@ X11Window::SetTitle(const char* title)
 void
 X11Window::SetUserTime(xcb_timestamp_t time)
 {
+	if (fGone)
+		return;
 	xcb_change_property(fConnection.Connection(), XCB_PROP_MODE_REPLACE,
 		fWindow, fConnection.Atoms().netWmUserTime, XCB_ATOM_CARDINAL, 32, 1,
 		&time);
@@ -234,6 +240,8 @@ void
 X11Window::SetFrame(BRect frame)
 {
 	fFrame = frame;
+	if (fGone)
+		return;
 	uint32 values[] = {
 		(uint32)(int32)roundf(frame.left), (uint32)(int32)roundf(frame.top),
 		(uint32)frame_width(frame), (uint32)frame_height(frame)
@@ -252,6 +260,8 @@ X11Window::Show()
 	if (fShown)
 		return;
 	fShown = true;
+	if (fGone)
+		return;
 	// The hints again, so that the window manager places it at its frame.
 	SetSizeHints();
 	xcb_map_window(fConnection.Connection(), fWindow);
@@ -265,6 +275,8 @@ X11Window::Hide()
 	if (!fShown)
 		return;
 	fShown = false;
+	if (fGone)
+		return;
 	xcb_connection_t* connection = fConnection.Connection();
 	xcb_unmap_window(connection, fWindow);
 	// ICCCM: a synthetic UnmapNotify tells the window manager to withdraw it.

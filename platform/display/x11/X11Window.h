@@ -9,7 +9,9 @@
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <memory>
+#include <string>
 
 namespace BPrivate {
 
@@ -43,7 +45,16 @@ public:
 	~X11Window();
 
 	status_t Create(BRect frame, const char* title, const X11WindowLook& look);
-	xcb_window_t ID() const { return fWindow; }
+	// XCB_WINDOW_NONE once the server window is gone.
+	xcb_window_t ID() const
+		{ return fGone ? (xcb_window_t)XCB_WINDOW_NONE : fWindow; }
+	// Another client destroyed the server window (the event thread learnt
+	// it): from now on nothing is asked of the server for it, the calls
+	// below only keep what a successor would need.
+	void ServerWindowGone() { fGone = true; }
+	bool IsGone() const { return fGone; }
+	const std::string& Title() const { return fTitle; }
+	const X11WindowLook& Look() const { return fLook; }
 
 	void SetTitle(const char* title);
 	// When the user last worked in the window (_NET_WM_USER_TIME): set
@@ -53,13 +64,14 @@ public:
 	void SetFrame(BRect frame);
 	void Show();
 	void Hide();
-	bool IsShown() const { return fShown; }
+	bool IsShown() const { return fShown && !fGone; }
 	bool IsDesktopLayer() const { return fLook.desktop; }
 	BRect Frame() const { return fFrame; }
 	// The frame as the server reports it after a ConfigureNotify.
 	void FrameChanged(BRect frame) { fFrame = frame; }
 
-	X11Presenter* Presenter() const { return fPresenter.get(); }
+	X11Presenter* Presenter() const
+		{ return fGone ? NULL : fPresenter.get(); }
 
 private:
 	status_t CreateServerWindow();
@@ -72,6 +84,8 @@ private:
 
 	X11Connection& fConnection;
 	xcb_window_t fWindow;
+	std::atomic<bool> fGone;
+	std::string fTitle;
 	BRect fFrame;
 	X11WindowLook fLook;
 	bool fShown;

@@ -16,6 +16,8 @@
 #include <Entry.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <Messenger.h>
+#include <OS.h>
 #include <Path.h>
 #include <View.h>
 #include <Window.h>
@@ -25,6 +27,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,7 @@ struct Seen {
 	uint32 buttons = 0;
 	std::string bytes;
 	uint32 what = 0;
+	bool onWindowThread = false;
 	bool dropped = false;
 	BPoint dropPoint;
 	std::vector<std::string> refs;
@@ -148,9 +152,13 @@ public:
 	{
 		Seen seen;
 		seen.kind = "quit requested";
+		seen.onWindowThread = find_thread(NULL) == Thread();
 		fLog->Add(seen);
-		return true;
+		return !fRefuses;
 	}
+
+	// Says no to the next close requests.
+	std::atomic<bool> fRefuses{ false };
 
 private:
 	Log* fLog;
@@ -176,8 +184,9 @@ protected:
 	// (109, 109) of it; the X window that shows it.
 	xcb_window_t ShowWindow(const char* title)
 	{
-		fWindow = new QuitRecordingWindow(BRect(100, 100, 299, 249), title,
-			&fLog);
+		fQuitRecording = new QuitRecordingWindow(BRect(100, 100, 299, 249),
+			title, &fLog);
+		fWindow = fQuitRecording;
 		fView = new RecordingView(BRect(10, 10, 109, 109),
 			make_color(255, 0, 0), &fLog);
 		fWindow->AddChild(fView);
@@ -195,6 +204,7 @@ protected:
 
 	Log fLog;
 	BWindow* fWindow = NULL;
+	QuitRecordingWindow* fQuitRecording = NULL;
 	RecordingView* fView = NULL;
 	XdndSourceProcess fSource;
 	TempFolder fFolder{ "/tmp" };
@@ -297,6 +307,54 @@ TEST_F(X11BackendTest, CloseButtonAsksTheWindowToQuit)
 	EXPECT_TRUE(BTesting::WaitFor([&]() {
 		return !fClient.IsViewable(window);
 	}));
+	fWindow = NULL;
+}
+
+
+// Another client (xdotool windowclose, a session tool) destroying the X
+// window closes it for the user: the window is asked to quit, on its own
+// thread, and agreeing, it is gone.
+TEST_F(X11BackendTest, WindowDestroyedByAnotherClientIsAskedToQuit)
+{
+	xcb_window_t window = ShowWindow("destroyed");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	BMessenger messenger(fWindow);
+	xcb_destroy_window(fClient.Connection(), window);
+	fClient.Sync();
+	ASSERT_TRUE(fLog.WaitFor("quit requested"));
+	Seen quit;
+	ASSERT_NO_FATAL_FAILURE(TheOnly("quit requested", &quit));
+	EXPECT_TRUE(quit.onWindowThread);
+	EXPECT_TRUE(BTesting::WaitFor([&]() { return !messenger.IsValid(); }));
+	fWindow = NULL;
+}
+
+
+// One that says no stays off the screen until it is shown again, in a new X
+// window that takes close requests as the first did.
+TEST_F(X11BackendTest, WindowRefusingToQuitAfterItsDestructionComesBackWhenShown)
+{
+	xcb_window_t window = ShowWindow("refusing");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	fQuitRecording->fRefuses = true;
+	xcb_destroy_window(fClient.Connection(), window);
+	fClient.Sync();
+	ASSERT_TRUE(fLog.WaitFor("quit requested"));
+
+	// Its answer given, nothing stands for it on the server.
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(XCB_WINDOW_NONE, fClient.WaitForWindow("refusing", 0));
+	fWindow->Hide();
+	fWindow->Unlock();
+	xcb_window_t again = ShowOnServer(fWindow, "refusing", 20, 20, 0xff0000);
+	ASSERT_NE(XCB_WINDOW_NONE, again);
+	EXPECT_NE(window, again);
+	EXPECT_EQ((X11Geometry{ 100, 100, 200, 150 }), fClient.Geometry(again));
+
+	fQuitRecording->fRefuses = false;
+	fClient.SendDeleteWindow(again);
+	ASSERT_TRUE(fLog.WaitFor("quit requested", 2));
+	EXPECT_TRUE(BTesting::WaitFor([&]() { return !fClient.Exists(again); }));
 	fWindow = NULL;
 }
 
