@@ -10,8 +10,12 @@
 #include <Path.h>
 #include <StringView.h>
 
-static const uint32 kWindowFlags = B_NOT_RESIZABLE | B_NOT_ZOOMABLE
+namespace {
+
+const uint32 kWindowFlags = B_NOT_RESIZABLE | B_NOT_ZOOMABLE
 	| B_ASYNCHRONOUS_CONTROLS;
+
+}	// namespace
 
 CreatorWindow::CreatorWindow()
 	: BWindow(BRect(50, 50, 220, 70), "Tuck box", B_TITLED_WINDOW, kWindowFlags,

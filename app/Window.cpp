@@ -2,8 +2,12 @@
 
 #include "ReplicantView.h"
 
-static const uint32 kWindowFlags = B_NOT_RESIZABLE | B_NOT_ZOOMABLE
+namespace {
+
+const uint32 kWindowFlags = B_NOT_RESIZABLE | B_NOT_ZOOMABLE
 	| B_ASYNCHRONOUS_CONTROLS;
+
+}	// namespace
 
 Window::Window(BRect frame, const char* path)
 	: BWindow(frame, "Replicant holder", B_TITLED_WINDOW, kWindowFlags,

@@ -22,11 +22,15 @@
 #include <utility>
 #include <vector>
 
-static const char* kSignature = "application/x-vnd.quenby.Tuckbox";
+namespace {
 
-static const rgb_color kBlack = {0, 0, 0, 255};
-static const rgb_color kNoFrame = {0, 0, 0, 0};
-static const rgb_color kDropFrame = {255, 0, 0, 0};
+const char* kSignature = "application/x-vnd.quenby.Tuckbox";
+
+const rgb_color kBlack = {0, 0, 0, 255};
+const rgb_color kNoFrame = {0, 0, 0, 0};
+const rgb_color kDropFrame = {255, 0, 0, 0};
+
+}	// namespace
 
 ReplicantView::ReplicantView(BRect frame, const char* path)
 	: BView(frame, "BoxTuck", B_FOLLOW_ALL, B_WILL_DRAW),
@@ -107,9 +111,11 @@ ReplicantView::Init()
 	UpdateSize();
 }
 
+namespace {
+
 // Names compare bytewise as unsigned values, a name before every longer name
 // it begins; rows of equal names keep an order by address.
-static bool
+bool
 row_order(const std::pair<std::string, FileView*>& a,
 	const std::pair<std::string, FileView*>& b)
 {
@@ -118,6 +124,8 @@ row_order(const std::pair<std::string, FileView*>& a,
 		return order < 0;
 	return std::less<FileView*>()(a.second, b.second);
 }
+
+}	// namespace
 
 void
 ReplicantView::UpdateSize()

@@ -10,13 +10,15 @@
 
 #include <cstring>
 
-static const char* kPositionAttribute = "_trk/pinfo_le";
-static const char* kExtendedPositionAttribute = "_trk/xtpinfo_le";
-static const size_t kPositionBufferSize = 1024;
+namespace {
+
+const char* kPositionAttribute = "_trk/pinfo_le";
+const char* kExtendedPositionAttribute = "_trk/xtpinfo_le";
+const size_t kPositionBufferSize = 1024;
 
 // The entry's leaf name into buffer (B_FILE_NAME_LENGTH bytes at least);
 // the empty string when it cannot be read, so no unfilled byte is used.
-static void
+void
 read_leaf_name(const entry_ref& ref, char* buffer)
 {
 	buffer[0] = '\0';
@@ -28,12 +30,14 @@ read_leaf_name(const entry_ref& ref, char* buffer)
 // A move request names its destination by a leaf name chosen by the drop
 // target: only a single path component may be used, or the request could
 // place the entry anywhere.
-static bool
+bool
 is_leaf_name(const char* name)
 {
 	return name != NULL && name[0] != '\0' && strcmp(name, ".") != 0
 		&& strcmp(name, "..") != 0 && strchr(name, '/') == NULL;
 }
+
+}	// namespace
 
 FileView::FileView(const entry_ref& ref)
 	: BView(BRect(0, 0, 1, 1), "fileView", B_FOLLOW_LEFT | B_FOLLOW_TOP,

@@ -9,10 +9,12 @@
 #include <Path.h>
 #include <Roster.h>
 
-static const char* kIconAttribute = "BEOS:M:STD_ICON";
-static const uint32 kIconType = 'BBMP';
+namespace {
 
-static BBitmap*
+const char* kIconAttribute = "BEOS:M:STD_ICON";
+const uint32 kIconType = 'BBMP';
+
+BBitmap*
 application_icon(const char* signature)
 {
 	if (signature[0] == '\0')
@@ -25,6 +27,8 @@ application_icon(const char* signature)
 	BPath path(&info.ref);
 	return GetBitmapFromAttribute(path.Path(), kIconAttribute, kIconType);
 }
+
+}	// namespace
 
 BBitmap*
 get_icon(const char* path)
