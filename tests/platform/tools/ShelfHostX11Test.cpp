@@ -98,10 +98,14 @@ protected:
 				return fClient.IsViewable(menu)
 					&& fClient.Geometry(menu, &mx, &my, &mw, &mh); }));
 			fClient.Click(mx + 10, my + 16 * item + 8);
-			// Gone before the next press, which it would take otherwise:
-			// destroyed, not only hidden, since a press in between was seen
-			// to get lost on a loaded machine.
-			ASSERT_TRUE(wait_until([&]() { return !fClient.Exists(menu); }));
+			// Gone before the next press, which it would take otherwise, and
+			// the window manager's frame around it too: a loaded manager
+			// lets it stand a while after the menu's own window went, and a
+			// press there is the manager's.
+			ASSERT_TRUE(wait_until([&]() {
+				return !fClient.IsViewable(menu)
+					&& fClient.TopLevelAt(x + 50, y + 50)
+						== fClient.TopLevel(shelf); }));
 		};
 
 		// "Hide handles" (or "Show handles"): the user's setting, kept for

@@ -356,6 +356,20 @@ X11TestClient::TopLevel(xcb_window_t window)
 }
 
 
+xcb_window_t
+X11TestClient::TopLevelAt(int x, int y)
+{
+	xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+		fConnection, xcb_translate_coordinates(fConnection, fRoot, fRoot,
+			(int16_t)x, (int16_t)y), NULL);
+	if (reply == NULL)
+		return XCB_WINDOW_NONE;
+	xcb_window_t child = reply->child;
+	free(reply);
+	return child;
+}
+
+
 bool
 X11TestClient::HasState(xcb_window_t window, const char* state)
 {

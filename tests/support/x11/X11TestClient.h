@@ -65,6 +65,9 @@ public:
 	// The window (or the manager's frame around it) that is a child of the
 	// root: what the server stacks.
 	xcb_window_t TopLevel(xcb_window_t window);
+	// The viewable child of the root at a point of the screen (a window
+	// manager's frame too), or XCB_WINDOW_NONE.
+	xcb_window_t TopLevelAt(int x, int y);
 	// Whether window's _NET_WM_STATE holds state ("_NET_WM_STATE_HIDDEN").
 	bool HasState(xcb_window_t window, const char* state);
 	// The viewable children of the root whose _NET_WM_WINDOW_TYPE is type
