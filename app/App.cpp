@@ -2,8 +2,8 @@
 
 #include "CreatorWindow.h"
 
-App::App()
-	: BApplication("application/x-vnd.quenby.Tuckbox")
+App::App() :
+	BApplication("application/x-vnd.quenby.Tuckbox")
 {
 	CreatorWindow* window = new CreatorWindow();
 	window->Show();

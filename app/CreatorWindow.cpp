@@ -15,10 +15,10 @@ namespace {
 const uint32 kWindowFlags = B_NOT_RESIZABLE | B_NOT_ZOOMABLE
 	| B_ASYNCHRONOUS_CONTROLS;
 
-}	// namespace
+} // namespace
 
-CreatorWindow::CreatorWindow()
-	: BWindow(BRect(50, 50, 220, 70), "Tuck box", B_TITLED_WINDOW, kWindowFlags,
+CreatorWindow::CreatorWindow() :
+	BWindow(BRect(50, 50, 220, 70), "Tuck box", B_TITLED_WINDOW, kWindowFlags,
 		B_CURRENT_WORKSPACE)
 {
 	BStringView* text = new BStringView(Bounds(), "text", "Drop a folder here",
@@ -46,7 +46,7 @@ CreatorWindow::OpenDroppedFolders(BMessage* message)
 {
 	entry_ref ref;
 	for (int32 index = 0; message->FindRef("refs", index, &ref) == B_OK;
-			index++) {
+		 index++) {
 		BPath path(&ref);
 		BDirectory directory(&ref);
 		if (directory.InitCheck() != B_OK) {

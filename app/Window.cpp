@@ -7,10 +7,10 @@ namespace {
 const uint32 kWindowFlags = B_NOT_RESIZABLE | B_NOT_ZOOMABLE
 	| B_ASYNCHRONOUS_CONTROLS;
 
-}	// namespace
+} // namespace
 
-Window::Window(BRect frame, const char* path)
-	: BWindow(frame, "Replicant holder", B_TITLED_WINDOW, kWindowFlags,
+Window::Window(BRect frame, const char* path) :
+	BWindow(frame, "Replicant holder", B_TITLED_WINDOW, kWindowFlags,
 		B_CURRENT_WORKSPACE)
 {
 	fView = new ReplicantView(Bounds(), path);

@@ -75,10 +75,10 @@ plain_read(const std::string& folder)
 		struct stat st;
 		lstat(path.c_str(), &st);
 		char buffer[256];
-		benchmark::DoNotOptimize(getxattr(path.c_str(), "user.BEOS:TYPE",
+		benchmark::DoNotOptimize(
+			getxattr(path.c_str(), "user.BEOS:TYPE", buffer, sizeof(buffer)));
+		benchmark::DoNotOptimize(getxattr(path.c_str(), "user.BEOS:M:STD_ICON",
 			buffer, sizeof(buffer)));
-		benchmark::DoNotOptimize(getxattr(path.c_str(),
-			"user.BEOS:M:STD_ICON", buffer, sizeof(buffer)));
 		count++;
 	}
 	closedir(dir);
@@ -90,8 +90,7 @@ plain_read(const std::string& folder)
 // ratios; colours only on a terminal.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-	RatioReporter()
-		:
+	RatioReporter() :
 		ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
 	{
 	}
@@ -102,7 +101,8 @@ public:
 			if (run.iterations > 0 && !run.error_occurred) {
 				fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
 				for (const auto& [name, counter] : run.counters)
-					fCounters[run.benchmark_name() + ":" + name] = counter.value;
+					fCounters[run.benchmark_name() + ":" + name]
+						= counter.value;
 			}
 		}
 		ConsoleReporter::ReportRuns(runs);
@@ -153,7 +153,7 @@ private:
 // The main of a folder benchmark: reads the command line, makes the
 // fixture (after it, so that --help makes no folders) and points *global at
 // it, runs the benchmarks asked for, then prints the figures.
-template<typename Fixture>
+template <typename Fixture>
 int
 run_folder_benchmarks(int argc, char** argv, Fixture** global,
 	const std::function<void(RatioReporter&)>& figures)

@@ -50,7 +50,7 @@ folder()
 
 // Lists the folder as refs in every iteration, adding up what measure
 // gives for each ref.
-template<typename Measure>
+template <typename Measure>
 void
 list_refs(benchmark::State& state, Measure measure)
 {

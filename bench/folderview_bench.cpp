@@ -71,7 +71,10 @@ Fixture* sFixture;
 // Standard output to /dev/null for the scope.
 class QuietStdout : public apptest::StdoutCapture {
 public:
-	QuietStdout() : StdoutCapture("/dev/null") {}
+	QuietStdout() :
+		StdoutCapture("/dev/null")
+	{
+	}
 };
 
 void
@@ -146,8 +149,7 @@ ApplyCreations(benchmark::State& state)
 // paints (it asks for a paint with every message).
 class ProbeView : public BView {
 public:
-	ProbeView(BView* watched, int32 expectedChildren)
-		:
+	ProbeView(BView* watched, int32 expectedChildren) :
 		BView(BRect(0, 0, 9, 9), "probe", B_FOLLOW_NONE, B_WILL_DRAW),
 		fWatched(watched),
 		fExpected(expectedChildren)
@@ -237,8 +239,7 @@ private:
 // while it lives.
 class Prober {
 public:
-	explicit Prober(BMessenger target)
-		:
+	explicit Prober(BMessenger target) :
 		fTarget(target),
 		fThread([this] { _Run(); })
 	{
@@ -342,8 +343,8 @@ MemoryPerRow(benchmark::State& state)
 		std::unique_ptr<ReplicantView> view(
 			new ReplicantView(BRect(0, 0, 200, 200), folder.c_str()));
 		size_t after = mallinfo2().uordblks;
-		state.counters["bytes_per_row"]
-			= (double)(after - before) / (view->CountChildren() - 1);
+		state.counters["bytes_per_row"] = (double)(after - before)
+			/ (view->CountChildren() - 1);
 	}
 }
 
@@ -369,9 +370,12 @@ main(int argc, char** argv)
 				"1000 creations in 10000 rows / plain read of 10000 entries",
 				"ApplyCreations/iterations:1", "PlainRead/10000", 110);
 			reporter.PrintCounter("burst: longest time without a paint",
-				"Burst/iterations:1/manual_time", "longest_without_paint_ms", "ms", 50);
-			reporter.PrintCounter("burst: longest wait of a message every 10 ms",
-				"Burst/iterations:1/manual_time", "longest_wait_ms", "ms", 100);
+				"Burst/iterations:1/manual_time", "longest_without_paint_ms",
+				"ms", 50);
+			reporter
+				.PrintCounter("burst: longest wait of a message every 10 ms",
+					"Burst/iterations:1/manual_time", "longest_wait_ms", "ms",
+					100);
 			reporter.PrintCounter("memory per row", "MemoryPerRow/iterations:1",
 				"bytes_per_row", "bytes", 2048);
 		});

@@ -34,14 +34,15 @@ read_icons(const std::string& folder)
 	std::set<std::string> seen;
 	std::error_code error;
 	for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-			!error && it != std::filesystem::recursive_directory_iterator();
-			it.increment(error)) {
+		 !error && it != std::filesystem::recursive_directory_iterator();
+		 it.increment(error)) {
 		std::string path = it->path().string();
 		std::string extension = it->path().extension().string();
 		if ((extension != ".png" && extension != ".svg")
 			|| path.find("symbolic") != std::string::npos)
 			continue;
-		std::string real = std::filesystem::canonical(it->path(), error).string();
+		std::string real
+			= std::filesystem::canonical(it->path(), error).string();
 		if (error || !seen.insert(real).second)
 			continue;
 		SourceIcon icon{real, {}};
@@ -52,7 +53,8 @@ read_icons(const std::string& folder)
 		}
 		int32 width;
 		int32 height;
-		if (BPrivate::read_png_rgba(real.c_str(), &width, &height, &icon.rgba) == B_OK
+		if (BPrivate::read_png_rgba(real.c_str(), &width, &height, &icon.rgba)
+				== B_OK
 			&& width == 16 && height == 16)
 			icons.push_back(std::move(icon));
 	}
@@ -112,7 +114,8 @@ convert_theme(benchmark::State& state, std::string folder)
 int sRegistered = [] {
 	std::vector<std::string> folders;
 	const char* given = getenv("TUCKBOX_BENCH_THEMES");
-	std::string list = given != NULL ? given
+	std::string list = given != NULL
+		? given
 		: "/usr/share/icons/Adwaita/16x16:/usr/share/icons/Papirus/16x16";
 	size_t start = 0;
 	while (start < list.size()) {
@@ -121,7 +124,8 @@ int sRegistered = [] {
 			end = list.size();
 		std::string folder = list.substr(start, end - start);
 		if (std::filesystem::is_directory(folder))
-			benchmark::RegisterBenchmark(("Convert16/" + folder).c_str(), convert_theme, folder)
+			benchmark::RegisterBenchmark(("Convert16/" + folder).c_str(),
+				convert_theme, folder)
 				->Unit(benchmark::kMillisecond);
 		start = end + 1;
 	}

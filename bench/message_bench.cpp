@@ -65,6 +65,6 @@ BM_Unflatten(benchmark::State& state)
 }
 BENCHMARK(BM_Unflatten)->Arg(1)->Arg(100);
 
-}	// namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -25,7 +25,10 @@ const char* kEchoSignature = "application/x-vnd.tuckbox-bench-echo";
 
 class EchoLooper : public BLooper {
 public:
-	EchoLooper() : BLooper("echo") {}
+	EchoLooper() :
+		BLooper("echo")
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -41,7 +44,10 @@ public:
 
 class EchoApp : public BApplication {
 public:
-	EchoApp() : BApplication(kEchoSignature) {}
+	EchoApp() :
+		BApplication(kEchoSignature)
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -103,8 +109,8 @@ BM_RemoteSynchronousRoundTrip(benchmark::State& state)
 {
 	BMessenger target(kEchoSignature);
 	BMessage request('echo');
-	request.AddData("payload", B_RAW_TYPE, std::string(state.range(0), 'x')
-		.data(), state.range(0));
+	request.AddData("payload", B_RAW_TYPE,
+		std::string(state.range(0), 'x').data(), state.range(0));
 	BMessage reply;
 	for (auto _ : state) {
 		if (target.SendMessage(&request, &reply, 5000000, 5000000) != B_OK

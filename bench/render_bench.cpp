@@ -13,8 +13,12 @@
 namespace {
 
 const char* const kNames[] = {
-	"README.txt", "Documents", "holiday photo 2025-08-14.jpeg", "Makefile",
-	"a rather long name for a file that somebody kept.tar.gz", "src",
+	"README.txt",
+	"Documents",
+	"holiday photo 2025-08-14.jpeg",
+	"Makefile",
+	"a rather long name for a file that somebody kept.tar.gz",
+	"src",
 };
 
 
@@ -27,7 +31,8 @@ BM_FillRect(benchmark::State& state)
 	const float side = state.range(0) - 1;
 	for (auto _ : state)
 		painter.FillRect(BRect(0, 0, side, side));
-	state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
+	state.SetItemsProcessed(
+		state.iterations() * state.range(0) * state.range(0));
 }
 BENCHMARK(BM_FillRect)->Arg(16)->Arg(200);
 
@@ -127,6 +132,6 @@ BM_StringWidth(benchmark::State& state)
 }
 BENCHMARK(BM_StringWidth)->Threads(1)->Threads(8);
 
-}	// namespace
+} // namespace
 
 BENCHMARK_MAIN();

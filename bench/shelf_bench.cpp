@@ -17,7 +17,8 @@
 
 namespace {
 
-bool start_screen(benchmark::State& state)
+bool
+start_screen(benchmark::State& state)
 {
 	static bool started = BTesting::StartHeadlessScreen() == B_OK;
 	if (!started)
@@ -38,7 +39,8 @@ struct ShelfFixture {
 		if (!folder.IsValid()
 			|| get_ref_for_path((folder / "shelf").c_str(), &ref) != B_OK)
 			return false;
-		window = new BWindow(BRect(0, 0, 399, 299), "Bench", B_TITLED_WINDOW, 0);
+		window = new BWindow(BRect(0, 0, 399, 299), "Bench", B_TITLED_WINDOW,
+			0);
 		container = new BView(window->Bounds(), "container", B_FOLLOW_ALL, 0);
 		window->AddChild(container);
 		window->Show();
@@ -77,7 +79,8 @@ struct ShelfFixture {
 };
 
 // A replicant added and removed: two changes, as the window's thread pays.
-void change(benchmark::State& state)
+void
+change(benchmark::State& state)
 {
 	ShelfFixture fixture;
 	if (!fixture.Start(state))
@@ -92,7 +95,8 @@ void change(benchmark::State& state)
 }
 
 // The whole save on the calling thread.
-void synchronous_save(benchmark::State& state)
+void
+synchronous_save(benchmark::State& state)
 {
 	ShelfFixture fixture;
 	if (!fixture.Start(state))
@@ -108,7 +112,10 @@ void synchronous_save(benchmark::State& state)
 } // namespace
 
 BENCHMARK(change)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(synchronous_save)->Arg(10)->Arg(100)->Arg(1000)
+BENCHMARK(synchronous_save)
+	->Arg(10)
+	->Arg(100)
+	->Arg(1000)
 	->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -23,8 +23,7 @@ const int kEntries = 10000;
 
 class Fixture {
 public:
-	Fixture()
-		:
+	Fixture() :
 		fFolder(fRoot / "folder")
 	{
 		// The type database's own store goes to a folder of the benchmark's.
@@ -87,7 +86,7 @@ main(int argc, char** argv)
 {
 	return run_folder_benchmarks(argc, argv, &sFixture,
 		[](RatioReporter& reporter) {
-			reporter.PrintRatio("typed read / plain read of 10000 entries", "TypedRead",
-				"PlainRead", 0);
+			reporter.PrintRatio("typed read / plain read of 10000 entries",
+				"TypedRead", "PlainRead", 0);
 		});
 }

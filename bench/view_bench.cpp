@@ -19,8 +19,7 @@ const float kRowHeight = 17;
 
 class RowView : public BView {
 public:
-	RowView(BRect frame)
-		:
+	RowView(BRect frame) :
 		BView(frame, "row", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
 	{
 		SetViewColor(make_color(255, 255, 255));
@@ -53,8 +52,8 @@ show_rows(int32 rowCount, BView** columnOut = NULL)
 	BView* column = new BView(BRect(0, 0, 199, rowCount * kRowHeight - 1),
 		"column", B_FOLLOW_NONE, B_WILL_DRAW);
 	for (int32 i = 0; i < rowCount; i++)
-		column->AddChild(new RowView(BRect(0, i * kRowHeight, 199,
-			(i + 1) * kRowHeight - 1)));
+		column->AddChild(new RowView(
+			BRect(0, i * kRowHeight, 199, (i + 1) * kRowHeight - 1)));
 	window->AddChild(column);
 	window->Show();
 	BTesting::WaitForIdle();
@@ -105,7 +104,10 @@ close(benchmark::State& state)
 } // namespace
 
 BENCHMARK(redraw)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(close)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
+BENCHMARK(close)
+	->Arg(1000)
+	->Arg(10000)
+	->Unit(benchmark::kMillisecond)
 	->Iterations(5);
 
 int

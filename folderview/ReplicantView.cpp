@@ -30,24 +30,24 @@ const rgb_color kBlack = {0, 0, 0, 255};
 const rgb_color kNoFrame = {0, 0, 0, 0};
 const rgb_color kDropFrame = {255, 0, 0, 0};
 
-}	// namespace
+} // namespace
 
-ReplicantView::ReplicantView(BRect frame, const char* path)
-	: BView(frame, "BoxTuck", B_FOLLOW_ALL, B_WILL_DRAW),
-	  fPath(path),
-	  fName(BPath(path, NULL, false).Leaf()),
-	  fExpanded(true),
-	  fMoving(false),
-	  fFrameColor(kNoFrame)
+ReplicantView::ReplicantView(BRect frame, const char* path) :
+	BView(frame, "BoxTuck", B_FOLLOW_ALL, B_WILL_DRAW),
+	fPath(path),
+	fName(BPath(path, NULL, false).Leaf()),
+	fExpanded(true),
+	fMoving(false),
+	fFrameColor(kNoFrame)
 {
 	Init();
 }
 
-ReplicantView::ReplicantView(BMessage* archive)
-	: BView(archive),
-	  fExpanded(true),
-	  fMoving(false),
-	  fFrameColor(kNoFrame)
+ReplicantView::ReplicantView(BMessage* archive) :
+	BView(archive),
+	fExpanded(true),
+	fMoving(false),
+	fFrameColor(kNoFrame)
 {
 	const char* path = archive->FindString("path", 0);
 	if (path != NULL)
@@ -105,8 +105,8 @@ ReplicantView::Init()
 	printf("Done fetching files\n");
 
 	fToggleRect = BRect(0, 0, 8, 8);
-	AddChild(new BDragger(BRect(0, 0, 7, 7), this, B_FOLLOW_NONE,
-		B_WILL_DRAW), NULL);
+	AddChild(new BDragger(BRect(0, 0, 7, 7), this, B_FOLLOW_NONE, B_WILL_DRAW),
+		NULL);
 	fMoving = false;
 	UpdateSize();
 }
@@ -125,7 +125,7 @@ row_order(const std::pair<std::string, FileView*>& a,
 	return std::less<FileView*>()(a.second, b.second);
 }
 
-}	// namespace
+} // namespace
 
 void
 ReplicantView::UpdateSize()
@@ -373,7 +373,7 @@ ReplicantView::AttachedToWindow()
 	node_ref nodeRef;
 	node.GetNodeRef(&nodeRef);
 	if (watch_node(&nodeRef, B_WATCH_DIRECTORY, BMessenger(this, NULL, NULL))
-			!= B_OK) {
+		!= B_OK) {
 		printf("Error watching node.\n");
 		return;
 	}

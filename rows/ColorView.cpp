@@ -1,9 +1,9 @@
 #include "ColorView.h"
 
 ColorView::ColorView(BRect frame, const char* name, uint32 resizingMode,
-	uint32 flags, BBitmap* icon)
-	: BView(frame, name, resizingMode, flags),
-	  fIcon(icon)
+	uint32 flags, BBitmap* icon) :
+	BView(frame, name, resizingMode, flags),
+	fIcon(icon)
 {
 }
 

@@ -7,8 +7,8 @@
 // The mini icon of a row. It owns its bitmap.
 class ColorView : public BView {
 public:
-	ColorView(BRect frame, const char* name, uint32 resizingMode,
-		uint32 flags, BBitmap* icon);
+	ColorView(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
+		BBitmap* icon);
 	virtual ~ColorView();
 
 	virtual status_t Archive(BMessage* data, bool deep = true) const;

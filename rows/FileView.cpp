@@ -37,24 +37,24 @@ is_leaf_name(const char* name)
 		&& strcmp(name, "..") != 0 && strchr(name, '/') == NULL;
 }
 
-}	// namespace
+} // namespace
 
-FileView::FileView(const entry_ref& ref)
-	: BView(BRect(0, 0, 1, 1), "fileView", B_FOLLOW_LEFT | B_FOLLOW_TOP,
+FileView::FileView(const entry_ref& ref) :
+	BView(BRect(0, 0, 1, 1), "fileView", B_FOLLOW_LEFT | B_FOLLOW_TOP,
 		B_WILL_DRAW),
-	  fMouseDown(false),
-	  fDragStarted(false),
-	  fDragRect(0, 0, -1, -1)
+	fMouseDown(false),
+	fDragStarted(false),
+	fDragRect(0, 0, -1, -1)
 {
 	fRef = ref;
 	Init();
 }
 
-FileView::FileView(BMessage* archive)
-	: BView(archive),
-	  fMouseDown(false),
-	  fDragStarted(false),
-	  fDragRect(0, 0, -1, -1)
+FileView::FileView(BMessage* archive) :
+	BView(archive),
+	fMouseDown(false),
+	fDragStarted(false),
+	fDragRect(0, 0, -1, -1)
 {
 	archive->FindRef("entry", &fRef);
 	Init();
@@ -189,11 +189,11 @@ FileView::MoveRequested(BMessage* request)
 			BNode node(destination.Path());
 			char position[kPositionBufferSize];
 			char extendedPosition[kPositionBufferSize];
-			ssize_t positionSize = node.ReadAttr(kPositionAttribute,
-				B_RAW_TYPE, 0, position, sizeof(position));
-			ssize_t extendedPositionSize = node.ReadAttr(
-				kExtendedPositionAttribute, B_RAW_TYPE, 0, extendedPosition,
-				sizeof(extendedPosition));
+			ssize_t positionSize = node.ReadAttr(kPositionAttribute, B_RAW_TYPE,
+				0, position, sizeof(position));
+			ssize_t extendedPositionSize
+				= node.ReadAttr(kExtendedPositionAttribute, B_RAW_TYPE, 0,
+					extendedPosition, sizeof(extendedPosition));
 
 			BEntry entry(&fRef, false);
 			if (entry.Rename(destination.Path(), true) == B_OK) {

@@ -28,7 +28,7 @@ application_icon(const char* signature)
 	return GetBitmapFromAttribute(path.Path(), kIconAttribute, kIconType);
 }
 
-}	// namespace
+} // namespace
 
 BBitmap*
 get_icon(const char* path)

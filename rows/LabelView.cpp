@@ -1,8 +1,8 @@
 #include "LabelView.h"
 
 LabelView::LabelView(BRect frame, const char* name, const char* text,
-	uint32 resizingMode, uint32 flags)
-	: BStringView(frame, name, text, resizingMode, flags)
+	uint32 resizingMode, uint32 flags) :
+	BStringView(frame, name, text, resizingMode, flags)
 {
 }
 

@@ -27,9 +27,16 @@ namespace {
 
 // Libraries found here belong to the system, not to an application.
 const char* const kSystemFolders[] = {
-	"/lib/", "/lib32/", "/lib64/", "/libx32/",
-	"/usr/lib/", "/usr/lib32/", "/usr/lib64/", "/usr/libx32/",
-	"/usr/local/lib/", "/usr/local/lib64/",
+	"/lib/",
+	"/lib32/",
+	"/lib64/",
+	"/libx32/",
+	"/usr/lib/",
+	"/usr/lib32/",
+	"/usr/lib64/",
+	"/usr/libx32/",
+	"/usr/local/lib/",
+	"/usr/local/lib64/",
 };
 
 
@@ -73,7 +80,8 @@ std::string
 platform_library_path()
 {
 	Dl_info info;
-	if (dladdr((void*)&register_app_images, &info) == 0 || info.dli_fname == NULL)
+	if (dladdr((void*)&register_app_images, &info) == 0
+		|| info.dli_fname == NULL)
 		return std::string();
 	return real_path(info.dli_fname);
 }

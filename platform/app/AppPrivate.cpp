@@ -66,7 +66,7 @@ quit_window(const WindowEntry& entry)
 	if (!core->running) {
 		std::shared_ptr<LooperCore> locked;
 		if (registry.LockLooper(entry.port, B_INFINITE_TIMEOUT, &locked)
-				!= B_OK)
+			!= B_OK)
 			return true;
 		BLooper* window = core->looper;
 		if (window->QuitRequested()) {
@@ -109,8 +109,8 @@ AppPrivate::AddWindow(BWindow* window)
 	std::lock_guard<std::mutex> guard(list.mutex);
 	if (find_entry(list.windows, window) != list.windows.end())
 		return;
-	list.windows.push_back(WindowEntry{window, window->Port(),
-		window->Token(), BMessenger()});
+	list.windows.push_back(
+		WindowEntry{window, window->Port(), window->Token(), BMessenger()});
 }
 
 

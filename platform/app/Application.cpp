@@ -48,8 +48,8 @@ bool
 is_valid_app_signature(const char* signature)
 {
 	static const char kPrefix[] = "application/";
-	if (signature == NULL || strncasecmp(signature, kPrefix,
-			sizeof(kPrefix) - 1) != 0)
+	if (signature == NULL
+		|| strncasecmp(signature, kPrefix, sizeof(kPrefix) - 1) != 0)
 		return false;
 	size_t length = strlen(signature);
 	if (length >= B_MIME_TYPE_LENGTH || length == sizeof(kPrefix) - 1)
@@ -80,8 +80,7 @@ void
 hand_over_launch(const RosterRecord& instance)
 {
 	std::vector<std::string> arguments = BPrivate::launch_arguments();
-	BMessage launch(arguments.size() > 1 ? B_ARGV_RECEIVED
-		: B_SILENT_RELAUNCH);
+	BMessage launch(arguments.size() > 1 ? B_ARGV_RECEIVED : B_SILENT_RELAUNCH);
 	if (arguments.size() > 1) {
 		add_arguments(&launch, arguments);
 		char cwd[B_PATH_NAME_LENGTH];
@@ -165,15 +164,13 @@ register_team(const char* signature, uint32 flags,
 } // namespace
 
 
-BApplication::BApplication(const char* signature)
-	:
+BApplication::BApplication(const char* signature) :
 	BApplication(signature, NULL)
 {
 }
 
 
-BApplication::BApplication(const char* signature, status_t* error)
-	:
+BApplication::BApplication(const char* signature, status_t* error) :
 	BLooper(signature),
 	fAppData(new AppData)
 {
@@ -296,14 +293,14 @@ BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		return;
 	}
 	switch (message->what) {
-		case B_ARGV_RECEIVED:
-		{
+		case B_ARGV_RECEIVED: {
 			int32 argc = 0;
 			message->FindInt32("argc", &argc);
 			std::vector<char*> argv;
 			const char* argument;
-			for (int32 i = 0; i < argc
-					&& message->FindString("argv", i, &argument) == B_OK; i++)
+			for (int32 i = 0;
+				 i < argc && message->FindString("argv", i, &argument) == B_OK;
+				 i++)
 				argv.push_back(const_cast<char*>(argument));
 			if (!argv.empty()) {
 				argv.push_back(NULL);
@@ -331,15 +328,13 @@ BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_PULSE:
 			Pulse();
 			break;
-		case B_APP_ACTIVATED:
-		{
+		case B_APP_ACTIVATED: {
 			bool active = true;
 			message->FindBool("active", &active);
 			AppActivated(active);
 			break;
 		}
-		case B_QUIT_REQUESTED:
-		{
+		case B_QUIT_REQUESTED: {
 			bool quit = QuitRequested();
 			LooperPrivate::AnswerQuitRequest(message, quit);
 			if (quit)

@@ -35,8 +35,8 @@ get_application_icon(int32 size, std::vector<uint8>* rgba)
 {
 	if (rgba == NULL || size <= 0 || size > 1024)
 		return B_BAD_VALUE;
-	for (const std::string& name : {program_name(),
-			std::string(kSharedIconName)}) {
+	for (const std::string& name :
+		{program_name(), std::string(kSharedIconName)}) {
 		std::string path = scalable_icon_beside_program(name);
 		if (access(path.c_str(), R_OK) == 0
 			&& read_icon_rgba(path.c_str(), size, rgba) == B_OK)

@@ -195,7 +195,8 @@ validate_instantiation(BMessage* from, const char* className)
 {
 	if (from != NULL && className != NULL) {
 		const char* name;
-		for (int32 i = 0; from->FindString(kClassField, i, &name) == B_OK; i++) {
+		for (int32 i = 0; from->FindString(kClassField, i, &name) == B_OK;
+			 i++) {
 			if (strcmp(name, className) == 0)
 				return true;
 		}

@@ -132,8 +132,7 @@ deliver_incoming(BMessage* message, port_id port, int32 token)
 
 
 status_t
-deliver_message(BMessage* message, const BMessenger& target,
-	bigtime_t timeout)
+deliver_message(BMessage* message, const BMessenger& target, bigtime_t timeout)
 {
 	if (message == NULL)
 		return B_BAD_VALUE;
@@ -188,8 +187,8 @@ pop_remote_reply(PortQueue& slot, team_id team, bigtime_t timeout,
 
 
 status_t
-deliver_and_wait(BMessage* message, const BMessenger& target,
-	BMessage* reply, bigtime_t deliveryTimeout, bigtime_t replyTimeout)
+deliver_and_wait(BMessage* message, const BMessenger& target, BMessage* reply,
+	bigtime_t deliveryTimeout, bigtime_t replyTimeout)
 {
 	if (message == NULL || reply == NULL) {
 		discard_message(message);

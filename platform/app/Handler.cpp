@@ -21,8 +21,7 @@ copy_name(const char* name)
 } // namespace
 
 
-BHandler::BHandler(const char* name)
-	:
+BHandler::BHandler(const char* name) :
 	fToken(PortRegistry::Default().AddHandler(this)),
 	fName(copy_name(name)),
 	fLooper(NULL),
@@ -31,8 +30,7 @@ BHandler::BHandler(const char* name)
 }
 
 
-BHandler::BHandler(BMessage* archive)
-	:
+BHandler::BHandler(BMessage* archive) :
 	BArchivable(archive),
 	fToken(PortRegistry::Default().AddHandler(this)),
 	fLooper(NULL),

@@ -129,8 +129,7 @@ LooperPrivate::Loop(BLooper* looper)
 } // namespace BPrivate
 
 
-BLooper::BLooper(const char* name, int32 /*priority*/, int32 portCapacity)
-	:
+BLooper::BLooper(const char* name, int32 /*priority*/, int32 portCapacity) :
 	BHandler(name),
 	fData(new Data)
 {
@@ -139,8 +138,7 @@ BLooper::BLooper(const char* name, int32 /*priority*/, int32 portCapacity)
 }
 
 
-BLooper::BLooper(BMessage* archive)
-	:
+BLooper::BLooper(BMessage* archive) :
 	BHandler(archive),
 	fData(new Data)
 {
@@ -232,8 +230,8 @@ BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
 		return B_NO_MEMORY;
 	MessagePrivate delivery(copy);
 	delivery.ClearDelivery();
-	delivery.SetReplyTo(replyTo != NULL ? BMessenger(replyTo)
-		: be_app_messenger);
+	delivery.SetReplyTo(
+		replyTo != NULL ? BMessenger(replyTo) : be_app_messenger);
 	return BPrivate::deliver_message(copy, target, B_INFINITE_TIMEOUT);
 }
 
@@ -319,7 +317,8 @@ BLooper::_RemoveHandlers(const std::vector<BHandler*>& handlers)
 	}
 	auto& list = fData->handlers;
 	list.erase(std::remove_if(list.begin(), list.end(),
-		[&gone](BHandler* handler) { return gone.count(handler) != 0; }),
+				   [&gone](
+					   BHandler* handler) { return gone.count(handler) != 0; }),
 		list.end());
 	if (gone.count(fData->preferred) != 0)
 		fData->preferred = NULL;

@@ -28,7 +28,9 @@ public:
 	// whose views go all at once).
 	static void RemoveHandlers(BLooper* looper,
 		const std::vector<BHandler*>& handlers)
-		{ looper->_RemoveHandlers(handlers); }
+	{
+		looper->_RemoveHandlers(handlers);
+	}
 
 	// Sets up the port, the lock (held by the caller) and the registration.
 	static void Init(BLooper* looper);

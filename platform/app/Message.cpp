@@ -90,7 +90,7 @@ namespace {
 // A value's bytes in the flattened layout, and back. Fixed-size types are
 // stored as they lie in memory; bool as one byte, a pointer as 64 bits, a
 // messenger as its three numbers.
-template<typename T>
+template <typename T>
 std::string
 encode_value(const T& value)
 {
@@ -129,7 +129,7 @@ encode_value(const node_ref& ref)
 }
 
 
-template<typename T>
+template <typename T>
 void
 decode_value(const std::string& bytes, T* value)
 {
@@ -189,7 +189,7 @@ with_output(status_t status, const void* output)
 
 // The end of most Finds: the found value's bytes made into what the caller
 // asked for.
-template<typename T>
+template <typename T>
 status_t
 found_value(status_t status, const std::string* bytes, T* value)
 {
@@ -227,20 +227,23 @@ encode_value_at(const node_ref* ref)
 
 // #pragma mark - life cycle
 
-BMessage::BMessage()
-	: what(0), fData(new Data)
+BMessage::BMessage() :
+	what(0),
+	fData(new Data)
 {
 }
 
 
-BMessage::BMessage(uint32 what)
-	: what(what), fData(new Data)
+BMessage::BMessage(uint32 what) :
+	what(what),
+	fData(new Data)
 {
 }
 
 
-BMessage::BMessage(const BMessage& other)
-	: what(other.what), fData(new Data(*other.fData))
+BMessage::BMessage(const BMessage& other) :
+	what(other.what),
+	fData(new Data(*other.fData))
 {
 	fData->replyOwed = false;
 }
@@ -317,8 +320,7 @@ BMessage::GetInfo(const char* name, type_code* typeFound,
 
 
 status_t
-BMessage::GetInfo(const char* name, type_code* typeFound,
-	bool* fixedSize) const
+BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const
 {
 	const Data::Field* field;
 	status_t status = fData->Lookup(name, &field, typeFound);
@@ -476,8 +478,8 @@ BMessage::Unflatten(const char* flatBuffer, ssize_t size)
 	// of the bad input behind.
 	std::unique_ptr<Data> data(new Data);
 	uint32 newWhat = 0;
-	status_t status = BPrivate::read_flattened_message(flatBuffer,
-		(size_t)size, 0, data.get(), &newWhat, NULL);
+	status_t status = BPrivate::read_flattened_message(flatBuffer, (size_t)size,
+		0, data.get(), &newWhat, NULL);
 	if (status != B_OK) {
 		fData.reset(new Data);
 		what = 0;
@@ -567,9 +569,13 @@ BMessage::_Flatten(const BMessage* message, std::string* flat)
 // bodies are the same but for the type, its code and its encoding.
 #define DEFINE_FIXED_TYPE(Name, Type, FoundType, TypeCode) \
 	status_t BMessage::Add##Name(const char* name, Type value) \
-		{ return _AddValue(name, TypeCode, encode_value(value)); } \
+	{ \
+		return _AddValue(name, TypeCode, encode_value(value)); \
+	} \
 	status_t BMessage::Find##Name(const char* name, FoundType* value) const \
-		{ return Find##Name(name, 0, value); } \
+	{ \
+		return Find##Name(name, 0, value); \
+	} \
 	status_t BMessage::Find##Name(const char* name, int32 index, \
 		FoundType* value) const \
 	{ \
@@ -578,10 +584,14 @@ BMessage::_Flatten(const BMessage* message, std::string* flat)
 		return found_value(status, bytes, value); \
 	} \
 	status_t BMessage::Replace##Name(const char* name, Type value) \
-		{ return Replace##Name(name, 0, value); } \
+	{ \
+		return Replace##Name(name, 0, value); \
+	} \
 	status_t BMessage::Replace##Name(const char* name, int32 index, \
 		Type value) \
-		{ return _ReplaceValue(name, TypeCode, index, encode_value(value)); }
+	{ \
+		return _ReplaceValue(name, TypeCode, index, encode_value(value)); \
+	}
 
 DEFINE_FIXED_TYPE(Rect, BRect, BRect, B_RECT_TYPE)
 DEFINE_FIXED_TYPE(Point, BPoint, BPoint, B_POINT_TYPE)
@@ -613,7 +623,9 @@ DEFINE_FIXED_TYPE(Messenger, BMessenger, BMessenger, B_MESSENGER_TYPE)
 		return _AddValue(name, TypeCode, encode_value_at(value), FixedSize); \
 	} \
 	status_t BMessage::Replace##Name(const char* name, const Type* value) \
-		{ return Replace##Name(name, 0, value); } \
+	{ \
+		return Replace##Name(name, 0, value); \
+	} \
 	status_t BMessage::Replace##Name(const char* name, int32 index, \
 		const Type* value) \
 	{ \
@@ -629,8 +641,11 @@ DEFINE_ADDRESSED_TYPE(NodeRef, node_ref, B_NODE_REF_TYPE, true)
 #undef DEFINE_ADDRESSED_TYPE
 
 
-status_t BMessage::FindString(const char* name, const char** string) const
-	{ return FindString(name, 0, string); }
+status_t
+BMessage::FindString(const char* name, const char** string) const
+{
+	return FindString(name, 0, string);
+}
 
 status_t
 BMessage::FindString(const char* name, int32 index, const char** string) const
@@ -641,8 +656,11 @@ BMessage::FindString(const char* name, int32 index, const char** string) const
 }
 
 
-status_t BMessage::FindNodeRef(const char* name, node_ref* ref) const
-	{ return FindNodeRef(name, 0, ref); }
+status_t
+BMessage::FindNodeRef(const char* name, node_ref* ref) const
+{
+	return FindNodeRef(name, 0, ref);
+}
 
 status_t
 BMessage::FindNodeRef(const char* name, int32 index, node_ref* ref) const
@@ -713,15 +731,18 @@ BMessage::_FindValue(const char* name, type_code type, int32 index,
 }
 
 
-status_t BMessage::FindRef(const char* name, entry_ref* ref) const
-	{ return FindRef(name, 0, ref); }
+status_t
+BMessage::FindRef(const char* name, entry_ref* ref) const
+{
+	return FindRef(name, 0, ref);
+}
 
 status_t
 BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
 {
 	const std::string* bytes = NULL;
-	status_t status = with_output(
-		_FindValue(name, B_REF_TYPE, index, &bytes), ref);
+	status_t status = with_output(_FindValue(name, B_REF_TYPE, index, &bytes),
+		ref);
 	if (status != B_OK)
 		return status;
 	entry_ref found;
@@ -732,15 +753,19 @@ BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
 }
 
 
-status_t BMessage::FindMessage(const char* name, BMessage* message) const
-	{ return FindMessage(name, 0, message); }
+status_t
+BMessage::FindMessage(const char* name, BMessage* message) const
+{
+	return FindMessage(name, 0, message);
+}
 
 status_t
 BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
 {
 	const std::string* bytes = NULL;
-	status_t status = with_output(
-		_FindValue(name, B_MESSAGE_TYPE, index, &bytes), message);
+	status_t status = with_output(_FindValue(name, B_MESSAGE_TYPE, index,
+									  &bytes),
+		message);
 	if (status != B_OK)
 		return status;
 	if (message == this)
@@ -752,8 +777,11 @@ BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
 }
 
 
-status_t BMessage::FindString(const char* name, BString* string) const
-	{ return FindString(name, 0, string); }
+status_t
+BMessage::FindString(const char* name, BString* string) const
+{
+	return FindString(name, 0, string);
+}
 
 status_t
 BMessage::FindString(const char* name, int32 index, BString* string) const
@@ -822,8 +850,8 @@ BMessage::_ReplaceValue(const char* name, type_code type, int32 index,
 	Data::Field* field = fData->Find(name);
 	if (field->type != type)
 		return B_BAD_TYPE;
-	status = BPrivate::validate_message_value(type, value.data(),
-		value.size(), 0);
+	status = BPrivate::validate_message_value(type, value.data(), value.size(),
+		0);
 	if (status != B_OK)
 		return B_BAD_VALUE;
 	if (field->fixedSize && found->size() != value.size())
@@ -833,15 +861,23 @@ BMessage::_ReplaceValue(const char* name, type_code type, int32 index,
 }
 
 
-status_t BMessage::ReplaceString(const char* name, const BString& string)
-	{ return ReplaceString(name, 0, string.String()); }
-status_t BMessage::ReplaceString(const char* name, int32 index,
-	const BString& string)
-	{ return ReplaceString(name, index, string.String()); }
+status_t
+BMessage::ReplaceString(const char* name, const BString& string)
+{
+	return ReplaceString(name, 0, string.String());
+}
+status_t
+BMessage::ReplaceString(const char* name, int32 index, const BString& string)
+{
+	return ReplaceString(name, index, string.String());
+}
 
 
-status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)
-	{ return ReplaceMessage(name, 0, message); }
+status_t
+BMessage::ReplaceMessage(const char* name, const BMessage* message)
+{
+	return ReplaceMessage(name, 0, message);
+}
 
 status_t
 BMessage::ReplaceMessage(const char* name, int32 index, const BMessage* message)
@@ -881,13 +917,15 @@ bool
 same_field(const BPrivate::MessageData::Field& a,
 	const BPrivate::MessageData::Field& b, bool deep)
 {
-	if (a.name != b.name || a.type != b.type || a.values.size() != b.values.size())
+	if (a.name != b.name || a.type != b.type
+		|| a.values.size() != b.values.size())
 		return false;
 	for (size_t i = 0; i < a.values.size(); i++) {
 		if (deep && a.type == B_MESSAGE_TYPE) {
 			BMessage first, second;
 			if (first.Unflatten(a.values[i].data(), a.values[i].size()) != B_OK
-				|| second.Unflatten(b.values[i].data(), b.values[i].size()) != B_OK
+				|| second.Unflatten(b.values[i].data(), b.values[i].size())
+					!= B_OK
 				|| first.what != second.what
 				|| !first.HasSameData(second, true, true))
 				return false;
@@ -910,7 +948,8 @@ BMessage::HasSameData(const BMessage& other, bool ignoreFieldOrder,
 		return false;
 	for (size_t i = 0; i < mine.size(); i++) {
 		const Data::Field* counterpart = ignoreFieldOrder
-			? other.fData->Find(mine[i].name.c_str()) : &theirs[i];
+			? other.fData->Find(mine[i].name.c_str())
+			: &theirs[i];
 		if (counterpart == NULL || !same_field(mine[i], *counterpart, deep))
 			return false;
 	}
@@ -926,18 +965,36 @@ BMessage::HasData(const char* name, type_code type, int32 index) const
 }
 
 
-bool BMessage::HasString(const char* name, int32 index) const
-	{ return HasData(name, B_STRING_TYPE, index); }
-bool BMessage::HasInt32(const char* name, int32 index) const
-	{ return HasData(name, B_INT32_TYPE, index); }
-bool BMessage::HasInt64(const char* name, int32 index) const
-	{ return HasData(name, B_INT64_TYPE, index); }
-bool BMessage::HasBool(const char* name, int32 index) const
-	{ return HasData(name, B_BOOL_TYPE, index); }
-bool BMessage::HasRef(const char* name, int32 index) const
-	{ return HasData(name, B_REF_TYPE, index); }
-bool BMessage::HasMessage(const char* name, int32 index) const
-	{ return HasData(name, B_MESSAGE_TYPE, index); }
+bool
+BMessage::HasString(const char* name, int32 index) const
+{
+	return HasData(name, B_STRING_TYPE, index);
+}
+bool
+BMessage::HasInt32(const char* name, int32 index) const
+{
+	return HasData(name, B_INT32_TYPE, index);
+}
+bool
+BMessage::HasInt64(const char* name, int32 index) const
+{
+	return HasData(name, B_INT64_TYPE, index);
+}
+bool
+BMessage::HasBool(const char* name, int32 index) const
+{
+	return HasData(name, B_BOOL_TYPE, index);
+}
+bool
+BMessage::HasRef(const char* name, int32 index) const
+{
+	return HasData(name, B_REF_TYPE, index);
+}
+bool
+BMessage::HasMessage(const char* name, int32 index) const
+{
+	return HasData(name, B_MESSAGE_TYPE, index);
+}
 
 
 const char*
@@ -948,7 +1005,8 @@ BMessage::GetString(const char* name, const char* defaultValue) const
 
 
 const char*
-BMessage::GetString(const char* name, int32 index, const char* defaultValue) const
+BMessage::GetString(const char* name, int32 index,
+	const char* defaultValue) const
 {
 	const char* text = NULL;
 	return FindString(name, index, &text) == B_OK ? text : defaultValue;

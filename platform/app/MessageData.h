@@ -51,7 +51,7 @@ struct MessageData {
 
 // A fixed-size value's bytes in the flattened layout (as it lies in memory),
 // and back from at least sizeof(T) bytes.
-template<typename T>
+template <typename T>
 std::string
 value_bytes(const T& value)
 {
@@ -59,7 +59,7 @@ value_bytes(const T& value)
 }
 
 
-template<typename T>
+template <typename T>
 T
 value_from_bytes(const std::string& bytes)
 {

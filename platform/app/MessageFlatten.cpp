@@ -20,12 +20,17 @@ namespace {
 // A cursor over untrusted bytes: every read checks what is left first.
 class Reader {
 public:
-	Reader(const char* data, size_t size) : fData(data), fSize(size), fPos(0) {}
+	Reader(const char* data, size_t size) :
+		fData(data),
+		fSize(size),
+		fPos(0)
+	{
+	}
 
 	size_t Left() const { return fSize - fPos; }
 	size_t Position() const { return fPos; }
 
-	template<typename T>
+	template <typename T>
 	bool Read(T* value)
 	{
 		if (Left() < sizeof(T))
@@ -50,7 +55,7 @@ private:
 	size_t fPos;
 };
 
-template<typename T>
+template <typename T>
 void
 put(std::string* out, T value)
 {
@@ -90,8 +95,7 @@ split_ref(const char* data, size_t size, RefParts* parts)
 		&& reader.Read(&parts->hasName) && reader.Read(&parts->nameLength)
 		&& reader.Bytes(parts->nameLength, &parts->name)
 		&& reader.Read(&parts->pathLength)
-		&& reader.Bytes(parts->pathLength, &parts->path)
-		&& reader.Left() == 0;
+		&& reader.Bytes(parts->pathLength, &parts->path) && reader.Left() == 0;
 }
 
 status_t
@@ -192,8 +196,7 @@ validate_message_value(type_code type, const char* data, size_t size,
 			return size > 0 && data[size - 1] == '\0' ? B_OK : B_BAD_DATA;
 		case B_REF_TYPE:
 			return validate_ref(data, size);
-		case B_MESSAGE_TYPE:
-		{
+		case B_MESSAGE_TYPE: {
 			size_t used;
 			status_t status = read_flattened_message(data, size, depth + 1,
 				NULL, NULL, &used);
@@ -371,7 +374,7 @@ write_flattened_message(const MessageData& data, uint32 what, std::string* out)
 	put<uint8>(out, kVersion);
 	put<uint8>(out, kByteOrder);
 	put<uint16>(out, 0);
-	put<uint32>(out, 0);	// the total, filled in at the end
+	put<uint32>(out, 0); // the total, filled in at the end
 	put<uint32>(out, what);
 	put<uint32>(out, data.flags & kKnownFlags);
 	put<int32>(out, data.targetToken);

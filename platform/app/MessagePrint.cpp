@@ -16,8 +16,8 @@ using BPrivate::value_from_bytes;
 
 namespace {
 
-std::string
-formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...)
+	__attribute__((format(printf, 1, 2)));
 
 std::string
 formatted(const char* format, ...)
@@ -148,7 +148,8 @@ structure_text(type_code type, const std::string& bytes, std::string* text)
 		int32 words[3];
 		memcpy(words, bytes.data(), sizeof(words));
 		*text = formatted("BMessenger(team=%" PRId32 ", port=%" PRId32
-			", token=%" PRId32 ")", words[0], words[1], words[2]);
+						  ", token=%" PRId32 ")",
+			words[0], words[1], words[2]);
 	} else if (type == B_NODE_REF_TYPE) {
 		int64 words[2];
 		memcpy(words, bytes.data(), sizeof(words));
@@ -166,10 +167,12 @@ ref_text(const std::string& bytes)
 	entry_ref ref;
 	if (!BPrivate::decode_ref(bytes, &ref, NULL))
 		return "entry_ref(?)";
-	std::string name = ref.name != NULL
-		? quoted(ref.name, strlen(ref.name)) : "NULL";
+	std::string name = ref.name != NULL ? quoted(ref.name, strlen(ref.name))
+										: "NULL";
 	return formatted("entry_ref(device=%" PRId64 ", directory=%" PRId64
-		", name=", (int64)ref.device, (int64)ref.directory) + name + ")";
+					 ", name=",
+			   (int64)ref.device, (int64)ref.directory)
+		+ name + ")";
 }
 
 
@@ -218,8 +221,10 @@ print_message(const BMessage& message, int depth, std::string* out)
 			*out += indent + name;
 			if (count > 1)
 				*out += formatted("[%" PRId32 "]", index);
-			*out += " = " + value_text(type, std::string((const char*)data,
-				size), depth + 1) + "\n";
+			*out += " = "
+				+ value_text(type, std::string((const char*)data, size),
+					depth + 1)
+				+ "\n";
 		});
 	*out += std::string(depth, '\t') + "}";
 }

@@ -21,11 +21,27 @@ set_flag(uint32& flags, uint32 flag, bool on)
 } // namespace
 
 
-int32 MessagePrivate::TargetToken() const { return fMessage->fData->targetToken; }
-void MessagePrivate::SetTargetToken(int32 token) { fMessage->fData->targetToken = token; }
+int32
+MessagePrivate::TargetToken() const
+{
+	return fMessage->fData->targetToken;
+}
+void
+MessagePrivate::SetTargetToken(int32 token)
+{
+	fMessage->fData->targetToken = token;
+}
 
-BMessenger MessagePrivate::ReplyTo() const { return fMessage->fData->replyTo; }
-void MessagePrivate::SetReplyTo(const BMessenger& replyTo) { fMessage->fData->replyTo = replyTo; }
+BMessenger
+MessagePrivate::ReplyTo() const
+{
+	return fMessage->fData->replyTo;
+}
+void
+MessagePrivate::SetReplyTo(const BMessenger& replyTo)
+{
+	fMessage->fData->replyTo = replyTo;
+}
 
 
 bool
@@ -60,13 +76,41 @@ MessagePrivate::SetReplyDone(bool done)
 }
 
 
-bool MessagePrivate::IsReply() const { return (fMessage->fData->flags & kFlagIsReply) != 0; }
-void MessagePrivate::SetReply(bool reply) { set_flag(fMessage->fData->flags, kFlagIsReply, reply); }
-bool MessagePrivate::WasDelivered() const { return (fMessage->fData->flags & kFlagDelivered) != 0; }
-void MessagePrivate::SetWasDelivered(bool delivered) { set_flag(fMessage->fData->flags, kFlagDelivered, delivered); }
-bool MessagePrivate::IsSourceRemote() const { return (fMessage->fData->flags & kFlagSourceRemote) != 0; }
-void MessagePrivate::SetSourceRemote(bool remote) { set_flag(fMessage->fData->flags, kFlagSourceRemote, remote); }
-bool MessagePrivate::WasDropped() const { return (fMessage->fData->flags & kFlagDropped) != 0; }
+bool
+MessagePrivate::IsReply() const
+{
+	return (fMessage->fData->flags & kFlagIsReply) != 0;
+}
+void
+MessagePrivate::SetReply(bool reply)
+{
+	set_flag(fMessage->fData->flags, kFlagIsReply, reply);
+}
+bool
+MessagePrivate::WasDelivered() const
+{
+	return (fMessage->fData->flags & kFlagDelivered) != 0;
+}
+void
+MessagePrivate::SetWasDelivered(bool delivered)
+{
+	set_flag(fMessage->fData->flags, kFlagDelivered, delivered);
+}
+bool
+MessagePrivate::IsSourceRemote() const
+{
+	return (fMessage->fData->flags & kFlagSourceRemote) != 0;
+}
+void
+MessagePrivate::SetSourceRemote(bool remote)
+{
+	set_flag(fMessage->fData->flags, kFlagSourceRemote, remote);
+}
+bool
+MessagePrivate::WasDropped() const
+{
+	return (fMessage->fData->flags & kFlagDropped) != 0;
+}
 
 
 void
@@ -78,8 +122,16 @@ MessagePrivate::SetDropped(bool dropped, BPoint dropPoint, BPoint offset)
 }
 
 
-BPoint MessagePrivate::DropPoint() const { return fMessage->fData->dropPoint; }
-BPoint MessagePrivate::DropOffset() const { return fMessage->fData->dropOffset; }
+BPoint
+MessagePrivate::DropPoint() const
+{
+	return fMessage->fData->dropPoint;
+}
+BPoint
+MessagePrivate::DropOffset() const
+{
+	return fMessage->fData->dropOffset;
+}
 
 
 void
@@ -111,8 +163,8 @@ for_each_message_value(const BMessage& message,
 	char* name;
 	type_code type;
 	int32 count;
-	for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type, &count)
-			== B_OK; i++) {
+	for (int32 i = 0;
+		 message.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
 		for (int32 j = 0; j < count; j++) {
 			const void* data;
 			ssize_t size;

@@ -13,9 +13,14 @@ namespace BPrivate {
 // form, so a message that crossed processes keeps it.
 class MessagePrivate {
 public:
-	explicit MessagePrivate(BMessage* message) : fMessage(message) {}
-	explicit MessagePrivate(const BMessage* message)
-		: fMessage(const_cast<BMessage*>(message)) {}
+	explicit MessagePrivate(BMessage* message) :
+		fMessage(message)
+	{
+	}
+	explicit MessagePrivate(const BMessage* message) :
+		fMessage(const_cast<BMessage*>(message))
+	{
+	}
 
 	// The handler the message is addressed to inside its looper
 	// (B_PREFERRED_TOKEN or B_NULL_TOKEN when none was named).
@@ -65,7 +70,8 @@ private:
 // Calls visit with every value of every field, fields in order; stops at
 // and returns the first value that cannot be read back (B_OK otherwise).
 typedef std::function<void(const char* name, type_code type, int32 index,
-	int32 count, const void* data, ssize_t size)> MessageValueVisitor;
+	int32 count, const void* data, ssize_t size)>
+	MessageValueVisitor;
 status_t for_each_message_value(const BMessage& message,
 	const MessageValueVisitor& visit);
 

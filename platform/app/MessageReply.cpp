@@ -84,8 +84,7 @@ BMessage::SendReply(BMessage* reply, BMessage* replyToReply,
 {
 	BMessage* copy;
 	BMessenger target;
-	status_t status = prepare_reply(this, reply, BMessenger(), &copy,
-		&target);
+	status_t status = prepare_reply(this, reply, BMessenger(), &copy, &target);
 	if (status != B_OK)
 		return status;
 	return BPrivate::deliver_and_wait(copy, target, replyToReply, sendTimeout,

@@ -18,8 +18,7 @@
 using BPrivate::MessagePrivate;
 using BPrivate::PortRegistry;
 
-BMessenger::BMessenger(const char* signature, team_id team, status_t* result)
-	:
+BMessenger::BMessenger(const char* signature, team_id team, status_t* result) :
 	BMessenger()
 {
 	status_t status = SetTo(signature, team);
@@ -29,8 +28,7 @@ BMessenger::BMessenger(const char* signature, team_id team, status_t* result)
 
 
 BMessenger::BMessenger(const BHandler* handler, const BLooper* looper,
-	status_t* result)
-	:
+	status_t* result) :
 	BMessenger()
 {
 	status_t status = SetTo(handler, looper);
@@ -128,8 +126,7 @@ BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
 	if (!IsTargetLocal())
 		return B_BAD_VALUE;
 	std::shared_ptr<BPrivate::LooperCore> core;
-	status_t status = PortRegistry::Default().LockLooper(fPort, timeout,
-		&core);
+	status_t status = PortRegistry::Default().LockLooper(fPort, timeout, &core);
 	return status == B_WOULD_BLOCK ? B_TIMED_OUT : status;
 }
 

@@ -17,7 +17,10 @@ namespace BPrivate {
 // no sender is ever refused or blocked for a full queue and nothing is lost.
 class PortQueue {
 public:
-	explicit PortQueue(port_id id) : fID(id) {}
+	explicit PortQueue(port_id id) :
+		fID(id)
+	{
+	}
 	~PortQueue();
 	PortQueue(const PortQueue&) = delete;
 	PortQueue& operator=(const PortQueue&) = delete;

@@ -180,7 +180,6 @@ PortRegistry::LooperOfHandler(int32 token) const
 }
 
 
-
 port_id
 PortRegistry::LooperPortOfHandler(int32 token) const
 {

@@ -54,7 +54,8 @@ report_relaunch_answer(const BMessage& reply)
 	if (reply.FindString(kDisplayField, &running) != B_OK || ours == NULL
 		|| display_without_screen(running) == display_without_screen(ours))
 		return;
-	fprintf(stderr, "%s: already running on the display \"%s\", not on "
+	fprintf(stderr,
+		"%s: already running on the display \"%s\", not on "
 		"\"%s\": its window is brought forward there\n",
 		program_name().c_str(), running, ours);
 }
@@ -77,7 +78,8 @@ answer_relaunch(BMessage* message)
 		const char* startupId = NULL;
 		if (message->FindString(kStartupIdField, &startupId) == B_OK)
 			desktop->Backend()->StartupComplete(startupId);
-		reply.AddString(kDisplayField, desktop->Backend()->DisplayName().c_str());
+		reply.AddString(kDisplayField,
+			desktop->Backend()->DisplayName().c_str());
 	}
 	if (message->IsSourceWaiting())
 		message->SendReply(&reply);

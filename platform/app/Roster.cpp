@@ -21,8 +21,7 @@ const BRoster sRoster;
 const BRoster* be_roster = &sRoster;
 
 
-app_info::app_info()
-	:
+app_info::app_info() :
 	thread(-1),
 	team(-1),
 	port(-1),
@@ -72,7 +71,7 @@ path_for_ref(const entry_ref* ref)
 		return std::string();
 	BString folder;
 	if (BPrivate::get_ref_directory_path(ref->device, ref->directory, &folder)
-			!= B_OK)
+		!= B_OK)
 		return std::string();
 	std::string path = std::string(folder.String()) + "/" + ref->name;
 	char resolved[PATH_MAX];

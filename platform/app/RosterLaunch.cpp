@@ -99,7 +99,8 @@ spawn_detached(const std::string& path, const ArgumentList& arguments,
 	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
 	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
 	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+#if defined(__GLIBC__) \
+	&& (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
 	posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
 
@@ -139,7 +140,8 @@ path_for_ref(const entry_ref* ref, std::string* path)
 	*path = resolved.Path();
 	struct stat st;
 	if (stat(path->c_str(), &st) != 0)
-		return errno == ELOOP ? B_LAUNCH_FAILED_NO_RESOLVE_LINK : B_ENTRY_NOT_FOUND;
+		return errno == ELOOP ? B_LAUNCH_FAILED_NO_RESOLVE_LINK
+							  : B_ENTRY_NOT_FOUND;
 	return B_OK;
 }
 
@@ -262,9 +264,11 @@ launch_desktop_app(GAppInfo* app, const ArgumentList& files, team_id* team)
 	BPrivate::FileDescriptor null(open("/dev/null", O_RDWR | O_CLOEXEC));
 	team_id started = -1;
 	GError* error = NULL;
-	gboolean launched = g_desktop_app_info_launch_uris_as_manager_with_fds(
-		G_DESKTOP_APP_INFO(app), uris, NULL, G_SPAWN_SEARCH_PATH, detach_child, NULL,
-		remember_pid, &started, null.Get(), null.Get(), null.Get(), &error);
+	gboolean launched
+		= g_desktop_app_info_launch_uris_as_manager_with_fds(G_DESKTOP_APP_INFO(
+																 app),
+			uris, NULL, G_SPAWN_SEARCH_PATH, detach_child, NULL, remember_pid,
+			&started, null.Get(), null.Get(), null.Get(), &error);
 	g_list_free_full(uris, g_free);
 	if (!launched) {
 		g_clear_error(&error);
@@ -281,7 +285,8 @@ GDesktopAppInfo*
 desktop_app_for(const std::string& desktopId)
 {
 	std::string file = BPrivate::find_desktop_file(desktopId);
-	GDesktopAppInfo* app = file.empty() ? NULL
+	GDesktopAppInfo* app = file.empty()
+		? NULL
 		: g_desktop_app_info_new_from_filename(file.c_str());
 	return app != NULL ? app : g_desktop_app_info_new(desktopId.c_str());
 }
@@ -300,7 +305,8 @@ launch_desktop_id(const std::string& desktopId, const ArgumentList& files,
 
 // The desktop's default application for the type, given the files.
 status_t
-launch_desktop_default(const char* type, const ArgumentList& files, team_id* team)
+launch_desktop_default(const char* type, const ArgumentList& files,
+	team_id* team)
 {
 	std::string desktopType = BPrivate::MimeDatabase::DesktopType(type);
 	GAppInfo* app = g_app_info_get_default_for_type(desktopType.c_str(), FALSE);
@@ -386,7 +392,8 @@ launch_entry(const entry_ref* ref, const BMessage* message,
 	}
 	ArgumentList files = arguments;
 	files.push_back(path);
-	status = launch_desktop_default(type.empty() ? B_FILE_MIME_TYPE : type.c_str(),
+	status = launch_desktop_default(type.empty() ? B_FILE_MIME_TYPE
+												 : type.c_str(),
 		files, team);
 	// With no desktop default either, why the preferred one failed says more.
 	if (status == B_LAUNCH_FAILED_NO_PREFERRED_APP)
@@ -439,9 +446,10 @@ find_app_for_signature(const char* signature, entry_ref* app)
 	if (desktopApp == NULL)
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
 	const char* executable = g_app_info_get_executable(G_APP_INFO(desktopApp));
-	char* found = executable != NULL ? g_find_program_in_path(executable) : NULL;
+	char* found = executable != NULL ? g_find_program_in_path(executable)
+									 : NULL;
 	status_t status = found != NULL ? get_ref_for_path(found, app)
-		: B_LAUNCH_FAILED_APP_NOT_FOUND;
+									: B_LAUNCH_FAILED_APP_NOT_FOUND;
 	g_free(found);
 	g_object_unref(desktopApp);
 	return status;

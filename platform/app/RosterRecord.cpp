@@ -101,13 +101,13 @@ RosterRecord::Write() const
 		return status;
 	std::ostringstream text;
 	text << "signature=" << escape(signature) << "\n"
-		<< "team=" << team << "\n"
-		<< "thread=" << thread << "\n"
-		<< "port=" << port << "\n"
-		<< "token=" << token << "\n"
-		<< "flags=" << flags << "\n"
-		<< "start=" << startTime << "\n"
-		<< "path=" << escape(path) << "\n";
+		 << "team=" << team << "\n"
+		 << "thread=" << thread << "\n"
+		 << "port=" << port << "\n"
+		 << "token=" << token << "\n"
+		 << "flags=" << flags << "\n"
+		 << "start=" << startTime << "\n"
+		 << "path=" << escape(path) << "\n";
 	std::string data = text.str();
 
 	return replace_file(record_path(folder, team), data.data(), data.size());
@@ -211,7 +211,7 @@ RosterRecord::ReadAll(std::vector<RosterRecord>* records)
 	std::sort(records->begin(), records->end(),
 		[](const RosterRecord& a, const RosterRecord& b) {
 			return a.startTime != b.startTime ? a.startTime < b.startTime
-				: a.team < b.team;
+											  : a.team < b.team;
 		});
 	return B_OK;
 }
@@ -253,16 +253,15 @@ RosterRecord::FindBySignature(const char* signature, RosterRecord* record)
 }
 
 
-RosterLock::RosterLock()
-	:
+RosterLock::RosterLock() :
 	fStatus(B_NO_INIT)
 {
 	std::string folder;
 	fStatus = runtime_folder("roster", &folder);
 	if (fStatus != B_OK)
 		return;
-	fFD.Reset(open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
-		0600));
+	fFD.Reset(
+		open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
 	if (!fFD.IsValid()) {
 		fStatus = status_from_errno();
 		return;

@@ -36,7 +36,7 @@ bool
 file_offset(const std::vector<ElfW(Phdr)>& headers, ElfW(Addr) address,
 	off_t* offset)
 {
-	for (const ElfW(Phdr)& header : headers) {
+	for (const ElfW(Phdr) & header : headers) {
 		if (header.p_type == PT_LOAD && address >= header.p_vaddr
 			&& address - header.p_vaddr < header.p_filesz) {
 			*offset = (off_t)(header.p_offset + (address - header.p_vaddr));
@@ -55,7 +55,8 @@ read_run_path(int fd)
 	ElfW(Ehdr) elf;
 	if (!read_at(fd, &elf, sizeof(elf), 0)
 		|| memcmp(elf.e_ident, ELFMAG, SELFMAG) != 0
-		|| elf.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32)
+		|| elf.e_ident[EI_CLASS]
+			!= (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32)
 		|| elf.e_phentsize != sizeof(ElfW(Phdr))
 		|| elf.e_phnum > kMaxProgramHeaders)
 		return std::string();
@@ -65,7 +66,7 @@ read_run_path(int fd)
 		return std::string();
 
 	std::vector<ElfW(Dyn)> dynamic;
-	for (const ElfW(Phdr)& header : headers) {
+	for (const ElfW(Phdr) & header : headers) {
 		if (header.p_type != PT_DYNAMIC)
 			continue;
 		size_t count = header.p_filesz / sizeof(ElfW(Dyn));
@@ -81,14 +82,24 @@ read_run_path(int fd)
 	ElfW(Xword) stringsSize = 0;
 	ElfW(Xword) runPath = 0, rpath = 0;
 	bool haveRunPath = false, haveRpath = false;
-	for (const ElfW(Dyn)& entry : dynamic) {
+	for (const ElfW(Dyn) & entry : dynamic) {
 		if (entry.d_tag == DT_NULL)
 			break;
 		switch (entry.d_tag) {
-			case DT_STRTAB: strings = entry.d_un.d_ptr; break;
-			case DT_STRSZ: stringsSize = entry.d_un.d_val; break;
-			case DT_RUNPATH: runPath = entry.d_un.d_val; haveRunPath = true; break;
-			case DT_RPATH: rpath = entry.d_un.d_val; haveRpath = true; break;
+			case DT_STRTAB:
+				strings = entry.d_un.d_ptr;
+				break;
+			case DT_STRSZ:
+				stringsSize = entry.d_un.d_val;
+				break;
+			case DT_RUNPATH:
+				runPath = entry.d_un.d_val;
+				haveRunPath = true;
+				break;
+			case DT_RPATH:
+				rpath = entry.d_un.d_val;
+				haveRpath = true;
+				break;
 		}
 	}
 	// The loader ignores DT_RPATH when DT_RUNPATH is present.
@@ -100,7 +111,8 @@ read_run_path(int fd)
 
 	size_t length = std::min<size_t>(stringsSize - chosen, kMaxRunPathLength);
 	std::string text(length, '\0');
-	ssize_t done = pread(fd, text.data(), length, stringsOffset + (off_t)chosen);
+	ssize_t done = pread(fd, text.data(), length,
+		stringsOffset + (off_t)chosen);
 	if (done <= 0)
 		return std::string();
 	text.resize(strnlen(text.data(), (size_t)done));
@@ -122,7 +134,7 @@ expand_run_path(const std::string& runPath, const std::string& origin)
 		std::string folder = runPath.substr(start, end - start);
 		for (const char* name : {"${ORIGIN}", "$ORIGIN"}) {
 			for (size_t found = folder.find(name); found != std::string::npos;
-					found = folder.find(name, found + origin.size()))
+				 found = folder.find(name, found + origin.size()))
 				folder.replace(found, strlen(name), origin);
 		}
 		if (!folder.empty())
@@ -144,7 +156,7 @@ program_run_path()
 
 	std::vector<std::string> folders;
 	for (const std::string& folder :
-			expand_run_path(read_run_path(file.Get()), origin)) {
+		expand_run_path(read_run_path(file.Get()), origin)) {
 		char real[PATH_MAX];
 		if (realpath(folder.c_str(), real) != NULL)
 			folders.push_back(real);

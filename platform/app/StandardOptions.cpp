@@ -21,9 +21,8 @@ namespace {
 const size_t kVersionRecordSize = 5 * 4 + 64 + 256;
 const size_t kShortInfoOffset = 5 * 4;
 
-const char* const kVarieties[] = {
-	"development", "alpha", "beta", "gamma", "golden master", "final"
-};
+const char* const kVarieties[] = {"development", "alpha", "beta", "gamma",
+	"golden master", "final"};
 const int32 kFinalVariety = 5;
 
 std::atomic<bool> sCommandLineClaimed(false);
@@ -35,7 +34,8 @@ print_usage(FILE* stream, const std::string& name)
 	fprintf(stream,
 		"Usage: %s [--help | --version]\n"
 		"  --help     show this help and exit\n"
-		"  --version  show the version and exit\n", name.c_str());
+		"  --version  show the version and exit\n",
+		name.c_str());
 }
 
 
@@ -89,7 +89,8 @@ program_name()
 {
 	std::vector<std::string> arguments = launch_arguments();
 	std::string path = !arguments.empty() && !arguments[0].empty()
-		? arguments[0] : executable_path();
+		? arguments[0]
+		: executable_path();
 	size_t slash = path.rfind('/');
 	return slash == std::string::npos ? path : path.substr(slash + 1);
 }

@@ -49,7 +49,10 @@ static_assert(sizeof(FrameHeader) == 20, "the frame header is 20 bytes");
 
 
 struct Connection {
-	explicit Connection(FileDescriptor socket) : fd(std::move(socket)) {}
+	explicit Connection(FileDescriptor socket) :
+		fd(std::move(socket))
+	{
+	}
 
 	const FileDescriptor fd;
 	std::mutex mutex;
@@ -292,8 +295,8 @@ read_client(Client& client)
 bool
 accept_client(int listenFd, std::vector<Client>* clients)
 {
-	FileDescriptor fd(accept4(listenFd, NULL, NULL,
-		SOCK_CLOEXEC | SOCK_NONBLOCK));
+	FileDescriptor fd(
+		accept4(listenFd, NULL, NULL, SOCK_CLOEXEC | SOCK_NONBLOCK));
 	if (!fd.IsValid())
 		return false;
 	ucred peer;
@@ -416,8 +419,8 @@ TeamPort::Open()
 		return status;
 	remove_stale_sockets(path.substr(0, path.rfind('/')));
 
-	FileDescriptor listener(socket(AF_UNIX,
-		SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+	FileDescriptor listener(
+		socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
 	if (!listener.IsValid())
 		return status_from_errno();
 	// Whatever has our pid's name was left by a dead process.
@@ -533,8 +536,7 @@ TeamPort::IsReachable(team_id team)
 	if (connection == NULL)
 		return false;
 	pollfd entry = {connection->fd.Get(), POLLOUT, 0};
-	if (poll(&entry, 1, 0) >= 0
-		&& (entry.revents & (POLLHUP | POLLERR)) == 0)
+	if (poll(&entry, 1, 0) >= 0 && (entry.revents & (POLLHUP | POLLERR)) == 0)
 		return true;
 	forget_connection(team, connection);
 	return false;

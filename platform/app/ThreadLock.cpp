@@ -30,7 +30,7 @@ ThreadLock::Lock(bigtime_t timeout)
 	if (timeout == B_INFINITE_TIMEOUT)
 		waiter.granted.wait(guard, isMine);
 	else if (!waiter.granted.wait_for(guard, std::chrono::microseconds(timeout),
-			isMine)) {
+				 isMine)) {
 		fWaiters.erase(position);
 		return B_TIMED_OUT;
 	}

@@ -43,7 +43,7 @@ private:
 	void _HandOver();
 
 	mutable std::mutex fMutex;
-	std::list<Waiter*> fWaiters;    // oldest first
+	std::list<Waiter*> fWaiters; // oldest first
 	thread_id fOwner = -1;
 	int32 fCount = 0;
 };

@@ -28,7 +28,8 @@ pid_t sDesktopTeam = -1;
 
 } // namespace
 
-Desktop* Desktop::Get()
+Desktop*
+Desktop::Get()
 {
 	std::lock_guard<std::mutex> guard(sDesktopLock);
 	if (sDesktop != NULL || sDesktopTried)
@@ -53,7 +54,8 @@ Desktop* Desktop::Get()
 	return sDesktop;
 }
 
-void Desktop::_StopAtExit()
+void
+Desktop::_StopAtExit()
 {
 	Desktop* desktop;
 	{
@@ -74,15 +76,18 @@ void Desktop::_StopAtExit()
 	desktop->fBackend->Stop();
 }
 
-Desktop* Desktop::GetOrExit()
+Desktop*
+Desktop::GetOrExit()
 {
 	Desktop* desktop = Get();
 	if (desktop != NULL)
 		return desktop;
 	std::string name = chosen_display_backend();
 	if (name.empty()) {
-		fprintf(stderr, "%s: no display: set DISPLAY to run on X11, or "
-			"TUCKBOX_DISPLAY=headless\n", program_invocation_short_name);
+		fprintf(stderr,
+			"%s: no display: set DISPLAY to run on X11, or "
+			"TUCKBOX_DISPLAY=headless\n",
+			program_invocation_short_name);
 	} else if (name == "x11") {
 		const char* display = getenv("DISPLAY");
 		fprintf(stderr, "%s: cannot open the X display \"%s\"\n",
@@ -94,8 +99,7 @@ Desktop* Desktop::GetOrExit()
 	exit(1);
 }
 
-Desktop::Desktop(std::unique_ptr<DisplayBackend> backend)
-	:
+Desktop::Desktop(std::unique_ptr<DisplayBackend> backend) :
 	fBackend(std::move(backend))
 {
 	fThread = std::thread([this]() { _Loop(); });
@@ -105,17 +109,20 @@ Desktop::~Desktop()
 {
 }
 
-BRect Desktop::Frame() const
+BRect
+Desktop::Frame() const
 {
 	return fBackend ? fBackend->ScreenFrame() : BRect(0, 0, 1023, 767);
 }
 
-int32 Desktop::Scale() const
+int32
+Desktop::Scale() const
 {
 	return fBackend ? fBackend->Scale() : 1;
 }
 
-int32 Desktop::CurrentScale()
+int32
+Desktop::CurrentScale()
 {
 	std::lock_guard<std::mutex> guard(sDesktopLock);
 	return sDesktop != NULL ? sDesktop->Scale() : 1;
@@ -123,7 +130,8 @@ int32 Desktop::CurrentScale()
 
 // #pragma mark - windows
 
-int32 Desktop::AddWindow(const BMessenger& window,
+int32
+Desktop::AddWindow(const BMessenger& window,
 	const DisplayWindowSettings& settings)
 {
 	int32 id;
@@ -140,7 +148,8 @@ int32 Desktop::AddWindow(const BMessenger& window,
 	return id;
 }
 
-void Desktop::RemoveWindow(int32 id)
+void
+Desktop::RemoveWindow(int32 id)
 {
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -172,7 +181,8 @@ void Desktop::RemoveWindow(int32 id)
 	fBackend->WindowDestroyed(id);
 }
 
-void Desktop::ShowWindow(int32 id, bool show)
+void
+Desktop::ShowWindow(int32 id, bool show)
 {
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -204,7 +214,8 @@ void Desktop::ShowWindow(int32 id, bool show)
 		fBackend->WindowHidden(id);
 }
 
-void Desktop::MoveWindow(int32 id, BPoint leftTop)
+void
+Desktop::MoveWindow(int32 id, BPoint leftTop)
 {
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -216,7 +227,8 @@ void Desktop::MoveWindow(int32 id, BPoint leftTop)
 	fBackend->WindowMoved(id, leftTop);
 }
 
-void Desktop::ResizeWindow(int32 id, float width, float height)
+void
+Desktop::ResizeWindow(int32 id, float width, float height)
 {
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -230,7 +242,8 @@ void Desktop::ResizeWindow(int32 id, float width, float height)
 	fBackend->WindowResized(id, width, height);
 }
 
-void Desktop::SetWindowTitle(int32 id, const char* title)
+void
+Desktop::SetWindowTitle(int32 id, const char* title)
 {
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -242,7 +255,8 @@ void Desktop::SetWindowTitle(int32 id, const char* title)
 	fBackend->WindowRetitled(id, title != NULL ? title : "");
 }
 
-void Desktop::ActivateWindow(int32 id)
+void
+Desktop::ActivateWindow(int32 id)
 {
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -251,13 +265,14 @@ void Desktop::ActivateWindow(int32 id)
 	fBackend->WindowActivated(id);
 }
 
-bool Desktop::ActivateFrontWindow()
+bool
+Desktop::ActivateFrontWindow()
 {
 	int32 front = -1;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		for (auto it = fWindows.rbegin(); it != fWindows.rend() && front < 0;
-				++it) {
+			 ++it) {
 			if (it->shown)
 				front = it->id;
 		}
@@ -268,19 +283,22 @@ bool Desktop::ActivateFrontWindow()
 	return true;
 }
 
-void Desktop::Present(int32 id, const BRect* rects, int32 count,
+void
+Desktop::Present(int32 id, const BRect* rects, int32 count,
 	const PixelBuffer& pixels)
 {
 	fBackend->Present(id, rects, count, pixels);
 }
 
-std::vector<DesktopWindow> Desktop::Windows() const
+std::vector<DesktopWindow>
+Desktop::Windows() const
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	return std::vector<DesktopWindow>(fWindows.rbegin(), fWindows.rend());
 }
 
-DesktopWindow* Desktop::_Find(int32 id)
+DesktopWindow*
+Desktop::_Find(int32 id)
 {
 	for (DesktopWindow& window : fWindows) {
 		if (window.id == id)
@@ -289,7 +307,8 @@ DesktopWindow* Desktop::_Find(int32 id)
 	return NULL;
 }
 
-int32 Desktop::_WindowAt(BPoint where, int32 skip) const
+int32
+Desktop::_WindowAt(BPoint where, int32 skip) const
 {
 	for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it) {
 		if (it->id != skip && it->shown && !it->offScreen
@@ -299,7 +318,8 @@ int32 Desktop::_WindowAt(BPoint where, int32 skip) const
 	return -1;
 }
 
-int32 Desktop::_WindowUnder(const DisplayInputEvent& event) const
+int32
+Desktop::_WindowUnder(const DisplayInputEvent& event) const
 {
 	if (!event.routed)
 		return _WindowAt(event.where);
@@ -314,7 +334,8 @@ int32 Desktop::_WindowUnder(const DisplayInputEvent& event) const
 	return _WindowAt(event.where);
 }
 
-void Desktop::_BringToFront(int32 id)
+void
+Desktop::_BringToFront(int32 id)
 {
 	for (auto it = fWindows.begin(); it != fWindows.end(); ++it) {
 		if (it->id == id) {
@@ -326,7 +347,8 @@ void Desktop::_BringToFront(int32 id)
 	}
 }
 
-void Desktop::_Pressed(int32 id, bool raise)
+void
+Desktop::_Pressed(int32 id, bool raise)
 {
 	DesktopWindow* window = _Find(id);
 	if (window == NULL || (window->settings.flags & B_AVOID_FOCUS) != 0)
@@ -336,7 +358,8 @@ void Desktop::_Pressed(int32 id, bool raise)
 	_SetFocus(id);
 }
 
-void Desktop::_SetFocus(int32 id)
+void
+Desktop::_SetFocus(int32 id)
 {
 	if (fFocus == id)
 		return;
@@ -352,7 +375,8 @@ void Desktop::_SetFocus(int32 id)
 		_Send(id, &activated);
 }
 
-bool Desktop::_Send(int32 id, BMessage* message)
+bool
+Desktop::_Send(int32 id, BMessage* message)
 {
 	DesktopWindow* window = _Find(id);
 	if (window == NULL)
@@ -364,7 +388,8 @@ bool Desktop::_Send(int32 id, BMessage* message)
 
 // #pragma mark - the queue
 
-void Desktop::Post(const DisplayInputEvent& event)
+void
+Desktop::Post(const DisplayInputEvent& event)
 {
 	DisplayInputEvent copy = event;
 	if (copy.when == 0)
@@ -372,26 +397,30 @@ void Desktop::Post(const DisplayInputEvent& event)
 	Enqueue([this, copy]() { _Handle(copy); });
 }
 
-void Desktop::Enqueue(std::function<void()> work)
+void
+Desktop::Enqueue(std::function<void()> work)
 {
 	std::lock_guard<std::mutex> guard(fQueueLock);
 	fQueue.push_back(std::move(work));
 	fQueueChanged.notify_all();
 }
 
-bool Desktop::WaitUntilIdle(bigtime_t timeout)
+bool
+Desktop::WaitUntilIdle(bigtime_t timeout)
 {
 	std::unique_lock<std::mutex> guard(fQueueLock);
 	return fQueueChanged.wait_for(guard, std::chrono::microseconds(timeout),
 		[this]() { return fQueue.empty() && !fBusy; });
 }
 
-void Desktop::_Loop()
+void
+Desktop::_Loop()
 {
 	pthread_setname_np(pthread_self(), "screen");
 	std::unique_lock<std::mutex> guard(fQueueLock);
 	while (!fQuitting) {
-		fQueueChanged.wait(guard, [this]() { return !fQueue.empty() || fQuitting; });
+		fQueueChanged.wait(guard,
+			[this]() { return !fQueue.empty() || fQuitting; });
 		while (!fQueue.empty()) {
 			std::function<void()> work = std::move(fQueue.front());
 			fQueue.pop_front();
@@ -407,7 +436,8 @@ void Desktop::_Loop()
 
 // #pragma mark - input
 
-void Desktop::_Handle(const DisplayInputEvent& event)
+void
+Desktop::_Handle(const DisplayInputEvent& event)
 {
 	switch (event.kind) {
 		case DisplayInputEvent::POINTER_MOVED:
@@ -449,14 +479,16 @@ void Desktop::_Handle(const DisplayInputEvent& event)
 	}
 }
 
-void Desktop::_SendPlain(int32 windowId, uint32 what)
+void
+Desktop::_SendPlain(int32 windowId, uint32 what)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	BMessage message(what);
 	_Send(windowId, &message);
 }
 
-void Desktop::_FrameChanged(const DisplayInputEvent& event)
+void
+Desktop::_FrameChanged(const DisplayInputEvent& event)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	DesktopWindow* window = _Find(event.windowId);
@@ -468,7 +500,8 @@ void Desktop::_FrameChanged(const DisplayInputEvent& event)
 	_Send(event.windowId, &changed);
 }
 
-void Desktop::_Activated(const DisplayInputEvent& event)
+void
+Desktop::_Activated(const DisplayInputEvent& event)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	_SetFocus(event.windowId);
@@ -476,7 +509,8 @@ void Desktop::_Activated(const DisplayInputEvent& event)
 
 // The device's order stands: windows it shows move to its order in front of
 // those it does not, which are off the screen until it shows them again.
-void Desktop::_Restacked(const DisplayInputEvent& event)
+void
+Desktop::_Restacked(const DisplayInputEvent& event)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	std::vector<DesktopWindow> unlisted;
@@ -497,7 +531,8 @@ void Desktop::_Restacked(const DisplayInputEvent& event)
 	fWindows.insert(fWindows.end(), listed.begin(), listed.end());
 }
 
-void Desktop::_SendPointer(uint32 what, int32 windowId,
+void
+Desktop::_SendPointer(uint32 what, int32 windowId,
 	const DisplayInputEvent& event, int32 clicks, const BMessage* drag)
 {
 	DesktopWindow* window = _Find(windowId);
@@ -506,7 +541,8 @@ void Desktop::_SendPointer(uint32 what, int32 windowId,
 	// The device's own point in the window under the pointer: a frame kept
 	// here may lag behind a window manager's move.
 	BPoint where = event.routed && windowId == event.underId
-		? event.underWhere : event.where - window->settings.frame.LeftTop();
+		? event.underWhere
+		: event.where - window->settings.frame.LeftTop();
 	BMessage message(what);
 	message.AddInt64("when", event.when);
 	message.AddPoint("where", where);
@@ -520,7 +556,8 @@ void Desktop::_SendPointer(uint32 what, int32 windowId,
 	_Send(windowId, &message);
 }
 
-void Desktop::_PointerMoved(const DisplayInputEvent& event)
+void
+Desktop::_PointerMoved(const DisplayInputEvent& event)
 {
 	std::shared_ptr<BMessage> leaving;
 	BPoint offset;
@@ -557,7 +594,8 @@ void Desktop::_PointerMoved(const DisplayInputEvent& event)
 	}
 }
 
-void Desktop::_ButtonDown(const DisplayInputEvent& event)
+void
+Desktop::_ButtonDown(const DisplayInputEvent& event)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	uint32 pressed = event.buttons & ~fButtons;
@@ -574,9 +612,9 @@ void Desktop::_ButtonDown(const DisplayInputEvent& event)
 
 	BPoint delta = event.where - fLastPressPoint;
 	if (event.when - fLastPressTime <= kDoubleClickSpeed
-		&& pressed == fLastPressButtons
-		&& delta.x <= kDoubleClickDistance && delta.x >= -kDoubleClickDistance
-		&& delta.y <= kDoubleClickDistance && delta.y >= -kDoubleClickDistance)
+		&& pressed == fLastPressButtons && delta.x <= kDoubleClickDistance
+		&& delta.x >= -kDoubleClickDistance && delta.y <= kDoubleClickDistance
+		&& delta.y >= -kDoubleClickDistance)
 		fClicks++;
 	else
 		fClicks = 1;
@@ -589,13 +627,15 @@ void Desktop::_ButtonDown(const DisplayInputEvent& event)
 	_SendPointer(B_MOUSE_DOWN, target, event, fClicks, NULL);
 }
 
-void Desktop::PassOn(int32 fromId, const BMessage& pointer)
+void
+Desktop::PassOn(int32 fromId, const BMessage& pointer)
 {
 	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(pointer);
 	Enqueue([this, fromId, copy]() { _PassOn(fromId, *copy); });
 }
 
-void Desktop::_PassOn(int32 fromId, BMessage& pointer)
+void
+Desktop::_PassOn(int32 fromId, BMessage& pointer)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	BPoint screenWhere;
@@ -620,11 +660,13 @@ void Desktop::_PassOn(int32 fromId, BMessage& pointer)
 	DesktopWindow* window = _Find(target);
 	if (window == NULL)
 		return;
-	pointer.ReplacePoint("where", screenWhere - window->settings.frame.LeftTop());
+	pointer.ReplacePoint("where",
+		screenWhere - window->settings.frame.LeftTop());
 	_Send(target, &pointer);
 }
 
-void Desktop::_ButtonUp(const DisplayInputEvent& event)
+void
+Desktop::_ButtonUp(const DisplayInputEvent& event)
 {
 	std::shared_ptr<BMessage> drop;
 	BMessenger replyTo;
@@ -655,7 +697,8 @@ void Desktop::_ButtonUp(const DisplayInputEvent& event)
 			routed ? &event.underWhere : NULL);
 }
 
-void Desktop::_Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
+void
+Desktop::_Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
 	int32 windowId, BPoint where, BPoint offset, const BPoint* local)
 {
 	std::lock_guard<std::mutex> guard(fLock);
@@ -665,37 +708,41 @@ void Desktop::_Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo
 	BMessage carrier(kMsgDrop);
 	carrier.AddMessage("be:drop", message.get());
 	carrier.AddMessenger("be:reply_to", replyTo);
-	carrier.AddPoint("where", local != NULL
-		? *local : where - window->settings.frame.LeftTop());
+	carrier.AddPoint("where",
+		local != NULL ? *local : where - window->settings.frame.LeftTop());
 	carrier.AddPoint("screen_where", where);
 	carrier.AddPoint("be:offset", offset);
 	_Send(windowId, &carrier);
 }
 
-void Desktop::_Key(const DisplayInputEvent& event)
+void
+Desktop::_Key(const DisplayInputEvent& event)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	int32 target = event.windowId >= 0 ? event.windowId : fFocus;
 	if (target < 0)
 		return;
 	fModifiers = event.modifiers;
-	BMessage message(event.kind == DisplayInputEvent::KEY_DOWN
-		? B_KEY_DOWN : B_KEY_UP);
+	BMessage message(
+		event.kind == DisplayInputEvent::KEY_DOWN ? B_KEY_DOWN : B_KEY_UP);
 	message.AddInt64("when", event.when);
 	message.AddString("bytes", event.bytes.c_str());
 	for (char byte : event.bytes)
 		message.AddInt8("byte", (int8)byte);
 	message.AddInt32("key", event.key);
 	message.AddInt32("modifiers", (int32)event.modifiers);
-	message.AddInt32("raw_char", event.bytes.empty() ? 0 : (uint8)event.bytes[0]);
+	message.AddInt32("raw_char",
+		event.bytes.empty() ? 0 : (uint8)event.bytes[0]);
 	_Send(target, &message);
 }
 
-void Desktop::_ExternalDrag(const DisplayInputEvent& event)
+void
+Desktop::_ExternalDrag(const DisplayInputEvent& event)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	int32 under = event.kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED
-		? _WindowUnder(event) : -1;
+		? _WindowUnder(event)
+		: -1;
 	// The exit carries the message of the hover it ends.
 	if (event.kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED && event.message)
 		fHover = event.message;
@@ -711,14 +758,16 @@ void Desktop::_ExternalDrag(const DisplayInputEvent& event)
 		if (event.kind == DisplayInputEvent::EXTERNAL_DRAG_EXITED) {
 			DesktopWindow* last = _Find(fLastUnder);
 			if (last != NULL)
-				pointer.where = last->settings.frame.LeftTop() - BPoint(100000, 100000);
+				pointer.where = last->settings.frame.LeftTop()
+					- BPoint(100000, 100000);
 		}
 		_SendPointer(B_MOUSE_MOVED, fLastUnder, pointer, 0, drag);
 	}
 	fLastUnder = under;
 }
 
-void Desktop::_ExternalDrop(const DisplayInputEvent& event)
+void
+Desktop::_ExternalDrop(const DisplayInputEvent& event)
 {
 	fHover.reset();
 	if (!event.message)
@@ -734,7 +783,8 @@ void Desktop::_ExternalDrop(const DisplayInputEvent& event)
 
 // #pragma mark - drag and drop
 
-void Desktop::StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
+void
+Desktop::StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
 	const BMessenger& replyTo, std::vector<uint32> picture)
 {
 	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(message);
@@ -755,7 +805,8 @@ void Desktop::StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
 	});
 }
 
-void Desktop::DropMessage(const BMessage& message, BPoint where,
+void
+Desktop::DropMessage(const BMessage& message, BPoint where,
 	const BMessenger& replyTo)
 {
 	DisplayInputEvent drop;

@@ -128,8 +128,8 @@ private:
 	void _Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
 		int32 windowId, BPoint where, BPoint offset,
 		const BPoint* local = NULL);
-	void _SendPointer(uint32 what, int32 windowId, const DisplayInputEvent& event,
-		int32 clicks, const BMessage* drag);
+	void _SendPointer(uint32 what, int32 windowId,
+		const DisplayInputEvent& event, int32 clicks, const BMessage* drag);
 	void _PassOn(int32 fromId, BMessage& pointer);
 
 	// Under fLock.
@@ -148,7 +148,7 @@ private:
 	std::unique_ptr<DisplayBackend> fBackend;
 
 	mutable std::mutex fLock;
-	std::vector<DesktopWindow> fWindows;   // back to front
+	std::vector<DesktopWindow> fWindows; // back to front
 	int32 fNextId = 1;
 	int32 fFocus = -1;
 

@@ -13,7 +13,8 @@ struct Registry {
 	std::map<std::string, display_backend_factory> factories;
 };
 
-Registry& registry()
+Registry&
+registry()
 {
 	static Registry* sRegistry = new Registry;
 	return *sRegistry;
@@ -21,7 +22,8 @@ Registry& registry()
 
 } // namespace
 
-void register_display_backend(const char* name, display_backend_factory factory)
+void
+register_display_backend(const char* name, display_backend_factory factory)
 {
 	if (name == NULL || factory == NULL)
 		return;
@@ -30,7 +32,8 @@ void register_display_backend(const char* name, display_backend_factory factory)
 	r.factories[name] = factory;
 }
 
-std::string chosen_display_backend()
+std::string
+chosen_display_backend()
 {
 	const char* asked = getenv("TUCKBOX_DISPLAY");
 	if (asked != NULL && asked[0] != '\0')
@@ -41,7 +44,8 @@ std::string chosen_display_backend()
 	return std::string();
 }
 
-DisplayBackend* create_display_backend(const std::string& name)
+DisplayBackend*
+create_display_backend(const std::string& name)
 {
 	Registry& r = registry();
 	display_backend_factory factory = NULL;

@@ -51,19 +51,19 @@ struct DisplayWindowSettings {
 struct DisplayInputEvent {
 	enum Kind {
 		POINTER_MOVED,
-		BUTTON_DOWN,        // buttons: held after the press
-		BUTTON_UP,          // buttons: held after the release
-		KEY_DOWN,           // to the focus window
+		BUTTON_DOWN, // buttons: held after the press
+		BUTTON_UP, // buttons: held after the release
+		KEY_DOWN, // to the focus window
 		KEY_UP,
-		CLOSE_REQUESTED,    // the user asked to close windowId
-		WINDOW_MOVED,       // by the user or the window manager: frame
-		WINDOW_RESIZED,     // frame
-		WINDOW_ACTIVATED,   // windowId became the focus window
-		EXPOSED,            // windowId must be presented again whole
-		EXTERNAL_DRAG_MOVED,   // a drag from another program hovers: message
+		CLOSE_REQUESTED, // the user asked to close windowId
+		WINDOW_MOVED, // by the user or the window manager: frame
+		WINDOW_RESIZED, // frame
+		WINDOW_ACTIVATED, // windowId became the focus window
+		EXPOSED, // windowId must be presented again whole
+		EXTERNAL_DRAG_MOVED, // a drag from another program hovers: message
 		EXTERNAL_DRAG_EXITED,
-		EXTERNAL_DROP,         // dropped at where: message, replyTo, offset
-		WINDOW_STACKED         // the device's order of windows: stacking
+		EXTERNAL_DROP, // dropped at where: message, replyTo, offset
+		WINDOW_STACKED // the device's order of windows: stacking
 	};
 
 	Kind kind;
@@ -83,7 +83,7 @@ struct DisplayInputEvent {
 	BRect frame;
 	uint32 buttons = 0;
 	uint32 modifiers = 0;
-	bigtime_t when = 0;       // 0: the screen takes system_time()
+	bigtime_t when = 0; // 0: the screen takes system_time()
 	// KEY_DOWN / KEY_UP: the UTF-8 bytes the key produces (B_ESCAPE,
 	// B_ENTER, characters) and its raw key code.
 	std::string bytes;
@@ -133,7 +133,8 @@ public:
 	// device pixels, and the backend converts at its own boundary.
 	virtual int32 Scale() const { return 1; }
 
-	virtual void WindowCreated(int32 id, const DisplayWindowSettings& settings) = 0;
+	virtual void WindowCreated(int32 id, const DisplayWindowSettings& settings)
+		= 0;
 	virtual void WindowDestroyed(int32 id) = 0;
 	virtual void WindowMoved(int32 id, BPoint leftTop) = 0;
 	virtual void WindowResized(int32 id, float width, float height) = 0;
@@ -146,7 +147,8 @@ public:
 	// integers) of the window's pixels are ready to show; the buffer is the
 	// window's frame times Scale(). Called on the window's thread.
 	virtual void Present(int32 id, const BRect* rects, int32 count,
-		const PixelBuffer& pixels) = 0;
+		const PixelBuffer& pixels)
+		= 0;
 
 	// A drag began with the button held: frame is its rectangle on the
 	// screen, offset the pointer in it, picture its pixels (0xAARRGGBB, the
@@ -154,7 +156,9 @@ public:
 	// the pointer until the button is released. Called on the screen's
 	// thread.
 	virtual void DragStarted(BRect frame, BPoint offset,
-		const std::vector<uint32>& picture) {}
+		const std::vector<uint32>& picture)
+	{
+	}
 
 	// A drag that the screen holds left every window of this process while
 	// the button is held: the backend may carry it to another program. true
@@ -162,14 +166,18 @@ public:
 	// outcome comes back as input or as replies to the message. offset is
 	// where the pointer is within the drag's rectangle.
 	virtual bool DragLeftWindows(const BMessage& message, BPoint where,
-		BPoint offset) { return false; }
+		BPoint offset)
+	{
+		return false;
+	}
 };
 
 typedef DisplayBackend* (*display_backend_factory)();
 
 // Makes a backend known by name ("headless", "x11"). Call it from a static
 // initialiser; the screen picks one when it is first needed.
-void register_display_backend(const char* name, display_backend_factory factory);
+void register_display_backend(const char* name,
+	display_backend_factory factory);
 
 // A new backend of the one registered under name; NULL when none is.
 DisplayBackend* create_display_backend(const std::string& name);

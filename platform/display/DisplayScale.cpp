@@ -11,20 +11,23 @@ namespace BPrivate {
 namespace {
 
 // Rounds towards minus infinity, unlike integer division.
-int32 floor_div(int32 value, int32 factor)
+int32
+floor_div(int32 value, int32 factor)
 {
 	int32 quotient = value / factor;
 	return (value % factor != 0 && value < 0) ? quotient - 1 : quotient;
 }
 
-int32 whole(float value)
+int32
+whole(float value)
 {
 	return (int32)std::floor(value + 0.5f);
 }
 
 } // namespace
 
-int32 display_scale_setting()
+int32
+display_scale_setting()
 {
 	const char* value = getenv("TUCKBOX_SCALE");
 	if (value == NULL || value[0] < '1' || value[0] > '0' + kMaxDisplayScale
@@ -33,7 +36,8 @@ int32 display_scale_setting()
 	return value[0] - '0';
 }
 
-int32 display_scale_for_dpi(double dpi)
+int32
+display_scale_for_dpi(double dpi)
 {
 	if (!(dpi > 0))
 		return 1;
@@ -43,7 +47,8 @@ int32 display_scale_for_dpi(double dpi)
 	return scale > kMaxDisplayScale ? kMaxDisplayScale : scale;
 }
 
-double xft_dpi_from_resources(const char* resources, size_t length)
+double
+xft_dpi_from_resources(const char* resources, size_t length)
 {
 	if (resources == NULL)
 		return 0;
@@ -74,7 +79,8 @@ double xft_dpi_from_resources(const char* resources, size_t length)
 	return 0;
 }
 
-BRect DisplayScale::FrameToDevice(BRect frame) const
+BRect
+DisplayScale::FrameToDevice(BRect frame) const
 {
 	int32 left = whole(frame.left) * fFactor;
 	int32 top = whole(frame.top) * fFactor;
@@ -83,24 +89,27 @@ BRect DisplayScale::FrameToDevice(BRect frame) const
 	return BRect(left, top, right, bottom);
 }
 
-BRect DisplayScale::FrameFromDevice(BRect frame) const
+BRect
+DisplayScale::FrameFromDevice(BRect frame) const
 {
 	int32 left = floor_div(whole(frame.left), fFactor);
 	int32 top = floor_div(whole(frame.top), fFactor);
 	// Whole units only: a last part-unit of device pixels stays unused.
-	int32 width = std::max<int32>(1, (whole(frame.right) - whole(frame.left) + 1)
-		/ fFactor);
-	int32 height = std::max<int32>(1, (whole(frame.bottom) - whole(frame.top) + 1)
-		/ fFactor);
+	int32 width = std::max<int32>(1,
+		(whole(frame.right) - whole(frame.left) + 1) / fFactor);
+	int32 height = std::max<int32>(1,
+		(whole(frame.bottom) - whole(frame.top) + 1) / fFactor);
 	return BRect(left, top, left + width - 1, top + height - 1);
 }
 
-BPoint DisplayScale::PointToDevice(BPoint point) const
+BPoint
+DisplayScale::PointToDevice(BPoint point) const
 {
 	return BPoint(whole(point.x) * fFactor, whole(point.y) * fFactor);
 }
 
-BPoint DisplayScale::PointFromDevice(BPoint point, BRect deviceFrame) const
+BPoint
+DisplayScale::PointFromDevice(BPoint point, BRect deviceFrame) const
 {
 	BRect frame = FrameFromDevice(deviceFrame);
 	int32 left = whole(deviceFrame.left);
@@ -109,7 +118,8 @@ BPoint DisplayScale::PointFromDevice(BPoint point, BRect deviceFrame) const
 		frame.top + floor_div(whole(point.y) - top, fFactor));
 }
 
-BPoint DisplayScale::PointFromDevice(BPoint point) const
+BPoint
+DisplayScale::PointFromDevice(BPoint point) const
 {
 	return BPoint(floor_div(whole(point.x), fFactor),
 		floor_div(whole(point.y), fFactor));

@@ -13,7 +13,9 @@
 
 namespace BPrivate {
 
-enum { kMaxDisplayScale = 4 };
+enum {
+	kMaxDisplayScale = 4
+};
 
 // TUCKBOX_SCALE, a whole number from 1 to kMaxDisplayScale, overrides what
 // the display says; 0 when it is unset or not such a number.
@@ -32,8 +34,10 @@ double xft_dpi_from_resources(const char* resources, size_t length);
 // that converting a point inside a window uses the window's own grid.
 class DisplayScale {
 public:
-	explicit DisplayScale(int32 factor = 1)
-		: fFactor(factor >= 1 ? factor : 1) {}
+	explicit DisplayScale(int32 factor = 1) :
+		fFactor(factor >= 1 ? factor : 1)
+	{
+	}
 
 	int32 Factor() const { return fFactor; }
 

@@ -35,53 +35,46 @@ enum button_spacing {
 // one); either way the alert deletes itself.
 class BAlert : public BWindow {
 public:
-								BAlert(const char* title, const char* text,
-									const char* button0, const char* button1 = NULL,
-									const char* button2 = NULL,
-									button_width width = B_WIDTH_AS_USUAL,
-									alert_type type = B_INFO_ALERT);
-								BAlert(const char* title, const char* text,
-									const char* button0, const char* button1,
-									const char* button2, button_width width,
-									button_spacing spacing,
-									alert_type type = B_INFO_ALERT);
-	virtual						~BAlert();
+	BAlert(const char* title, const char* text, const char* button0,
+		const char* button1 = NULL, const char* button2 = NULL,
+		button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
+	BAlert(const char* title, const char* text, const char* button0,
+		const char* button1, const char* button2, button_width width,
+		button_spacing spacing, alert_type type = B_INFO_ALERT);
+	virtual ~BAlert();
 
-			void				SetShortcut(int32 index, char key);
-			char				Shortcut(int32 index) const;
+	void SetShortcut(int32 index, char key);
+	char Shortcut(int32 index) const;
 
 	// Blocks the calling thread until a button is pressed (a window thread
 	// that calls it stops handling its own messages meanwhile, so that
 	// nothing reaches it before the user has answered).
-			int32				Go();
+	int32 Go();
 	// Returns at once; the invoker's message, with the index in "which", is
 	// sent when a button is pressed. A NULL invoker just shows the alert.
-			status_t			Go(BInvoker* invoker);
+	status_t Go(BInvoker* invoker);
 
-	virtual	void				MessageReceived(BMessage* message);
-	virtual	void				DispatchMessage(BMessage* message,
-									BHandler* handler);
-	virtual	bool				QuitRequested();
+	virtual void MessageReceived(BMessage* message);
+	virtual void DispatchMessage(BMessage* message, BHandler* handler);
+	virtual bool QuitRequested();
 
-			BButton*			ButtonAt(int32 index) const;
-			const char*			Text() const;
-			alert_type			Type() const;
+	BButton* ButtonAt(int32 index) const;
+	const char* Text() const;
+	alert_type Type() const;
 
 	struct Wait;
-private:
-			void				_Init(const char* text, const char* button0,
-									const char* button1, const char* button2,
-									button_width width, button_spacing spacing,
-									alert_type type);
-			void				_AddButtons(BView* parent,
-									const char* const labels[],
-									const float widths[], BRect row,
-									button_spacing spacing);
-			void				_Press(int32 index);
-			bool				_HandleKey(BMessage* message);
 
-			struct Data;
-			std::unique_ptr<Data> fData;
+private:
+	void _Init(const char* text, const char* button0, const char* button1,
+		const char* button2, button_width width, button_spacing spacing,
+		alert_type type);
+	void _AddButtons(BView* parent, const char* const labels[],
+		const float widths[], BRect row, button_spacing spacing);
+	void _Press(int32 index);
+	bool _HandleKey(BMessage* message);
+
+	struct Data;
+	std::unique_ptr<Data> fData;
 };
 
 #endif

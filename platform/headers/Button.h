@@ -8,29 +8,28 @@
 // drawn with a heavier frame; the window's Enter presses it.
 class BButton : public BControl {
 public:
-								BButton(BRect frame, const char* name,
-									const char* label, BMessage* message,
-									uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-									uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
-	virtual						~BButton();
+	BButton(BRect frame, const char* name, const char* label, BMessage* message,
+		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	virtual ~BButton();
 
-	virtual	void				Draw(BRect updateRect);
-	virtual	void				MouseDown(BPoint where);
-	virtual	void				MouseMoved(BPoint where, uint32 transit,
-									const BMessage* dragMessage);
-	virtual	void				MouseUp(BPoint where);
-	virtual	void				KeyDown(const char* bytes, int32 numBytes);
+	virtual void Draw(BRect updateRect);
+	virtual void MouseDown(BPoint where);
+	virtual void MouseMoved(BPoint where, uint32 transit,
+		const BMessage* dragMessage);
+	virtual void MouseUp(BPoint where);
+	virtual void KeyDown(const char* bytes, int32 numBytes);
 
-	virtual	void				MakeDefault(bool isDefault);
-			bool				IsDefault() const;
+	virtual void MakeDefault(bool isDefault);
+	bool IsDefault() const;
 
-	virtual	void				GetPreferredSize(float* width, float* height);
-	virtual	void				ResizeToPreferred();
+	virtual void GetPreferredSize(float* width, float* height);
+	virtual void ResizeToPreferred();
 
 private:
-			bool				fDefault;
-			bool				fPressed;
-			bool				fTracking;
+	bool fDefault;
+	bool fPressed;
+	bool fTracking;
 };
 
 #endif

@@ -16,25 +16,24 @@ enum {
 // pointer) and "be:value" to the message it sends.
 class BControl : public BView, public BInvoker {
 public:
-								BControl(BRect frame, const char* name,
-									const char* label, BMessage* message,
-									uint32 resizingMode, uint32 flags);
-	virtual						~BControl();
+	BControl(BRect frame, const char* name, const char* label,
+		BMessage* message, uint32 resizingMode, uint32 flags);
+	virtual ~BControl();
 
-	virtual	void				AttachedToWindow();
-	virtual	void				SetLabel(const char* label);
-			const char*			Label() const;
-	virtual	void				SetValue(int32 value);
-			int32				Value() const;
-	virtual	void				SetEnabled(bool enabled);
-			bool				IsEnabled() const;
-	virtual	status_t			Invoke(BMessage* message = NULL);
+	virtual void AttachedToWindow();
+	virtual void SetLabel(const char* label);
+	const char* Label() const;
+	virtual void SetValue(int32 value);
+	int32 Value() const;
+	virtual void SetEnabled(bool enabled);
+	bool IsEnabled() const;
+	virtual status_t Invoke(BMessage* message = NULL);
 
 private:
-			std::string			fLabel;
-			bool				fHasLabel;
-			int32				fValue;
-			bool				fEnabled;
+	std::string fLabel;
+	bool fHasLabel;
+	int32 fValue;
+	bool fEnabled;
 };
 
 #endif

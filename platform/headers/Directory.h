@@ -31,7 +31,8 @@ public:
 
 	status_t GetEntry(BEntry* entry) const;
 
-	status_t FindEntry(const char* path, BEntry* entry, bool traverse = false) const;
+	status_t FindEntry(const char* path, BEntry* entry,
+		bool traverse = false) const;
 	// path relative to this folder, or absolute; true when the entry lies
 	// in this folder or below it and is of a kind in nodeFlags.
 	bool Contains(const char* path, int32 nodeFlags = B_ANY_NODE) const;

@@ -25,7 +25,8 @@ public:
 	virtual void Draw(BRect updateRect);
 	virtual void MouseDown(BPoint where);
 	virtual void MouseUp(BPoint where);
-	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
+	virtual void MouseMoved(BPoint where, uint32 transit,
+		const BMessage* dragMessage);
 	virtual void MessageReceived(BMessage* message);
 
 	// The user setting that shows or hides every dragger (default shown).

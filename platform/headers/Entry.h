@@ -58,7 +58,8 @@ public:
 	virtual status_t GetStat(struct stat* st) const;
 
 	// traverse: a symbolic link at the end is followed to what it names.
-	status_t SetTo(const BDirectory* dir, const char* path, bool traverse = false);
+	status_t SetTo(const BDirectory* dir, const char* path,
+		bool traverse = false);
 	status_t SetTo(const entry_ref* ref, bool traverse = false);
 	status_t SetTo(const char* path, bool traverse = false);
 	void Unset();
@@ -76,7 +77,8 @@ public:
 	status_t Rename(const char* path, bool clobber = false);
 	// Moves the entry into dir, as path (relative to dir) or under its own
 	// name. Never across devices (B_CROSS_DEVICE_LINK).
-	status_t MoveTo(BDirectory* dir, const char* path = NULL, bool clobber = false);
+	status_t MoveTo(BDirectory* dir, const char* path = NULL,
+		bool clobber = false);
 	status_t Remove();
 
 	bool operator==(const BEntry& item) const;

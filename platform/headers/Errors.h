@@ -97,7 +97,9 @@ enum {
 
 #define B_TO_POSIX_ERROR(error) \
 	(((error) >= B_POSIX_ERROR_BASE && (error) < B_POSIX_ERROR_BASE + 0x1000) \
-		? (error) - B_POSIX_ERROR_BASE : EINVAL)
-#define B_FROM_POSIX_ERROR(error) ((error) == 0 ? B_OK : B_POSIX_ERROR_BASE + (error))
+			? (error)-B_POSIX_ERROR_BASE \
+			: EINVAL)
+#define B_FROM_POSIX_ERROR(error) \
+	((error) == 0 ? B_OK : B_POSIX_ERROR_BASE + (error))
 
 #endif

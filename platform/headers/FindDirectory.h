@@ -25,8 +25,8 @@ typedef enum {
 
 // The folder's path, made (with its parents) when createIt is set.
 // volume must be NULL: this system has one tree.
-status_t find_directory(directory_which which, BPath* path, bool createIt = false,
-	BVolume* volume = NULL);
+status_t find_directory(directory_which which, BPath* path,
+	bool createIt = false, BVolume* volume = NULL);
 status_t find_directory(directory_which which, dev_t volume, bool createIt,
 	char* pathString, int32 length);
 

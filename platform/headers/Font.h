@@ -19,7 +19,10 @@ enum {
 	B_REGULAR_FACE = 0x0040,
 };
 
-enum font_direction { B_FONT_LEFT_TO_RIGHT = 0, B_FONT_RIGHT_TO_LEFT = 1 };
+enum font_direction {
+	B_FONT_LEFT_TO_RIGHT = 0,
+	B_FONT_RIGHT_TO_LEFT = 1
+};
 
 // Which properties BView::SetFont takes from a font.
 enum {
@@ -56,45 +59,43 @@ struct font_height {
 // attached to a window.
 class BFont {
 public:
-								// A copy of *be_plain_font.
-								BFont();
-								BFont(const BFont& font);
-								BFont(const BFont* font);
-			BFont&				operator=(const BFont& font);
+	// A copy of *be_plain_font.
+	BFont();
+	BFont(const BFont& font);
+	BFont(const BFont* font);
+	BFont& operator=(const BFont& font);
 
-			// B_OK when the system has that family (and style, when not
-			// NULL); otherwise B_NAME_NOT_FOUND and the font is unchanged.
-			status_t			SetFamilyAndStyle(const font_family family,
-									const font_style style);
-			void				GetFamilyAndStyle(font_family* family,
-									font_style* style) const;
-			// Sizes are clamped to 1..1000 pixels.
-			void				SetSize(float size);
-			float				Size() const { return fSize; }
-			void				SetFace(uint16 face);
-			uint16				Face() const { return fFace; }
-			void				SetFlags(uint32 flags) { fFlags = flags; }
-			uint32				Flags() const { return fFlags; }
+	// B_OK when the system has that family (and style, when not
+	// NULL); otherwise B_NAME_NOT_FOUND and the font is unchanged.
+	status_t SetFamilyAndStyle(const font_family family,
+		const font_style style);
+	void GetFamilyAndStyle(font_family* family, font_style* style) const;
+	// Sizes are clamped to 1..1000 pixels.
+	void SetSize(float size);
+	float Size() const { return fSize; }
+	void SetFace(uint16 face);
+	uint16 Face() const { return fFace; }
+	void SetFlags(uint32 flags) { fFlags = flags; }
+	uint32 Flags() const { return fFlags; }
 
-			// UTF-8 text; length in bytes, stopping early at a NUL. A NULL
-			// text is 0 wide.
-			float				StringWidth(const char* string) const;
-			float				StringWidth(const char* string, int32 length) const;
-			void				GetHeight(font_height* height) const;
+	// UTF-8 text; length in bytes, stopping early at a NUL. A NULL
+	// text is 0 wide.
+	float StringWidth(const char* string) const;
+	float StringWidth(const char* string, int32 length) const;
+	void GetHeight(font_height* height) const;
 
-			bool				operator==(const BFont& font) const;
-			bool				operator!=(const BFont& font) const
-									{ return !(*this == font); }
-			void				PrintToStream() const;
+	bool operator==(const BFont& font) const;
+	bool operator!=(const BFont& font) const { return !(*this == font); }
+	void PrintToStream() const;
 
-			// The platform's face number (inside the platform only).
-			int32				FaceID() const { return fFaceID; }
+	// The platform's face number (inside the platform only).
+	int32 FaceID() const { return fFaceID; }
 
 private:
-			int32				fFaceID;
-			float				fSize;
-			uint16				fFace;
-			uint32				fFlags;
+	int32 fFaceID;
+	float fSize;
+	uint16 fFace;
+	uint32 fFlags;
 
 	friend class BFontPrivate;
 };

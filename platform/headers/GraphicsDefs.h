@@ -11,12 +11,15 @@ struct rgb_color {
 	uint8 alpha;
 
 	bool operator==(const rgb_color& other) const
-		{ return red == other.red && green == other.green
-			&& blue == other.blue && alpha == other.alpha; }
+	{
+		return red == other.red && green == other.green && blue == other.blue
+			&& alpha == other.alpha;
+	}
 	bool operator!=(const rgb_color& other) const { return !(*this == other); }
 };
 
-inline rgb_color make_color(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255)
+inline rgb_color
+make_color(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255)
 {
 	rgb_color color = {red, green, blue, alpha};
 	return color;
@@ -38,8 +41,8 @@ extern const rgb_color B_TRANSPARENT_32_BIT;
 
 enum color_space {
 	B_NO_COLOR_SPACE = 0x0000,
-	B_RGB32 = 0x0008,   // B, G, R, unused bytes in memory
-	B_RGBA32 = 0x2008,  // B, G, R, A bytes in memory
+	B_RGB32 = 0x0008, // B, G, R, unused bytes in memory
+	B_RGBA32 = 0x2008, // B, G, R, A bytes in memory
 	B_RGB24 = 0x0003,
 	B_RGB16 = 0x0005,
 	B_RGB15 = 0x0010,
@@ -65,7 +68,17 @@ enum drawing_mode {
 	B_OP_ALPHA,
 };
 
-enum join_mode { B_ROUND_JOIN = 0, B_MITER_JOIN, B_BEVEL_JOIN, B_BUTT_JOIN, B_SQUARE_JOIN };
-enum cap_mode { B_ROUND_CAP = B_ROUND_JOIN, B_BUTT_CAP = B_BUTT_JOIN, B_SQUARE_CAP = B_SQUARE_JOIN };
+enum join_mode {
+	B_ROUND_JOIN = 0,
+	B_MITER_JOIN,
+	B_BEVEL_JOIN,
+	B_BUTT_JOIN,
+	B_SQUARE_JOIN
+};
+enum cap_mode {
+	B_ROUND_CAP = B_ROUND_JOIN,
+	B_BUTT_CAP = B_BUTT_JOIN,
+	B_SQUARE_CAP = B_SQUARE_JOIN
+};
 
 #endif

@@ -55,9 +55,16 @@ enum alignment {
 	B_ALIGN_USE_FULL_WIDTH = -2L
 };
 
-enum orientation { B_HORIZONTAL, B_VERTICAL };
+enum orientation {
+	B_HORIZONTAL,
+	B_VERTICAL
+};
 
-enum border_style { B_PLAIN_BORDER, B_FANCY_BORDER, B_NO_BORDER };
+enum border_style {
+	B_PLAIN_BORDER,
+	B_FANCY_BORDER,
+	B_NO_BORDER
+};
 
 // The workspace a window opens on.
 #define B_CURRENT_WORKSPACE 0

@@ -12,7 +12,9 @@ class BMessenger;
 
 #define B_LOOPER_PORT_DEFAULT_CAPACITY 200
 
-namespace BPrivate { class LooperPrivate; }
+namespace BPrivate {
+class LooperPrivate;
+}
 
 // A thread with a message queue. The constructor returns with the looper
 // locked by the calling thread; Run starts the thread and unlocks it.

@@ -16,7 +16,9 @@ class BHandler;
 struct entry_ref;
 struct node_ref;
 
-namespace BPrivate { class MessagePrivate; }
+namespace BPrivate {
+class MessagePrivate;
+}
 
 // A what code and named, typed fields; each field holds one or more values
 // of its one type. Flatten and Unflatten use the platform's own format
@@ -112,7 +114,8 @@ public:
 	status_t FindPoint(const char* name, BPoint* point) const;
 	status_t FindPoint(const char* name, int32 index, BPoint* point) const;
 	status_t FindString(const char* name, const char** string) const;
-	status_t FindString(const char* name, int32 index, const char** string) const;
+	status_t FindString(const char* name, int32 index,
+		const char** string) const;
 	status_t FindString(const char* name, BString* string) const;
 	status_t FindString(const char* name, int32 index, BString* string) const;
 	status_t FindInt8(const char* name, int8* value) const;
@@ -149,7 +152,8 @@ public:
 	status_t FindNodeRef(const char* name, node_ref* ref) const;
 	status_t FindNodeRef(const char* name, int32 index, node_ref* ref) const;
 	status_t FindMessage(const char* name, BMessage* message) const;
-	status_t FindMessage(const char* name, int32 index, BMessage* message) const;
+	status_t FindMessage(const char* name, int32 index,
+		BMessage* message) const;
 	status_t FindData(const char* name, type_code type, const void** data,
 		ssize_t* numBytes) const;
 	status_t FindData(const char* name, type_code type, int32 index,
@@ -163,7 +167,8 @@ public:
 	status_t ReplaceString(const char* name, const char* string);
 	status_t ReplaceString(const char* name, int32 index, const char* string);
 	status_t ReplaceString(const char* name, const BString& string);
-	status_t ReplaceString(const char* name, int32 index, const BString& string);
+	status_t ReplaceString(const char* name, int32 index,
+		const BString& string);
 	status_t ReplaceInt8(const char* name, int8 value);
 	status_t ReplaceInt8(const char* name, int32 index, int8 value);
 	status_t ReplaceUInt8(const char* name, uint8 value);
@@ -217,7 +222,8 @@ public:
 	bool HasMessage(const char* name, int32 index = 0) const;
 
 	// Conveniences that return a default when the value is absent.
-	const char* GetString(const char* name, const char* defaultValue = NULL) const;
+	const char* GetString(const char* name,
+		const char* defaultValue = NULL) const;
 	const char* GetString(const char* name, int32 index,
 		const char* defaultValue) const;
 	int32 GetInt32(const char* name, int32 defaultValue) const;

@@ -16,8 +16,14 @@ class BMessage;
 // B_PREFERRED_TOKEN stands for the looper's preferred handler.
 class BMessenger {
 public:
-	BMessenger() : fTeam(-1), fPort(-1), fHandlerToken(B_NULL_TOKEN) {}
-	BMessenger(const char* signature, team_id team = -1, status_t* result = NULL);
+	BMessenger() :
+		fTeam(-1),
+		fPort(-1),
+		fHandlerToken(B_NULL_TOKEN)
+	{
+	}
+	BMessenger(const char* signature, team_id team = -1,
+		status_t* result = NULL);
 	BMessenger(const BHandler* handler, const BLooper* looper = NULL,
 		status_t* result = NULL);
 	BMessenger(const BMessenger& other) = default;
@@ -25,8 +31,10 @@ public:
 
 	BMessenger& operator=(const BMessenger& other) = default;
 	bool operator==(const BMessenger& other) const
-		{ return fTeam == other.fTeam && fPort == other.fPort
-			&& fHandlerToken == other.fHandlerToken; }
+	{
+		return fTeam == other.fTeam && fPort == other.fPort
+			&& fHandlerToken == other.fHandlerToken;
+	}
 	bool operator!=(const BMessenger& other) const { return !(*this == other); }
 	bool operator<(const BMessenger& other) const;
 
@@ -65,7 +73,11 @@ public:
 
 	// The raw address; for the platform's own transport and flattening.
 	void SetTo(team_id team, port_id port, int32 handlerToken)
-		{ fTeam = team; fPort = port; fHandlerToken = handlerToken; }
+	{
+		fTeam = team;
+		fPort = port;
+		fHandlerToken = handlerToken;
+	}
 	port_id Port() const { return fPort; }
 	int32 HandlerToken() const { return fHandlerToken; }
 

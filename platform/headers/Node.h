@@ -91,8 +91,7 @@ protected:
 	// they were then, its identity, its leaf name (NULL when unknown).
 	bool _IsReadable() const { return fReadable; }
 	mode_t _Mode() const { return fMode; }
-	const char* _Leaf() const
-		{ return fLeaf.empty() ? NULL : fLeaf.c_str(); }
+	const char* _Leaf() const { return fLeaf.empty() ? NULL : fLeaf.c_str(); }
 	// Leaves the node unset with status as its InitCheck.
 	status_t _Fail(status_t status);
 	// Whether SetTo follows a symbolic link at the end of what it is given.

@@ -34,7 +34,8 @@ public:
 	status_t GetIcon(BBitmap* icon, icon_size which = B_LARGE_ICON) const;
 	status_t SetIcon(const BBitmap* icon, icon_size which = B_LARGE_ICON);
 	// The node's own icon, else its type's.
-	status_t GetTrackerIcon(BBitmap* icon, icon_size which = B_LARGE_ICON) const;
+	status_t GetTrackerIcon(BBitmap* icon,
+		icon_size which = B_LARGE_ICON) const;
 
 	status_t GetPreferredApp(char* signature, app_verb verb = B_OPEN) const;
 	status_t SetPreferredApp(const char* signature, app_verb verb = B_OPEN);

@@ -28,8 +28,10 @@ public:
 
 	status_t SetTo(const entry_ref* ref);
 	status_t SetTo(const BEntry* entry);
-	status_t SetTo(const char* path, const char* leaf = NULL, bool normalize = false);
-	status_t SetTo(const BDirectory* dir, const char* leaf = NULL, bool normalize = false);
+	status_t SetTo(const char* path, const char* leaf = NULL,
+		bool normalize = false);
+	status_t SetTo(const BDirectory* dir, const char* leaf = NULL,
+		bool normalize = false);
 	void Unset();
 
 	// Adds a relative path at the end; normalised only when asked or needed.

@@ -22,33 +22,31 @@
 //   otherwise it must outlive its use.
 class BPopUpMenu : public BMenu {
 public:
-								BPopUpMenu(const char* name, bool radioMode = true,
-									bool labelFromMarked = true,
-									menu_layout layout = B_ITEMS_IN_COLUMN);
-	virtual						~BPopUpMenu();
+	BPopUpMenu(const char* name, bool radioMode = true,
+		bool labelFromMarked = true, menu_layout layout = B_ITEMS_IN_COLUMN);
+	virtual ~BPopUpMenu();
 
-			BMenuItem*			Go(BPoint where, bool deliversMessage = false,
-									bool openAnyway = false, bool async = false);
-			BMenuItem*			Go(BPoint where, bool deliversMessage,
-									bool openAnyway, BRect clickToOpen,
-									bool async = false);
+	BMenuItem* Go(BPoint where, bool deliversMessage = false,
+		bool openAnyway = false, bool async = false);
+	BMenuItem* Go(BPoint where, bool deliversMessage, bool openAnyway,
+		BRect clickToOpen, bool async = false);
 
-			void				SetAsyncAutoDestruct(bool on);
-			bool				AsyncAutoDestruct() const;
+	void SetAsyncAutoDestruct(bool on);
+	bool AsyncAutoDestruct() const;
 
-	virtual	void				AttachedToWindow();
-	virtual	void				WindowActivated(bool active);
+	virtual void AttachedToWindow();
+	virtual void WindowActivated(bool active);
 
 	struct State;
+
 protected:
-	virtual	void				_Chosen(BMenuItem* item);
+	virtual void _Chosen(BMenuItem* item);
 
 private:
-			BRect				_PlaceOnScreen(BPoint where, float width,
-									float height);
+	BRect _PlaceOnScreen(BPoint where, float width, float height);
 
-			std::shared_ptr<State> fState;
-			bool				fAutoDestruct;
+	std::shared_ptr<State> fState;
+	bool fAutoDestruct;
 };
 
 #endif

@@ -16,23 +16,58 @@ public:
 	float right;
 	float bottom;
 
-	constexpr BRect() : left(0), top(0), right(-1), bottom(-1) {}
-	constexpr BRect(float l, float t, float r, float b)
-		: left(l), top(t), right(r), bottom(b) {}
-	constexpr BRect(BPoint leftTop, BPoint rightBottom)
-		: left(leftTop.x), top(leftTop.y), right(rightBottom.x), bottom(rightBottom.y) {}
-	constexpr BRect(float side) : left(0), top(0), right(side), bottom(side) {}
+	constexpr BRect() :
+		left(0),
+		top(0),
+		right(-1),
+		bottom(-1)
+	{
+	}
+	constexpr BRect(float l, float t, float r, float b) :
+		left(l),
+		top(t),
+		right(r),
+		bottom(b)
+	{
+	}
+	constexpr BRect(BPoint leftTop, BPoint rightBottom) :
+		left(leftTop.x),
+		top(leftTop.y),
+		right(rightBottom.x),
+		bottom(rightBottom.y)
+	{
+	}
+	constexpr BRect(float side) :
+		left(0),
+		top(0),
+		right(side),
+		bottom(side)
+	{
+	}
 
 	void Set(float l, float t, float r, float b)
-		{ left = l; top = t; right = r; bottom = b; }
+	{
+		left = l;
+		top = t;
+		right = r;
+		bottom = b;
+	}
 	void PrintToStream() const;
 
 	BPoint LeftTop() const { return BPoint(left, top); }
 	BPoint RightBottom() const { return BPoint(right, bottom); }
 	BPoint LeftBottom() const { return BPoint(left, bottom); }
 	BPoint RightTop() const { return BPoint(right, top); }
-	void SetLeftTop(BPoint p) { left = p.x; top = p.y; }
-	void SetRightBottom(BPoint p) { right = p.x; bottom = p.y; }
+	void SetLeftTop(BPoint p)
+	{
+		left = p.x;
+		top = p.y;
+	}
+	void SetRightBottom(BPoint p)
+	{
+		right = p.x;
+		bottom = p.y;
+	}
 
 	void InsetBy(BPoint delta);
 	void InsetBy(float dx, float dy);
@@ -40,11 +75,34 @@ public:
 	void OffsetBy(float dx, float dy);
 	void OffsetTo(BPoint where);
 	void OffsetTo(float x, float y);
-	BRect& InsetBySelf(float dx, float dy) { InsetBy(dx, dy); return *this; }
-	BRect InsetByCopy(float dx, float dy) const { BRect r(*this); r.InsetBy(dx, dy); return r; }
-	BRect& OffsetBySelf(float dx, float dy) { OffsetBy(dx, dy); return *this; }
-	BRect OffsetByCopy(float dx, float dy) const { BRect r(*this); r.OffsetBy(dx, dy); return r; }
-	BRect OffsetToCopy(float x, float y) const { BRect r(*this); r.OffsetTo(x, y); return r; }
+	BRect& InsetBySelf(float dx, float dy)
+	{
+		InsetBy(dx, dy);
+		return *this;
+	}
+	BRect InsetByCopy(float dx, float dy) const
+	{
+		BRect r(*this);
+		r.InsetBy(dx, dy);
+		return r;
+	}
+	BRect& OffsetBySelf(float dx, float dy)
+	{
+		OffsetBy(dx, dy);
+		return *this;
+	}
+	BRect OffsetByCopy(float dx, float dy) const
+	{
+		BRect r(*this);
+		r.OffsetBy(dx, dy);
+		return r;
+	}
+	BRect OffsetToCopy(float x, float y) const
+	{
+		BRect r(*this);
+		r.OffsetTo(x, y);
+		return r;
+	}
 
 	bool operator==(BRect other) const;
 	bool operator!=(BRect other) const { return !(*this == other); }

@@ -13,7 +13,9 @@ class BBitmap;
 class BMessage;
 class BWindow;
 
-namespace BPrivate { class ViewPrivate; }
+namespace BPrivate {
+class ViewPrivate;
+}
 
 // Resizing modes: how a view follows its parent's resizing. Each side of the
 // view is bound to one side (or the centre) of its parent; the four nibbles
@@ -28,7 +30,8 @@ enum {
 	_VIEW_CENTER_ = 5
 };
 
-inline constexpr uint32 _rule(uint32 left, uint32 top, uint32 right, uint32 bottom)
+inline constexpr uint32
+_rule(uint32 left, uint32 top, uint32 right, uint32 bottom)
 {
 	return (left << 12) | (top << 8) | (right << 4) | bottom;
 }
@@ -216,7 +219,8 @@ public:
 	void FillRect(BRect rect, ::pattern p = B_SOLID_HIGH);
 	void StrokeRect(BRect rect, ::pattern p = B_SOLID_HIGH);
 	void StrokeLine(BPoint toPoint, ::pattern p = B_SOLID_HIGH);
-	void StrokeLine(BPoint fromPoint, BPoint toPoint, ::pattern p = B_SOLID_HIGH);
+	void StrokeLine(BPoint fromPoint, BPoint toPoint,
+		::pattern p = B_SOLID_HIGH);
 	// The text's baseline starts at the point (or at the pen); the pen ends
 	// after the text.
 	void DrawString(const char* string, BPoint point,
@@ -243,7 +247,8 @@ public:
 
 	// Drags a copy of message from the current press; replies of the drop
 	// target go to replyTo (this view when NULL).
-	void DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo = NULL);
+	void DragMessage(BMessage* message, BRect dragRect,
+		BHandler* replyTo = NULL);
 	void DragMessage(BMessage* message, BBitmap* bitmap, BPoint offset,
 		BHandler* replyTo = NULL);
 	void DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMode,

@@ -9,7 +9,9 @@
 
 class BView;
 
-namespace BPrivate { class WindowPrivate; }
+namespace BPrivate {
+class WindowPrivate;
+}
 
 enum window_type {
 	B_UNTYPED_WINDOW = 0,
@@ -150,8 +152,8 @@ public:
 private:
 	friend class BPrivate::WindowPrivate;
 
-	void _Init(BRect frame, const char* title, window_type type,
-		uint32 flags, uint32 workspace);
+	void _Init(BRect frame, const char* title, window_type type, uint32 flags,
+		uint32 workspace);
 	void _Dispatch(BMessage* message, BHandler* handler);
 	void _DrawIfDue();
 	void _Exposed();

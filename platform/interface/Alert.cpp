@@ -48,7 +48,8 @@ wrap_text(const char* text, float width, const BFont& font)
 	const char* paragraph = text;
 	while (true) {
 		const char* end = strchr(paragraph, '\n');
-		std::string rest(paragraph, end != NULL ? end - paragraph : strlen(paragraph));
+		std::string rest(paragraph,
+			end != NULL ? end - paragraph : strlen(paragraph));
 		do {
 			if (font.StringWidth(rest.c_str()) <= width) {
 				lines.push_back(rest);
@@ -59,7 +60,8 @@ wrap_text(const char* text, float width, const BFont& font)
 			size_t lastSpace = std::string::npos;
 			for (size_t i = 0; i < rest.size();) {
 				int32 bytes;
-				FontEngine::DecodeUTF8(rest.c_str() + i, rest.size() - i, &bytes);
+				FontEngine::DecodeUTF8(rest.c_str() + i, rest.size() - i,
+					&bytes);
 				if (font.StringWidth(rest.c_str(), i + bytes) > width)
 					break;
 				if (rest[i] == ' ')
@@ -68,7 +70,8 @@ wrap_text(const char* text, float width, const BFont& font)
 				fits = i;
 			}
 			size_t cut = lastSpace != std::string::npos && lastSpace > 0
-				? lastSpace : std::max<size_t>(fits, 1);
+				? lastSpace
+				: std::max<size_t>(fits, 1);
 			// Never split a character, even when not one fits.
 			while (cut < rest.size() && ((uint8)rest[cut] & 0xc0) == 0x80)
 				cut++;
@@ -110,7 +113,8 @@ button_widths(const char* const labels[], int32 count, button_width width,
 	for (int32 i = 0; i < count; i++) {
 		float labelWidth = font.StringWidth(labels[i]) + 20;
 		widths[i] = width == B_WIDTH_FROM_LABEL
-			? labelWidth : std::max(kMinimumButtonWidth, labelWidth);
+			? labelWidth
+			: std::max(kMinimumButtonWidth, labelWidth);
 		widest = std::max(widest, widths[i]);
 	}
 	if (width == B_WIDTH_FROM_WIDEST)
@@ -122,8 +126,7 @@ button_widths(const char* const labels[], int32 count, button_width width,
 class AlertView : public BView {
 public:
 	AlertView(BRect frame, alert_type type, std::vector<std::string> lines,
-			float textLeft)
-		:
+		float textLeft) :
 		BView(frame, "TextView", B_FOLLOW_ALL, B_WILL_DRAW),
 		fType(type),
 		fLines(std::move(lines)),
@@ -178,7 +181,8 @@ private:
 				sign = "i";
 				break;
 		}
-		BRect box(where.x, where.y, where.x + kIconSize - 1, where.y + kIconSize - 1);
+		BRect box(where.x, where.y, where.x + kIconSize - 1,
+			where.y + kIconSize - 1);
 		SetHighColor(color);
 		FillRect(box.InsetByCopy(2, 2));
 		SetHighColor(make_color(0, 0, 0));
@@ -189,7 +193,8 @@ private:
 		SetFont(&font);
 		font_height height;
 		font.GetHeight(&height);
-		float x = box.left + std::floor((kIconSize - font.StringWidth(sign)) / 2);
+		float x = box.left
+			+ std::floor((kIconSize - font.StringWidth(sign)) / 2);
 		float y = BPrivate::centred_baseline(box.top, kIconSize, height);
 		SetHighColor(make_color(255, 255, 255));
 		DrawString(sign, BPoint(x, y));
@@ -201,7 +206,7 @@ private:
 	float fTextLeft;
 };
 
-}	// namespace
+} // namespace
 
 
 struct BAlert::Wait {
@@ -226,8 +231,7 @@ struct BAlert::Data {
 
 BAlert::BAlert(const char* title, const char* text, const char* button0,
 	const char* button1, const char* button2, button_width width,
-	alert_type type)
-	:
+	alert_type type) :
 	BWindow(BRect(0, 0, kMinimumWidth - 1, 99), title, B_MODAL_WINDOW,
 		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_CLOSABLE
 			| B_ASYNCHRONOUS_CONTROLS),
@@ -239,8 +243,7 @@ BAlert::BAlert(const char* title, const char* text, const char* button0,
 
 BAlert::BAlert(const char* title, const char* text, const char* button0,
 	const char* button1, const char* button2, button_width width,
-	button_spacing spacing, alert_type type)
-	:
+	button_spacing spacing, alert_type type) :
 	BWindow(BRect(0, 0, kMinimumWidth - 1, 99), title, B_MODAL_WINDOW,
 		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_CLOSABLE
 			| B_ASYNCHRONOUS_CONTROLS),
@@ -284,7 +287,8 @@ BAlert::_Init(const char* text, const char* button0, const char* button1,
 	for (int32 i = 0; i < fData->count; i++)
 		buttonsWidth += buttonWidths[i] + (i > 0 ? kButtonSpacing : 0);
 	float windowWidth = std::max(kMinimumWidth,
-		textLeft + buttonsWidth + kMargin + (spacing == B_OFFSET_SPACING ? 20 : 0));
+		textLeft + buttonsWidth + kMargin
+			+ (spacing == B_OFFSET_SPACING ? 20 : 0));
 
 	std::vector<std::string> lines = wrap_text(fData->text.c_str(),
 		windowWidth - textLeft - kMargin, *font);
@@ -303,7 +307,8 @@ BAlert::_Init(const char* text, const char* button0, const char* button1,
 	AddChild(view);
 	_AddButtons(view, labels, buttonWidths,
 		BRect(textLeft, buttonTop, windowWidth - kMargin,
-			buttonTop + buttonHeight - 1), spacing);
+			buttonTop + buttonHeight - 1),
+		spacing);
 
 	fData->buttons[fData->count - 1]->MakeDefault(true);
 	// One button: Escape takes it too.
@@ -327,7 +332,8 @@ BAlert::_AddButtons(BView* parent, const char* const labels[],
 		BMessage* message = new BMessage(kButtonPressed);
 		message->AddInt32("which", i);
 		BButton* button = new BButton(BRect(left, row.top, left + widths[i] - 1,
-			row.bottom), "_b", labels[i], message);
+										  row.bottom),
+			"_b", labels[i], message);
 		parent->AddChild(button);
 		button->SetTarget(this);
 		fData->buttons[i] = button;
@@ -420,8 +426,10 @@ BAlert::_HandleKey(BMessage* message)
 
 	for (int32 i = 0; i < fData->count; i++) {
 		char shortcut = fData->shortcuts[i];
-		if (shortcut != 0 && (shortcut == key
-				|| (isalpha((uint8)key) && tolower((uint8)shortcut) == tolower((uint8)key)))) {
+		if (shortcut != 0
+			&& (shortcut == key
+				|| (isalpha((uint8)key)
+					&& tolower((uint8)shortcut) == tolower((uint8)key)))) {
 			_Press(i);
 			return true;
 		}
@@ -485,4 +493,3 @@ BAlert::Type() const
 {
 	return fData->type;
 }
-

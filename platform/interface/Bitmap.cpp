@@ -90,7 +90,8 @@ read_pixel(const uint8* source, color_space space)
 			break;
 		case B_RGBA32:
 		default:
-			pixel.color = make_color(source[2], source[1], source[0], source[3]);
+			pixel.color = make_color(source[2], source[1], source[0],
+				source[3]);
 			pixel.transparent = source[3] < 128;
 			break;
 	}
@@ -104,10 +105,11 @@ write_pixel(uint8* target, color_space space, const Pixel& pixel)
 	switch (space) {
 		case B_CMAP8:
 			target[0] = pixel.transparent ? B_TRANSPARENT_MAGIC_CMAP8
-				: BPrivate::color_index_for(c);
+										  : BPrivate::color_index_for(c);
 			break;
 		case B_GRAY8:
-			target[0] = (uint8)((c.red * 77 + c.green * 151 + c.blue * 28) >> 8);
+			target[0] = (uint8)((c.red * 77 + c.green * 151 + c.blue * 28)
+				>> 8);
 			break;
 		case B_RGB32:
 			if (pixel.transparent) {
@@ -159,8 +161,7 @@ BBitmap::BBitmap(const BBitmap& source, uint32 flags)
 }
 
 
-BBitmap::BBitmap(const BBitmap& source)
-	:
+BBitmap::BBitmap(const BBitmap& source) :
 	BBitmap(source, source.fFlags)
 {
 }
@@ -180,8 +181,7 @@ BBitmap::BBitmap(const BBitmap* source, bool acceptsViews, bool needsContiguous)
 }
 
 
-BBitmap::BBitmap(BMessage* data)
-	:
+BBitmap::BBitmap(BMessage* data) :
 	BArchivable(data)
 {
 	BRect frame;
@@ -308,7 +308,8 @@ BBitmap::_Init(BRect bounds, uint32 flags, color_space colorSpace,
 
 	int fill = 0;
 	if ((flags & B_BITMAP_CLEAR_TO_WHITE) != 0)
-		fill = colorSpace == B_CMAP8 ? BPrivate::color_index_for(255, 255, 255) : 0xff;
+		fill = colorSpace == B_CMAP8 ? BPrivate::color_index_for(255, 255, 255)
+									 : 0xff;
 	std::memset(fBits, fill, length);
 
 	fBitsLength = (int32)length;
@@ -398,7 +399,8 @@ BBitmap::SetBits(const void* data, int32 length, int32 offset,
 	BPrivate::BitmapPrivate::SetDetail(this, NULL);
 
 	if (colorSpace == fColorSpace) {
-		int32 count = length < fBitsLength - offset ? length : fBitsLength - offset;
+		int32 count = length < fBitsLength - offset ? length
+													: fBitsLength - offset;
 		std::memcpy(fBits + offset, data, count);
 		return;
 	}
@@ -419,7 +421,8 @@ BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow,
 	BPrivate::BitmapPrivate::SetDetail(this, NULL);
 
 	int32 sourceRow = bytesPerRow == B_ANY_BYTES_PER_ROW
-		? padded_row_length(fWidth, colorSpace) : bytesPerRow;
+		? padded_row_length(fWidth, colorSpace)
+		: bytesPerRow;
 	if (sourceRow < (int64)fWidth * sourcePixelSize)
 		return B_BAD_VALUE;
 
@@ -457,7 +460,8 @@ BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow,
 		if (colorSpace == fColorSpace)
 			std::memcpy(pixel, source + sourceOffset, targetPixelSize);
 		else
-			write_pixel(pixel, fColorSpace, read_pixel(source + sourceOffset, colorSpace));
+			write_pixel(pixel, fColorSpace,
+				read_pixel(source + sourceOffset, colorSpace));
 	}
 	return B_OK;
 }
@@ -475,12 +479,13 @@ BBitmap::ImportBits(const BBitmap* bitmap)
 
 
 status_t
-BBitmap::ImportBits(const BBitmap* bitmap, BPoint from, BPoint to,
-	int32 width, int32 height)
+BBitmap::ImportBits(const BBitmap* bitmap, BPoint from, BPoint to, int32 width,
+	int32 height)
 {
 	if (fInitStatus != B_OK)
 		return B_NO_INIT;
-	if (bitmap == NULL || bitmap->InitCheck() != B_OK || width < 0 || height < 0)
+	if (bitmap == NULL || bitmap->InitCheck() != B_OK || width < 0
+		|| height < 0)
 		return B_BAD_VALUE;
 
 	int32 fromX, fromY, toX, toY;
@@ -500,12 +505,14 @@ BBitmap::ImportBits(const BBitmap* bitmap, BPoint from, BPoint to,
 		for (int32 x = 0; x < width; x++) {
 			if (fromX + x >= bitmap->fWidth || toX + x >= fWidth)
 				break;
-			const uint8* source = sourceRow + (int64)(fromX + x) * sourcePixelSize;
+			const uint8* source = sourceRow
+				+ (int64)(fromX + x) * sourcePixelSize;
 			uint8* target = targetRow + (int64)(toX + x) * targetPixelSize;
 			if (bitmap->fColorSpace == fColorSpace)
 				std::memcpy(target, source, targetPixelSize);
 			else
-				write_pixel(target, fColorSpace, read_pixel(source, bitmap->fColorSpace));
+				write_pixel(target, fColorSpace,
+					read_pixel(source, bitmap->fColorSpace));
 		}
 	}
 	return B_OK;

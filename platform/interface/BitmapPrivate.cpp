@@ -27,8 +27,8 @@ BitmapPrivate::SetDetail(BBitmap* bitmap,
 		return;
 	int32 width = bitmap->fWidth;
 	int32 height = bitmap->fHeight;
-	bool fits = detail && width > 0 && height > 0
-		&& detail->width % width == 0 && detail->height % height == 0
+	bool fits = detail && width > 0 && height > 0 && detail->width % width == 0
+		&& detail->height % height == 0
 		&& detail->width / width == detail->height / height
 		&& detail->pixels.size() == (size_t)detail->width * detail->height;
 	if (!fits) {
@@ -48,7 +48,8 @@ BitmapPrivate::SourceFor(const BBitmap* bitmap, int32 scale, drawing_mode mode,
 {
 	BitmapSource own = BitmapSource::Of(bitmap);
 	const BitmapDetail* detail = bitmap != NULL && bitmap->fDetail != NULL
-		? bitmap->fDetail->detail.get() : NULL;
+		? bitmap->fDetail->detail.get()
+		: NULL;
 	if (detail == NULL || scale < 2 || (mode != B_OP_OVER && mode != B_OP_ALPHA)
 		|| !source->IsValid())
 		return own;
@@ -74,7 +75,8 @@ make_bitmap_detail(int32 width, int32 height, const uint8* rgba)
 	// Every row of a big folder asks for the same few icons: one copy of
 	// each picture, for as long as some bitmap shows it.
 	static std::mutex sLock;
-	static std::unordered_map<std::string, std::weak_ptr<const BitmapDetail>> sShared;
+	static std::unordered_map<std::string, std::weak_ptr<const BitmapDetail>>
+		sShared;
 
 	std::string key((const char*)rgba, (size_t)width * height * 4);
 	key.append((const char*)&width, sizeof(width));

@@ -21,12 +21,11 @@ const rgb_color kShadow = {184, 184, 184, 255};
 const rgb_color kText = {0, 0, 0, 255};
 const rgb_color kDisabledText = {150, 150, 150, 255};
 
-}	// namespace
+} // namespace
 
 
 BButton::BButton(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags),
 	fDefault(false),
 	fPressed(false),

@@ -14,11 +14,12 @@ ChildIndex::_Build(const std::vector<BView*>& children)
 	fTallest = 0;
 	for (size_t i = 0; i < children.size(); i++) {
 		const BRect& frame = ViewPrivate::DataOf(children[i])->frame;
-		fByTop.push_back(Entry{ frame, i, children[i] });
+		fByTop.push_back(Entry{frame, i, children[i]});
 		fTallest = std::max(fTallest, frame.Height());
 	}
-	std::sort(fByTop.begin(), fByTop.end(),
-		[](const Entry& a, const Entry& b) { return a.frame.top < b.frame.top; });
+	std::sort(fByTop.begin(), fByTop.end(), [](const Entry& a, const Entry& b) {
+		return a.frame.top < b.frame.top;
+	});
 	fValid = true;
 }
 

@@ -8,8 +8,7 @@
 
 
 BControl::BControl(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags),
 	BInvoker(message, NULL, NULL),
 	fLabel(label != NULL ? label : ""),

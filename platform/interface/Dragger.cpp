@@ -28,9 +28,10 @@ namespace {
 
 std::mutex sDraggersLock;
 std::vector<BMessenger> sDraggers;
-int sDrawn = -1;    // -1: not read yet
+int sDrawn = -1; // -1: not read yet
 
-std::string settings_path()
+std::string
+settings_path()
 {
 	BPath folder;
 	if (find_directory(B_USER_SETTINGS_DIRECTORY, &folder) != B_OK)
@@ -38,19 +39,22 @@ std::string settings_path()
 	return std::string(folder.Path()) + "/tuckbox/draggers";
 }
 
-bool read_setting()
+bool
+read_setting()
 {
 	std::string path = settings_path();
 	FILE* file = path.empty() ? NULL : fopen(path.c_str(), "r");
 	if (file == NULL)
 		return true;
 	char word[16] = {0};
-	bool drawn = fscanf(file, "%15s", word) != 1 || std::string(word) != "hidden";
+	bool drawn = fscanf(file, "%15s", word) != 1
+		|| std::string(word) != "hidden";
 	fclose(file);
 	return drawn;
 }
 
-status_t set_drawn(bool drawn)
+status_t
+set_drawn(bool drawn)
 {
 	std::vector<BMessenger> draggers;
 	{
@@ -66,7 +70,8 @@ status_t set_drawn(bool drawn)
 			path.substr(0, path.rfind('/')));
 		std::string word = drawn ? "shown\n" : "hidden\n";
 		if (status == B_OK)
-			status = BPrivate::replace_file(path, word.data(), word.size(), 0644);
+			status = BPrivate::replace_file(path, word.data(), word.size(),
+				0644);
 	}
 	for (const BMessenger& dragger : draggers)
 		dragger.SendMessage(kMsgVisibilityChanged);
@@ -75,8 +80,8 @@ status_t set_drawn(bool drawn)
 
 } // namespace
 
-BDragger::BDragger(BRect frame, BView* target, uint32 resizingMode, uint32 flags)
-	:
+BDragger::BDragger(BRect frame, BView* target, uint32 resizingMode,
+	uint32 flags) :
 	BView(frame, "_dragger_", resizingMode, flags | B_WILL_DRAW),
 	fTarget(target),
 	fShelf(NULL),
@@ -86,8 +91,7 @@ BDragger::BDragger(BRect frame, BView* target, uint32 resizingMode, uint32 flags
 	SetViewColor(B_TRANSPARENT_COLOR);
 }
 
-BDragger::BDragger(BMessage* archive)
-	:
+BDragger::BDragger(BMessage* archive) :
 	BView(archive),
 	fTarget(NULL),
 	fShelf(NULL),
@@ -101,19 +105,22 @@ BDragger::~BDragger()
 {
 }
 
-BArchivable* BDragger::Instantiate(BMessage* archive)
+BArchivable*
+BDragger::Instantiate(BMessage* archive)
 {
 	if (!validate_instantiation(archive, "BDragger"))
 		return NULL;
 	return new BDragger(archive);
 }
 
-status_t BDragger::Archive(BMessage* data, bool deep) const
+status_t
+BDragger::Archive(BMessage* data, bool deep) const
 {
 	return BView::Archive(data, false);
 }
 
-void BDragger::AttachedToWindow()
+void
+BDragger::AttachedToWindow()
 {
 	// A dragger rebuilt from an archive serves the view it sits in.
 	if (fTarget == NULL)
@@ -122,7 +129,8 @@ void BDragger::AttachedToWindow()
 	sDraggers.push_back(BMessenger(this));
 }
 
-void BDragger::DetachedFromWindow()
+void
+BDragger::DetachedFromWindow()
 {
 	BMessenger self(this);
 	std::lock_guard<std::mutex> guard(sDraggersLock);
@@ -130,7 +138,8 @@ void BDragger::DetachedFromWindow()
 		sDraggers.end());
 }
 
-void BDragger::Draw(BRect updateRect)
+void
+BDragger::Draw(BRect updateRect)
 {
 	if (!AreDraggersDrawn())
 		return;
@@ -149,7 +158,8 @@ void BDragger::Draw(BRect updateRect)
 	}
 }
 
-void BDragger::MouseDown(BPoint where)
+void
+BDragger::MouseDown(BPoint where)
 {
 	if (!AreDraggersDrawn() || fTarget == NULL || Window() == NULL)
 		return;
@@ -166,11 +176,13 @@ void BDragger::MouseDown(BPoint where)
 	fPressPoint = where;
 }
 
-void BDragger::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+void
+BDragger::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	if (!fPressed || fDragging || fTarget == NULL)
 		return;
-	if (fabsf(where.x - fPressPoint.x) <= 2 && fabsf(where.y - fPressPoint.y) <= 2)
+	if (fabsf(where.x - fPressPoint.x) <= 2
+		&& fabsf(where.y - fPressPoint.y) <= 2)
 		return;
 	fDragging = true;
 
@@ -180,17 +192,20 @@ void BDragger::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMess
 	archive.what = B_ARCHIVED_OBJECT;
 	// The outline of the target, so that the replicant lands where the
 	// user lets go of it.
-	BRect outline = ConvertFromScreen(fTarget->ConvertToScreen(fTarget->Bounds()));
+	BRect outline = ConvertFromScreen(
+		fTarget->ConvertToScreen(fTarget->Bounds()));
 	DragMessage(&archive, outline, this);
 }
 
-void BDragger::MouseUp(BPoint where)
+void
+BDragger::MouseUp(BPoint where)
 {
 	fPressed = false;
 	fDragging = false;
 }
 
-void BDragger::MessageReceived(BMessage* message)
+void
+BDragger::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
 		case kMsgVisibilityChanged:
@@ -213,15 +228,25 @@ void BDragger::MessageReceived(BMessage* message)
 	}
 }
 
-void BDragger::_ShowMenu(BPoint screenWhere)
+void
+BDragger::_ShowMenu(BPoint screenWhere)
 {
 	BPrivate::DraggerMenu::Show(BMessenger(this), screenWhere, fShelf != NULL);
 }
 
-status_t BDragger::ShowAllDraggers() { return set_drawn(true); }
-status_t BDragger::HideAllDraggers() { return set_drawn(false); }
+status_t
+BDragger::ShowAllDraggers()
+{
+	return set_drawn(true);
+}
+status_t
+BDragger::HideAllDraggers()
+{
+	return set_drawn(false);
+}
 
-bool BDragger::AreDraggersDrawn()
+bool
+BDragger::AreDraggersDrawn()
 {
 	std::lock_guard<std::mutex> guard(sDraggersLock);
 	if (sDrawn < 0)
@@ -229,4 +254,8 @@ bool BDragger::AreDraggersDrawn()
 	return sDrawn == 1;
 }
 
-BView* BDragger::Target() const { return fTarget; }
+BView*
+BDragger::Target() const
+{
+	return fTarget;
+}

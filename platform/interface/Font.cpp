@@ -30,7 +30,8 @@ public:
 	{
 		BFont font;
 		font.fFaceID = faceID;
-		font.fFace = faceID == FontEngine::kBoldFace ? B_BOLD_FACE : B_REGULAR_FACE;
+		font.fFace = faceID == FontEngine::kBoldFace ? B_BOLD_FACE
+													 : B_REGULAR_FACE;
 		return font;
 	}
 };
@@ -51,8 +52,7 @@ const BFont* be_fixed_font = &kFixedFont;
 
 // Same as *be_plain_font, without reading it: static fonts elsewhere may be
 // built before it.
-BFont::BFont()
-	:
+BFont::BFont() :
 	fFaceID(FontEngine::kPlainFace),
 	fSize(kDefaultSize),
 	fFace(B_REGULAR_FACE),
@@ -61,8 +61,7 @@ BFont::BFont()
 }
 
 
-BFont::BFont(const BFont& font)
-	:
+BFont::BFont(const BFont& font) :
 	fFaceID(font.fFaceID),
 	fSize(font.fSize),
 	fFace(font.fFace),
@@ -71,8 +70,7 @@ BFont::BFont(const BFont& font)
 }
 
 
-BFont::BFont(const BFont* font)
-	:
+BFont::BFont(const BFont* font) :
 	BFont()
 {
 	if (font != NULL)
@@ -102,8 +100,8 @@ BFont::SetFamilyAndStyle(const font_family family, const font_style style)
 	fFaceID = faceID;
 	std::string styleName;
 	FontEngine::Default().GetFaceName(faceID, NULL, &styleName);
-	fFace = strcasestr(styleName.c_str(), "bold") != NULL
-		? B_BOLD_FACE : B_REGULAR_FACE;
+	fFace = strcasestr(styleName.c_str(), "bold") != NULL ? B_BOLD_FACE
+														  : B_REGULAR_FACE;
 	return B_OK;
 }
 

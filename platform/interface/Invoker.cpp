@@ -10,24 +10,21 @@
 #include <OS.h>
 
 
-BInvoker::BInvoker()
-	:
+BInvoker::BInvoker() :
 	fMessage(NULL)
 {
 }
 
 
 BInvoker::BInvoker(BMessage* message, const BHandler* handler,
-	const BLooper* looper)
-	:
+	const BLooper* looper) :
 	fMessage(message)
 {
 	SetTarget(handler, looper);
 }
 
 
-BInvoker::BInvoker(BMessage* message, BMessenger target)
-	:
+BInvoker::BInvoker(BMessage* message, BMessenger target) :
 	fMessage(message),
 	fMessenger(target)
 {

@@ -13,6 +13,6 @@ namespace BPrivate {
 status_t stamp_invocation(BInvoker* invoker, BMessage* message,
 	const void* source, const char* ownField, BMessage* copy);
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

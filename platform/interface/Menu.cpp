@@ -27,11 +27,10 @@ const rgb_color kText = {0, 0, 0, 255};
 const rgb_color kDisabledText = {150, 150, 150, 255};
 const rgb_color kSeparator = {170, 170, 170, 255};
 
-}	// namespace
+} // namespace
 
 
-BMenu::BMenu(const char* name, menu_layout layout)
-	:
+BMenu::BMenu(const char* name, menu_layout layout) :
 	BView(BRect(0, 0, 0, 0), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
 	fLayout(layout),
 	fHighlighted(-1),
@@ -60,7 +59,8 @@ BMenu::AddItem(BMenuItem* item)
 bool
 BMenu::AddItem(BMenuItem* item, int32 index)
 {
-	if (item == NULL || item->fMenu != NULL || index < 0 || index > CountItems())
+	if (item == NULL || item->fMenu != NULL || index < 0
+		|| index > CountItems())
 		return false;
 	fItems.insert(fItems.begin() + index, item);
 	item->fMenu = this;
@@ -195,12 +195,15 @@ BMenu::_LayoutItems()
 {
 	font_height height;
 	be_plain_font->GetHeight(&height);
-	float itemHeight = std::ceil(height.ascent + height.descent + height.leading) + 4;
+	float itemHeight = std::ceil(
+						   height.ascent + height.descent + height.leading)
+		+ 4;
 	float width = kMinimumWidth;
 	for (BMenuItem* item : fItems) {
 		if (!item->IsSeparator())
-			width = std::max(width, kLabelLeft + be_plain_font->StringWidth(item->Label())
-				+ kLabelRight);
+			width = std::max(width,
+				kLabelLeft + be_plain_font->StringWidth(item->Label())
+					+ kLabelRight);
 	}
 	float y = 1;
 	for (BMenuItem* item : fItems) {
@@ -281,9 +284,11 @@ BMenu::Draw(BRect updateRect)
 			// A tick left of the label.
 			float x = frame.left + 4;
 			StrokeLine(BPoint(x, baseline - 4), BPoint(x + 2, baseline - 2));
-			StrokeLine(BPoint(x + 2, baseline - 2), BPoint(x + 7, baseline - 7));
+			StrokeLine(BPoint(x + 2, baseline - 2),
+				BPoint(x + 7, baseline - 7));
 		}
-		DrawString(item->Label(), BPoint(frame.left + kLabelLeft - 1, baseline));
+		DrawString(item->Label(),
+			BPoint(frame.left + kLabelLeft - 1, baseline));
 	}
 }
 
@@ -344,22 +349,20 @@ BMenu::KeyDown(const char* bytes, int32 numBytes)
 			return;
 		case B_ENTER:
 		case '\r':
-		case B_SPACE:
-		{
+		case B_SPACE: {
 			BMenuItem* item = ItemAt(fHighlighted);
 			if (item != NULL && item->IsEnabled() && !item->IsSeparator())
 				_Chosen(item);
 			return;
 		}
 		case B_UP_ARROW:
-		case B_DOWN_ARROW:
-		{
+		case B_DOWN_ARROW: {
 			int32 step = bytes[0] == B_UP_ARROW ? -1 : 1;
 			int32 count = CountItems();
 			int32 index = fHighlighted;
 			for (int32 tries = 0; tries < count; tries++) {
 				index = index < 0 ? (step > 0 ? 0 : count - 1)
-					: (index + step + count) % count;
+								  : (index + step + count) % count;
 				BMenuItem* item = fItems[index];
 				if (item->IsEnabled() && !item->IsSeparator()) {
 					_Highlight(index);

@@ -19,8 +19,7 @@ redraw_menu(BMenu* menu)
 
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut,
-	uint32 modifiers)
-	:
+	uint32 modifiers) :
 	BInvoker(message, NULL, NULL),
 	fLabel(label != NULL ? label : ""),
 	fShortcut(shortcut),
@@ -130,8 +129,7 @@ BMenuItem::Invoke(BMessage* message)
 }
 
 
-BSeparatorItem::BSeparatorItem()
-	:
+BSeparatorItem::BSeparatorItem() :
 	BMenuItem("", NULL)
 {
 	fSeparator = true;

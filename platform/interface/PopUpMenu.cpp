@@ -15,18 +15,18 @@ namespace {
 
 const uint32 kMenuDone = 'PUdn';
 
-}	// namespace
+} // namespace
 
 
 struct BPopUpMenu::State {
-	std::mutex			lock;
+	std::mutex lock;
 	std::condition_variable changed;
-	bool				deliver = false;
-	bool				async = false;
-	bool				autoDestruct = false;
-	bool				chosen = false;		// an answer is on its way
-	bool				done = false;		// the caller may go on
-	BMenuItem*			item = NULL;
+	bool deliver = false;
+	bool async = false;
+	bool autoDestruct = false;
+	bool chosen = false; // an answer is on its way
+	bool done = false; // the caller may go on
+	BMenuItem* item = NULL;
 };
 
 
@@ -36,8 +36,7 @@ namespace {
 class MenuWindow : public BWindow {
 public:
 	MenuWindow(BRect frame, BPopUpMenu* menu,
-			std::shared_ptr<BPopUpMenu::State> state)
-		:
+		std::shared_ptr<BPopUpMenu::State> state) :
 		BWindow(frame, "menu", B_NO_BORDER_WINDOW_LOOK,
 			B_FLOATING_ALL_WINDOW_FEEL,
 			B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE
@@ -83,10 +82,7 @@ public:
 		BWindow::WindowActivated(active);
 	}
 
-	bool QuitRequested() override
-	{
-		return true;
-	}
+	bool QuitRequested() override { return true; }
 
 	// On this window's thread.
 	void Answer(BMenuItem* item)
@@ -148,12 +144,11 @@ private:
 	bool fWasActive;
 };
 
-}	// namespace
+} // namespace
 
 
 BPopUpMenu::BPopUpMenu(const char* name, bool radioMode, bool labelFromMarked,
-	menu_layout layout)
-	:
+	menu_layout layout) :
 	BMenu(name, layout),
 	fAutoDestruct(false)
 {

@@ -7,7 +7,7 @@ namespace BPrivate {
 
 // Sets a field that a view draws from, asking for the view's redraw only
 // when the value really changes. Returns whether it changed.
-template<typename T>
+template <typename T>
 bool
 redraw_on_change(BView* view, T* field, T value)
 {

@@ -14,7 +14,8 @@ const float kPadding = 5;
 const float kDraggerRoom = 10;
 const float kHeight = 19;
 
-BString missing_name(const BMessage* archive)
+BString
+missing_name(const BMessage* archive)
 {
 	const char* name = archive->GetString("add_on", NULL);
 	if (name == NULL || name[0] == '\0')
@@ -22,7 +23,8 @@ BString missing_name(const BMessage* archive)
 	return BString(name);
 }
 
-BPoint saved_left_top(const BMessage* archive)
+BPoint
+saved_left_top(const BMessage* archive)
 {
 	BRect saved;
 	if (archive->FindRect("_frame", &saved) == B_OK && std::isfinite(saved.left)
@@ -33,9 +35,9 @@ BPoint saved_left_top(const BMessage* archive)
 
 } // namespace
 
-ReplicantPlaceholder::ReplicantPlaceholder(const BMessage* archive)
-	:
-	BView(BRect(0, 0, 0, 0), "replicant placeholder", B_FOLLOW_NONE, B_WILL_DRAW),
+ReplicantPlaceholder::ReplicantPlaceholder(const BMessage* archive) :
+	BView(BRect(0, 0, 0, 0), "replicant placeholder", B_FOLLOW_NONE,
+		B_WILL_DRAW),
 	fArchive(*archive),
 	fMissing(missing_name(archive))
 {
@@ -47,13 +49,15 @@ ReplicantPlaceholder::ReplicantPlaceholder(const BMessage* archive)
 	SetViewColor(make_color(240, 240, 240));
 }
 
-status_t ReplicantPlaceholder::Archive(BMessage* data, bool deep) const
+status_t
+ReplicantPlaceholder::Archive(BMessage* data, bool deep) const
 {
 	*data = fArchive;
 	return B_OK;
 }
 
-void ReplicantPlaceholder::Draw(BRect updateRect)
+void
+ReplicantPlaceholder::Draw(BRect updateRect)
 {
 	BRect bounds = Bounds();
 	SetHighColor(make_color(150, 150, 150));
@@ -62,17 +66,19 @@ void ReplicantPlaceholder::Draw(BRect updateRect)
 	DrawString(fLabel.String(), BPoint(kPadding, 13));
 }
 
-void ReplicantPlaceholder::MessageReceived(BMessage* message)
+void
+ReplicantPlaceholder::MessageReceived(BMessage* message)
 {
 	if (message->what != B_ABOUT_REQUESTED) {
 		BView::MessageReceived(message);
 		return;
 	}
 	BString text;
-	text << "This view needs " << fMissing << ", which cannot be found. "
-		"The shelf keeps it, and shows it again once that program is "
-		"installed. Remove it through its handle's menu if it is no longer "
-		"wanted.";
+	text << "This view needs " << fMissing
+		 << ", which cannot be found. "
+			"The shelf keeps it, and shows it again once that program is "
+			"installed. Remove it through its handle's menu if it is no longer "
+			"wanted.";
 	BAlert* alert = new BAlert("Missing replicant", text.String(), "OK");
 	alert->Go(NULL);
 }

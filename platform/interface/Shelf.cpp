@@ -38,7 +38,8 @@ struct Replicant {
 	bool placeholder;
 };
 
-bool is_child_of(const BView* container, const BView* view)
+bool
+is_child_of(const BView* container, const BView* view)
 {
 	for (int32 i = 0; BView* child = container->ChildAt(i); i++) {
 		if (child == view)
@@ -47,7 +48,8 @@ bool is_child_of(const BView* container, const BView* view)
 	return false;
 }
 
-BDragger* dragger_of(BView* view)
+BDragger*
+dragger_of(BView* view)
 {
 	for (int32 i = 0; BView* child = view->ChildAt(i); i++) {
 		if (BDragger* dragger = dynamic_cast<BDragger*>(child)) {
@@ -60,12 +62,14 @@ BDragger* dragger_of(BView* view)
 
 // Archives a replicant that stands in the container afresh, so that its
 // archive is the replicant as it is now.
-void refresh_archive(Replicant* replicant, const BView* container)
+void
+refresh_archive(Replicant* replicant, const BView* container)
 {
 	if (replicant->placeholder || container == NULL
 		|| !is_child_of(container, replicant->view))
 		return;
-	std::shared_ptr<BMessage> fresh = std::make_shared<BMessage>(B_ARCHIVED_OBJECT);
+	std::shared_ptr<BMessage> fresh = std::make_shared<BMessage>(
+		B_ARCHIVED_OBJECT);
 	if (replicant->view->Archive(fresh.get(), true) != B_OK)
 		return;
 	const char* addOn = replicant->archive->GetString("add_on", NULL);
@@ -100,8 +104,7 @@ struct BShelf::Data {
 	std::unique_ptr<BPrivate::ShelfSaver> saver;
 };
 
-BShelf::BShelf(BView* view, bool allowDrags, const char* shelfType)
-	:
+BShelf::BShelf(BView* view, bool allowDrags, const char* shelfType) :
 	BHandler(shelfType != NULL ? shelfType : "shelf"),
 	fData(new Data)
 {
@@ -109,8 +112,7 @@ BShelf::BShelf(BView* view, bool allowDrags, const char* shelfType)
 }
 
 BShelf::BShelf(const entry_ref* ref, BView* view, bool allowDrags,
-	const char* shelfType)
-	:
+	const char* shelfType) :
 	BHandler(shelfType != NULL ? shelfType : "shelf"),
 	fData(new Data)
 {
@@ -123,7 +125,8 @@ BShelf::BShelf(const entry_ref* ref, BView* view, bool allowDrags,
 	fData->dirty = false;
 }
 
-void BShelf::_Init(BView* view, bool allowDrags, const char* shelfType)
+void
+BShelf::_Init(BView* view, bool allowDrags, const char* shelfType)
 {
 	fData->container = view;
 	fData->allowDrags = allowDrags;
@@ -140,7 +143,8 @@ BShelf::~BShelf()
 		Save();
 	fData->saver.reset();
 	for (Replicant& replicant : fData->replicants) {
-		if (fData->container != NULL && is_child_of(fData->container, replicant.view)) {
+		if (fData->container != NULL
+			&& is_child_of(fData->container, replicant.view)) {
 			if (BDragger* dragger = dragger_of(replicant.view))
 				dragger->fShelf = NULL;
 		}
@@ -151,16 +155,19 @@ BShelf::~BShelf()
 		Looper()->RemoveHandler(this);
 }
 
-void BShelf::_Attach()
+void
+BShelf::_Attach()
 {
 	// The shelf handles messages in the container's window; a container
 	// not in a window yet takes the shelf along when it gets one.
-	BWindow* window = fData->container != NULL ? fData->container->Window() : NULL;
+	BWindow* window = fData->container != NULL ? fData->container->Window()
+											   : NULL;
 	if (window != NULL && Looper() == NULL)
 		window->AddHandler(this);
 }
 
-void BShelf::MessageReceived(BMessage* message)
+void
+BShelf::MessageReceived(BMessage* message)
 {
 	_Attach();
 	if (message->what == BPrivate::kMsgShelfSaved) {
@@ -178,7 +185,8 @@ void BShelf::MessageReceived(BMessage* message)
 		|| (message->WasDropped() && message->HasString("class"));
 	if (!replicant || !fData->allowDrags) {
 		BHandler* next = fData->container != NULL
-			? fData->container->NextHandler() : NULL;
+			? fData->container->NextHandler()
+			: NULL;
 		if (next != NULL)
 			next->MessageReceived(message);
 		else
@@ -199,12 +207,14 @@ void BShelf::MessageReceived(BMessage* message)
 	_AddReplicant(&archive, message->WasDropped() ? &point : NULL);
 }
 
-status_t BShelf::AddReplicant(BMessage* archive, BPoint point)
+status_t
+BShelf::AddReplicant(BMessage* archive, BPoint point)
 {
 	return _AddReplicant(archive, &point);
 }
 
-status_t BShelf::_AddReplicant(BMessage* archive, BPoint* point)
+status_t
+BShelf::_AddReplicant(BMessage* archive, BPoint* point)
 {
 	if (archive == NULL || fData->container == NULL)
 		return B_BAD_VALUE;
@@ -219,7 +229,8 @@ status_t BShelf::_AddReplicant(BMessage* archive, BPoint* point)
 	return _AddReplicantView(view, archive, false);
 }
 
-status_t BShelf::_AddReplicantView(BView* view, const BMessage* archive,
+status_t
+BShelf::_AddReplicantView(BView* view, const BMessage* archive,
 	bool placeholder)
 {
 	if (!placeholder
@@ -237,7 +248,8 @@ status_t BShelf::_AddReplicantView(BView* view, const BMessage* archive,
 	if (dragger == NULL) {
 		BRect bounds = view->Bounds();
 		dragger = new BDragger(BRect(bounds.right - 7, bounds.bottom - 7,
-			bounds.right, bounds.bottom), view, B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+								   bounds.right, bounds.bottom),
+			view, B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 		view->AddChild(dragger);
 	}
 	dragger->fShelf = this;
@@ -254,7 +266,8 @@ status_t BShelf::_AddReplicantView(BView* view, const BMessage* archive,
 	return B_OK;
 }
 
-status_t BShelf::DeleteReplicant(BView* replicant)
+status_t
+BShelf::DeleteReplicant(BView* replicant)
 {
 	int32 index = IndexOf(replicant);
 	if (index < 0)
@@ -262,7 +275,8 @@ status_t BShelf::DeleteReplicant(BView* replicant)
 	return DeleteReplicant(index);
 }
 
-status_t BShelf::DeleteReplicant(int32 index)
+status_t
+BShelf::DeleteReplicant(int32 index)
 {
 	if (index < 0 || index >= (int32)fData->replicants.size())
 		return B_BAD_INDEX;
@@ -279,23 +293,27 @@ status_t BShelf::DeleteReplicant(int32 index)
 	return B_OK;
 }
 
-bool BShelf::CanAcceptReplicantView(BRect frame, BView* view,
+bool
+BShelf::CanAcceptReplicantView(BRect frame, BView* view,
 	BMessage* archive) const
 {
 	return true;
 }
 
-void BShelf::ReplicantDeleted(int32 index, const BMessage* archive,
+void
+BShelf::ReplicantDeleted(int32 index, const BMessage* archive,
 	const BView* replicant)
 {
 }
 
-int32 BShelf::CountReplicants() const
+int32
+BShelf::CountReplicants() const
 {
 	return (int32)fData->replicants.size();
 }
 
-BMessage* BShelf::ReplicantAt(int32 index, BView** view, uint32* uid,
+BMessage*
+BShelf::ReplicantAt(int32 index, BView** view, uint32* uid,
 	status_t* error) const
 {
 	if (index < 0 || index >= (int32)fData->replicants.size()) {
@@ -313,7 +331,8 @@ BMessage* BShelf::ReplicantAt(int32 index, BView** view, uint32* uid,
 	return replicant.archive.get();
 }
 
-int32 BShelf::IndexOf(const BView* replicantView) const
+int32
+BShelf::IndexOf(const BView* replicantView) const
 {
 	for (size_t i = 0; i < fData->replicants.size(); i++) {
 		if (fData->replicants[i].view == replicantView)
@@ -322,7 +341,8 @@ int32 BShelf::IndexOf(const BView* replicantView) const
 	return -1;
 }
 
-BPrivate::ShelfContent BShelf::_Content(bool refresh)
+BPrivate::ShelfContent
+BShelf::_Content(bool refresh)
 {
 	// A change costs only what changed: the other replicants' archives are
 	// shared as they are, and the shelf's end archives every replicant
@@ -336,7 +356,8 @@ BPrivate::ShelfContent BShelf::_Content(bool refresh)
 	return content;
 }
 
-status_t BShelf::Save()
+status_t
+BShelf::Save()
 {
 	if (fData->path.empty())
 		return B_NO_INIT;
@@ -350,7 +371,8 @@ status_t BShelf::Save()
 	return status;
 }
 
-void BShelf::_SaveLater()
+void
+BShelf::_SaveLater()
 {
 	BPrivate::ShelfContent content = _Content(false);
 	if (!fData->saver)
@@ -360,7 +382,8 @@ void BShelf::_SaveLater()
 		BMessenger(this));
 }
 
-void BShelf::_SaveDone(status_t status, int64 generation, bool tellUser)
+void
+BShelf::_SaveDone(status_t status, int64 generation, bool tellUser)
 {
 	// A newer save is on its way; its result is the one that counts.
 	if (generation != fData->saveGeneration)
@@ -377,22 +400,26 @@ void BShelf::_SaveDone(status_t status, int64 generation, bool tellUser)
 	_TellUser(status);
 }
 
-void BShelf::_TellUser(status_t status)
+void
+BShelf::_TellUser(status_t status)
 {
 	std::string text = "The shelf could not be saved to " + fData->path + ": "
-		+ BPrivate::ShelfPrivate::Reason(status) + ".\n\nEverything stays in the shelf, and the "
-		"file keeps what it held before. Saving is tried again at the next "
-		"change and when the shelf closes.";
+		+ BPrivate::ShelfPrivate::Reason(status)
+		+ ".\n\nEverything stays in the shelf, and the "
+		  "file keeps what it held before. Saving is tried again at the next "
+		  "change and when the shelf closes.";
 	BAlert* alert = new BAlert("Shelf not saved", text.c_str(), "OK", NULL,
 		NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 	alert->Go(NULL);
 }
 
-status_t BShelf::_Restore()
+status_t
+BShelf::_Restore()
 {
 	if (fData->path.empty())
 		return B_NO_INIT;
-	BPrivate::FileDescriptor file(open(fData->path.c_str(), O_RDONLY | O_CLOEXEC));
+	BPrivate::FileDescriptor file(
+		open(fData->path.c_str(), O_RDONLY | O_CLOEXEC));
 	if (!file.IsValid())
 		return BPrivate::status_from_errno();
 	std::vector<char> buffer;
@@ -410,7 +437,8 @@ status_t BShelf::_Restore()
 		return status;
 	}
 	BMessage archive;
-	for (int32 i = 0; shelf.FindMessage("replicant", i, &archive) == B_OK; i++) {
+	for (int32 i = 0; shelf.FindMessage("replicant", i, &archive) == B_OK;
+		 i++) {
 		if (fData->container == NULL) {
 			// Nowhere to show it, but kept all the same.
 			fData->replicants.push_back(
@@ -428,7 +456,8 @@ status_t BShelf::_Restore()
 	return B_OK;
 }
 
-void BShelf::_KeepDamagedFile(bool empty)
+void
+BShelf::_KeepDamagedFile(bool empty)
 {
 	// The next save would write over it: whatever it still holds is kept
 	// beside it, for the user or a tool to rescue.
@@ -437,14 +466,17 @@ void BShelf::_KeepDamagedFile(bool empty)
 	std::string damaged = fData->path + ".damaged";
 	if (rename(fData->path.c_str(), damaged.c_str()) != 0)
 		return;
-	std::string text = "The shelf file " + fData->path + " could not be read. "
-		"It is kept as " + damaged + ", and the shelf starts empty.";
+	std::string text = "The shelf file " + fData->path
+		+ " could not be read. "
+		  "It is kept as "
+		+ damaged + ", and the shelf starts empty.";
 	BAlert* alert = new BAlert("Shelf file damaged", text.c_str(), "OK", NULL,
 		NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 	alert->Go(NULL);
 }
 
-void BShelf::SetDirty(bool state)
+void
+BShelf::SetDirty(bool state)
 {
 	fData->dirty = state;
 	// A shelf with a file keeps it up to date, so that nothing the user
@@ -452,9 +484,14 @@ void BShelf::SetDirty(bool state)
 	if (state && !fData->restoring && !fData->path.empty())
 		_SaveLater();
 }
-bool BShelf::IsDirty() const { return fData->dirty; }
+bool
+BShelf::IsDirty() const
+{
+	return fData->dirty;
+}
 
-status_t BShelf::SetSaveLocation(const entry_ref* ref)
+status_t
+BShelf::SetSaveLocation(const entry_ref* ref)
 {
 	fData->path.clear();
 	fData->lockHolder = -1;
@@ -477,28 +514,45 @@ status_t BShelf::SetSaveLocation(const entry_ref* ref)
 	return B_OK;
 }
 
-const char* BShelf::Type() const { return fData->type.c_str(); }
-BView* BShelf::ContainerView() const { return fData->container; }
+const char*
+BShelf::Type() const
+{
+	return fData->type.c_str();
+}
+BView*
+BShelf::ContainerView() const
+{
+	return fData->container;
+}
 
 namespace BPrivate {
 
-status_t ShelfPrivate::FileStatus(const BShelf* shelf, team_id* holder)
+status_t
+ShelfPrivate::FileStatus(const BShelf* shelf, team_id* holder)
 {
 	if (holder != NULL)
 		*holder = shelf->fData->lockHolder;
 	return shelf->fData->fileStatus;
 }
 
-std::string ShelfPrivate::Reason(status_t status)
+std::string
+ShelfPrivate::Reason(status_t status)
 {
 	switch (status) {
-		case B_DEVICE_FULL: return "the disk is full";
-		case B_READ_ONLY_DEVICE: return "the disk is read-only";
-		case B_PERMISSION_DENIED: return "permission denied";
-		case B_ENTRY_NOT_FOUND: return "its folder is gone";
-		case B_NO_MEMORY: return "out of memory";
-		case B_IO_ERROR: return "an input/output error";
-		default: break;
+		case B_DEVICE_FULL:
+			return "the disk is full";
+		case B_READ_ONLY_DEVICE:
+			return "the disk is read-only";
+		case B_PERMISSION_DENIED:
+			return "permission denied";
+		case B_ENTRY_NOT_FOUND:
+			return "its folder is gone";
+		case B_NO_MEMORY:
+			return "out of memory";
+		case B_IO_ERROR:
+			return "an input/output error";
+		default:
+			break;
 	}
 	if (status >= B_POSIX_ERROR_BASE && status < B_POSIX_ERROR_BASE + 0x1000)
 		return strerror(B_TO_POSIX_ERROR(status));

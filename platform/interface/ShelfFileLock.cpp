@@ -11,7 +11,8 @@ namespace BPrivate {
 
 namespace {
 
-team_id read_team(int fd)
+team_id
+read_team(int fd)
 {
 	char text[32] = {0};
 	ssize_t count = pread(fd, text, sizeof(text) - 1, 0);
@@ -24,12 +25,14 @@ team_id read_team(int fd)
 
 } // namespace
 
-std::string ShelfFileLock::LockPath(const std::string& shelfPath)
+std::string
+ShelfFileLock::LockPath(const std::string& shelfPath)
 {
 	return shelfPath + ".lock";
 }
 
-status_t ShelfFileLock::Acquire(const std::string& shelfPath, team_id* holder)
+status_t
+ShelfFileLock::Acquire(const std::string& shelfPath, team_id* holder)
 {
 	Release();
 	FileDescriptor file(open(LockPath(shelfPath).c_str(),
@@ -52,7 +55,8 @@ status_t ShelfFileLock::Acquire(const std::string& shelfPath, team_id* holder)
 	return B_OK;
 }
 
-void ShelfFileLock::Release()
+void
+ShelfFileLock::Release()
 {
 	// Closing the descriptor lets the lock go. The team stays in the file,
 	// but names nobody once the lock is free (Holder looks at the lock
@@ -60,10 +64,11 @@ void ShelfFileLock::Release()
 	fFile.Reset();
 }
 
-team_id ShelfFileLock::Holder(const std::string& shelfPath, bigtime_t timeout)
+team_id
+ShelfFileLock::Holder(const std::string& shelfPath, bigtime_t timeout)
 {
-	FileDescriptor file(open(LockPath(shelfPath).c_str(),
-		O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+	FileDescriptor file(
+		open(LockPath(shelfPath).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
 	if (!file.IsValid())
 		return -1;
 	bigtime_t deadline = system_time() + timeout;

@@ -22,7 +22,8 @@ ShelfSaver::~ShelfSaver()
 		fThread.join();
 }
 
-void ShelfSaver::SaveLater(const std::string& path, ShelfContent content,
+void
+ShelfSaver::SaveLater(const std::string& path, ShelfContent content,
 	int64 generation, const BMessenger& notify)
 {
 	std::lock_guard<std::mutex> guard(fLock);
@@ -36,8 +37,8 @@ void ShelfSaver::SaveLater(const std::string& path, ShelfContent content,
 	fChanged.notify_all();
 }
 
-status_t ShelfSaver::SaveNow(const std::string& path,
-	const ShelfContent& content)
+status_t
+ShelfSaver::SaveNow(const std::string& path, const ShelfContent& content)
 {
 	{
 		std::unique_lock<std::mutex> guard(fLock);
@@ -46,7 +47,8 @@ status_t ShelfSaver::SaveNow(const std::string& path,
 	return Write(path, content);
 }
 
-status_t ShelfSaver::Write(const std::string& path, const ShelfContent& content)
+status_t
+ShelfSaver::Write(const std::string& path, const ShelfContent& content)
 {
 	BMessage shelf(kShelfFormat);
 	for (const std::shared_ptr<const BMessage>& archive : content) {
@@ -64,7 +66,8 @@ status_t ShelfSaver::Write(const std::string& path, const ShelfContent& content)
 	return replace_file(path, buffer.data(), buffer.size());
 }
 
-void ShelfSaver::_Run()
+void
+ShelfSaver::_Run()
 {
 	pthread_setname_np(pthread_self(), "shelf saver");
 	std::unique_lock<std::mutex> guard(fLock);

@@ -12,8 +12,7 @@
 
 
 BStringView::BStringView(BRect frame, const char* name, const char* text,
-	uint32 resizingMode, uint32 flags)
-	:
+	uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags),
 	fText(text != NULL ? text : ""),
 	fHasText(text != NULL),
@@ -22,8 +21,7 @@ BStringView::BStringView(BRect frame, const char* name, const char* text,
 }
 
 
-BStringView::BStringView(BMessage* archive)
-	:
+BStringView::BStringView(BMessage* archive) :
 	BView(archive),
 	fHasText(false),
 	fAlign(B_ALIGN_LEFT)
@@ -146,8 +144,8 @@ BStringView::GetPreferredSize(float* width, float* height)
 	if (width != NULL)
 		*width = StringWidth(fText.c_str());
 	if (height != NULL)
-		*height = std::ceil(fontHeight.ascent + fontHeight.descent
-			+ fontHeight.leading);
+		*height = std::ceil(
+			fontHeight.ascent + fontHeight.descent + fontHeight.leading);
 }
 
 

@@ -16,6 +16,6 @@ centred_baseline(float top, float rows, const font_height& height)
 		+ height.ascent;
 }
 
-}	// namespace BPrivate
+} // namespace BPrivate
 
 #endif

@@ -18,16 +18,14 @@ using BPrivate::WindowPrivate;
 
 // #pragma mark - construction
 
-BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-	:
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags) :
 	BHandler(name),
 	fData(new Data)
 {
 	_Init(frame, resizingMode, flags);
 }
 
-BView::BView(BMessage* archive)
-	:
+BView::BView(BMessage* archive) :
 	BHandler(archive),
 	fData(new Data)
 {
@@ -47,8 +45,8 @@ BView::BView(BMessage* archive)
 	archive->FindColor("_high_color", &fData->highColor);
 	archive->FindColor("_low_color", &fData->lowColor);
 	int32 mode32;
-	if (archive->FindInt32("_dmod", &mode32) == B_OK
-		&& mode32 >= B_OP_COPY && mode32 <= B_OP_ALPHA)
+	if (archive->FindInt32("_dmod", &mode32) == B_OK && mode32 >= B_OP_COPY
+		&& mode32 <= B_OP_ALPHA)
 		fData->drawingMode = (drawing_mode)mode32;
 	float penSize;
 	if (archive->FindFloat("_psize", &penSize) == B_OK && penSize > 0)
@@ -69,7 +67,8 @@ BView::BView(BMessage* archive)
 	}
 }
 
-void BView::_Init(BRect frame, uint32 resizingMode, uint32 flags)
+void
+BView::_Init(BRect frame, uint32 resizingMode, uint32 flags)
 {
 	// Frames start on whole pixels, as the kits round them.
 	frame.left = roundf(frame.left);
@@ -93,14 +92,16 @@ BView::~BView()
 	}
 }
 
-BArchivable* BView::Instantiate(BMessage* archive)
+BArchivable*
+BView::Instantiate(BMessage* archive)
 {
 	if (!validate_instantiation(archive, "BView"))
 		return NULL;
 	return new BView(archive);
 }
 
-status_t BView::Archive(BMessage* data, bool deep) const
+status_t
+BView::Archive(BMessage* data, bool deep) const
 {
 	status_t status = BHandler::Archive(data, deep);
 	if (status != B_OK)
@@ -128,21 +129,61 @@ status_t BView::Archive(BMessage* data, bool deep) const
 
 // #pragma mark - hooks
 
-void BView::AttachedToWindow() {}
-void BView::AllAttached() {}
-void BView::DetachedFromWindow() {}
-void BView::AllDetached() {}
-void BView::Draw(BRect updateRect) {}
-void BView::DrawAfterChildren(BRect updateRect) {}
-void BView::MouseDown(BPoint where) {}
-void BView::MouseUp(BPoint where) {}
-void BView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) {}
-void BView::FrameMoved(BPoint newPosition) {}
-void BView::FrameResized(float newWidth, float newHeight) {}
-void BView::Pulse() {}
-void BView::WindowActivated(bool active) {}
+void
+BView::AttachedToWindow()
+{
+}
+void
+BView::AllAttached()
+{
+}
+void
+BView::DetachedFromWindow()
+{
+}
+void
+BView::AllDetached()
+{
+}
+void
+BView::Draw(BRect updateRect)
+{
+}
+void
+BView::DrawAfterChildren(BRect updateRect)
+{
+}
+void
+BView::MouseDown(BPoint where)
+{
+}
+void
+BView::MouseUp(BPoint where)
+{
+}
+void
+BView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+{
+}
+void
+BView::FrameMoved(BPoint newPosition)
+{
+}
+void
+BView::FrameResized(float newWidth, float newHeight)
+{
+}
+void
+BView::Pulse()
+{
+}
+void
+BView::WindowActivated(bool active)
+{
+}
 
-void BView::KeyDown(const char* bytes, int32 numBytes)
+void
+BView::KeyDown(const char* bytes, int32 numBytes)
 {
 	// Keys a view leaves alone are the window's (default button, Escape).
 	BWindow* window = fData->window;
@@ -153,9 +194,13 @@ void BView::KeyDown(const char* bytes, int32 numBytes)
 		window->MessageReceived(current);
 }
 
-void BView::KeyUp(const char* bytes, int32 numBytes) {}
+void
+BView::KeyUp(const char* bytes, int32 numBytes)
+{
+}
 
-void BView::MessageReceived(BMessage* message)
+void
+BView::MessageReceived(BMessage* message)
 {
 	if (fData->dropHandler != NULL) {
 		fData->dropHandler->MessageReceived(message);
@@ -168,12 +213,14 @@ void BView::MessageReceived(BMessage* message)
 	BHandler::MessageReceived(message);
 }
 
-void BView::SetNextHandler(BHandler* handler)
+void
+BView::SetNextHandler(BHandler* handler)
 {
 	BHandler::SetNextHandler(handler);
 }
 
-void BView::MakeFocus(bool focus)
+void
+BView::MakeFocus(bool focus)
 {
 	BWindow* window = fData->window;
 	if (window == NULL)
@@ -188,7 +235,8 @@ void BView::MakeFocus(bool focus)
 		old->MakeFocus(false);
 }
 
-bool BView::IsFocus() const
+bool
+BView::IsFocus() const
 {
 	return fData->window != NULL
 		&& WindowPrivate::InputOf(fData->window).Focus() == this;
@@ -196,7 +244,8 @@ bool BView::IsFocus() const
 
 // #pragma mark - hierarchy
 
-void BView::AddChild(BView* child, BView* before)
+void
+BView::AddChild(BView* child, BView* before)
 {
 	if (child == NULL || child == this || child->fData->parent != NULL
 		|| child->fData->window != NULL)
@@ -217,14 +266,16 @@ void BView::AddChild(BView* child, BView* before)
 	}
 }
 
-bool BView::RemoveChild(BView* child)
+bool
+BView::RemoveChild(BView* child)
 {
 	if (child == NULL || child->fData->parent != this)
 		return false;
 	return child->RemoveSelf();
 }
 
-bool BView::RemoveSelf()
+bool
+BView::RemoveSelf()
 {
 	BView* parent = fData->parent;
 	if (parent == NULL) {
@@ -247,19 +298,22 @@ bool BView::RemoveSelf()
 	return true;
 }
 
-int32 BView::CountChildren() const
+int32
+BView::CountChildren() const
 {
 	return (int32)fData->children.size();
 }
 
-BView* BView::ChildAt(int32 index) const
+BView*
+BView::ChildAt(int32 index) const
 {
 	if (index < 0 || index >= (int32)fData->children.size())
 		return NULL;
 	return fData->children[index];
 }
 
-BView* BView::NextSibling() const
+BView*
+BView::NextSibling() const
 {
 	if (fData->parent == NULL)
 		return NULL;
@@ -270,7 +324,8 @@ BView* BView::NextSibling() const
 	return *(it + 1);
 }
 
-BView* BView::PreviousSibling() const
+BView*
+BView::PreviousSibling() const
 {
 	if (fData->parent == NULL)
 		return NULL;
@@ -281,7 +336,8 @@ BView* BView::PreviousSibling() const
 	return *(it - 1);
 }
 
-BView* BView::Parent() const
+BView*
+BView::Parent() const
 {
 	// The window's top view is the kits' hidden root: a window's direct
 	// children have no parent.
@@ -290,12 +346,14 @@ BView* BView::Parent() const
 	return fData->parent;
 }
 
-BWindow* BView::Window() const
+BWindow*
+BView::Window() const
 {
 	return fData->window;
 }
 
-BView* BView::FindView(const char* name) const
+BView*
+BView::FindView(const char* name) const
 {
 	if (name == NULL)
 		return NULL;
@@ -310,14 +368,16 @@ BView* BView::FindView(const char* name) const
 
 // #pragma mark - geometry
 
-BRect BView::Bounds() const
+BRect
+BView::Bounds() const
 {
 	const BRect& frame = fData->frame;
 	return BRect(fData->scroll.x, fData->scroll.y,
 		fData->scroll.x + frame.Width(), fData->scroll.y + frame.Height());
 }
 
-BRect BView::Frame() const
+BRect
+BView::Frame() const
 {
 	return fData->frame;
 }
@@ -327,7 +387,8 @@ namespace {
 // What a child's move or resize uncovers or covers, in its parent. A child
 // that is and stays outside what the parent shows costs this test and no
 // more.
-void invalidate_in_parent(BView* parent, const BRect& area)
+void
+invalidate_in_parent(BView* parent, const BRect& area)
 {
 	IntRect visible = ViewPrivate::VisibleRect(parent);
 	if (!visible.IsValid())
@@ -341,7 +402,8 @@ void invalidate_in_parent(BView* parent, const BRect& area)
 
 } // namespace
 
-void BView::MoveBy(float dx, float dy)
+void
+BView::MoveBy(float dx, float dy)
 {
 	dx = roundf(dx);
 	dy = roundf(dy);
@@ -359,12 +421,14 @@ void BView::MoveBy(float dx, float dy)
 		FrameMoved(fData->frame.LeftTop());
 }
 
-void BView::MoveTo(BPoint where)
+void
+BView::MoveTo(BPoint where)
 {
 	MoveBy(where.x - fData->frame.left, where.y - fData->frame.top);
 }
 
-void BView::MoveTo(float x, float y)
+void
+BView::MoveTo(float x, float y)
 {
 	MoveTo(BPoint(x, y));
 }
@@ -373,7 +437,8 @@ namespace {
 
 // How far a side bound to one side (or the centre) of its parent moves when
 // the parent grows by delta.
-float follow_offset(uint32 binding, uint32 farSide, float delta)
+float
+follow_offset(uint32 binding, uint32 farSide, float delta)
 {
 	if (binding == farSide)
 		return delta;
@@ -384,7 +449,8 @@ float follow_offset(uint32 binding, uint32 farSide, float delta)
 
 } // namespace
 
-void BView::ResizeBy(float dx, float dy)
+void
+BView::ResizeBy(float dx, float dy)
 {
 	dx = roundf(dx);
 	dy = roundf(dy);
@@ -418,27 +484,43 @@ void BView::ResizeBy(float dx, float dy)
 		FrameResized(fData->frame.Width(), fData->frame.Height());
 }
 
-void BView::ResizeTo(float width, float height)
+void
+BView::ResizeTo(float width, float height)
 {
 	ResizeBy(width - fData->frame.Width(), height - fData->frame.Height());
 }
 
-void BView::ScrollTo(float x, float y)
+void
+BView::ScrollTo(float x, float y)
 {
 	fData->scroll.Set(roundf(x), roundf(y));
 	Invalidate();
 }
 
-void BView::ScrollTo(BPoint where)
+void
+BView::ScrollTo(BPoint where)
 {
 	ScrollTo(where.x, where.y);
 }
 
-uint32 BView::ResizingMode() const { return fData->resizingMode; }
-void BView::SetResizingMode(uint32 mode) { fData->resizingMode = mode; }
-uint32 BView::Flags() const { return fData->flags; }
+uint32
+BView::ResizingMode() const
+{
+	return fData->resizingMode;
+}
+void
+BView::SetResizingMode(uint32 mode)
+{
+	fData->resizingMode = mode;
+}
+uint32
+BView::Flags() const
+{
+	return fData->flags;
+}
 
-void BView::SetFlags(uint32 flags)
+void
+BView::SetFlags(uint32 flags)
 {
 	fData->flags = flags;
 }
@@ -447,7 +529,8 @@ namespace {
 
 // Where the view's (0, 0) lies in its parent: the frame's corner less the
 // scrolling offset.
-BPoint offset_in_parent(const BView::Data* data)
+BPoint
+offset_in_parent(const BView::Data* data)
 {
 	return BPoint(data->frame.left - data->scroll.x,
 		data->frame.top - data->scroll.y);
@@ -455,51 +538,60 @@ BPoint offset_in_parent(const BView::Data* data)
 
 } // namespace
 
-void BView::ConvertToParent(BPoint* point) const
+void
+BView::ConvertToParent(BPoint* point) const
 {
 	*point += offset_in_parent(fData.get());
 }
 
-BPoint BView::ConvertToParent(BPoint point) const
+BPoint
+BView::ConvertToParent(BPoint point) const
 {
 	ConvertToParent(&point);
 	return point;
 }
 
-void BView::ConvertFromParent(BPoint* point) const
+void
+BView::ConvertFromParent(BPoint* point) const
 {
 	*point -= offset_in_parent(fData.get());
 }
 
-BPoint BView::ConvertFromParent(BPoint point) const
+BPoint
+BView::ConvertFromParent(BPoint point) const
 {
 	ConvertFromParent(&point);
 	return point;
 }
 
-void BView::ConvertToParent(BRect* rect) const
+void
+BView::ConvertToParent(BRect* rect) const
 {
 	rect->OffsetBy(offset_in_parent(fData.get()));
 }
 
-BRect BView::ConvertToParent(BRect rect) const
+BRect
+BView::ConvertToParent(BRect rect) const
 {
 	ConvertToParent(&rect);
 	return rect;
 }
 
-void BView::ConvertFromParent(BRect* rect) const
+void
+BView::ConvertFromParent(BRect* rect) const
 {
 	rect->OffsetBy(-offset_in_parent(fData.get()));
 }
 
-BRect BView::ConvertFromParent(BRect rect) const
+BRect
+BView::ConvertFromParent(BRect rect) const
 {
 	ConvertFromParent(&rect);
 	return rect;
 }
 
-BPoint BPrivate::ViewPrivate::OriginInWindow(const BView* view)
+BPoint
+BPrivate::ViewPrivate::OriginInWindow(const BView* view)
 {
 	BPoint origin(0, 0);
 	for (const BView* v = view; v != NULL; v = v->fData->parent)
@@ -507,7 +599,8 @@ BPoint BPrivate::ViewPrivate::OriginInWindow(const BView* view)
 	return origin;
 }
 
-IntRect BPrivate::ViewPrivate::VisibleRect(const BView* view)
+IntRect
+BPrivate::ViewPrivate::VisibleRect(const BView* view)
 {
 	// From the top down, so that each frame is placed by one offset.
 	const BView* chain[64];
@@ -520,9 +613,10 @@ IntRect BPrivate::ViewPrivate::VisibleRect(const BView* view)
 		else
 			return _VisibleRectDeep(view);
 	}
-	IntRect visible = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+	IntRect visible = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2,
+		INT32_MAX / 2};
 	BPoint origin(0, 0);
-	for (size_t i = depth; i-- > 0; ) {
+	for (size_t i = depth; i-- > 0;) {
 		const BView::Data* data = chain[i]->fData.get();
 		BRect frame = data->parent != NULL
 			? data->frame.OffsetByCopy(origin.x, origin.y)
@@ -538,12 +632,15 @@ IntRect BPrivate::ViewPrivate::VisibleRect(const BView* view)
 }
 
 // The same for views nested deeper than anyone draws.
-IntRect BPrivate::ViewPrivate::_VisibleRectDeep(const BView* view)
+IntRect
+BPrivate::ViewPrivate::_VisibleRectDeep(const BView* view)
 {
-	IntRect visible = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+	IntRect visible = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2,
+		INT32_MAX / 2};
 	for (const BView* v = view; v != NULL; v = v->fData->parent) {
 		BRect frame = v->fData->parent != NULL
-			? v->fData->frame : v->fData->frame.OffsetToCopy(0, 0);
+			? v->fData->frame
+			: v->fData->frame.OffsetToCopy(0, 0);
 		if (v->fData->parent != NULL)
 			frame.OffsetTo(OriginInWindow(v->fData->parent) + frame.LeftTop());
 		visible = intersect_rects(visible, pixel_rect(frame));
@@ -555,7 +652,8 @@ IntRect BPrivate::ViewPrivate::_VisibleRectDeep(const BView* view)
 	return visible;
 }
 
-void BPrivate::ViewPrivate::ChildrenIn(const BView* view, const BRect& area,
+void
+BPrivate::ViewPrivate::ChildrenIn(const BView* view, const BRect& area,
 	std::vector<BView*>* found)
 {
 	BView::Data* data = view->fData.get();
@@ -574,7 +672,8 @@ void BPrivate::ViewPrivate::ChildrenIn(const BView* view, const BRect& area,
 	data->childIndex->Find(data->children, area, found);
 }
 
-void BPrivate::ViewPrivate::ChildrenChanged(BView* parent, bool cameOrWent)
+void
+BPrivate::ViewPrivate::ChildrenChanged(BView* parent, bool cameOrWent)
 {
 	BView::Data* data = parent->fData.get();
 	if (cameOrWent)
@@ -583,57 +682,66 @@ void BPrivate::ViewPrivate::ChildrenChanged(BView* parent, bool cameOrWent)
 		data->childIndex->Invalidate();
 }
 
-void BView::ConvertToScreen(BPoint* point) const
+void
+BView::ConvertToScreen(BPoint* point) const
 {
 	*point += ViewPrivate::OriginInWindow(this);
 	if (fData->window != NULL)
 		*point += fData->window->Frame().LeftTop();
 }
 
-BPoint BView::ConvertToScreen(BPoint point) const
+BPoint
+BView::ConvertToScreen(BPoint point) const
 {
 	ConvertToScreen(&point);
 	return point;
 }
 
-void BView::ConvertFromScreen(BPoint* point) const
+void
+BView::ConvertFromScreen(BPoint* point) const
 {
 	*point -= ViewPrivate::OriginInWindow(this);
 	if (fData->window != NULL)
 		*point -= fData->window->Frame().LeftTop();
 }
 
-BPoint BView::ConvertFromScreen(BPoint point) const
+BPoint
+BView::ConvertFromScreen(BPoint point) const
 {
 	ConvertFromScreen(&point);
 	return point;
 }
 
-void BView::ConvertToScreen(BRect* rect) const
+void
+BView::ConvertToScreen(BRect* rect) const
 {
 	BPoint leftTop = ConvertToScreen(rect->LeftTop());
 	rect->OffsetTo(leftTop);
 }
 
-BRect BView::ConvertToScreen(BRect rect) const
+BRect
+BView::ConvertToScreen(BRect rect) const
 {
 	ConvertToScreen(&rect);
 	return rect;
 }
 
-void BView::ConvertFromScreen(BRect* rect) const
+void
+BView::ConvertFromScreen(BRect* rect) const
 {
 	BPoint leftTop = ConvertFromScreen(rect->LeftTop());
 	rect->OffsetTo(leftTop);
 }
 
-BRect BView::ConvertFromScreen(BRect rect) const
+BRect
+BView::ConvertFromScreen(BRect rect) const
 {
 	ConvertFromScreen(&rect);
 	return rect;
 }
 
-void BView::Show()
+void
+BView::Show()
 {
 	if (!fData->hidden)
 		return;
@@ -641,7 +749,8 @@ void BView::Show()
 	Invalidate();
 }
 
-void BView::Hide()
+void
+BView::Hide()
 {
 	if (fData->hidden)
 		return;
@@ -650,14 +759,17 @@ void BView::Hide()
 	fData->hidden = true;
 }
 
-bool BView::IsHidden() const
+bool
+BView::IsHidden() const
 {
 	return IsHidden(NULL);
 }
 
-bool BView::IsHidden(const BView* looking) const
+bool
+BView::IsHidden(const BView* looking) const
 {
-	for (const BView* v = this; v != NULL && v != looking; v = v->fData->parent) {
+	for (const BView* v = this; v != NULL && v != looking;
+		 v = v->fData->parent) {
 		if (v->fData->hidden)
 			return true;
 	}
@@ -668,7 +780,8 @@ bool BView::IsHidden(const BView* looking) const
 
 // #pragma mark - drawing state
 
-void BView::SetViewColor(rgb_color color)
+void
+BView::SetViewColor(rgb_color color)
 {
 	if (fData->viewColor == color)
 		return;
@@ -676,44 +789,97 @@ void BView::SetViewColor(rgb_color color)
 	Invalidate();
 }
 
-void BView::SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a)
+void
+BView::SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a)
 {
 	SetViewColor(make_color(r, g, b, a));
 }
 
-rgb_color BView::ViewColor() const { return fData->viewColor; }
-void BView::SetHighColor(rgb_color color) { fData->highColor = color; }
+rgb_color
+BView::ViewColor() const
+{
+	return fData->viewColor;
+}
+void
+BView::SetHighColor(rgb_color color)
+{
+	fData->highColor = color;
+}
 
-void BView::SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a)
+void
+BView::SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a)
 {
 	fData->highColor = make_color(r, g, b, a);
 }
 
-rgb_color BView::HighColor() const { return fData->highColor; }
-void BView::SetLowColor(rgb_color color) { fData->lowColor = color; }
+rgb_color
+BView::HighColor() const
+{
+	return fData->highColor;
+}
+void
+BView::SetLowColor(rgb_color color)
+{
+	fData->lowColor = color;
+}
 
-void BView::SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a)
+void
+BView::SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a)
 {
 	fData->lowColor = make_color(r, g, b, a);
 }
 
-rgb_color BView::LowColor() const { return fData->lowColor; }
-void BView::SetDrawingMode(drawing_mode mode) { fData->drawingMode = mode; }
-drawing_mode BView::DrawingMode() const { return fData->drawingMode; }
+rgb_color
+BView::LowColor() const
+{
+	return fData->lowColor;
+}
+void
+BView::SetDrawingMode(drawing_mode mode)
+{
+	fData->drawingMode = mode;
+}
+drawing_mode
+BView::DrawingMode() const
+{
+	return fData->drawingMode;
+}
 
-void BView::SetPenSize(float size)
+void
+BView::SetPenSize(float size)
 {
 	if (size > 0)
 		fData->penSize = size;
 }
 
-float BView::PenSize() const { return fData->penSize; }
-void BView::MovePenTo(BPoint point) { fData->pen = point; }
-void BView::MovePenTo(float x, float y) { fData->pen.Set(x, y); }
-void BView::MovePenBy(float dx, float dy) { fData->pen += BPoint(dx, dy); }
-BPoint BView::PenLocation() const { return fData->pen; }
+float
+BView::PenSize() const
+{
+	return fData->penSize;
+}
+void
+BView::MovePenTo(BPoint point)
+{
+	fData->pen = point;
+}
+void
+BView::MovePenTo(float x, float y)
+{
+	fData->pen.Set(x, y);
+}
+void
+BView::MovePenBy(float dx, float dy)
+{
+	fData->pen += BPoint(dx, dy);
+}
+BPoint
+BView::PenLocation() const
+{
+	return fData->pen;
+}
 
-void BView::SetFont(const BFont* font, uint32 mask)
+void
+BView::SetFont(const BFont* font, uint32 mask)
 {
 	if (font == NULL)
 		return;
@@ -730,24 +896,28 @@ void BView::SetFont(const BFont* font, uint32 mask)
 	Invalidate();
 }
 
-void BView::GetFont(BFont* font) const
+void
+BView::GetFont(BFont* font) const
 {
 	if (font != NULL)
 		*font = fData->font;
 }
 
-void BView::GetFontHeight(font_height* height) const
+void
+BView::GetFontHeight(font_height* height) const
 {
 	if (height != NULL)
 		fData->font.GetHeight(height);
 }
 
-float BView::StringWidth(const char* string) const
+float
+BView::StringWidth(const char* string) const
 {
 	return fData->font.StringWidth(string);
 }
 
-float BView::StringWidth(const char* string, int32 length) const
+float
+BView::StringWidth(const char* string, int32 length) const
 {
 	return fData->font.StringWidth(string, length);
 }
@@ -761,8 +931,7 @@ namespace BPrivate {
 // presented after the current message. NULL when nothing can be drawn.
 class DrawingScope {
 public:
-	DrawingScope(BView* view, BView::Data* data)
-		:
+	DrawingScope(BView* view, BView::Data* data) :
 		fPainter(NULL),
 		fDirect(false)
 	{
@@ -813,26 +982,30 @@ private:
 
 using BPrivate::DrawingScope;
 
-void BView::FillRect(BRect rect, ::pattern p)
+void
+BView::FillRect(BRect rect, ::pattern p)
 {
 	DrawingScope painter(this, fData.get());
 	if (painter)
 		painter->FillRect(rect, p);
 }
 
-void BView::StrokeRect(BRect rect, ::pattern p)
+void
+BView::StrokeRect(BRect rect, ::pattern p)
 {
 	DrawingScope painter(this, fData.get());
 	if (painter)
 		painter->StrokeRect(rect, p);
 }
 
-void BView::StrokeLine(BPoint toPoint, ::pattern p)
+void
+BView::StrokeLine(BPoint toPoint, ::pattern p)
 {
 	StrokeLine(fData->pen, toPoint, p);
 }
 
-void BView::StrokeLine(BPoint fromPoint, BPoint toPoint, ::pattern p)
+void
+BView::StrokeLine(BPoint fromPoint, BPoint toPoint, ::pattern p)
 {
 	fData->pen = toPoint;
 	DrawingScope painter(this, fData.get());
@@ -840,17 +1013,20 @@ void BView::StrokeLine(BPoint fromPoint, BPoint toPoint, ::pattern p)
 		painter->StrokeLine(fromPoint, toPoint, p);
 }
 
-void BView::DrawString(const char* string, BPoint point, escapement_delta* delta)
+void
+BView::DrawString(const char* string, BPoint point, escapement_delta* delta)
 {
 	DrawString(string, -1, point, delta);
 }
 
-void BView::DrawString(const char* string, escapement_delta* delta)
+void
+BView::DrawString(const char* string, escapement_delta* delta)
 {
 	DrawString(string, -1, fData->pen, delta);
 }
 
-void BView::DrawString(const char* string, int32 length, BPoint point,
+void
+BView::DrawString(const char* string, int32 length, BPoint point,
 	escapement_delta* delta)
 {
 	if (string == NULL)
@@ -867,7 +1043,8 @@ void BView::DrawString(const char* string, int32 length, BPoint point,
 	fData->pen = BPoint(point.x + advance, point.y);
 }
 
-void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
+void
+BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 {
 	if (bitmap == NULL)
 		return;
@@ -875,19 +1052,22 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 	DrawBitmap(bitmap, bounds, bounds.OffsetByCopy(where.x, where.y));
 }
 
-void BView::DrawBitmap(const BBitmap* bitmap)
+void
+BView::DrawBitmap(const BBitmap* bitmap)
 {
 	DrawBitmap(bitmap, fData->pen);
 }
 
-void BView::DrawBitmap(const BBitmap* bitmap, BRect destRect)
+void
+BView::DrawBitmap(const BBitmap* bitmap, BRect destRect)
 {
 	if (bitmap == NULL)
 		return;
 	DrawBitmap(bitmap, bitmap->Bounds(), destRect);
 }
 
-void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect destRect)
+void
+BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect destRect)
 {
 	if (bitmap == NULL)
 		return;
@@ -901,30 +1081,41 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect destRect)
 	painter->DrawBitmap(pixels, source, destRect);
 }
 
-void BView::Sync() const {}
-void BView::Flush() const {}
+void
+BView::Sync() const
+{
+}
+void
+BView::Flush() const
+{
+}
 
-void BView::Invalidate()
+void
+BView::Invalidate()
 {
 	Invalidate(Bounds());
 }
 
-void BView::Invalidate(BRect rect)
+void
+BView::Invalidate(BRect rect)
 {
 	if (fData->window == NULL || !rect.IsValid())
 		return;
 	rect = ConvertToParent(rect);
 	BPoint origin = fData->parent != NULL
-		? ViewPrivate::OriginInWindow(fData->parent) : BPoint(0, 0);
+		? ViewPrivate::OriginInWindow(fData->parent)
+		: BPoint(0, 0);
 	rect.OffsetBy(origin);
-	IntRect area = intersect_rects(pixel_rect(rect), ViewPrivate::VisibleRect(this));
+	IntRect area = intersect_rects(pixel_rect(rect),
+		ViewPrivate::VisibleRect(this));
 	if (area.IsValid())
 		BPrivate::WindowPrivate::Invalidate(fData->window, area);
 }
 
 // #pragma mark - events
 
-status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
+status_t
+BView::SetMouseEventMask(uint32 mask, uint32 options)
 {
 	BWindow* window = fData->window;
 	if (window == NULL)
@@ -939,7 +1130,8 @@ namespace {
 
 // A drag's bitmap as the screen shows it: 0xAARRGGBB, rows packed; empty
 // when it cannot be read.
-std::vector<uint32> drag_picture(const BBitmap* bitmap)
+std::vector<uint32>
+drag_picture(const BBitmap* bitmap)
 {
 	std::vector<uint32> picture;
 	if (bitmap == NULL || bitmap->InitCheck() != B_OK)
@@ -962,7 +1154,8 @@ std::vector<uint32> drag_picture(const BBitmap* bitmap)
 
 } // namespace
 
-void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
+void
+BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 {
 	// The bitmap form's picture, when it called.
 	std::vector<uint32> picture = std::move(fData->dragPicture);
@@ -982,13 +1175,15 @@ void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 		screenPointer - screenRect.LeftTop(), reply, std::move(picture));
 }
 
-void BView::DragMessage(BMessage* message, BBitmap* bitmap, BPoint offset,
+void
+BView::DragMessage(BMessage* message, BBitmap* bitmap, BPoint offset,
 	BHandler* replyTo)
 {
 	DragMessage(message, bitmap, B_OP_COPY, offset, replyTo);
 }
 
-void BView::DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMode,
+void
+BView::DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMode,
 	BPoint offset, BHandler* replyTo)
 {
 	// The bitmap only shows the drag; the screen follows the pointer. The

@@ -19,8 +19,8 @@
 #include <vector>
 
 struct BView::Data {
-	BRect frame;                // in the parent's coordinates
-	BPoint scroll;              // the bounds' left-top
+	BRect frame; // in the parent's coordinates
+	BPoint scroll; // the bounds' left-top
 	uint32 resizingMode = 0;
 	uint32 flags = 0;
 	bool hidden = false;
@@ -55,7 +55,7 @@ struct BView::Data {
 };
 
 struct BWindow::Data {
-	BRect frame;                // screen coordinates
+	BRect frame; // screen coordinates
 	std::string title;
 	window_type type = B_TITLED_WINDOW;
 	window_look look = B_TITLED_WINDOW_LOOK;
@@ -63,7 +63,10 @@ struct BWindow::Data {
 	uint32 flags = 0;
 	uint32 workspaces = B_CURRENT_WORKSPACE;
 
-	explicit Data(BWindow* window) : input(window) {}
+	explicit Data(BWindow* window) :
+		input(window)
+	{
+	}
 
 	BView* topView = NULL;
 	BView* defaultButton = NULL;
@@ -85,7 +88,7 @@ struct BWindow::Data {
 	int32 scale = 1;
 	FrameBuffer frameBuffer;
 	ClipRegion dirty;
-	ClipRegion damage;              // drawn outside updates, to present
+	ClipRegion damage; // drawn outside updates, to present
 	Painter painter;
 };
 
@@ -95,7 +98,9 @@ class ViewPrivate {
 public:
 	static BView::Data* DataOf(const BView* view) { return view->fData.get(); }
 	static void SetDropHandler(BView* view, BHandler* handler)
-		{ view->fData->dropHandler = handler; }
+	{
+		view->fData->dropHandler = handler;
+	}
 	// The view's (0, 0) in its window's coordinates.
 	static BPoint OriginInWindow(const BView* view);
 	// The part of the window the view shows (its frame clipped by every
@@ -125,9 +130,13 @@ private:
 class WindowPrivate {
 public:
 	static BWindow::Data* DataOf(const BWindow* window)
-		{ return window->fData.get(); }
+	{
+		return window->fData.get();
+	}
 	static WindowInput& InputOf(const BWindow* window)
-		{ return window->fData->input; }
+	{
+		return window->fData->input;
+	}
 	// The subtree of root leaves the window: nothing it keeps may name it.
 	static void ForgetViews(BWindow* window, const BView* root);
 	// area in window coordinates.

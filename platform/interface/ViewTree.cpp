@@ -15,8 +15,9 @@ namespace {
 // that step runs may add, remove or delete children, so the walk reads the
 // live list each time and never keeps a child it did not just find there;
 // where the list changed before the cursor it looks again from the start.
-template<typename Pending, typename Step>
-void walk_children(BView* parent, Pending pending, Step step)
+template <typename Pending, typename Step>
+void
+walk_children(BView* parent, Pending pending, Step step)
 {
 	const std::vector<BView*>& children = ViewPrivate::DataOf(parent)->children;
 	size_t i = 0;
@@ -38,7 +39,8 @@ void walk_children(BView* parent, Pending pending, Step step)
 
 // #pragma mark - painting
 
-void ViewTree::Draw(Painter& painter, BView* root, const IntRect& bounds,
+void
+ViewTree::Draw(Painter& painter, BView* root, const IntRect& bounds,
 	const ClipRegion& region)
 {
 	_Draw(painter, root, BPoint(0, 0), bounds, region);
@@ -47,7 +49,8 @@ void ViewTree::Draw(Painter& painter, BView* root, const IntRect& bounds,
 // Draws view and its children where they meet clip (window coordinates).
 // origin is where the view's (0, 0) lies in the window; visible what of the
 // window the view covers after its ancestors' clipping.
-void ViewTree::_Draw(Painter& painter, BView* view, BPoint origin,
+void
+ViewTree::_Draw(Painter& painter, BView* view, BPoint origin,
 	const IntRect& visible, const ClipRegion& region)
 {
 	BView::Data* data = ViewPrivate::DataOf(view);
@@ -75,8 +78,9 @@ void ViewTree::_Draw(Painter& painter, BView* view, BPoint origin,
 	}
 
 	// The update area in this view's coordinates, widened to whole pixels.
-	BRect area(clipFrame.left - origin.x - 0.5f, clipFrame.top - origin.y - 0.5f,
-		clipFrame.right - origin.x + 0.5f, clipFrame.bottom - origin.y + 0.5f);
+	BRect area(clipFrame.left - origin.x - 0.5f,
+		clipFrame.top - origin.y - 0.5f, clipFrame.right - origin.x + 0.5f,
+		clipFrame.bottom - origin.y + 0.5f);
 	// Only the children in the area are looked at (through the view's index
 	// of them when it has many). A Draw should not add or remove children;
 	// if one does, the rest wait for the next update.
@@ -95,14 +99,15 @@ void ViewTree::_Draw(Painter& painter, BView* view, BPoint origin,
 		IntRect childVisible = intersect_rects(visible, pixel_rect(frame));
 		if (!intersect_rects(childVisible, clipFrame).IsValid())
 			continue;
-		_Draw(painter, child, frame.LeftTop() - childData->scroll,
-			childVisible, clip);
+		_Draw(painter, child, frame.LeftTop() - childData->scroll, childVisible,
+			clip);
 	}
 }
 
 // #pragma mark - hit-testing
 
-BView* ViewTree::ViewAt(BView* root, BPoint point)
+BView*
+ViewTree::ViewAt(BView* root, BPoint point)
 {
 	BView* view = root;
 	BPoint local = point;
@@ -127,7 +132,8 @@ BView* ViewTree::ViewAt(BView* root, BPoint point)
 
 // #pragma mark - attaching
 
-void ViewTree::Attach(BWindow* window, BView* view)
+void
+ViewTree::Attach(BWindow* window, BView* view)
 {
 	BView::Data* data = ViewPrivate::DataOf(view);
 	if (data->window != NULL)
@@ -141,14 +147,16 @@ void ViewTree::Attach(BWindow* window, BView* view)
 	if (!data->isTopView)
 		view->AttachedToWindow();
 	// Children added by a hook attach themselves through AddChild.
-	walk_children(view,
+	walk_children(
+		view,
 		[](BView* child) { return ViewPrivate::DataOf(child)->window == NULL; },
 		[window](BView* child) { Attach(window, child); });
 	if (!data->isTopView)
 		view->AllAttached();
 }
 
-void ViewTree::Detach(BWindow* window, BView* view)
+void
+ViewTree::Detach(BWindow* window, BView* view)
 {
 	// The handlers go in one pass at the end: one by one, a window of many
 	// views would take time by the square of their number to close.
@@ -157,7 +165,8 @@ void ViewTree::Detach(BWindow* window, BView* view)
 	LooperPrivate::RemoveHandlers(window, gone);
 }
 
-void ViewTree::_DetachTree(BWindow* window, BView* view,
+void
+ViewTree::_DetachTree(BWindow* window, BView* view,
 	std::vector<BHandler*>* gone)
 {
 	BView::Data* data = ViewPrivate::DataOf(view);
@@ -165,8 +174,11 @@ void ViewTree::_DetachTree(BWindow* window, BView* view,
 		return;
 	if (!data->isTopView)
 		view->DetachedFromWindow();
-	walk_children(view,
-		[window](BView* child) { return ViewPrivate::DataOf(child)->window == window; },
+	walk_children(
+		view,
+		[window](BView* child) {
+			return ViewPrivate::DataOf(child)->window == window;
+		},
 		[window, gone](BView* child) { _DetachTree(window, child, gone); });
 	if (!data->isTopView)
 		view->AllDetached();

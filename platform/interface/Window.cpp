@@ -25,49 +25,68 @@ namespace {
 // is this old, so that a burst of work never freezes what the user sees.
 const bigtime_t kFrameBudget = 20000;
 
-BRect round_rect(BRect rect)
+BRect
+round_rect(BRect rect)
 {
 	return BRect(roundf(rect.left), roundf(rect.top), roundf(rect.right),
 		roundf(rect.bottom));
 }
 
-window_look look_for_type(window_type type)
+window_look
+look_for_type(window_type type)
 {
 	switch (type) {
-		case B_MODAL_WINDOW: return B_MODAL_WINDOW_LOOK;
-		case B_DOCUMENT_WINDOW: return B_DOCUMENT_WINDOW_LOOK;
-		case B_BORDERED_WINDOW: return B_BORDERED_WINDOW_LOOK;
-		case B_FLOATING_WINDOW: return B_FLOATING_WINDOW_LOOK;
-		case B_UNTYPED_WINDOW: return B_NO_BORDER_WINDOW_LOOK;
-		default: return B_TITLED_WINDOW_LOOK;
+		case B_MODAL_WINDOW:
+			return B_MODAL_WINDOW_LOOK;
+		case B_DOCUMENT_WINDOW:
+			return B_DOCUMENT_WINDOW_LOOK;
+		case B_BORDERED_WINDOW:
+			return B_BORDERED_WINDOW_LOOK;
+		case B_FLOATING_WINDOW:
+			return B_FLOATING_WINDOW_LOOK;
+		case B_UNTYPED_WINDOW:
+			return B_NO_BORDER_WINDOW_LOOK;
+		default:
+			return B_TITLED_WINDOW_LOOK;
 	}
 }
 
-window_feel feel_for_type(window_type type)
+window_feel
+feel_for_type(window_type type)
 {
 	switch (type) {
-		case B_MODAL_WINDOW: return B_MODAL_APP_WINDOW_FEEL;
-		case B_FLOATING_WINDOW: return B_FLOATING_APP_WINDOW_FEEL;
-		default: return B_NORMAL_WINDOW_FEEL;
+		case B_MODAL_WINDOW:
+			return B_MODAL_APP_WINDOW_FEEL;
+		case B_FLOATING_WINDOW:
+			return B_FLOATING_APP_WINDOW_FEEL;
+		default:
+			return B_NORMAL_WINDOW_FEEL;
 	}
 }
 
-window_type type_for_look(window_look look, window_feel feel)
+window_type
+type_for_look(window_look look, window_feel feel)
 {
 	if (feel == B_MODAL_APP_WINDOW_FEEL || feel == B_MODAL_SUBSET_WINDOW_FEEL
 		|| feel == B_MODAL_ALL_WINDOW_FEEL)
 		return B_MODAL_WINDOW;
 	switch (look) {
-		case B_DOCUMENT_WINDOW_LOOK: return B_DOCUMENT_WINDOW;
-		case B_BORDERED_WINDOW_LOOK: return B_BORDERED_WINDOW;
-		case B_FLOATING_WINDOW_LOOK: return B_FLOATING_WINDOW;
-		case B_NO_BORDER_WINDOW_LOOK: return B_UNTYPED_WINDOW;
-		default: return B_TITLED_WINDOW;
+		case B_DOCUMENT_WINDOW_LOOK:
+			return B_DOCUMENT_WINDOW;
+		case B_BORDERED_WINDOW_LOOK:
+			return B_BORDERED_WINDOW;
+		case B_FLOATING_WINDOW_LOOK:
+			return B_FLOATING_WINDOW;
+		case B_NO_BORDER_WINDOW_LOOK:
+			return B_UNTYPED_WINDOW;
+		default:
+			return B_TITLED_WINDOW;
 	}
 }
 
 // True on the thread that runs the window's loop.
-bool window_thread(const BWindow* window)
+bool
+window_thread(const BWindow* window)
 {
 	return window->Thread() == find_thread(NULL);
 }
@@ -77,8 +96,7 @@ bool window_thread(const BWindow* window)
 // #pragma mark - construction
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-	uint32 workspace)
-	:
+	uint32 workspace) :
 	BLooper(title),
 	fData(new Data(this))
 {
@@ -88,8 +106,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 }
 
 BWindow::BWindow(BRect frame, const char* title, window_look look,
-	window_feel feel, uint32 flags, uint32 workspace)
-	:
+	window_feel feel, uint32 flags, uint32 workspace) :
 	BLooper(title),
 	fData(new Data(this))
 {
@@ -98,8 +115,9 @@ BWindow::BWindow(BRect frame, const char* title, window_look look,
 	_Init(frame, title, type_for_look(look, feel), flags, workspace);
 }
 
-void BWindow::_Init(BRect frame, const char* title, window_type type,
-	uint32 flags, uint32 workspace)
+void
+BWindow::_Init(BRect frame, const char* title, window_type type, uint32 flags,
+	uint32 workspace)
 {
 	fData->frame = round_rect(frame);
 	fData->title = title != NULL ? title : "";
@@ -142,12 +160,14 @@ BWindow::~BWindow()
 	BPrivate::AppPrivate::RemoveWindow(this);
 }
 
-BArchivable* BWindow::Instantiate(BMessage* archive)
+BArchivable*
+BWindow::Instantiate(BMessage* archive)
 {
 	return NULL;
 }
 
-status_t BWindow::Archive(BMessage* data, bool deep) const
+status_t
+BWindow::Archive(BMessage* data, bool deep) const
 {
 	status_t status = BLooper::Archive(data, deep);
 	if (status != B_OK)
@@ -161,7 +181,8 @@ status_t BWindow::Archive(BMessage* data, bool deep) const
 
 // #pragma mark - life
 
-void BWindow::Quit()
+void
+BWindow::Quit()
 {
 	if (!IsLocked())
 		Lock();
@@ -182,12 +203,14 @@ void BWindow::Quit()
 	BLooper::Quit();
 }
 
-bool BWindow::QuitRequested()
+bool
+BWindow::QuitRequested()
 {
 	return true;
 }
 
-void BWindow::Show()
+void
+BWindow::Show()
 {
 	if (!fData->hidden)
 		return;
@@ -211,7 +234,8 @@ void BWindow::Show()
 	}
 }
 
-void BWindow::Hide()
+void
+BWindow::Hide()
 {
 	if (fData->hidden)
 		return;
@@ -220,10 +244,19 @@ void BWindow::Hide()
 		fData->desktop->ShowWindow(fData->screenId, false);
 }
 
-bool BWindow::IsHidden() const { return fData->hidden; }
-bool BWindow::IsActive() const { return fData->active; }
+bool
+BWindow::IsHidden() const
+{
+	return fData->hidden;
+}
+bool
+BWindow::IsActive() const
+{
+	return fData->active;
+}
 
-void BWindow::Activate(bool active)
+void
+BWindow::Activate(bool active)
 {
 	if (active && fData->desktop != NULL && fData->screenId >= 0)
 		fData->desktop->ActivateWindow(fData->screenId);
@@ -231,51 +264,71 @@ void BWindow::Activate(bool active)
 
 // #pragma mark - views
 
-void BWindow::AddChild(BView* child, BView* before)
+void
+BWindow::AddChild(BView* child, BView* before)
 {
 	if (fData->topView != NULL)
 		fData->topView->AddChild(child, before);
 }
 
-bool BWindow::RemoveChild(BView* child)
+bool
+BWindow::RemoveChild(BView* child)
 {
 	return fData->topView != NULL && fData->topView->RemoveChild(child);
 }
 
-int32 BWindow::CountChildren() const
+int32
+BWindow::CountChildren() const
 {
 	return fData->topView != NULL ? fData->topView->CountChildren() : 0;
 }
 
-BView* BWindow::ChildAt(int32 index) const
+BView*
+BWindow::ChildAt(int32 index) const
 {
 	return fData->topView != NULL ? fData->topView->ChildAt(index) : NULL;
 }
 
-BView* BWindow::FindView(const char* name) const
+BView*
+BWindow::FindView(const char* name) const
 {
 	return fData->topView != NULL ? fData->topView->FindView(name) : NULL;
 }
 
-BView* BWindow::FindView(BPoint point) const
+BView*
+BWindow::FindView(BPoint point) const
 {
 	BView* view = WindowPrivate::ViewAt(this, point);
 	return view == fData->topView ? NULL : view;
 }
 
-BView* BWindow::CurrentFocus() const { return fData->input.Focus(); }
+BView*
+BWindow::CurrentFocus() const
+{
+	return fData->input.Focus();
+}
 
 // #pragma mark - geometry
 
-BRect BWindow::Bounds() const
+BRect
+BWindow::Bounds() const
 {
 	return BRect(0, 0, fData->frame.Width(), fData->frame.Height());
 }
 
-BRect BWindow::Frame() const { return fData->frame; }
-const char* BWindow::Title() const { return fData->title.c_str(); }
+BRect
+BWindow::Frame() const
+{
+	return fData->frame;
+}
+const char*
+BWindow::Title() const
+{
+	return fData->title.c_str();
+}
 
-void BWindow::SetTitle(const char* title)
+void
+BWindow::SetTitle(const char* title)
 {
 	fData->title = title != NULL ? title : "";
 	SetName(fData->title.c_str());
@@ -283,25 +336,48 @@ void BWindow::SetTitle(const char* title)
 		fData->desktop->SetWindowTitle(fData->screenId, fData->title.c_str());
 }
 
-window_type BWindow::Type() const { return fData->type; }
-window_look BWindow::Look() const { return fData->look; }
-window_feel BWindow::Feel() const { return fData->feel; }
-uint32 BWindow::Flags() const { return fData->flags; }
+window_type
+BWindow::Type() const
+{
+	return fData->type;
+}
+window_look
+BWindow::Look() const
+{
+	return fData->look;
+}
+window_feel
+BWindow::Feel() const
+{
+	return fData->feel;
+}
+uint32
+BWindow::Flags() const
+{
+	return fData->flags;
+}
 
-status_t BWindow::SetFlags(uint32 flags)
+status_t
+BWindow::SetFlags(uint32 flags)
 {
 	fData->flags = flags;
 	return B_OK;
 }
 
-uint32 BWindow::Workspaces() const { return fData->workspaces; }
+uint32
+BWindow::Workspaces() const
+{
+	return fData->workspaces;
+}
 
-void BWindow::MoveBy(float dx, float dy)
+void
+BWindow::MoveBy(float dx, float dy)
 {
 	MoveTo(fData->frame.left + dx, fData->frame.top + dy);
 }
 
-void BWindow::MoveTo(BPoint where)
+void
+BWindow::MoveTo(BPoint where)
 {
 	where.Set(roundf(where.x), roundf(where.y));
 	if (where == fData->frame.LeftTop())
@@ -312,17 +388,20 @@ void BWindow::MoveTo(BPoint where)
 	FrameMoved(where);
 }
 
-void BWindow::MoveTo(float x, float y)
+void
+BWindow::MoveTo(float x, float y)
 {
 	MoveTo(BPoint(x, y));
 }
 
-void BWindow::ResizeBy(float dx, float dy)
+void
+BWindow::ResizeBy(float dx, float dy)
 {
 	ResizeTo(fData->frame.Width() + dx, fData->frame.Height() + dy);
 }
 
-void BWindow::ResizeTo(float width, float height)
+void
+BWindow::ResizeTo(float width, float height)
 {
 	width = std::max(0.0f, roundf(width));
 	height = std::max(0.0f, roundf(height));
@@ -341,69 +420,102 @@ void BWindow::ResizeTo(float width, float height)
 	FrameResized(width, height);
 }
 
-void BWindow::CenterOnScreen()
+void
+BWindow::CenterOnScreen()
 {
-	BRect screen = fData->desktop != NULL
-		? fData->desktop->Frame() : BRect(0, 0, 1023, 767);
+	BRect screen = fData->desktop != NULL ? fData->desktop->Frame()
+										  : BRect(0, 0, 1023, 767);
 	MoveTo(roundf((screen.Width() - fData->frame.Width()) / 2),
 		roundf((screen.Height() - fData->frame.Height()) / 2));
 }
 
-void BWindow::ConvertToScreen(BPoint* point) const
+void
+BWindow::ConvertToScreen(BPoint* point) const
 {
 	*point += fData->frame.LeftTop();
 }
 
-BPoint BWindow::ConvertToScreen(BPoint point) const
+BPoint
+BWindow::ConvertToScreen(BPoint point) const
 {
 	return point + fData->frame.LeftTop();
 }
 
-void BWindow::ConvertFromScreen(BPoint* point) const
+void
+BWindow::ConvertFromScreen(BPoint* point) const
 {
 	*point -= fData->frame.LeftTop();
 }
 
-BPoint BWindow::ConvertFromScreen(BPoint point) const
+BPoint
+BWindow::ConvertFromScreen(BPoint point) const
 {
 	return point - fData->frame.LeftTop();
 }
 
-void BWindow::ConvertToScreen(BRect* rect) const
+void
+BWindow::ConvertToScreen(BRect* rect) const
 {
 	rect->OffsetBy(fData->frame.LeftTop());
 }
 
-BRect BWindow::ConvertToScreen(BRect rect) const
+BRect
+BWindow::ConvertToScreen(BRect rect) const
 {
 	rect.OffsetBy(fData->frame.LeftTop());
 	return rect;
 }
 
-void BWindow::ConvertFromScreen(BRect* rect) const
+void
+BWindow::ConvertFromScreen(BRect* rect) const
 {
 	rect->OffsetBy(-fData->frame.LeftTop());
 }
 
-BRect BWindow::ConvertFromScreen(BRect rect) const
+BRect
+BWindow::ConvertFromScreen(BRect rect) const
 {
 	rect.OffsetBy(-fData->frame.LeftTop());
 	return rect;
 }
 
-void BWindow::FrameMoved(BPoint newPosition) {}
-void BWindow::FrameResized(float newWidth, float newHeight) {}
-void BWindow::WindowActivated(bool active) {}
+void
+BWindow::FrameMoved(BPoint newPosition)
+{
+}
+void
+BWindow::FrameResized(float newWidth, float newHeight)
+{
+}
+void
+BWindow::WindowActivated(bool active)
+{
+}
 
 // #pragma mark - updates
 
-void BWindow::Flush() const {}
-void BWindow::Sync() const {}
+void
+BWindow::Flush() const
+{
+}
+void
+BWindow::Sync() const
+{
+}
 
-void BWindow::SetDefaultButton(BView* button) { fData->defaultButton = button; }
-BView* BWindow::DefaultButton() const { return fData->defaultButton; }
+void
+BWindow::SetDefaultButton(BView* button)
+{
+	fData->defaultButton = button;
+}
+BView*
+BWindow::DefaultButton() const
+{
+	return fData->defaultButton;
+}
 
-void BWindow::DispatchMessagesDone()
+void
+BWindow::DispatchMessagesDone()
 {
 	Data* d = fData.get();
 	d->updatePosted = false;
@@ -444,7 +556,8 @@ void BWindow::DispatchMessagesDone()
 
 // #pragma mark - events
 
-BView* WindowPrivate::ViewAt(const BWindow* window, BPoint point)
+BView*
+WindowPrivate::ViewAt(const BWindow* window, BPoint point)
 {
 	BView* top = window->fData->topView;
 	if (top == NULL || !window->Bounds().Contains(point))
@@ -452,7 +565,8 @@ BView* WindowPrivate::ViewAt(const BWindow* window, BPoint point)
 	return ViewTree::ViewAt(top, point);
 }
 
-void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
+void
+BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	_Dispatch(message, handler);
 	_DrawIfDue();
@@ -460,7 +574,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 
 // Pending updates usually run when the queue is empty; between two messages
 // they run when the frame budget is spent.
-void BWindow::_DrawIfDue()
+void
+BWindow::_DrawIfDue()
 {
 	Data* d = fData.get();
 	if (d->quitting || (d->dirty.IsEmpty() && d->damage.IsEmpty()))
@@ -469,7 +584,8 @@ void BWindow::_DrawIfDue()
 		DispatchMessagesDone();
 }
 
-void BWindow::_Dispatch(BMessage* message, BHandler* handler)
+void
+BWindow::_Dispatch(BMessage* message, BHandler* handler)
 {
 	if (message == NULL || message->what != BPrivate::kMsgSync)
 		BPrivate::AppPrivate::NoteWindowActivity();
@@ -481,27 +597,52 @@ void BWindow::_Dispatch(BMessage* message, BHandler* handler)
 
 	BPrivate::WindowInput& input = fData->input;
 	switch (message->what) {
-		case B_MOUSE_DOWN: input.MouseDown(message); break;
-		case B_MOUSE_UP: input.MouseUp(message); break;
-		case B_MOUSE_MOVED: input.MouseMoved(message); break;
-		case B_KEY_DOWN: input.KeyDown(message); break;
-		case B_KEY_UP: input.KeyUp(message); break;
-		case BPrivate::kMsgDrop: input.Drop(message); break;
-		case BPrivate::kMsgExposed: _Exposed(); break;
-		case BPrivate::kMsgFrameChanged: _FrameChanged(message); break;
-		case BPrivate::kMsgActivated: _Activated(message); break;
-		case BPrivate::kMsgSync: _Sync(message); break;
-		case kMsgUpdate: break;
-		default: BLooper::DispatchMessage(message, handler); break;
+		case B_MOUSE_DOWN:
+			input.MouseDown(message);
+			break;
+		case B_MOUSE_UP:
+			input.MouseUp(message);
+			break;
+		case B_MOUSE_MOVED:
+			input.MouseMoved(message);
+			break;
+		case B_KEY_DOWN:
+			input.KeyDown(message);
+			break;
+		case B_KEY_UP:
+			input.KeyUp(message);
+			break;
+		case BPrivate::kMsgDrop:
+			input.Drop(message);
+			break;
+		case BPrivate::kMsgExposed:
+			_Exposed();
+			break;
+		case BPrivate::kMsgFrameChanged:
+			_FrameChanged(message);
+			break;
+		case BPrivate::kMsgActivated:
+			_Activated(message);
+			break;
+		case BPrivate::kMsgSync:
+			_Sync(message);
+			break;
+		case kMsgUpdate:
+			break;
+		default:
+			BLooper::DispatchMessage(message, handler);
+			break;
 	}
 }
 
-void BWindow::_Exposed()
+void
+BWindow::_Exposed()
 {
 	WindowPrivate::AddDamage(this, pixel_rect(Bounds()));
 }
 
-void BWindow::_FrameChanged(BMessage* message)
+void
+BWindow::_FrameChanged(BMessage* message)
 {
 	Data* d = fData.get();
 	BRect frame;
@@ -523,7 +664,8 @@ void BWindow::_FrameChanged(BMessage* message)
 	WindowPrivate::AddDamage(this, pixel_rect(Bounds()));
 }
 
-void BWindow::_Activated(BMessage* message)
+void
+BWindow::_Activated(BMessage* message)
 {
 	bool active = message->GetBool("active", false);
 	if (active == fData->active)
@@ -532,14 +674,16 @@ void BWindow::_Activated(BMessage* message)
 	WindowActivated(active);
 }
 
-void BWindow::_Sync(BMessage* message)
+void
+BWindow::_Sync(BMessage* message)
 {
 	// Whoever waits wants to see the drawing done.
 	DispatchMessagesDone();
 	message->SendReply(B_REPLY);
 }
 
-void BWindow::MessageReceived(BMessage* message)
+void
+BWindow::MessageReceived(BMessage* message)
 {
 	if (message->what == B_KEY_DOWN) {
 		const char* bytes = message->GetString("bytes", "");
@@ -562,7 +706,8 @@ void BWindow::MessageReceived(BMessage* message)
 
 // #pragma mark - WindowPrivate
 
-void WindowPrivate::ForgetViews(BWindow* window, const BView* root)
+void
+WindowPrivate::ForgetViews(BWindow* window, const BView* root)
 {
 	BWindow::Data* w = window->fData.get();
 	w->input.Forget(root);
@@ -570,7 +715,8 @@ void WindowPrivate::ForgetViews(BWindow* window, const BView* root)
 		w->defaultButton = NULL;
 }
 
-void WindowPrivate::Invalidate(BWindow* window, const IntRect& area)
+void
+WindowPrivate::Invalidate(BWindow* window, const IntRect& area)
 {
 	BWindow::Data* d = window->fData.get();
 	if (area.IsValid())
@@ -586,7 +732,8 @@ void WindowPrivate::Invalidate(BWindow* window, const IntRect& area)
 	}
 }
 
-void WindowPrivate::AddDamage(BWindow* window, const IntRect& area)
+void
+WindowPrivate::AddDamage(BWindow* window, const IntRect& area)
 {
 	BWindow::Data* d = window->fData.get();
 	if (!area.IsValid())
@@ -600,7 +747,8 @@ void WindowPrivate::AddDamage(BWindow* window, const IntRect& area)
 	}
 }
 
-void WindowPrivate::SizeFrameBuffer(BWindow* window)
+void
+WindowPrivate::SizeFrameBuffer(BWindow* window)
 {
 	BWindow::Data* d = window->fData.get();
 	BRect bounds = window->Bounds();
@@ -608,7 +756,8 @@ void WindowPrivate::SizeFrameBuffer(BWindow* window)
 		(bounds.IntegerHeight() + 1) * d->scale);
 }
 
-bool WindowPrivate::CopyPixels(BWindow* window, FrameBuffer* into)
+bool
+WindowPrivate::CopyPixels(BWindow* window, FrameBuffer* into)
 {
 	if (!window->fData->frameBuffer.IsValid())
 		return false;
@@ -616,8 +765,9 @@ bool WindowPrivate::CopyPixels(BWindow* window, FrameBuffer* into)
 	return true;
 }
 
-std::unique_ptr<Painter> WindowPrivate::PainterFor(BWindow* window,
-	BPoint origin, const IntRect& visible)
+std::unique_ptr<Painter>
+WindowPrivate::PainterFor(BWindow* window, BPoint origin,
+	const IntRect& visible)
 {
 	BWindow::Data* d = window->fData.get();
 	if (!d->frameBuffer.IsValid())
@@ -629,13 +779,15 @@ std::unique_ptr<Painter> WindowPrivate::PainterFor(BWindow* window,
 	return painter;
 }
 
-bool WindowPrivate::StartDrag(BWindow* window, const BMessage& message,
+bool
+WindowPrivate::StartDrag(BWindow* window, const BMessage& message,
 	BRect screenRect, BPoint offset, const BMessenger& replyTo,
 	std::vector<uint32> picture)
 {
 	BPrivate::Desktop* desktop = window->fData->desktop;
 	if (desktop == NULL)
 		return false;
-	desktop->StartDrag(message, screenRect, offset, replyTo, std::move(picture));
+	desktop->StartDrag(message, screenRect, offset, replyTo,
+		std::move(picture));
 	return true;
 }

@@ -14,15 +14,15 @@ namespace BPrivate {
 
 namespace {
 
-BPoint to_view(const BView* view, BPoint windowPoint)
+BPoint
+to_view(const BView* view, BPoint windowPoint)
 {
 	return windowPoint - ViewPrivate::OriginInWindow(view);
 }
 
 } // namespace
 
-WindowInput::WindowInput(BWindow* window)
-	:
+WindowInput::WindowInput(BWindow* window) :
 	fWindow(window),
 	fFocus(NULL),
 	fLastMouseView(NULL),
@@ -35,7 +35,8 @@ WindowInput::WindowInput(BWindow* window)
 
 // #pragma mark - pointer
 
-void WindowInput::MouseDown(BMessage* message)
+void
+WindowInput::MouseDown(BMessage* message)
 {
 	BPoint where;
 	if (!_Track(message, B_PRIMARY_MOUSE_BUTTON, &where))
@@ -45,7 +46,8 @@ void WindowInput::MouseDown(BMessage* message)
 		view->MouseDown(_Localize(view, message, where));
 }
 
-void WindowInput::MouseUp(BMessage* message)
+void
+WindowInput::MouseUp(BMessage* message)
 {
 	BPoint where;
 	if (!_Track(message, 0, &where))
@@ -57,7 +59,8 @@ void WindowInput::MouseUp(BMessage* message)
 		view->MouseUp(_Localize(view, message, where));
 }
 
-void WindowInput::MouseMoved(BMessage* message)
+void
+WindowInput::MouseMoved(BMessage* message)
 {
 	BPoint where;
 	if (!_Track(message, 0, &where))
@@ -74,7 +77,8 @@ void WindowInput::MouseMoved(BMessage* message)
 }
 
 // The views under the pointer before and now hear of its exit and entry.
-void WindowInput::_MoveOver(BView* view, BPoint where, const BMessage* drag)
+void
+WindowInput::_MoveOver(BView* view, BPoint where, const BMessage* drag)
 {
 	BView* old = fLastMouseView;
 	fLastMouseView = view;
@@ -88,7 +92,8 @@ void WindowInput::_MoveOver(BView* view, BPoint where, const BMessage* drag)
 }
 
 // The view that masked the press hears of every move, wherever it is.
-void WindowInput::_MoveCaptured(BView* view, BView* old, BPoint where,
+void
+WindowInput::_MoveCaptured(BView* view, BView* old, BPoint where,
 	const BMessage* drag)
 {
 	BView* capture = fCapture;
@@ -111,12 +116,14 @@ void WindowInput::_MoveCaptured(BView* view, BView* old, BPoint where,
 }
 
 // The view that masked the press, else the one under the pointer.
-BView* WindowInput::_PressTarget(BPoint where) const
+BView*
+WindowInput::_PressTarget(BPoint where) const
 {
 	return fCapture != NULL ? fCapture : WindowPrivate::ViewAt(fWindow, where);
 }
 
-bool WindowInput::_Track(const BMessage* message, int32 defaultButtons,
+bool
+WindowInput::_Track(const BMessage* message, int32 defaultButtons,
 	BPoint* where)
 {
 	if (message->FindPoint("where", where) != B_OK)
@@ -126,7 +133,8 @@ bool WindowInput::_Track(const BMessage* message, int32 defaultButtons,
 	return true;
 }
 
-BPoint WindowInput::_Localize(BView* view, BMessage* message, BPoint where)
+BPoint
+WindowInput::_Localize(BView* view, BMessage* message, BPoint where)
 {
 	BPoint local = to_view(view, where);
 	message->ReplacePoint("where", local);
@@ -134,7 +142,8 @@ BPoint WindowInput::_Localize(BView* view, BMessage* message, BPoint where)
 	return local;
 }
 
-bool WindowInput::Capture(BView* view, uint32 options)
+bool
+WindowInput::Capture(BView* view, uint32 options)
 {
 	// Only within a press: the mask ends with the release.
 	if (fButtons == 0)
@@ -147,7 +156,8 @@ bool WindowInput::Capture(BView* view, uint32 options)
 
 // #pragma mark - keys
 
-void WindowInput::KeyDown(BMessage* message)
+void
+WindowInput::KeyDown(BMessage* message)
 {
 	if (handle_window_shortcut(fWindow, fWindow->Flags(), message))
 		return;
@@ -158,21 +168,24 @@ void WindowInput::KeyDown(BMessage* message)
 		fWindow->MessageReceived(message);
 }
 
-void WindowInput::KeyUp(BMessage* message)
+void
+WindowInput::KeyUp(BMessage* message)
 {
 	const char* bytes = message->GetString("bytes", "");
 	if (fFocus != NULL)
 		fFocus->KeyUp(bytes, (int32)strlen(bytes));
 }
 
-BView* WindowInput::SetFocus(BView* view)
+BView*
+WindowInput::SetFocus(BView* view)
 {
 	BView* old = fFocus;
 	fFocus = view;
 	return old;
 }
 
-void WindowInput::ClearFocus(BView* view)
+void
+WindowInput::ClearFocus(BView* view)
 {
 	if (fFocus == view)
 		fFocus = NULL;
@@ -180,7 +193,8 @@ void WindowInput::ClearFocus(BView* view)
 
 // #pragma mark - drops
 
-void WindowInput::Drop(BMessage* carrier)
+void
+WindowInput::Drop(BMessage* carrier)
 {
 	BMessage* dropped = new BMessage;
 	if (carrier->FindMessage("be:drop", dropped) != B_OK) {
@@ -212,7 +226,8 @@ void WindowInput::Drop(BMessage* carrier)
 	delete dropped;
 }
 
-void WindowInput::Forget(const BView* root)
+void
+WindowInput::Forget(const BView* root)
 {
 	if (ViewPrivate::InSubtree(root, fFocus))
 		fFocus = NULL;

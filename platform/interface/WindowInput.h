@@ -54,8 +54,8 @@ private:
 
 	BWindow* fWindow;
 	BView* fFocus;
-	BView* fLastMouseView;      // deepest view under the pointer
-	BView* fCapture;            // the view that masked this press
+	BView* fLastMouseView; // deepest view under the pointer
+	BView* fCapture; // the view that masked this press
 	uint32 fCaptureOptions;
 	bool fCaptureInside;
 	BPoint fLastWhere;

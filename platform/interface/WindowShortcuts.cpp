@@ -15,7 +15,8 @@ handle_window_shortcut(BWindow* window, uint32 flags, const BMessage* keyDown)
 {
 	uint32 modifiers = (uint32)keyDown->GetInt32("modifiers", 0);
 	const char* bytes = keyDown->GetString("bytes", "");
-	if ((modifiers & B_COMMAND_KEY) == 0 || bytes[0] == '\0' || bytes[1] != '\0')
+	if ((modifiers & B_COMMAND_KEY) == 0 || bytes[0] == '\0'
+		|| bytes[1] != '\0')
 		return false;
 	switch (tolower((unsigned char)bytes[0])) {
 		case 'w':

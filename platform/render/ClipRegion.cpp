@@ -37,8 +37,8 @@ pixel_rect(BRect rect)
 {
 	if (!rect.IsValid())
 		return IntRect{0, 0, -1, -1};
-	return IntRect{pixel_of(rect.left), pixel_of(rect.top), pixel_of(rect.right),
-		pixel_of(rect.bottom)};
+	return IntRect{pixel_of(rect.left), pixel_of(rect.top),
+		pixel_of(rect.right), pixel_of(rect.bottom)};
 }
 
 
@@ -58,9 +58,11 @@ subtract_into(const IntRect& a, const IntRect& b, std::vector<IntRect>& out)
 	if (common.bottom < a.bottom)
 		out.push_back(IntRect{a.left, common.bottom + 1, a.right, a.bottom});
 	if (a.left < common.left)
-		out.push_back(IntRect{a.left, common.top, common.left - 1, common.bottom});
+		out.push_back(
+			IntRect{a.left, common.top, common.left - 1, common.bottom});
 	if (common.right < a.right)
-		out.push_back(IntRect{common.right + 1, common.top, a.right, common.bottom});
+		out.push_back(
+			IntRect{common.right + 1, common.top, a.right, common.bottom});
 }
 
 } // namespace

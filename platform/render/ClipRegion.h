@@ -17,9 +17,14 @@ struct IntRect {
 	int32 Width() const { return right - left + 1; }
 	int32 Height() const { return bottom - top + 1; }
 	bool Contains(int32 x, int32 y) const
-		{ return x >= left && x <= right && y >= top && y <= bottom; }
+	{
+		return x >= left && x <= right && y >= top && y <= bottom;
+	}
 	bool operator==(const IntRect& o) const
-		{ return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
+	{
+		return left == o.left && top == o.top && right == o.right
+			&& bottom == o.bottom;
+	}
 };
 
 IntRect intersect_rects(const IntRect& a, const IntRect& b);
@@ -34,30 +39,30 @@ IntRect pixel_rect(BRect rect);
 // their pixels, not by their rectangles.
 class ClipRegion {
 public:
-								ClipRegion() {}
-								explicit ClipRegion(const IntRect& rect);
+	ClipRegion() {}
+	explicit ClipRegion(const IntRect& rect);
 
-			void				MakeEmpty() { fRects.clear(); }
-			void				Set(const IntRect& rect);
-			bool				IsEmpty() const { return fRects.empty(); }
-			int32				CountRects() const { return (int32)fRects.size(); }
-			const IntRect&		RectAt(int32 index) const { return fRects[index]; }
-			const std::vector<IntRect>& Rects() const { return fRects; }
-			// The smallest rectangle holding every pixel; invalid when empty.
-			IntRect				Frame() const;
-			bool				Contains(int32 x, int32 y) const;
-			int64				CountPixels() const;
+	void MakeEmpty() { fRects.clear(); }
+	void Set(const IntRect& rect);
+	bool IsEmpty() const { return fRects.empty(); }
+	int32 CountRects() const { return (int32)fRects.size(); }
+	const IntRect& RectAt(int32 index) const { return fRects[index]; }
+	const std::vector<IntRect>& Rects() const { return fRects; }
+	// The smallest rectangle holding every pixel; invalid when empty.
+	IntRect Frame() const;
+	bool Contains(int32 x, int32 y) const;
+	int64 CountPixels() const;
 
-			void				Include(const IntRect& rect);
-			void				Include(const ClipRegion& region);
-			void				Exclude(const IntRect& rect);
-			void				Exclude(const ClipRegion& region);
-			void				IntersectWith(const IntRect& rect);
-			void				IntersectWith(const ClipRegion& region);
-			void				OffsetBy(int32 dx, int32 dy);
+	void Include(const IntRect& rect);
+	void Include(const ClipRegion& region);
+	void Exclude(const IntRect& rect);
+	void Exclude(const ClipRegion& region);
+	void IntersectWith(const IntRect& rect);
+	void IntersectWith(const ClipRegion& region);
+	void OffsetBy(int32 dx, int32 dy);
 
 private:
-			std::vector<IntRect> fRects;
+	std::vector<IntRect> fRects;
 };
 
 #endif

@@ -80,8 +80,8 @@ build_color_map()
 	}
 	for (int i = 0; i < B_TRANSPARENT_MAGIC_CMAP8; i++) {
 		const rgb_color& c = map->color_list[i];
-		map->inversion_map[i] = nearest_index(*map, 255 - c.red,
-			255 - c.green, 255 - c.blue);
+		map->inversion_map[i] = nearest_index(*map, 255 - c.red, 255 - c.green,
+			255 - c.blue);
 	}
 	map->inversion_map[B_TRANSPARENT_MAGIC_CMAP8] = B_TRANSPARENT_MAGIC_CMAP8;
 	return map;
@@ -198,9 +198,11 @@ delta_e2000(const LabColor& p, const LabColor& q)
 		hMean /= 2;
 	}
 	double t = 1 - 0.17 * cos(hMean - M_PI / 6) + 0.24 * cos(2 * hMean)
-		+ 0.32 * cos(3 * hMean + M_PI / 30) - 0.20 * cos(4 * hMean - 63 * M_PI / 180);
+		+ 0.32 * cos(3 * hMean + M_PI / 30)
+		- 0.20 * cos(4 * hMean - 63 * M_PI / 180);
 	double hDegrees = hMean * 180 / M_PI;
-	double rotation = M_PI / 6 * exp(-((hDegrees - 275) / 25) * ((hDegrees - 275) / 25));
+	double rotation = M_PI / 6
+		* exp(-((hDegrees - 275) / 25) * ((hDegrees - 275) / 25));
 	double cMeanP7 = pow7(cMeanP);
 	double rc = 2 * sqrt(cMeanP7 / (cMeanP7 + kPow25_7));
 	double lOffset = (lMean - 50) * (lMean - 50);
@@ -211,7 +213,8 @@ delta_e2000(const LabColor& p, const LabColor& q)
 	double termL = dl / sl;
 	double termC = dc / sc;
 	double termH = dH / sh;
-	return sqrt(termL * termL + termC * termC + termH * termH + rt * termC * termH);
+	return sqrt(
+		termL * termL + termC * termC + termH * termH + rt * termC * termH);
 }
 
 const int kPerceptualCandidates = 24;
@@ -224,9 +227,10 @@ nearest_perceptual(const std::vector<LabColor>& palette, uint8 red, uint8 green,
 	std::vector<std::pair<float, int>> candidates;
 	candidates.reserve(palette.size());
 	for (size_t i = 0; i < palette.size(); i++)
-		candidates.emplace_back(lab_distance_squared(colour, palette[i]), (int)i);
-	std::partial_sort(candidates.begin(), candidates.begin() + kPerceptualCandidates,
-		candidates.end());
+		candidates.emplace_back(lab_distance_squared(colour, palette[i]),
+			(int)i);
+	std::partial_sort(candidates.begin(),
+		candidates.begin() + kPerceptualCandidates, candidates.end());
 	int best = candidates[0].second;
 	double bestDifference = delta_e2000(colour, palette[best]);
 	for (int i = 1; i < kPerceptualCandidates; i++) {
@@ -295,8 +299,8 @@ color_index_for(uint8 red, uint8 green, uint8 blue)
 		[](const auto& entry, uint32 value) { return entry.first < value; });
 	if (found != sExact.end() && found->first == key)
 		return found->second;
-	return system_colors()->index_map[((red >> 3) << 10) | ((green >> 3) << 5)
-		| (blue >> 3)];
+	return system_colors()
+		->index_map[((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3)];
 }
 
 rgb_color

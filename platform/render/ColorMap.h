@@ -38,8 +38,11 @@ namespace BPrivate {
 
 // The nearest opaque index for a colour; alpha is not looked at.
 uint8 color_index_for(uint8 red, uint8 green, uint8 blue);
-inline uint8 color_index_for(rgb_color color)
-	{ return color_index_for(color.red, color.green, color.blue); }
+inline uint8
+color_index_for(rgb_color color)
+{
+	return color_index_for(color.red, color.green, color.blue);
+}
 
 // The colour an index stands for (index 255 has alpha 0).
 rgb_color color_for_index(uint8 index);

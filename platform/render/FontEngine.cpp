@@ -38,28 +38,28 @@ size_key(float size)
 	return (int32)std::lround(size * 64);
 }
 
-}	// namespace
+} // namespace
 
 
 // The glyphs of one face at one size.
 struct GlyphSizeCache {
-	int32				key = 0;
-	FT_Size				size = NULL;
-	font_height			height = {0, 0, 0};
+	int32 key = 0;
+	FT_Size size = NULL;
+	font_height height = {0, 0, 0};
 	std::unordered_map<uint32, Glyph> glyphs;
 };
 
 
 struct FontEngine::Face {
-	std::mutex			lock;
+	std::mutex lock;
 	// What to ask fontconfig for, until resolved.
-	std::string			request;
-	bool				resolved = false;
-	std::string			file;
-	int					index = 0;
-	std::string			family;
-	std::string			style;
-	FT_Face				face = NULL;
+	std::string request;
+	bool resolved = false;
+	std::string file;
+	int index = 0;
+	std::string family;
+	std::string style;
+	FT_Face face = NULL;
 	std::map<int32, std::unique_ptr<GlyphSizeCache>> sizes;
 	// Other fonts' faces for characters this one lacks, by file and index;
 	// this face's own, used under its lock only.
@@ -68,9 +68,9 @@ struct FontEngine::Face {
 
 
 struct FontEngine::Data {
-	std::mutex			lock;	// the face list, fontconfig and FT_Library
-	FT_Library			library = NULL;
-	bool				libraryTried = false;
+	std::mutex lock; // the face list, fontconfig and FT_Library
+	FT_Library library = NULL;
+	bool libraryTried = false;
 	std::vector<std::unique_ptr<Face>> faces;
 };
 
@@ -79,7 +79,7 @@ namespace {
 
 // Calls use with each character of text's first length bytes (all of it
 // up to its NUL when length is negative).
-template<typename Use>
+template <typename Use>
 void
 for_each_character(const char* text, int32 length, Use use)
 {
@@ -126,7 +126,8 @@ match_font(const char* request, std::string* file, int* index,
 	bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
 	if (found) {
 		*file = (const char*)path;
-		if (FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex) == FcResultMatch)
+		if (FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex)
+			== FcResultMatch)
 			*index = faceIndex;
 		if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
 			*family = (const char*)name;
@@ -137,7 +138,7 @@ match_font(const char* request, std::string* file, int* index,
 	return found;
 }
 
-}	// namespace
+} // namespace
 
 
 FontEngine&
@@ -149,8 +150,7 @@ FontEngine::Default()
 }
 
 
-FontEngine::FontEngine()
-	:
+FontEngine::FontEngine() :
 	fData(new Data)
 {
 	const char* requests[] = {"sans-serif:style=Book", "sans-serif:weight=bold",
@@ -186,15 +186,17 @@ FontEngine::_FaceAt(int32 faceID)
 	if (face->file.empty()) {
 		if (!match_font(face->request.c_str(), &face->file, &face->index,
 				&face->family, &face->style)
-			&& faceID < (int32)(sizeof(kFallbackFiles) / sizeof(kFallbackFiles[0]))) {
+			&& faceID
+				< (int32)(sizeof(kFallbackFiles) / sizeof(kFallbackFiles[0]))) {
 			face->file = kFallbackFiles[faceID];
 			face->index = 0;
 		}
 	}
 	if (face->file.empty())
 		return face;
-	if (FT_New_Face(fData->library, face->file.c_str(), face->index, &face->face)
-			!= 0) {
+	if (FT_New_Face(fData->library, face->file.c_str(), face->index,
+			&face->face)
+		!= 0) {
 		face->face = NULL;
 		return face;
 	}
@@ -330,7 +332,7 @@ size_cache(FontEngine::Face* face, float size)
 	return result;
 }
 
-}	// namespace
+} // namespace
 
 
 // A face of another font that has the character, for a face that lacks
@@ -351,7 +353,8 @@ FontEngine::_FallbackFace(Face* face, uint32 character)
 		FcPatternAddCharSet(pattern, FC_CHARSET, charset);
 		FcCharSetDestroy(charset);
 	}
-	FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)face->family.c_str());
+	FcPatternAddString(pattern, FC_FAMILY,
+		(const FcChar8*)face->family.c_str());
 	FcPattern* match = best_match(pattern);
 	if (match == NULL)
 		return NULL;
@@ -409,7 +412,8 @@ FontEngine::_GlyphFor(Face* face, GlyphSizeCache* cache, uint32 character)
 		}
 	}
 	if (FT_Load_Glyph(source, index,
-			FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0) {
+			FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER | FT_LOAD_NO_BITMAP)
+		!= 0) {
 		if (FT_Load_Glyph(source, index, FT_LOAD_RENDER) != 0)
 			return &glyph;
 	}
@@ -460,7 +464,7 @@ FontEngine::GetHeight(int32 faceID, float size, font_height* height)
 
 // Calls use with the glyph of each character of text, under the face's
 // lock; nothing when the face or the size cannot be used.
-template<typename Use>
+template <typename Use>
 void
 FontEngine::_ForEachGlyph(int32 faceID, float size, const char* text,
 	int32 length, Use use)
@@ -474,9 +478,8 @@ FontEngine::_ForEachGlyph(int32 faceID, float size, const char* text,
 	GlyphSizeCache* cache = size_cache(face, size);
 	if (cache == NULL)
 		return;
-	for_each_character(text, length, [&](uint32 character) {
-		use(_GlyphFor(face, cache, character));
-	});
+	for_each_character(text, length,
+		[&](uint32 character) { use(_GlyphFor(face, cache, character)); });
 }
 
 

@@ -13,8 +13,7 @@ const int64 kMaxPixels = 64 * 1024 * 1024;
 } // namespace
 
 
-FrameBuffer::FrameBuffer()
-	:
+FrameBuffer::FrameBuffer() :
 	fBits(NULL),
 	fWidth(0),
 	fHeight(0),
@@ -23,8 +22,7 @@ FrameBuffer::FrameBuffer()
 }
 
 
-FrameBuffer::FrameBuffer(int32 width, int32 height)
-	:
+FrameBuffer::FrameBuffer(int32 width, int32 height) :
 	FrameBuffer()
 {
 	SetSize(width, height);
@@ -32,16 +30,14 @@ FrameBuffer::FrameBuffer(int32 width, int32 height)
 
 
 FrameBuffer::FrameBuffer(uint32* bits, int32 width, int32 height,
-	int32 bytesPerRow)
-	:
+	int32 bytesPerRow) :
 	FrameBuffer()
 {
 	SetTo(bits, width, height, bytesPerRow);
 }
 
 
-FrameBuffer::FrameBuffer(const FrameBuffer& other)
-	:
+FrameBuffer::FrameBuffer(const FrameBuffer& other) :
 	FrameBuffer()
 {
 	*this = other;
@@ -79,7 +75,7 @@ FrameBuffer::SetSize(int32 width, int32 height)
 	if (width == 0 || height == 0)
 		return B_OK;
 	size_t count = (size_t)width * height;
-	fOwned.reset(new(std::nothrow) uint32[count]);
+	fOwned.reset(new (std::nothrow) uint32[count]);
 	if (!fOwned)
 		return B_NO_MEMORY;
 	std::fill_n(fOwned.get(), count, 0xffffffffu);

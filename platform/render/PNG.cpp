@@ -18,7 +18,11 @@ const uint32 kMaxReadSide = 16384;
 
 
 struct FileCloser {
-	void operator()(FILE* file) const { if (file != NULL) fclose(file); }
+	void operator()(FILE* file) const
+	{
+		if (file != NULL)
+			fclose(file);
+	}
 };
 typedef std::unique_ptr<FILE, FileCloser> FilePointer;
 
@@ -36,15 +40,17 @@ failure_status()
 // it whole.
 class PngStruct {
 public:
-	enum Direction { kRead, kWrite };
+	enum Direction {
+		kRead,
+		kWrite
+	};
 
-	explicit PngStruct(Direction direction)
-		:
+	explicit PngStruct(Direction direction) :
 		fDirection(direction),
-		fPng(direction == kRead
-			? png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL)
-			: png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL,
-				NULL)),
+		fPng(direction == kRead ? png_create_read_struct(PNG_LIBPNG_VER_STRING,
+				 NULL, NULL, NULL)
+								: png_create_write_struct(PNG_LIBPNG_VER_STRING,
+									NULL, NULL, NULL)),
 		fInfo(fPng != NULL ? png_create_info_struct(fPng) : NULL)
 	{
 	}
@@ -102,7 +108,8 @@ request_bgra(png_structp png, png_infop info)
 		png_set_expand_gray_1_2_4_to_8(png);
 	if (png_get_valid(png, info, PNG_INFO_tRNS))
 		png_set_tRNS_to_alpha(png);
-	if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+	if (colorType == PNG_COLOR_TYPE_GRAY
+		|| colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
 		png_set_gray_to_rgb(png);
 	if ((colorType & PNG_COLOR_MASK_ALPHA) == 0
 		&& !png_get_valid(png, info, PNG_INFO_tRNS))
@@ -112,7 +119,7 @@ request_bgra(png_structp png, png_infop info)
 	png_read_update_info(png, info);
 }
 
-}	// namespace
+} // namespace
 
 
 status_t
@@ -136,7 +143,8 @@ WritePNG(const FrameBuffer& frameBuffer, const char* path)
 		return B_IO_ERROR;
 	png_init_io(png, file.get());
 	png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB,
-		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+		PNG_FILTER_TYPE_DEFAULT);
 	png_write_info(png, info);
 	for (int32 y = 0; y < height; y++) {
 		const uint32* pixels = frameBuffer.Row(y);

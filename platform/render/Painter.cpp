@@ -39,7 +39,7 @@ blend(uint32 dst, uint32 src, uint32 a)
 }
 
 
-template<typename Op>
+template <typename Op>
 inline uint32
 per_channel(uint32 dst, uint32 src, Op op)
 {
@@ -67,8 +67,9 @@ combine(drawing_mode mode, uint32 dst, uint32 src, uint32 alpha, uint32 high,
 		case B_OP_ALPHA:
 			return blend(dst, src, alpha);
 		case B_OP_ADD:
-			return per_channel(dst, src,
-				[](uint32 d, uint32 s) { return std::min<uint32>(d + s, 255); });
+			return per_channel(dst, src, [](uint32 d, uint32 s) {
+				return std::min<uint32>(d + s, 255);
+			});
 		case B_OP_SUBTRACT:
 			return per_channel(dst, src,
 				[](uint32 d, uint32 s) { return d > s ? d - s : 0; });
@@ -114,7 +115,10 @@ is_solid(const pattern& p, uint8 value)
 // icon uses a few of them.
 class PaletteCache {
 public:
-	explicit PaletteCache(const rgb_color* palette) : fPalette(palette) {}
+	explicit PaletteCache(const rgb_color* palette) :
+		fPalette(palette)
+	{
+	}
 
 	uint32 Pixel(uint8 index)
 	{
@@ -222,7 +226,8 @@ draw_icon_row(const BitmapBlit& blit, const uint8* sourceRow, uint32* row,
 	}
 	for (int32 x = left; x <= right;) {
 		int32 sx = from.left + (x - to.left) / factor;
-		int32 end = std::min(right, to.left + (sx - from.left + 1) * factor - 1);
+		int32 end = std::min(right,
+			to.left + (sx - from.left + 1) * factor - 1);
 		uint8 index = sourceRow[sx];
 		if (index == B_TRANSPARENT_MAGIC_CMAP8) {
 			if (blit.mode == B_OP_COPY)
@@ -244,11 +249,12 @@ draw_bitmap_row(const BitmapBlit& blit, const uint8* sourceRow, uint32* row,
 	const BitmapSource& bitmap = blit.bitmap;
 	const IntRect& from = blit.from;
 	const IntRect& to = blit.to;
-	const uint32 transparent32
-		= FrameBuffer::PackColor(B_TRANSPARENT_32_BIT) & 0x00ffffff;
+	const uint32 transparent32 = FrameBuffer::PackColor(B_TRANSPARENT_32_BIT)
+		& 0x00ffffff;
 	for (int32 x = part.left; x <= part.right; x++) {
-		int32 sx = blit.unscaled ? from.left + (x - to.left) : from.left
-			+ (int32)((int64)(x - to.left) * from.Width() / to.Width());
+		int32 sx = blit.unscaled ? from.left + (x - to.left)
+								 : from.left
+				+ (int32)((int64)(x - to.left) * from.Width() / to.Width());
 		if (sx < 0 || sx >= bitmap.width)
 			continue;
 		uint32 src;
@@ -276,7 +282,8 @@ draw_bitmap_row(const BitmapBlit& blit, const uint8* sourceRow, uint32* row,
 		if (bitmap.space == B_RGBA32 && blit.mode == B_OP_OVER)
 			row[x] = blend(row[x], src, alpha);
 		else
-			row[x] = combine(blit.mode, row[x], src, alpha, blit.high, blit.low);
+			row[x] = combine(blit.mode, row[x], src, alpha, blit.high,
+				blit.low);
 	}
 }
 
@@ -290,18 +297,16 @@ pixel_of(float v)
 	return (int32)std::clamp(p, -1e9, 1e9);
 }
 
-}	// namespace
+} // namespace
 
 
-Painter::Painter()
-	:
+Painter::Painter() :
 	Painter(NULL)
 {
 }
 
 
-Painter::Painter(FrameBuffer* target)
-	:
+Painter::Painter(FrameBuffer* target) :
 	fTarget(NULL),
 	fOrigin(0, 0),
 	fHigh(make_color(0, 0, 0)),
@@ -356,7 +361,8 @@ Painter::SetClipping(const ClipRegion& region)
 	for (const IntRect& rect : region.Rects())
 		clip.Include(_ToDevice(rect));
 	if (fTarget != NULL && fTarget->IsValid())
-		clip.IntersectWith(IntRect{0, 0, fTarget->Width() - 1, fTarget->Height() - 1});
+		clip.IntersectWith(
+			IntRect{0, 0, fTarget->Width() - 1, fTarget->Height() - 1});
 	else
 		clip.MakeEmpty();
 	fClip = clip;
@@ -367,7 +373,7 @@ void
 Painter::_ApplyPattern(uint32* pixel, int32 x, int32 y, const pattern& p) const
 {
 	bool high = fScale == 1 ? pattern_bit(p, x, y)
-		: pattern_bit(p, x / fScale, y / fScale);
+							: pattern_bit(p, x / fScale, y / fScale);
 	rgb_color color = high ? fHigh : fLow;
 	uint32 src = FrameBuffer::PackColor(color);
 	switch (fMode) {
@@ -463,7 +469,8 @@ Painter::StrokeRect(BRect rect, const pattern& p)
 	// Each pixel once, so that inverting and blending modes work.
 	_FillClipped(_ToDevice(IntRect{r.left, r.top, r.right, r.top}), p);
 	_FillClipped(_ToDevice(IntRect{r.left, r.bottom, r.right, r.bottom}), p);
-	_FillClipped(_ToDevice(IntRect{r.left, r.top + 1, r.left, r.bottom - 1}), p);
+	_FillClipped(_ToDevice(IntRect{r.left, r.top + 1, r.left, r.bottom - 1}),
+		p);
 	_FillClipped(_ToDevice(IntRect{r.right, r.top + 1, r.right, r.bottom - 1}),
 		p);
 }
@@ -480,7 +487,8 @@ Painter::StrokeLine(BPoint from, BPoint to, const pattern& p)
 	int32 y1 = pixel_of(to.y + fOrigin.y);
 	if (x0 == x1 || y0 == y1) {
 		_FillClipped(_ToDevice(IntRect{std::min(x0, x1), std::min(y0, y1),
-			std::max(x0, x1), std::max(y0, y1)}), p);
+						 std::max(x0, x1), std::max(y0, y1)}),
+			p);
 		return;
 	}
 	_StrokeSlanted(x0, y0, x1, y1, p);
@@ -520,20 +528,22 @@ Painter::_StrokeSlanted(int32 x0, int32 y0, int32 x1, int32 y1,
 	int64 last = std::min<int64>((xMajor ? x1 : y1) * s + s - 1,
 		xMajor ? frame.right : frame.bottom);
 
-	bool solid = (fMode == B_OP_COPY || fMode == B_OP_OVER) && is_solid(p, 0xff);
+	bool solid = (fMode == B_OP_COPY || fMode == B_OP_OVER)
+		&& is_solid(p, 0xff);
 	uint32 solidPixel = FrameBuffer::PackOpaque(fHigh);
 	for (int64 m = first; m <= last; m++) {
 		// Twice the band's offset from the start, before rounding:
 		// (2 * along + 1 - s) * minor / major.
 		int64 numerator = (2 * (m - start) + 1 - s) * minor + major;
 		int64 denominator = 2 * major;
-		int64 offset = numerator >= 0 ? numerator / denominator
+		int64 offset = numerator >= 0
+			? numerator / denominator
 			: -((-numerator + denominator - 1) / denominator);
 		// The band stays within the end units' device pixels.
 		offset = std::clamp<int64>(offset, 0, minor * s);
 		for (int64 j = 0; j < s; j++) {
 			int64 n = minorUp ? minorStart + offset + j
-				: minorStart + s - 1 - offset - j;
+							  : minorStart + s - 1 - offset - j;
 			if (n < (xMajor ? frame.top : frame.left)
 				|| n > (xMajor ? frame.bottom : frame.right))
 				continue;
@@ -565,8 +575,7 @@ void
 Painter::DrawBitmap(const BitmapSource& bitmap, BPoint where)
 {
 	BRect source(0, 0, bitmap.width - 1, bitmap.height - 1);
-	DrawBitmap(bitmap, source,
-		source.OffsetByCopy(where.x, where.y));
+	DrawBitmap(bitmap, source, source.OffsetByCopy(where.x, where.y));
 }
 
 
@@ -581,8 +590,9 @@ Painter::DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest)
 	IntRect to = _ToDevice(pixel_rect(dest));
 	IntRect from = pixel_rect(source);
 	int32 factor = to.Width() % from.Width() == 0
-		&& to.Height() == to.Width() / from.Width() * from.Height()
-		? to.Width() / from.Width() : 0;
+			&& to.Height() == to.Width() / from.Width() * from.Height()
+		? to.Width() / from.Width()
+		: 0;
 	BitmapBlit blit{bitmap, palette, fMode, FrameBuffer::PackColor(fHigh),
 		FrameBuffer::PackColor(fLow), from, to,
 		from.Width() == to.Width() && from.Height() == to.Height(), factor};
@@ -595,8 +605,10 @@ Painter::DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest)
 		if (!part.IsValid())
 			continue;
 		for (int32 y = part.top; y <= part.bottom; y++) {
-			int32 sy = blit.unscaled ? from.top + (y - to.top) : from.top
-				+ (int32)((int64)(y - to.top) * from.Height() / to.Height());
+			int32 sy = blit.unscaled ? from.top + (y - to.top)
+									 : from.top
+					+ (int32)((int64)(y - to.top) * from.Height()
+						/ to.Height());
 			if (sy < 0 || sy >= bitmap.height)
 				continue;
 			const uint8* sourceRow = bits + (size_t)sy * bitmap.bytesPerRow;
@@ -627,7 +639,8 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline)
 		FontEngine::Default().GetGlyphs(fFont.FaceID(), fFont.Size() * fScale,
 			text, length, &deviceGlyphs);
 	}
-	const std::vector<const Glyph*>& images = fScale > 1 ? deviceGlyphs : glyphs;
+	const std::vector<const Glyph*>& images = fScale > 1 ? deviceGlyphs
+														 : glyphs;
 
 	int32 penX = pixel_of(baseline.x + fOrigin.x);
 	int32 baseY = pixel_of(baseline.y + fOrigin.y);
@@ -646,7 +659,8 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline)
 			continue;
 		int32 left = penAt + glyph->left;
 		int32 top = baseY * fScale - glyph->top;
-		IntRect box{left, top, left + glyph->width - 1, top + glyph->height - 1};
+		IntRect box{left, top, left + glyph->width - 1,
+			top + glyph->height - 1};
 		for (const IntRect& clip : fClip.Rects()) {
 			IntRect part = intersect_rects(box, clip);
 			if (!part.IsValid())
@@ -664,7 +678,8 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline)
 							row[x] = (~row[x] & 0x00ffffff) | 0xff000000;
 						continue;
 					}
-					row[x] = blend(row[x], color, alpha == 255 ? c : div255(c * alpha));
+					row[x] = blend(row[x], color,
+						alpha == 255 ? c : div255(c * alpha));
 				}
 			}
 		}

@@ -14,16 +14,16 @@
 // through palette (256 entries; NULL means the system colour map). Also
 // B_RGB32 and B_RGBA32 (0xAARRGGBB words); other spaces draw nothing.
 struct BitmapSource {
-	const void*			bits = NULL;
-	int32				bytesPerRow = 0;
-	color_space			space = B_NO_COLOR_SPACE;
-	int32				width = 0;
-	int32				height = 0;
-	const rgb_color*	palette = NULL;
+	const void* bits = NULL;
+	int32 bytesPerRow = 0;
+	color_space space = B_NO_COLOR_SPACE;
+	int32 width = 0;
+	int32 height = 0;
+	const rgb_color* palette = NULL;
 
 	// Works with any class that has BBitmap's Bits, BytesPerRow, ColorSpace
 	// and Bounds.
-	template<class Bitmap>
+	template <class Bitmap>
 	static BitmapSource Of(const Bitmap* bitmap)
 	{
 		BitmapSource source;
@@ -88,80 +88,73 @@ struct BitmapSource {
 // has its lowest row at y = 10 and descenders start at y = 11.
 class Painter {
 public:
-								Painter();
-	explicit					Painter(FrameBuffer* target);
+	Painter();
+	explicit Painter(FrameBuffer* target);
 
-			// Also clips to the whole of the new target.
-			void				SetTarget(FrameBuffer* target);
-			FrameBuffer*		Target() const { return fTarget; }
+	// Also clips to the whole of the new target.
+	void SetTarget(FrameBuffer* target);
+	FrameBuffer* Target() const { return fTarget; }
 
-			// Device pixels per unit, 1 or more; set it before the clipping.
-			void				SetScale(int32 scale);
-			int32				Scale() const { return fScale; }
+	// Device pixels per unit, 1 or more; set it before the clipping.
+	void SetScale(int32 scale);
+	int32 Scale() const { return fScale; }
 
-			// Where the view's (0, 0) falls in the framebuffer.
-			void				SetOrigin(BPoint origin) { fOrigin = origin; }
-			BPoint				Origin() const { return fOrigin; }
+	// Where the view's (0, 0) falls in the framebuffer.
+	void SetOrigin(BPoint origin) { fOrigin = origin; }
+	BPoint Origin() const { return fOrigin; }
 
-			// In framebuffer coordinates (units); always also limited to the
-			// framebuffer.
-			void				SetClipping(const ClipRegion& region);
-			void				ClipToFrameBuffer();
-			// In device pixels.
-			const ClipRegion&	Clipping() const { return fClip; }
+	// In framebuffer coordinates (units); always also limited to the
+	// framebuffer.
+	void SetClipping(const ClipRegion& region);
+	void ClipToFrameBuffer();
+	// In device pixels.
+	const ClipRegion& Clipping() const { return fClip; }
 
-			void				SetHighColor(rgb_color color) { fHigh = color; }
-			rgb_color			HighColor() const { return fHigh; }
-			void				SetLowColor(rgb_color color) { fLow = color; }
-			rgb_color			LowColor() const { return fLow; }
-			void				SetDrawingMode(drawing_mode mode) { fMode = mode; }
-			drawing_mode		DrawingMode() const { return fMode; }
-			void				SetFont(const BFont& font) { fFont = font; }
-			const BFont&		Font() const { return fFont; }
-			// Only 1-pixel pens are drawn; the size is kept for callers.
-			void				SetPenSize(float size) { fPenSize = size; }
-			float				PenSize() const { return fPenSize; }
+	void SetHighColor(rgb_color color) { fHigh = color; }
+	rgb_color HighColor() const { return fHigh; }
+	void SetLowColor(rgb_color color) { fLow = color; }
+	rgb_color LowColor() const { return fLow; }
+	void SetDrawingMode(drawing_mode mode) { fMode = mode; }
+	drawing_mode DrawingMode() const { return fMode; }
+	void SetFont(const BFont& font) { fFont = font; }
+	const BFont& Font() const { return fFont; }
+	// Only 1-pixel pens are drawn; the size is kept for callers.
+	void SetPenSize(float size) { fPenSize = size; }
+	float PenSize() const { return fPenSize; }
 
-			void				FillRect(BRect rect,
-									const pattern& p = B_SOLID_HIGH);
-			void				StrokeRect(BRect rect,
-									const pattern& p = B_SOLID_HIGH);
-			// Both end points included.
-			void				StrokeLine(BPoint from, BPoint to,
-									const pattern& p = B_SOLID_HIGH);
-			void				InvertRect(BRect rect);
+	void FillRect(BRect rect, const pattern& p = B_SOLID_HIGH);
+	void StrokeRect(BRect rect, const pattern& p = B_SOLID_HIGH);
+	// Both end points included.
+	void StrokeLine(BPoint from, BPoint to, const pattern& p = B_SOLID_HIGH);
+	void InvertRect(BRect rect);
 
-			// Nearest-pixel scaling from source (bitmap coordinates) to dest
-			// (view coordinates).
-			void				DrawBitmap(const BitmapSource& bitmap,
-									BRect source, BRect dest);
-			void				DrawBitmap(const BitmapSource& bitmap,
-									BPoint where);
+	// Nearest-pixel scaling from source (bitmap coordinates) to dest
+	// (view coordinates).
+	void DrawBitmap(const BitmapSource& bitmap, BRect source, BRect dest);
+	void DrawBitmap(const BitmapSource& bitmap, BPoint where);
 
-			// UTF-8 text, length in bytes (stops at a NUL; -1 for all), its
-			// baseline starting at baseline. Returns how far the pen moves:
-			// the font's StringWidth of the same text.
-			float				DrawString(const char* text, int32 length,
-									BPoint baseline);
+	// UTF-8 text, length in bytes (stops at a NUL; -1 for all), its
+	// baseline starting at baseline. Returns how far the pen moves:
+	// the font's StringWidth of the same text.
+	float DrawString(const char* text, int32 length, BPoint baseline);
 
 private:
-			IntRect				_ToDevice(const IntRect& rect) const;
-			void				_StrokeSlanted(int32 x0, int32 y0, int32 x1,
-									int32 y1, const pattern& p);
-			void				_FillPixels(const IntRect& rect, const pattern& p);
-			void				_FillClipped(IntRect rect, const pattern& p);
-			void				_ApplyPattern(uint32* pixel, int32 x, int32 y,
-									const pattern& p) const;
+	IntRect _ToDevice(const IntRect& rect) const;
+	void _StrokeSlanted(int32 x0, int32 y0, int32 x1, int32 y1,
+		const pattern& p);
+	void _FillPixels(const IntRect& rect, const pattern& p);
+	void _FillClipped(IntRect rect, const pattern& p);
+	void _ApplyPattern(uint32* pixel, int32 x, int32 y, const pattern& p) const;
 
-			FrameBuffer*		fTarget;
-			BPoint				fOrigin;
-			ClipRegion			fClip;
-			rgb_color			fHigh;
-			rgb_color			fLow;
-			drawing_mode		fMode;
-			BFont				fFont;
-			float				fPenSize;
-			int32				fScale;
+	FrameBuffer* fTarget;
+	BPoint fOrigin;
+	ClipRegion fClip;
+	rgb_color fHigh;
+	rgb_color fLow;
+	drawing_mode fMode;
+	BFont fFont;
+	float fPenSize;
+	int32 fScale;
 };
 
 #endif

@@ -142,7 +142,8 @@ paint(const char* const* art, std::vector<uint8>* rgba)
 
 
 bool
-built_in_icon_rgba(const std::string& type, int32 size, std::vector<uint8>* rgba)
+built_in_icon_rgba(const std::string& type, int32 size,
+	std::vector<uint8>* rgba)
 {
 	const char* const* art = art_for(type);
 	if (art == NULL || size <= 0 || rgba == NULL)

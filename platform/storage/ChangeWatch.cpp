@@ -44,7 +44,7 @@ ChangeWatch::WatchPath(const std::string& path, uint32 mask, uint32 parentMask)
 	if (path.empty() || path[0] != '/' || !_Open())
 		return false;
 	bool waiting = false;
-	for (size_t end = 1; ; end = path.find('/', end + 1)) {
+	for (size_t end = 1;; end = path.find('/', end + 1)) {
 		std::string part = path.substr(0, end);
 		bool last = end == std::string::npos || end >= path.size();
 		uint32 partMask = last ? mask | IN_DONT_FOLLOW : kAboveMask;
@@ -86,7 +86,7 @@ ChangeWatch::Changed()
 			continue;
 		if (length <= 0)
 			return changed;
-		for (ssize_t offset = 0; offset < length; ) {
+		for (ssize_t offset = 0; offset < length;) {
 			const struct inotify_event* event
 				= (const struct inotify_event*)(buffer + offset);
 			if ((event->mask & IN_IGNORED) != 0)

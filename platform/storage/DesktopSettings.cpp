@@ -15,7 +15,10 @@ namespace {
 
 const char* const kFallbackThemes[] = {"default", "Adwaita"};
 
-enum { kSettingsGroup = 1, kMimeAppsGroup = 2 };
+enum {
+	kSettingsGroup = 1,
+	kMimeAppsGroup = 2
+};
 
 std::string
 environment_value(const char* name)
@@ -30,7 +33,7 @@ environment_key()
 {
 	std::string key;
 	for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
-			"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"}) {
+			 "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"}) {
 		key += environment_value(name);
 		key += '\n';
 	}
@@ -42,7 +45,7 @@ settings_files()
 {
 	std::vector<std::string> files;
 	for (const std::string& base : BaseFolders("XDG_CONFIG_HOME", "/.config",
-			"XDG_CONFIG_DIRS", "/etc/xdg")) {
+			 "XDG_CONFIG_DIRS", "/etc/xdg")) {
 		files.push_back(base + "/gtk-3.0/settings.ini");
 		files.push_back(base + "/gtk-4.0/settings.ini");
 	}
@@ -54,15 +57,16 @@ std::string
 theme_in_settings_file(const std::string& path)
 {
 	std::optional<std::string> theme;
-	read_key_file(path, 64 * 1024, 10000, [&](const std::string& group,
-			const std::string& key, const std::string& value) {
-		if (theme || group != "Settings" || key != "gtk-icon-theme-name")
-			return;
-		theme = value;
-		if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'')
-			&& value.back() == value[0])
-			theme = value.substr(1, value.size() - 2);
-	});
+	read_key_file(path, 64 * 1024, 10000,
+		[&](const std::string& group, const std::string& key,
+			const std::string& value) {
+			if (theme || group != "Settings" || key != "gtk-icon-theme-name")
+				return;
+			theme = value;
+			if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'')
+				&& value.back() == value[0])
+				theme = value.substr(1, value.size() - 2);
+		});
 	return theme.value_or(std::string());
 }
 
@@ -184,7 +188,9 @@ IconThemeName()
 std::vector<std::string>
 IconThemes()
 {
-	std::vector<std::string> themes = split_text(environment_value("TUCKBOX_ICON_THEMES"), ':');
+	std::vector<std::string> themes = split_text(environment_value(
+													 "TUCKBOX_ICON_THEMES"),
+		':');
 	if (!themes.empty())
 		return themes;
 	std::string name = IconThemeName();
@@ -207,14 +213,15 @@ std::vector<std::string>
 MimeAppsFiles()
 {
 	std::vector<std::string> desktops;
-	for (const std::string& desktop : split_text(environment_value("XDG_CURRENT_DESKTOP"), ':')) {
+	for (const std::string& desktop :
+		split_text(environment_value("XDG_CURRENT_DESKTOP"), ':')) {
 		if (desktop.find('/') == std::string::npos)
 			desktops.push_back(lower_text(desktop));
 	}
-	std::vector<std::string> folders = BaseFolders("XDG_CONFIG_HOME", "/.config",
-		"XDG_CONFIG_DIRS", "/etc/xdg");
-	for (const std::string& folder : BaseFolders("XDG_DATA_HOME", "/.local/share",
-			"XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+	std::vector<std::string> folders = BaseFolders("XDG_CONFIG_HOME",
+		"/.config", "XDG_CONFIG_DIRS", "/etc/xdg");
+	for (const std::string& folder : BaseFolders("XDG_DATA_HOME",
+			 "/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
 		folders.push_back(folder + "/applications");
 
 	std::vector<std::string> files;
@@ -239,7 +246,8 @@ BaseFolders(const char* variable, const char* homeFallback,
 	else if (!home.empty() && home[0] == '/')
 		folders.push_back(home + homeFallback);
 	std::string list = environment_value(listVariable);
-	for (const std::string& folder : split_text(list.empty() ? listDefault : list, ':')) {
+	for (const std::string& folder :
+		split_text(list.empty() ? listDefault : list, ':')) {
 		if (folder[0] == '/')
 			folders.push_back(folder);
 	}

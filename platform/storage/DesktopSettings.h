@@ -45,7 +45,8 @@ std::vector<std::string> MimeAppsFiles();
 // absolute, else $HOME + homeFallback), then each absolute folder of
 // $listVariable (listDefault when unset or empty).
 std::vector<std::string> BaseFolders(const char* variable,
-	const char* homeFallback, const char* listVariable, const char* listDefault);
+	const char* homeFallback, const char* listVariable,
+	const char* listDefault);
 
 } // namespace DesktopSettings
 

@@ -14,8 +14,7 @@
 
 using namespace BPrivate;
 
-BDirectory::BDirectory()
-	:
+BDirectory::BDirectory() :
 	fStream(NULL, closedir),
 	fDevice(-1),
 	fNode(-1)
@@ -24,20 +23,34 @@ BDirectory::BDirectory()
 	_SetTraverse(true);
 }
 
-BDirectory::BDirectory(const BDirectory& dir)
-	:
+BDirectory::BDirectory(const BDirectory& dir) :
 	BDirectory()
 {
 	*this = dir;
 }
 
-BDirectory::BDirectory(const entry_ref* ref) : BDirectory() { SetTo(ref); }
-BDirectory::BDirectory(const node_ref* nref) : BDirectory() { SetTo(nref); }
-BDirectory::BDirectory(const BEntry* entry) : BDirectory() { SetTo(entry); }
-BDirectory::BDirectory(const char* path) : BDirectory() { SetTo(path); }
+BDirectory::BDirectory(const entry_ref* ref) :
+	BDirectory()
+{
+	SetTo(ref);
+}
+BDirectory::BDirectory(const node_ref* nref) :
+	BDirectory()
+{
+	SetTo(nref);
+}
+BDirectory::BDirectory(const BEntry* entry) :
+	BDirectory()
+{
+	SetTo(entry);
+}
+BDirectory::BDirectory(const char* path) :
+	BDirectory()
+{
+	SetTo(path);
+}
 
-BDirectory::BDirectory(const BDirectory* dir, const char* path)
-	:
+BDirectory::BDirectory(const BDirectory* dir, const char* path) :
 	BDirectory()
 {
 	SetTo(dir, path);

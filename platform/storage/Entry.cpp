@@ -95,7 +95,7 @@ parent_path(const BEntry& entry, BPath* parent)
 }
 
 // Sets target (an entry or a folder) to the folder that holds entry.
-template<typename Target>
+template <typename Target>
 status_t
 set_to_parent(const BEntry& entry, Target* target)
 {
@@ -150,36 +150,31 @@ get_ref_for_path(const char* path, entry_ref* ref)
 
 // #pragma mark - BEntry
 
-BEntry::BEntry()
-	:
+BEntry::BEntry() :
 	fUnchecked(false),
 	fCStatus(B_NO_INIT)
 {
 }
 
-BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse)
-	:
+BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse) :
 	BEntry()
 {
 	SetTo(dir, path, traverse);
 }
 
-BEntry::BEntry(const entry_ref* ref, bool traverse)
-	:
+BEntry::BEntry(const entry_ref* ref, bool traverse) :
 	BEntry()
 {
 	SetTo(ref, traverse);
 }
 
-BEntry::BEntry(const char* path, bool traverse)
-	:
+BEntry::BEntry(const char* path, bool traverse) :
 	BEntry()
 {
 	SetTo(path, traverse);
 }
 
-BEntry::BEntry(const BEntry& entry)
-	:
+BEntry::BEntry(const BEntry& entry) :
 	BEntry()
 {
 	*this = entry;
@@ -464,10 +459,10 @@ BEntry::_MoveTo(Folder folder, const char* leaf, bool clobber)
 		clobber = false;
 	int result = renameat2(fFolder->Fd(), fName.c_str(), folder->Fd(), leaf,
 		clobber ? 0 : RENAME_NOREPLACE);
-	if (result != 0 && !clobber && (errno == EINVAL || errno == ENOSYS
-			|| errno == ENOTSUP)) {
-		result = rename_no_replace_fallback(fFolder->Fd(), fName.c_str(), folder->Fd(),
-			leaf);
+	if (result != 0 && !clobber
+		&& (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+		result = rename_no_replace_fallback(fFolder->Fd(), fName.c_str(),
+			folder->Fd(), leaf);
 	}
 	if (result != 0)
 		return status_from_errno();
@@ -486,7 +481,9 @@ BEntry::Remove()
 	status_t status = GetStat(&st);
 	if (status != B_OK)
 		return status;
-	if (unlinkat(_FolderFd(), fName.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+	if (unlinkat(_FolderFd(), fName.c_str(),
+			S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0)
+		!= 0)
 		return status_from_errno();
 	return B_OK;
 }
@@ -497,8 +494,7 @@ BEntry::operator==(const BEntry& item) const
 	if (_Check() != B_OK || item._Check() != B_OK)
 		return fCStatus != B_OK && item.fCStatus != B_OK;
 	return fFolder->Device() == item.fFolder->Device()
-		&& fFolder->Node() == item.fFolder->Node()
-		&& fName == item.fName;
+		&& fFolder->Node() == item.fFolder->Node() && fName == item.fName;
 }
 
 BEntry&

@@ -3,16 +3,25 @@
 #include <cstdlib>
 #include <cstring>
 
-entry_ref::entry_ref() : device(-1), directory(-1), name(NULL) {}
+entry_ref::entry_ref() :
+	device(-1),
+	directory(-1),
+	name(NULL)
+{
+}
 
-entry_ref::entry_ref(dev_t dev, ino_t dir, const char* leaf)
-	: device(dev), directory(dir), name(NULL)
+entry_ref::entry_ref(dev_t dev, ino_t dir, const char* leaf) :
+	device(dev),
+	directory(dir),
+	name(NULL)
 {
 	set_name(leaf);
 }
 
-entry_ref::entry_ref(const entry_ref& other)
-	: device(other.device), directory(other.directory), name(NULL)
+entry_ref::entry_ref(const entry_ref& other) :
+	device(other.device),
+	directory(other.directory),
+	name(NULL)
 {
 	set_name(other.name);
 }
@@ -47,7 +56,11 @@ entry_ref::operator==(const entry_ref& other) const
 	return strcmp(name, other.name) == 0;
 }
 
-bool entry_ref::operator!=(const entry_ref& other) const { return !(*this == other); }
+bool
+entry_ref::operator!=(const entry_ref& other) const
+{
+	return !(*this == other);
+}
 
 entry_ref&
 entry_ref::operator=(const entry_ref& other)

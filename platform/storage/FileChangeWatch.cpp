@@ -23,14 +23,14 @@ status_of(const std::string& path)
 	return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":"
 		+ std::to_string(st.st_size) + ":" + std::to_string(st.st_ctim.tv_sec)
 		+ "." + std::to_string(st.st_ctim.tv_nsec) + ":"
-		+ std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+		+ std::to_string(st.st_mtim.tv_sec) + "."
+		+ std::to_string(st.st_mtim.tv_nsec);
 }
 
 } // namespace
 
 
-FileChangeWatch::FileChangeWatch(const std::vector<File>& files)
-	:
+FileChangeWatch::FileChangeWatch(const std::vector<File>& files) :
 	fFiles(files)
 {
 	_Watch();
@@ -119,10 +119,13 @@ FileChangeWatch::_ReadEvents()
 		if (length <= 0)
 			break;
 		for (ssize_t offset = 0; offset < length;) {
-			const inotify_event* event = (const inotify_event*)(buffer + offset);
+			const inotify_event* event = (const inotify_event*)(buffer
+				+ offset);
 			offset += sizeof(inotify_event) + event->len;
-			if ((event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF
-					| IN_MOVE_SELF)) != 0) {
+			if ((event->mask
+					& (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF
+						| IN_MOVE_SELF))
+				!= 0) {
 				changed |= _AllGroups();
 				rewatch = true;
 				continue;

@@ -21,16 +21,15 @@ folder_for(directory_which which, std::string* path)
 	switch (which) {
 		case B_USER_DIRECTORY:
 			return user_home_folder(path);
-		case B_DESKTOP_DIRECTORY:
-		{
+		case B_DESKTOP_DIRECTORY: {
 			status_t status = user_home_folder(path);
 			if (status == B_OK)
 				path->append("/Desktop");
 			return status;
 		}
-		case B_TRASH_DIRECTORY:
-		{
-			status_t status = user_base_folder("XDG_DATA_HOME", "/.local/share", path);
+		case B_TRASH_DIRECTORY: {
+			status_t status = user_base_folder("XDG_DATA_HOME", "/.local/share",
+				path);
 			if (status == B_OK)
 				path->append("/Trash/files");
 			return status;
@@ -42,8 +41,7 @@ folder_for(directory_which which, std::string* path)
 			return user_base_folder("XDG_DATA_HOME", "/.local/share", path);
 		case B_USER_CACHE_DIRECTORY:
 			return user_base_folder("XDG_CACHE_HOME", "/.cache", path);
-		case B_SYSTEM_TEMP_DIRECTORY:
-		{
+		case B_SYSTEM_TEMP_DIRECTORY: {
 			const char* temp = getenv("TMPDIR");
 			path->assign(temp != NULL && temp[0] == '/' ? temp : "/tmp");
 			return B_OK;
@@ -55,7 +53,8 @@ folder_for(directory_which which, std::string* path)
 } // namespace
 
 status_t
-find_directory(directory_which which, BPath* path, bool createIt, BVolume* volume)
+find_directory(directory_which which, BPath* path, bool createIt,
+	BVolume* volume)
 {
 	if (path == NULL || volume != NULL)
 		return B_BAD_VALUE;

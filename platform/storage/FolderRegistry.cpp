@@ -39,13 +39,13 @@ FolderRegistry::Default()
 	return *registry;
 }
 
-FolderRegistry::FolderRegistry()
-	:
+FolderRegistry::FolderRegistry() :
 	fLimit(kMaxFolders)
 {
 	// Held folders must leave most descriptors to the application.
 	struct rlimit limit;
-	if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+	if (getrlimit(RLIMIT_NOFILE, &limit) == 0
+		&& limit.rlim_cur != RLIM_INFINITY) {
 		size_t quarter = limit.rlim_cur / 4;
 		if (quarter < fLimit)
 			fLimit = quarter < 16 ? 16 : quarter;
@@ -62,7 +62,7 @@ FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
 {
 	if (!S_ISDIR(st.st_mode))
 		return B_NOT_A_DIRECTORY;
-	Key key = { st.st_dev, st.st_ino };
+	Key key = {st.st_dev, st.st_ino};
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		FolderHandle found = _Find(key);
@@ -130,7 +130,7 @@ status_t
 FolderRegistry::Find(dev_t device, ino_t node, FolderHandle* folder)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	FolderHandle found = _Find(Key{ device, node });
+	FolderHandle found = _Find(Key{device, node});
 	if (!found)
 		return B_ENTRY_NOT_FOUND;
 	*folder = std::move(found);
@@ -171,7 +171,7 @@ FolderRegistry::AcquirePath(const char* path, FolderHandle* folder)
 		return B_NOT_A_DIRECTORY;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		FolderHandle found = _Find(Key{ st.st_dev, st.st_ino });
+		FolderHandle found = _Find(Key{st.st_dev, st.st_ino});
 		if (found) {
 			*folder = std::move(found);
 			return B_OK;
@@ -191,7 +191,7 @@ FolderRegistry::Keep(const FolderHandle& folder)
 	if (!folder)
 		return;
 	std::lock_guard<std::mutex> locker(fLock);
-	Key key = { folder->Device(), folder->Node() };
+	Key key = {folder->Device(), folder->Node()};
 	if (!_Find(key))
 		_Insert(folder);
 }
@@ -216,7 +216,7 @@ FolderRegistry::GetPath(dev_t device, ino_t node, std::string* path)
 	FolderHandle found;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		found = _Find(Key{ device, node });
+		found = _Find(Key{device, node});
 	}
 	if (!found)
 		return B_ENTRY_NOT_FOUND;
@@ -264,7 +264,7 @@ void
 FolderRegistry::Forget(dev_t device, ino_t node)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	auto found = fIndex.find(Key{ device, node });
+	auto found = fIndex.find(Key{device, node});
 	if (found == fIndex.end())
 		return;
 	fFolders.erase(found->second);
@@ -292,7 +292,7 @@ void
 FolderRegistry::_Insert(const FolderHandle& folder)
 {
 	fFolders.push_front(folder);
-	fIndex[Key{ folder->Device(), folder->Node() }] = fFolders.begin();
+	fIndex[Key{folder->Device(), folder->Node()}] = fFolders.begin();
 	_Trim();
 }
 
@@ -308,7 +308,7 @@ FolderRegistry::_Trim()
 {
 	while (fFolders.size() > fLimit) {
 		const FolderHandle& last = fFolders.back();
-		fIndex.erase(Key{ last->Device(), last->Node() });
+		fIndex.erase(Key{last->Device(), last->Node()});
 		fFolders.pop_back();
 	}
 }

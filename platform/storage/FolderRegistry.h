@@ -19,8 +19,12 @@ namespace BPrivate {
 // descriptor lives while any of them needs it, and none pays for a copy.
 class RegisteredFolder {
 public:
-	RegisteredFolder(dev_t device, ino_t node, FileDescriptor fd)
-		: fDevice(device), fNode(node), fFd(std::move(fd)) {}
+	RegisteredFolder(dev_t device, ino_t node, FileDescriptor fd) :
+		fDevice(device),
+		fNode(node),
+		fFd(std::move(fd))
+	{
+	}
 
 	dev_t Device() const { return fDevice; }
 	ino_t Node() const { return fNode; }
@@ -123,7 +127,7 @@ private:
 
 	std::mutex fLock;
 	size_t fLimit;
-	FolderList fFolders;		// most recently used first
+	FolderList fFolders; // most recently used first
 	std::unordered_map<Key, FolderList::iterator, NodeKeyHash> fIndex;
 
 	// Watching for moves and removals of kept paths' folders.

@@ -15,11 +15,12 @@ Defaults
 read_defaults(const std::string& path)
 {
 	Defaults defaults;
-	read_key_file(path, 1024 * 1024, 100000, [&](const std::string& group,
-			const std::string& type, const std::string& ids) {
-		if (group == "Default Applications")
-			defaults.emplace(lower_text(type), split_text(ids, ';'));
-	});
+	read_key_file(path, 1024 * 1024, 100000,
+		[&](const std::string& group, const std::string& type,
+			const std::string& ids) {
+			if (group == "Default Applications")
+				defaults.emplace(lower_text(type), split_text(ids, ';'));
+		});
 	return defaults;
 }
 
@@ -64,7 +65,7 @@ find_desktop_file(const std::string& desktopId)
 	if (!is_safe_desktop_id(desktopId))
 		return std::string();
 	for (const std::string& base : DesktopSettings::BaseFolders("XDG_DATA_HOME",
-			"/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share")) {
+			 "/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share")) {
 		std::string folder = base + "/applications/";
 		if (is_regular_file(folder + desktopId))
 			return folder + desktopId;
@@ -72,7 +73,7 @@ find_desktop_file(const std::string& desktopId)
 		// also kde4/okular.desktop.
 		std::string nested = desktopId;
 		for (size_t dash = nested.find('-'); dash != std::string::npos;
-				dash = nested.find('-', dash + 1)) {
+			 dash = nested.find('-', dash + 1)) {
 			nested[dash] = '/';
 			if (is_regular_file(folder + nested))
 				return folder + nested;

@@ -80,7 +80,7 @@ SharedMimeInfo::SharedMimeInfo()
 {
 	std::vector<std::string> folders;
 	for (const std::string& base : DesktopSettings::BaseFolders("XDG_DATA_HOME",
-			"/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+			 "/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
 		folders.push_back(base + "/mime");
 	for (const std::string& folder : folders) {
 		_ReadPairs(folder + "/aliases", ' ', &fAliases);
@@ -105,7 +105,8 @@ SharedMimeInfo::_ReadPairs(const std::string& path, char separator,
 	size_t lines = 0;
 	while (file && std::getline(file, line) && ++lines < 200000) {
 		size_t split = line.find(separator);
-		if (split == std::string::npos || split == 0 || split + 1 >= line.size())
+		if (split == std::string::npos || split == 0
+			|| split + 1 >= line.size())
 			continue;
 		std::string key = lower_text(line.substr(0, split));
 		std::string value = line.substr(split + 1);
@@ -204,7 +205,8 @@ public:
 	void SetDesktopIcon(const std::string& key,
 		const std::optional<std::vector<uint8>>& pixels);
 
-	std::optional<std::optional<std::string>> DesktopApp(const std::string& type);
+	std::optional<std::optional<std::string>> DesktopApp(
+		const std::string& type);
 	void SetDesktopApp(const std::string& type,
 		const std::optional<std::string>& signature);
 
@@ -251,7 +253,7 @@ Cache::Validate(const std::string& root, const std::string& generation,
 
 
 // What memo holds for key; nothing when it holds nothing.
-template<typename Value>
+template <typename Value>
 std::optional<Value>
 find_memo(const std::unordered_map<std::string, Value>& memo,
 	const std::string& key)
@@ -354,7 +356,8 @@ status_t
 find_icon_rgba(const std::string& type, int32 size, std::vector<uint8>* rgba)
 {
 	std::vector<std::string> names = IconNames(type.c_str());
-	std::string path = names.empty() ? std::string() : find_theme_icon(names, size);
+	std::string path = names.empty() ? std::string()
+									 : find_theme_icon(names, size);
 	if (!path.empty() && read_icon_rgba(path.c_str(), size, rgba) == B_OK)
 		return B_OK;
 	if (built_in_icon_rgba(DesktopType(type.c_str()), size, rgba))
@@ -400,16 +403,19 @@ find_desktop_app(const std::string& type)
 {
 	std::string desktopType = DesktopType(type.c_str());
 	std::string id;
-	if (find_default_application(shared_info()->WithParents(desktopType), &id)) {
+	if (find_default_application(shared_info()->WithParents(desktopType),
+			&id)) {
 		std::string signature = SignatureForDesktopId(id.c_str());
 		if (!signature.empty())
 			return signature;
 	}
-	GAppInfo* info = g_app_info_get_default_for_type(desktopType.c_str(), FALSE);
+	GAppInfo* info = g_app_info_get_default_for_type(desktopType.c_str(),
+		FALSE);
 	if (info == NULL)
 		return std::nullopt;
 	const char* appId = g_app_info_get_id(info);
-	std::string signature = appId != NULL ? SignatureForDesktopId(appId) : std::string();
+	std::string signature = appId != NULL ? SignatureForDesktopId(appId)
+										  : std::string();
 	g_object_unref(info);
 	if (signature.empty())
 		return std::nullopt;
@@ -481,8 +487,9 @@ GetIcon(const char* type, int32 size, std::vector<uint8>* pixels)
 		return B_OK;
 	}
 
-	return cached_desktop_icon(lower + "\n" + record,
-		[&] { return find_desktop_icon(lower, size); }, pixels);
+	return cached_desktop_icon(
+		lower + "\n" + record, [&] { return find_desktop_icon(lower, size); },
+		pixels);
 }
 
 
@@ -508,13 +515,15 @@ GetScaledIconRGBA(const char* type, int32 baseSize, int32 size,
 	if (stored && stored->size() == (size_t)baseSize * baseSize)
 		return B_ENTRY_NOT_FOUND;
 
-	return cached_desktop_icon(lower + "\nrgba " + std::to_string(size),
+	return cached_desktop_icon(
+		lower + "\nrgba " + std::to_string(size),
 		[&]() -> std::optional<std::vector<uint8>> {
 			std::vector<uint8> found;
 			if (find_icon_rgba(lower, size, &found) != B_OK)
 				return std::nullopt;
 			return found;
-		}, rgba);
+		},
+		rgba);
 }
 
 
@@ -538,8 +547,8 @@ SetIcon(const char* type, int32 size, const std::vector<uint8>* pixels)
 		return B_BAD_VALUE;
 	if (pixels != NULL && pixels->size() != (size_t)size * size)
 		return B_BAD_VALUE;
-	return MimeStore::WriteRecord(MimeStore::RootPath(), lower_type(type).c_str(),
-		record, pixels);
+	return MimeStore::WriteRecord(MimeStore::RootPath(),
+		lower_type(type).c_str(), record, pixels);
 }
 
 
@@ -578,14 +587,14 @@ SetPreferredApp(const char* type, const char* signature)
 	if (type == NULL)
 		return B_BAD_VALUE;
 	if (signature == NULL) {
-		return MimeStore::WriteRecord(MimeStore::RootPath(), lower_type(type).c_str(),
-			"preferred_app", NULL);
+		return MimeStore::WriteRecord(MimeStore::RootPath(),
+			lower_type(type).c_str(), "preferred_app", NULL);
 	}
 	if (!BMimeType::IsValid(signature))
 		return B_BAD_VALUE;
 	std::vector<uint8> data(signature, signature + strlen(signature));
-	return MimeStore::WriteRecord(MimeStore::RootPath(), lower_type(type).c_str(),
-		"preferred_app", &data);
+	return MimeStore::WriteRecord(MimeStore::RootPath(),
+		lower_type(type).c_str(), "preferred_app", &data);
 }
 
 

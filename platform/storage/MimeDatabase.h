@@ -26,7 +26,8 @@ status_t GetIcon(const char* type, int32 size, std::vector<uint8>* pixels);
 // The icons of the store are kept at 16 and 32; the desktop's at any size:
 // the user's theme (PNG or SVG), else the platform's own generic icons.
 // pixels NULL removes the icon.
-status_t SetIcon(const char* type, int32 size, const std::vector<uint8>* pixels);
+status_t SetIcon(const char* type, int32 size,
+	const std::vector<uint8>* pixels);
 
 // The desktop's icon for the type at size x size pixels, as RGBA (R, G, B,
 // A, not premultiplied, rows top down), for screens that want more than the
@@ -35,7 +36,8 @@ status_t SetIcon(const char* type, int32 size, const std::vector<uint8>* pixels)
 status_t GetIconRGBA(const char* type, int32 size, std::vector<uint8>* rgba);
 // The same for a theme's icon name ("folder", "user-trash"), from the
 // themes only.
-status_t GetNamedIconRGBA(const char* name, int32 size, std::vector<uint8>* rgba);
+status_t GetNamedIconRGBA(const char* name, int32 size,
+	std::vector<uint8>* rgba);
 // The picture GetIcon gives at baseSize, at size x size RGBA, for HiDPI
 // screens: the desktop's icon, cached like GetIcon's. B_ENTRY_NOT_FOUND
 // when the store's own icon stands for the type at baseSize (it has no

@@ -22,8 +22,8 @@ const off_t kMaxFileSize = 8 * 1024 * 1024;
 // Averages the source pixels that fall onto target pixel (x, y), weighting
 // colours by alpha so that transparent pixels do not darken the edges.
 void
-average_pixel(const uint8* rgba, int32 width, int32 height, int32 size,
-	int32 x, int32 y, uint8* out)
+average_pixel(const uint8* rgba, int32 width, int32 height, int32 size, int32 x,
+	int32 y, uint8* out)
 {
 	int32 x0 = (int32)((int64)x * width / size);
 	int32 x1 = (int32)((int64)(x + 1) * width / size);
@@ -78,7 +78,8 @@ check_file(const char* path)
 
 // Cairo keeps premultiplied native-endian 0xAARRGGBB words.
 void
-unpremultiply_surface(cairo_surface_t* surface, int32 size, std::vector<uint8>* rgba)
+unpremultiply_surface(cairo_surface_t* surface, int32 size,
+	std::vector<uint8>* rgba)
 {
 	cairo_surface_flush(surface);
 	const uint8* data = cairo_image_surface_get_data(surface);
@@ -92,7 +93,8 @@ unpremultiply_surface(cairo_surface_t* surface, int32 size, std::vector<uint8>* 
 			if (alpha == 0)
 				continue;
 			uint8* out = rgba->data() + ((size_t)y * size + x) * 4;
-			out[0] = (uint8)((((pixel >> 16) & 0xff) * 255 + alpha / 2) / alpha);
+			out[0] = (uint8)((((pixel >> 16) & 0xff) * 255 + alpha / 2)
+				/ alpha);
 			out[1] = (uint8)((((pixel >> 8) & 0xff) * 255 + alpha / 2) / alpha);
 			out[2] = (uint8)(((pixel & 0xff) * 255 + alpha / 2) / alpha);
 			out[3] = (uint8)alpha;
@@ -118,7 +120,8 @@ render_svg(const char* path, int32 size, std::vector<uint8>* rgba)
 		size, size);
 	cairo_t* cairo = cairo_create(surface);
 	RsvgRectangle viewport = {0, 0, (double)size, (double)size};
-	gboolean rendered = rsvg_handle_render_document(handle, cairo, &viewport, &error);
+	gboolean rendered = rsvg_handle_render_document(handle, cairo, &viewport,
+		&error);
 	cairo_destroy(cairo);
 	if (rendered && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
 		unpremultiply_surface(surface, size, rgba);
@@ -200,7 +203,8 @@ read_png_rgba(const char* path, int32* width, int32* height,
 		png_image_free(&image);
 		return B_BAD_DATA;
 	}
-	if (image.width == 0 || image.height == 0 || image.width > (png_uint_32)kMaxSide
+	if (image.width == 0 || image.height == 0
+		|| image.width > (png_uint_32)kMaxSide
 		|| image.height > (png_uint_32)kMaxSide) {
 		png_image_free(&image);
 		return B_BAD_DATA;

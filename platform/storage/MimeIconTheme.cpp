@@ -23,9 +23,16 @@ namespace {
 
 const int kMaxInheritDepth = 16;
 
-enum DirectoryType { kFixed, kScalable, kThreshold };
+enum DirectoryType {
+	kFixed,
+	kScalable,
+	kThreshold
+};
 
-enum FileKind { kPng = 1, kSvg = 2 };
+enum FileKind {
+	kPng = 1,
+	kSvg = 2
+};
 
 struct ThemeDirectory {
 	std::string name;
@@ -86,13 +93,19 @@ read_index(const std::string& path, Theme* theme)
 		directory.name = name;
 		directory.size = to_int(keys["Size"], 0);
 		directory.scale = keys.count("Scale") ? to_int(keys["Scale"], 1) : 1;
-		directory.minSize = keys.count("MinSize") ? to_int(keys["MinSize"], 0) : directory.size;
-		directory.maxSize = keys.count("MaxSize") ? to_int(keys["MaxSize"], 0) : directory.size;
-		directory.threshold = keys.count("Threshold") ? to_int(keys["Threshold"], 2) : 2;
+		directory.minSize = keys.count("MinSize") ? to_int(keys["MinSize"], 0)
+												  : directory.size;
+		directory.maxSize = keys.count("MaxSize") ? to_int(keys["MaxSize"], 0)
+												  : directory.size;
+		directory.threshold = keys.count("Threshold")
+			? to_int(keys["Threshold"], 2)
+			: 2;
 		const std::string& type = keys["Type"];
 		directory.type = type == "Fixed" ? kFixed
-			: type == "Scalable" ? kScalable : kThreshold;
-		if (directory.size > 0 && directory.name.find("..") == std::string::npos)
+			: type == "Scalable"         ? kScalable
+										 : kThreshold;
+		if (directory.size > 0
+			&& directory.name.find("..") == std::string::npos)
 			theme->directories.push_back(directory);
 	}
 }
@@ -139,7 +152,8 @@ private:
 	const Listing& _Listing(const std::string& folder);
 	std::string _FindInTheme(const Theme& theme,
 		const std::vector<std::string>& names, int32 size);
-	std::string _FindInFolder(const std::string& folder, const std::string& name);
+	std::string _FindInFolder(const std::string& folder,
+		const std::string& name);
 
 	std::string fKey;
 	std::vector<std::string> fBases;
@@ -149,15 +163,15 @@ private:
 };
 
 
-ThemeSet::ThemeSet(const std::string& key, const std::vector<std::string>& themes)
-	:
+ThemeSet::ThemeSet(const std::string& key,
+	const std::vector<std::string>& themes) :
 	fKey(key)
 {
 	const char* home = getenv("HOME");
 	if (home != NULL && home[0] == '/')
 		fBases.push_back(std::string(home) + "/.icons");
 	for (const std::string& base : DesktopSettings::BaseFolders("XDG_DATA_HOME",
-			"/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+			 "/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
 		fBases.push_back(base + "/icons");
 
 	for (const std::string& name : themes)
@@ -169,7 +183,8 @@ ThemeSet::ThemeSet(const std::string& key, const std::vector<std::string>& theme
 void
 ThemeSet::_AddTheme(const std::string& name, int depth)
 {
-	if (depth > kMaxInheritDepth + 1 || !is_safe_name(name) || fSeen.count(name) > 0)
+	if (depth > kMaxInheritDepth + 1 || !is_safe_name(name)
+		|| fSeen.count(name) > 0)
 		return;
 	if (name == "hicolor" && depth <= kMaxInheritDepth)
 		return;
@@ -213,7 +228,8 @@ ThemeSet::_Listing(const std::string& folder)
 			continue;
 		const char* extension = entry->d_name + length - 4;
 		uint8 kind = strcmp(extension, ".png") == 0 ? kPng
-			: strcmp(extension, ".svg") == 0 ? kSvg : 0;
+			: strcmp(extension, ".svg") == 0        ? kSvg
+													: 0;
 		if (kind != 0)
 			names[std::string(entry->d_name, length - 4)] |= kind;
 	}
@@ -229,13 +245,14 @@ ThemeSet::_FindInFolder(const std::string& folder, const std::string& name)
 	auto found = listing.find(name);
 	if (found == listing.end())
 		return std::string();
-	return folder + "/" + name + ((found->second & kPng) != 0 ? ".png" : ".svg");
+	return folder + "/" + name
+		+ ((found->second & kPng) != 0 ? ".png" : ".svg");
 }
 
 
 std::string
-ThemeSet::_FindInTheme(const Theme& theme, const std::vector<std::string>& names,
-	int32 size)
+ThemeSet::_FindInTheme(const Theme& theme,
+	const std::vector<std::string>& names, int32 size)
 {
 	std::vector<const ThemeDirectory*> exact;
 	std::vector<const ThemeDirectory*> others;
@@ -253,7 +270,9 @@ ThemeSet::_FindInTheme(const Theme& theme, const std::vector<std::string>& names
 		for (const auto* pass : {&exact, &others}) {
 			for (const ThemeDirectory* directory : *pass) {
 				for (const std::string& root : theme.roots) {
-					std::string path = _FindInFolder(root + "/" + directory->name, name);
+					std::string path = _FindInFolder(root + "/"
+							+ directory->name,
+						name);
 					if (!path.empty())
 						return path;
 				}
@@ -292,8 +311,8 @@ std::string
 desktop_environment_key()
 {
 	std::string key;
-	for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS",
-			"TUCKBOX_ICON_THEMES"}) {
+	for (const char* name :
+		{"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "TUCKBOX_ICON_THEMES"}) {
 		const char* value = getenv(name);
 		key += value != NULL ? value : "";
 		key += '\n';

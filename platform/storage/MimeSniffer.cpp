@@ -26,7 +26,8 @@ read_type_attribute(const std::string& path, const char* attribute,
 	std::string* type)
 {
 	char buffer[B_MIME_TYPE_LENGTH + 1];
-	ssize_t length = getxattr(path.c_str(), attribute, buffer, sizeof(buffer) - 1);
+	ssize_t length = getxattr(path.c_str(), attribute, buffer,
+		sizeof(buffer) - 1);
 	if (length <= 0)
 		return false;
 	return type_from_attribute(buffer, length, type);
@@ -35,8 +36,8 @@ read_type_attribute(const std::string& path, const char* attribute,
 ssize_t
 read_start(const std::string& path, char* buffer, size_t length)
 {
-	FileDescriptor file(open(path.c_str(),
-		O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+	FileDescriptor file(
+		open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 	if (!file.IsValid())
 		return -1;
 	return read_up_to(file.Get(), buffer, length);
@@ -53,9 +54,11 @@ leaf_of(const std::string& path)
 std::string
 valid_or_generic(char* contentType)
 {
-	char* mime = contentType != NULL ? g_content_type_get_mime_type(contentType) : NULL;
+	char* mime = contentType != NULL ? g_content_type_get_mime_type(contentType)
+									 : NULL;
 	std::string type = mime != NULL && BMimeType::IsValid(mime)
-		? mime : B_FILE_MIME_TYPE;
+		? mime
+		: B_FILE_MIME_TYPE;
 	g_free(mime);
 	g_free(contentType);
 	return type;
@@ -64,14 +67,19 @@ valid_or_generic(char* contentType)
 std::string
 guess_from_content(const char* name, const char* data, size_t length)
 {
-	return valid_or_generic(g_content_type_guess(name, (const guchar*)data, length,
-		NULL));
+	return valid_or_generic(
+		g_content_type_guess(name, (const guchar*)data, length, NULL));
 }
 
 bool
 is_elf(const char* data, ssize_t length)
 {
-	return length >= 4 && memcmp(data, "\x7f" "ELF", 4) == 0;
+	return length >= 4
+		&& memcmp(data,
+			   "\x7f"
+			   "ELF",
+			   4)
+		== 0;
 }
 
 bool
@@ -124,7 +132,8 @@ void
 copy_type_string(const std::string& text, char* buffer)
 {
 	size_t length = text.size() < B_MIME_TYPE_LENGTH - 1
-		? text.size() : B_MIME_TYPE_LENGTH - 1;
+		? text.size()
+		: B_MIME_TYPE_LENGTH - 1;
 	memcpy(buffer, text.data(), length);
 	buffer[length] = '\0';
 }
@@ -160,7 +169,7 @@ sniff_node_type(int fd, const char* name, std::string* type)
 			|| read_type_attribute(path, "user.mime_type", type))
 			return B_OK;
 	}
-	return guess_known_node_type(KnownNode{ fd, false, st.st_mode, name }, type);
+	return guess_known_node_type(KnownNode{fd, false, st.st_mode, name}, type);
 }
 
 
@@ -183,7 +192,8 @@ guess_known_node_type(const KnownNode& node, std::string* type)
 	}
 
 	std::string leaf = node.name != NULL
-		? std::string(node.name) : leaf_for(proc_path_for_fd(node.fd), NULL);
+		? std::string(node.name)
+		: leaf_for(proc_path_for_fd(node.fd), NULL);
 	const char* leafName = leaf.empty() ? NULL : leaf.c_str();
 	bool executable = has_execute_bit(node.mode);
 	// Only an executable's head can change what its name says: it may be a

@@ -28,10 +28,10 @@ status_t sniff_node_type(int fd, const char* name, std::string* type);
 // What an open node knows of itself already, so that guessing its type
 // costs only the calls the answer needs.
 struct KnownNode {
-	int fd;				// a descriptor of the node, O_PATH too
-	bool readable;		// fd is a real read-only one: read with pread
-	mode_t mode;		// kind and permission bits
-	const char* name;	// leaf name; NULL takes it from the descriptor
+	int fd; // a descriptor of the node, O_PATH too
+	bool readable; // fd is a real read-only one: read with pread
+	mode_t mode; // kind and permission bits
+	const char* name; // leaf name; NULL takes it from the descriptor
 };
 
 // Step 3 for such a node.

@@ -39,7 +39,8 @@ bump_generation(const std::string& root)
 {
 	std::random_device random;
 	char token[40];
-	snprintf(token, sizeof(token), "%08x%08x%08x", random(), random(), random());
+	snprintf(token, sizeof(token), "%08x%08x%08x", random(), random(),
+		random());
 	return replace_file(root + "/generation", token, strlen(token));
 }
 
@@ -143,7 +144,8 @@ ReadRecord(const std::string& root, const char* type, const char* record,
 		return B_ENTRY_NOT_FOUND;
 	if (type == NULL || type[0] == '\0' || !is_valid_record_name(record))
 		return B_BAD_VALUE;
-	return read_store_file(root + "/types/" + EscapeType(type) + "/" + record, data);
+	return read_store_file(root + "/types/" + EscapeType(type) + "/" + record,
+		data);
 }
 
 

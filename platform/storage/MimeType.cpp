@@ -33,15 +33,13 @@ is_icon_size(const BBitmap* icon, icon_size which)
 } // namespace
 
 
-BMimeType::BMimeType()
-	:
+BMimeType::BMimeType() :
 	fInitStatus(B_NO_INIT)
 {
 }
 
 
-BMimeType::BMimeType(const char* mimeType)
-	:
+BMimeType::BMimeType(const char* mimeType) :
 	fInitStatus(B_NO_INIT)
 {
 	SetTo(mimeType);
@@ -215,7 +213,6 @@ BMimeType::SetPreferredApp(const char* signature, app_verb verb)
 }
 
 
-
 bool
 BMimeType::IsValid(const char* mimeType)
 {
@@ -226,7 +223,8 @@ BMimeType::IsValid(const char* mimeType)
 		return false;
 	const char* slash = strchr(mimeType, '/');
 	if (slash != NULL) {
-		if (slash == mimeType || slash[1] == '\0' || strchr(slash + 1, '/') != NULL)
+		if (slash == mimeType || slash[1] == '\0'
+			|| strchr(slash + 1, '/') != NULL)
 			return false;
 	}
 	for (const char* c = mimeType; *c != '\0'; c++) {
@@ -235,5 +233,3 @@ BMimeType::IsValid(const char* mimeType)
 	}
 	return true;
 }
-
-

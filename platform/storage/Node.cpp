@@ -81,16 +81,23 @@ check_attr_range(off_t offset, const void* buffer, size_t length)
 	return offset < 0 || (buffer == NULL && length > 0) ? B_BAD_VALUE : B_OK;
 }
 
-std::string value_name(const char* name) { return kUserPrefix + std::string(name); }
-std::string type_name(const char* name) { return kTypePrefix + std::string(name); }
+std::string
+value_name(const char* name)
+{
+	return kUserPrefix + std::string(name);
+}
+std::string
+type_name(const char* name)
+{
+	return kTypePrefix + std::string(name);
+}
 
 // Reaches a node's extended attributes: through its descriptor when that is
 // a real one, else through its /proc name (O_PATH descriptors take no
 // f*xattr calls, and path lookups under /proc cost several times more).
 class AttrTarget {
 public:
-	AttrTarget(int fd, bool readable)
-		:
+	AttrTarget(int fd, bool readable) :
 		fFd(fd),
 		fReadable(readable)
 	{
@@ -171,8 +178,8 @@ read_type(const AttrTarget& target, const char* name, type_code* type)
 int
 write_type(const AttrTarget& target, const char* name, type_code type)
 {
-	uint8 bytes[4] = { (uint8)(type >> 24), (uint8)(type >> 16),
-		(uint8)(type >> 8), (uint8)type };
+	uint8 bytes[4] = {(uint8)(type >> 24), (uint8)(type >> 16),
+		(uint8)(type >> 8), (uint8)type};
 	return target.Set(type_name(name), bytes, sizeof(bytes));
 }
 
@@ -186,8 +193,12 @@ namespace BPrivate {
 // now.
 class SharedDescriptor {
 public:
-	SharedDescriptor(FileDescriptor fd, dev_t device, ino_t node)
-		: fFd(std::move(fd)), fDevice(device), fNode(node) {}
+	SharedDescriptor(FileDescriptor fd, dev_t device, ino_t node) :
+		fFd(std::move(fd)),
+		fDevice(device),
+		fNode(node)
+	{
+	}
 
 	int Fd() const { return fFd.Get(); }
 	dev_t Device() const { return fDevice; }
@@ -216,17 +227,18 @@ public:
 	std::shared_ptr<SharedDescriptor> Find(dev_t device, ino_t node)
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		auto found = fOpen.find(Key{ device, node });
-		return found != fOpen.end()
-			? found->second.lock() : std::shared_ptr<SharedDescriptor>();
+		auto found = fOpen.find(Key{device, node});
+		return found != fOpen.end() ? found->second.lock()
+									: std::shared_ptr<SharedDescriptor>();
 	}
 
 	std::shared_ptr<SharedDescriptor> Add(FileDescriptor fd, dev_t device,
 		ino_t node)
 	{
-		Key key = { device, node };
-		std::shared_ptr<SharedDescriptor> shared(
-			new SharedDescriptor(std::move(fd), device, node),
+		Key key = {device, node};
+		std::shared_ptr<SharedDescriptor> shared(new SharedDescriptor(std::move(
+																		  fd),
+													 device, node),
 			[this, key](SharedDescriptor* descriptor) {
 				_Remove(key);
 				delete descriptor;
@@ -273,8 +285,7 @@ leaf_of(const char* path)
 
 // #pragma mark - BNode
 
-BNode::BNode()
-	:
+BNode::BNode() :
 	fReadable(false),
 	fMode(0),
 	fDevice(-1),
@@ -284,13 +295,28 @@ BNode::BNode()
 {
 }
 
-BNode::BNode(const entry_ref* ref) : BNode() { SetTo(ref); }
-BNode::BNode(const BEntry* entry) : BNode() { SetTo(entry); }
-BNode::BNode(const char* path) : BNode() { SetTo(path); }
-BNode::BNode(const BDirectory* dir, const char* path) : BNode() { SetTo(dir, path); }
+BNode::BNode(const entry_ref* ref) :
+	BNode()
+{
+	SetTo(ref);
+}
+BNode::BNode(const BEntry* entry) :
+	BNode()
+{
+	SetTo(entry);
+}
+BNode::BNode(const char* path) :
+	BNode()
+{
+	SetTo(path);
+}
+BNode::BNode(const BDirectory* dir, const char* path) :
+	BNode()
+{
+	SetTo(dir, path);
+}
 
-BNode::BNode(const BNode& node)
-	:
+BNode::BNode(const BNode& node) :
 	BNode()
 {
 	*this = node;
@@ -442,7 +468,8 @@ BNode::_SetTo(int folderFd, const char* path)
 				&& opened.st_ino == st.st_ino
 				&& (opened.st_mode & S_IFMT) == (st.st_mode & S_IFMT)) {
 				return _Learn(OpenNodes::Default().Add(std::move(file),
-					opened.st_dev, opened.st_ino), true, opened, leaf);
+								  opened.st_dev, opened.st_ino),
+					true, opened, leaf);
 			}
 		}
 	}
@@ -625,7 +652,7 @@ BNode::GetNextAttrName(char* buffer)
 	if (fAttrs == NULL) {
 		AttrTarget target(_Fd(), fReadable);
 		std::vector<char> list;
-		for (int attempt = 0; ; attempt++) {
+		for (int attempt = 0;; attempt++) {
 			ssize_t size = target.List(NULL, 0);
 			if (size < 0)
 				return status_from_errno();
@@ -640,7 +667,7 @@ BNode::GetNextAttrName(char* buffer)
 		}
 		fAttrs = std::make_unique<AttrList>();
 		size_t prefixLength = strlen(kUserPrefix);
-		for (size_t start = 0; start < list.size(); ) {
+		for (size_t start = 0; start < list.size();) {
 			std::string name(list.data() + start);
 			start += name.size() + 1;
 			if (name.compare(0, prefixLength, kUserPrefix) != 0)

@@ -28,8 +28,8 @@ public:
 		bool (BNode::*readable)() const = &NodeDescriptor::_IsReadable;
 		mode_t (BNode::*mode)() const = &NodeDescriptor::_Mode;
 		const char* (BNode::*leaf)() const = &NodeDescriptor::_Leaf;
-		return BPrivate::KnownNode{ (node->*descriptor)(), (node->*readable)(),
-			(node->*mode)(), (node->*leaf)() };
+		return BPrivate::KnownNode{(node->*descriptor)(), (node->*readable)(),
+			(node->*mode)(), (node->*leaf)()};
 	}
 };
 
@@ -84,16 +84,14 @@ write_type_string(BNode* node, const char* attribute, const char* type)
 } // namespace
 
 
-BNodeInfo::BNodeInfo()
-	:
+BNodeInfo::BNodeInfo() :
 	fNode(NULL),
 	fInitStatus(B_NO_INIT)
 {
 }
 
 
-BNodeInfo::BNodeInfo(BNode* node)
-	:
+BNodeInfo::BNodeInfo(BNode* node) :
 	fNode(NULL),
 	fInitStatus(B_NO_INIT)
 {
@@ -137,8 +135,9 @@ BNodeInfo::GetType(char* type) const
 	std::string found;
 	if (!read_type_string(fNode, kTypeAttribute, &found)
 		&& !read_type_string(fNode, kDesktopTypeAttribute, &found)) {
-		status_t status = BPrivate::guess_known_node_type(
-			NodeDescriptor::Of(fNode), &found);
+		status_t status = BPrivate::guess_known_node_type(NodeDescriptor::Of(
+															  fNode),
+			&found);
 		if (status != B_OK)
 			return status;
 	}

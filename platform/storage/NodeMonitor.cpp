@@ -104,25 +104,30 @@ private:
 	void _HandleEvent(const struct inotify_event* event);
 	void _EntryCreated(WatchedFolder* folder, const std::string& name);
 	void _EntryRemoved(WatchedFolder* folder, const std::string& name);
-	void _MovedFrom(WatchedFolder* folder, uint32 cookie, const std::string& name);
-	void _MovedTo(WatchedFolder* folder, uint32 cookie, const std::string& name);
-	void _ReportRemoved(WatchedFolder* folder, const std::string& name, ino_t node);
+	void _MovedFrom(WatchedFolder* folder, uint32 cookie,
+		const std::string& name);
+	void _MovedTo(WatchedFolder* folder, uint32 cookie,
+		const std::string& name);
+	void _ReportRemoved(WatchedFolder* folder, const std::string& name,
+		ino_t node);
 	void _FlushPending(bool all);
 	void _ForgetIfRemoved(const node_ref& ref);
 	void _ForgetFolder(const node_ref& ref);
 	void _QueueWasEmpty(bool quiet);
 	void _NoteIfSettled(uint64 settleAsked);
 	void _Reconcile(WatchedFolder* folder);
-	void _RemoveFolder(std::map<node_ref, std::unique_ptr<WatchedFolder>>::iterator folder);
+	void _RemoveFolder(
+		std::map<node_ref, std::unique_ptr<WatchedFolder>>::iterator folder);
 	void _Post(const WatchedFolder* folder, const BMessage& message);
-	void _Post(const std::vector<const WatchedFolder*>& folders, const BMessage& message);
+	void _Post(const std::vector<const WatchedFolder*>& folders,
+		const BMessage& message);
 	void _Deliver();
 
 	std::mutex fLock;
 	bool fStarted = false;
 	bool fStopping = false;
 	std::thread fReader;
-	pid_t fReaderTeam = -1;       // a forked child has no reader to join
+	pid_t fReaderTeam = -1; // a forked child has no reader to join
 	FileDescriptor fInotify;
 	FileDescriptor fWake;
 	std::map<node_ref, std::unique_ptr<WatchedFolder>> fFolders;
@@ -209,7 +214,7 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 				return B_OK;
 			}
 		}
-		watchers.push_back(Watcher{ target, flags });
+		watchers.push_back(Watcher{target, flags});
 		return B_OK;
 	}
 
@@ -236,14 +241,15 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 	folder->entries.swap(entries);
 	// Events of changes the listing saw already may still be queued.
 	folder->listingUnconfirmed = true;
-	folder->watchers.push_back(Watcher{ target, flags });
+	folder->watchers.push_back(Watcher{target, flags});
 	fByWatch[folder->watch] = folder.get();
 	fFolders[ref] = std::move(folder);
 	return B_OK;
 }
 
 void
-NodeMonitor::_RemoveFolder(std::map<node_ref, std::unique_ptr<WatchedFolder>>::iterator folder)
+NodeMonitor::_RemoveFolder(
+	std::map<node_ref, std::unique_ptr<WatchedFolder>>::iterator folder)
 {
 	WatchedFolder* record = folder->second.get();
 	if (record->watch >= 0) {
@@ -275,10 +281,12 @@ status_t
 NodeMonitor::StopWatching(const BMessenger& target)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	for (auto folder = fFolders.begin(); folder != fFolders.end(); ) {
+	for (auto folder = fFolders.begin(); folder != fFolders.end();) {
 		std::vector<Watcher>& watchers = folder->second->watchers;
 		watchers.erase(std::remove_if(watchers.begin(), watchers.end(),
-			[&](const Watcher& item) { return item.target == target; }),
+						   [&](const Watcher& item) {
+							   return item.target == target;
+						   }),
 			watchers.end());
 		auto next = std::next(folder);
 		if (watchers.empty())
@@ -364,8 +372,8 @@ NodeMonitor::_Run()
 				timeout = std::min(timeout < 0 ? 1 : timeout, 1);
 		}
 		struct pollfd fds[2] = {
-			{ fInotify.Get(), POLLIN, 0 },
-			{ fWake.Get(), POLLIN, 0 },
+			{fInotify.Get(), POLLIN, 0},
+			{fWake.Get(), POLLIN, 0},
 		};
 		int ready = poll(fds, 2, timeout);
 		if (ready < 0 && errno != EINTR)
@@ -399,7 +407,8 @@ NodeMonitor::_PollTimeout()
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		if (!fPending.empty()) {
-			bigtime_t left = fPending.front().when + kPairingWait - system_time();
+			bigtime_t left = fPending.front().when + kPairingWait
+				- system_time();
 			wait = left > 0 ? left : 0;
 		}
 		for (const auto& [ref, folder] : fFolders) {
@@ -424,9 +433,9 @@ NodeMonitor::_ReadEvents()
 		return;
 	std::lock_guard<std::mutex> locker(fLock);
 	fLastEvent = system_time();
-	for (ssize_t offset = 0; offset < length; ) {
-		const struct inotify_event* event
-			= (const struct inotify_event*)(buffer + offset);
+	for (ssize_t offset = 0; offset < length;) {
+		const struct inotify_event* event = (const struct inotify_event*)(buffer
+			+ offset);
 		_HandleEvent(event);
 		offset += sizeof(struct inotify_event) + event->len;
 	}
@@ -444,7 +453,8 @@ NodeMonitor::_HandleEvent(const struct inotify_event* event)
 	// The two halves of a move come one right after the other; anything
 	// else after a move out means it went where nobody watches. Only at the
 	// end of a read may the other half still be on its way.
-	if (!fPending.empty() && ((event->mask & IN_MOVED_TO) == 0
+	if (!fPending.empty()
+		&& ((event->mask & IN_MOVED_TO) == 0
 			|| fPending.back().cookie != event->cookie))
 		_FlushPending(true);
 
@@ -477,11 +487,11 @@ NodeMonitor::_EntryCreated(WatchedFolder* folder, const std::string& name)
 {
 	ino_t node = folder->NodeOf(name);
 	if (node == (ino_t)-1)
-		return;		// gone again already: its removal is not reported either
+		return; // gone again already: its removal is not reported either
 	auto old = folder->entries.find(name);
 	if (old != folder->entries.end()) {
 		if (old->second == node)
-			return;		// a listing has seen it already
+			return; // a listing has seen it already
 		_ReportRemoved(folder, name, old->second);
 	}
 	folder->entries[name] = node;
@@ -502,7 +512,8 @@ NodeMonitor::_EntryRemoved(WatchedFolder* folder, const std::string& name)
 
 // Reports that name, which stood for node, is gone.
 void
-NodeMonitor::_ReportRemoved(WatchedFolder* folder, const std::string& name, ino_t node)
+NodeMonitor::_ReportRemoved(WatchedFolder* folder, const std::string& name,
+	ino_t node)
 {
 	folder->entries.erase(name);
 	folder->bereft.erase(name);
@@ -534,7 +545,8 @@ NodeMonitor::_ForgetFolder(const node_ref& ref)
 }
 
 void
-NodeMonitor::_MovedFrom(WatchedFolder* folder, uint32 cookie, const std::string& name)
+NodeMonitor::_MovedFrom(WatchedFolder* folder, uint32 cookie,
+	const std::string& name)
 {
 	ino_t node = -1;
 	auto found = folder->entries.find(name);
@@ -542,11 +554,13 @@ NodeMonitor::_MovedFrom(WatchedFolder* folder, uint32 cookie, const std::string&
 		node = found->second;
 		folder->entries.erase(found);
 	}
-	fPending.push_back(PendingMove{ cookie, folder->ref, name, node, system_time() });
+	fPending.push_back(
+		PendingMove{cookie, folder->ref, name, node, system_time()});
 }
 
 void
-NodeMonitor::_MovedTo(WatchedFolder* folder, uint32 cookie, const std::string& name)
+NodeMonitor::_MovedTo(WatchedFolder* folder, uint32 cookie,
+	const std::string& name)
 {
 	int64 from = kUnknownDirectory;
 	WatchedFolder* source = NULL;
@@ -566,12 +580,12 @@ NodeMonitor::_MovedTo(WatchedFolder* folder, uint32 cookie, const std::string& n
 	if (node == (ino_t)-1)
 		node = folder->NodeOf(name);
 	if (node == (ino_t)-1)
-		return;		// moved on already, reported neither here nor there
+		return; // moved on already, reported neither here nor there
 
 	auto old = folder->entries.find(name);
 	if (old != folder->entries.end()) {
 		if (old->second == node && !sourceKnew)
-			return;		// a listing has seen it here already
+			return; // a listing has seen it here already
 		// A move onto a name replaces what stood there, which inotify does
 		// not report on its own.
 		if (old->second != node)
@@ -582,7 +596,7 @@ NodeMonitor::_MovedTo(WatchedFolder* folder, uint32 cookie, const std::string& n
 
 	BMessage message = move_message(folder->ref.device, from,
 		(int64)folder->ref.node, node, name);
-	std::vector<const WatchedFolder*> folders = { folder };
+	std::vector<const WatchedFolder*> folders = {folder};
 	if (source != NULL && source != folder)
 		folders.push_back(source);
 	_Post(folders, message);
@@ -601,8 +615,9 @@ NodeMonitor::_FlushPending(bool all)
 		auto source = fFolders.find(move.from);
 		// An entry nobody was told of leaves unreported.
 		if (source != fFolders.end() && move.node != (ino_t)-1) {
-			_Post(source->second.get(), move_message(move.from.device,
-				(int64)move.from.node, kUnknownDirectory, move.node, move.name));
+			_Post(source->second.get(),
+				move_message(move.from.device, (int64)move.from.node,
+					kUnknownDirectory, move.node, move.name));
 			source->second->NoteRowsTaken(move.node, std::string());
 		}
 		fPending.pop_front();
@@ -621,9 +636,10 @@ NodeMonitor::_QueueWasEmpty(bool quiet)
 		folder->listingUnconfirmed = false;
 	}
 	if (!fPending.empty())
-		return;		// a move half seen: the listing could not say which
+		return; // a move half seen: the listing could not say which
 	for (auto& [ref, folder] : fFolders) {
-		if (folder->doubt && (quiet || now - folder->doubtSince >= kLongestDoubt))
+		if (folder->doubt
+			&& (quiet || now - folder->doubtSince >= kLongestDoubt))
 			_Reconcile(folder.get());
 	}
 }
@@ -659,11 +675,12 @@ NodeMonitor::_Reconcile(WatchedFolder* folder)
 void
 NodeMonitor::_Post(const WatchedFolder* folder, const BMessage& message)
 {
-	_Post(std::vector<const WatchedFolder*>{ folder }, message);
+	_Post(std::vector<const WatchedFolder*>{folder}, message);
 }
 
 void
-NodeMonitor::_Post(const std::vector<const WatchedFolder*>& folders, const BMessage& message)
+NodeMonitor::_Post(const std::vector<const WatchedFolder*>& folders,
+	const BMessage& message)
 {
 	std::vector<BMessenger> targets;
 	for (const WatchedFolder* folder : folders) {
@@ -671,7 +688,7 @@ NodeMonitor::_Post(const std::vector<const WatchedFolder*>& folders, const BMess
 		FolderRegistry::Default().Register(folder->fd.Get());
 		for (const Watcher& watcher : folder->watchers) {
 			if (std::find(targets.begin(), targets.end(), watcher.target)
-					== targets.end())
+				== targets.end())
 				targets.push_back(watcher.target);
 		}
 	}

@@ -33,42 +33,36 @@ needs_normalizing(const std::string& path)
 
 } // namespace
 
-BPath::BPath()
-	:
+BPath::BPath() :
 	fCStatus(B_NO_INIT)
 {
 }
 
-BPath::BPath(const BPath& path)
-	:
+BPath::BPath(const BPath& path) :
 	BPath()
 {
 	*this = path;
 }
 
-BPath::BPath(const entry_ref* ref)
-	:
+BPath::BPath(const entry_ref* ref) :
 	BPath()
 {
 	SetTo(ref);
 }
 
-BPath::BPath(const BEntry* entry)
-	:
+BPath::BPath(const BEntry* entry) :
 	BPath()
 {
 	SetTo(entry);
 }
 
-BPath::BPath(const char* dir, const char* leaf, bool normalize)
-	:
+BPath::BPath(const char* dir, const char* leaf, bool normalize) :
 	BPath()
 {
 	SetTo(dir, leaf, normalize);
 }
 
-BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize)
-	:
+BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize) :
 	BPath()
 {
 	SetTo(dir, leaf, normalize);

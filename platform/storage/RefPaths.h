@@ -13,7 +13,8 @@ status_t get_ref_directory_path(dev_t device, ino_t directory, BString* path);
 // Makes the folder at path known for refs with (device, directory), for
 // example after a ref arrived from another process. Fails, registering
 // nothing, when path does not name that node.
-status_t register_ref_directory(dev_t device, ino_t directory, const char* path);
+status_t register_ref_directory(dev_t device, ino_t directory,
+	const char* path);
 
 } // namespace BPrivate
 

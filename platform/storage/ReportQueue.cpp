@@ -23,8 +23,8 @@ is_busy_local_target(const BMessenger& target)
 {
 	if (!target.IsTargetLocal())
 		return false;
-	std::shared_ptr<PortQueue> port
-		= PortRegistry::Default().FindPort(target.Port());
+	std::shared_ptr<PortQueue> port = PortRegistry::Default().FindPort(
+		target.Port());
 	return port != NULL && port->Count() >= kPaceDepth;
 }
 
@@ -35,7 +35,7 @@ void
 ReportQueue::Post(const BMessenger& target, const BMessage& message)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	fOutgoing.push_back(Outgoing{ target, message });
+	fOutgoing.push_back(Outgoing{target, message});
 }
 
 
@@ -52,7 +52,7 @@ ReportQueue::Deliver(std::vector<BMessenger>* gone)
 
 	// Sent without the lock, and without waiting.
 	fPaced = false;
-	for (auto target = fBacklog.begin(); target != fBacklog.end(); ) {
+	for (auto target = fBacklog.begin(); target != fBacklog.end();) {
 		std::deque<BMessage>& queue = target->second;
 		while (!queue.empty()) {
 			if (is_busy_local_target(target->first)) {

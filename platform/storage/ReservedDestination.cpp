@@ -18,8 +18,7 @@ std::atomic<int32> sCount{0};
 
 
 ReservedDestination::ReservedDestination(dev_t device, ino_t folder,
-	const char* leaf)
-	:
+	const char* leaf) :
 	fDevice(device),
 	fFolder(folder),
 	fLeaf(leaf != NULL ? leaf : "")

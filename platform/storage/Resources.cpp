@@ -63,7 +63,10 @@ namespace {
 // A file read only through bounds-checked ranges.
 class File {
 public:
-	File() : fSize(0) {}
+	File() :
+		fSize(0)
+	{
+	}
 
 	status_t Open(const char* path)
 	{
@@ -120,7 +123,7 @@ struct Section {
 };
 
 
-template<typename Ehdr, typename Shdr>
+template <typename Ehdr, typename Shdr>
 status_t
 read_sections(const File& file, std::vector<Section>* sections, uint32* names)
 {
@@ -143,8 +146,8 @@ read_sections(const File& file, std::vector<Section>* sections, uint32* names)
 	if (status != B_OK)
 		return status;
 	uint64 count = header.e_shnum != 0 ? header.e_shnum : first.sh_size;
-	uint32 stringIndex = header.e_shstrndx != SHN_XINDEX
-		? header.e_shstrndx : first.sh_link;
+	uint32 stringIndex = header.e_shstrndx != SHN_XINDEX ? header.e_shstrndx
+														 : first.sh_link;
 	if (count == 0 || count > file.Size() / sizeof(Shdr)
 		|| !file.Contains(header.e_shoff, count * sizeof(Shdr)))
 		return B_BAD_DATA;
@@ -191,7 +194,8 @@ find_resource_section(const File& file, bool* found, Section* section)
 	if (names >= sections.size())
 		return B_BAD_DATA;
 	const Section& strings = sections[names];
-	if (strings.type == SHT_NOBITS || !file.Contains(strings.offset, strings.size))
+	if (strings.type == SHT_NOBITS
+		|| !file.Contains(strings.offset, strings.size))
 		return B_BAD_DATA;
 	std::vector<char> table(strings.size);
 	status = file.Read(strings.offset, table.data(), table.size());
@@ -252,7 +256,8 @@ parse_blob(const std::vector<unsigned char>& blob,
 			return B_BAD_DATA;
 		ResourceEntry parsed = {ReadLE32(entry), (int32)ReadLE32(entry + 4),
 			name, dataOffset, dataSize};
-		if (!seen.insert(((uint64)parsed.type << 32) | (uint32)parsed.id).second)
+		if (!seen.insert(((uint64)parsed.type << 32) | (uint32)parsed.id)
+				 .second)
 			return B_BAD_DATA;
 		entries->push_back(parsed);
 	}
@@ -293,14 +298,16 @@ entry_bytes(const std::vector<unsigned char>& blob, const ResourceEntry* entry,
 } // namespace
 
 
-BResources::BResources()
-	: fData(new Data), fInitStatus(B_NO_INIT)
+BResources::BResources() :
+	fData(new Data),
+	fInitStatus(B_NO_INIT)
 {
 }
 
 
-BResources::BResources(const char* path)
-	: fData(new Data), fInitStatus(B_NO_INIT)
+BResources::BResources(const char* path) :
+	fData(new Data),
+	fInitStatus(B_NO_INIT)
 {
 	SetTo(path);
 }
@@ -414,8 +421,8 @@ BResources::GetResourceInfo(int32 byIndex, type_code* typeFound, int32* idFound,
 {
 	if (byIndex < 0 || (size_t)byIndex >= fData->entries.size())
 		return false;
-	return report_entry(&fData->entries[byIndex], typeFound, idFound,
-		nameFound, lengthFound);
+	return report_entry(&fData->entries[byIndex], typeFound, idFound, nameFound,
+		lengthFound);
 }
 
 

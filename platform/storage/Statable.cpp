@@ -5,7 +5,7 @@
 namespace {
 
 // One field of the node's stat, into value.
-template<typename Value, typename Field>
+template <typename Value, typename Field>
 status_t
 get_stat_field(const BStatable& node, Value* value, Field field)
 {
@@ -72,13 +72,13 @@ BStatable::GetNodeRef(node_ref* ref) const
 status_t
 BStatable::GetSize(off_t* size) const
 {
-	return get_stat_field(*this, size, [](const struct stat& st) {
-		return st.st_size; });
+	return get_stat_field(*this, size,
+		[](const struct stat& st) { return st.st_size; });
 }
 
 status_t
 BStatable::GetModificationTime(time_t* mtime) const
 {
-	return get_stat_field(*this, mtime, [](const struct stat& st) {
-		return st.st_mtime; });
+	return get_stat_field(*this, mtime,
+		[](const struct stat& st) { return st.st_mtime; });
 }

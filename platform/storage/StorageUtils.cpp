@@ -48,7 +48,7 @@ namespace {
 
 // Calls read(at, count, done) until length bytes are in buffer, the end or
 // an error; the count read.
-template<typename Read>
+template <typename Read>
 size_t
 fill_buffer(Read read, void* buffer, size_t length)
 {
@@ -70,17 +70,19 @@ fill_buffer(Read read, void* buffer, size_t length)
 size_t
 read_up_to(int fd, void* buffer, size_t length)
 {
-	return fill_buffer([fd](char* at, size_t count, size_t) {
-		return read(fd, at, count);
-	}, buffer, length);
+	return fill_buffer([fd](char* at, size_t count,
+						   size_t) { return read(fd, at, count); },
+		buffer, length);
 }
 
 size_t
 pread_up_to(int fd, void* buffer, size_t length)
 {
-	return fill_buffer([fd](char* at, size_t count, size_t done) {
-		return pread(fd, at, count, (off_t)done);
-	}, buffer, length);
+	return fill_buffer(
+		[fd](char* at, size_t count, size_t done) {
+			return pread(fd, at, count, (off_t)done);
+		},
+		buffer, length);
 }
 
 status_t
@@ -214,9 +216,10 @@ replacement_names(const std::string& path, std::string* folder,
 {
 	size_t slash = path.rfind('/');
 	*folder = slash == std::string::npos ? std::string("./")
-		: path.substr(0, slash + 1);
-	*namePrefix = "." + (slash == std::string::npos ? path
-		: path.substr(slash + 1)) + ".new-";
+										 : path.substr(0, slash + 1);
+	*namePrefix = "."
+		+ (slash == std::string::npos ? path : path.substr(slash + 1))
+		+ ".new-";
 }
 
 status_t
@@ -247,7 +250,8 @@ link_unnamed(int fd, const std::string& prefix, std::string* name)
 		*name = prefix + std::to_string(getpid()) + "-"
 			+ std::to_string(sCounter++);
 		if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name->c_str(),
-				AT_SYMLINK_FOLLOW) == 0)
+				AT_SYMLINK_FOLLOW)
+			== 0)
 			return B_OK;
 		if (errno != EEXIST)
 			return status_from_errno();
@@ -269,8 +273,8 @@ replace_file(const std::string& path, const void* data, size_t length,
 	// Written unnamed where the file system allows it, so that a save cut
 	// short leaves nothing behind; named only once complete.
 	bool unnamed = true;
-	FileDescriptor file(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-		0600));
+	FileDescriptor file(
+		open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
 	std::string temporary;
 	if (!file.IsValid()) {
 		unnamed = false;
@@ -280,7 +284,8 @@ replace_file(const std::string& path, const void* data, size_t length,
 			return status_from_errno();
 	}
 	status_t status = fchmod(file.Get(), mode) == 0
-		? write_all(file.Get(), data, length) : status_from_errno();
+		? write_all(file.Get(), data, length)
+		: status_from_errno();
 	if (status == B_OK && unnamed)
 		status = link_unnamed(file.Get(), prefix, &temporary);
 	if (status != B_OK) {
@@ -288,13 +293,15 @@ replace_file(const std::string& path, const void* data, size_t length,
 			unlink(temporary.c_str());
 		return status;
 	}
-	if (close(file.Release()) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+	if (close(file.Release()) != 0
+		|| rename(temporary.c_str(), path.c_str()) != 0) {
 		status = status_from_errno();
 		unlink(temporary.c_str());
 		return status;
 	}
 	// The new name on disk too.
-	FileDescriptor directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+	FileDescriptor directory(
+		open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 	if (directory.IsValid())
 		fsync(directory.Get());
 	return B_OK;
@@ -323,7 +330,7 @@ remove_replacement_leftovers(const std::string& path)
 status_t
 make_private_folders(const std::string& path)
 {
-	for (size_t slash = 1; slash != std::string::npos; ) {
+	for (size_t slash = 1; slash != std::string::npos;) {
 		slash = path.find('/', slash + 1);
 		std::string part = path.substr(0, slash);
 		if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
@@ -338,13 +345,13 @@ make_private_folders(const std::string& path)
 FolderStream
 open_folder_stream(int folderFd)
 {
-	FileDescriptor folder(openat(folderFd, ".", O_RDONLY | O_DIRECTORY
-		| O_CLOEXEC));
+	FileDescriptor folder(
+		openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 	if (!folder.IsValid())
 		return FolderStream();
 	FolderStream stream(fdopendir(folder.Get()));
 	if (stream) {
-		folder.Release();	// the stream owns it now
+		folder.Release(); // the stream owns it now
 		return stream;
 	}
 	int error = errno;
@@ -380,8 +387,9 @@ status_t
 read_regular_file(const std::string& path, size_t maxSize, std::string* content,
 	bool followLink)
 {
-	FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY
-		| O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
+	FileDescriptor file(open(path.c_str(),
+		O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
+			| (followLink ? 0 : O_NOFOLLOW)));
 	if (!file.IsValid())
 		return status_from_errno(errno);
 	struct stat st;
@@ -433,8 +441,8 @@ read_key_file(const std::string& path, size_t maxSize, size_t maxLines,
 			continue;
 		if (line[0] == '[') {
 			size_t close = line.find(']');
-			group = close == std::string::npos
-				? std::string() : line.substr(1, close - 1);
+			group = close == std::string::npos ? std::string()
+											   : line.substr(1, close - 1);
 			continue;
 		}
 		size_t equals = line.find('=');

@@ -36,12 +36,16 @@ struct NodeKey {
 	dev_t device;
 	ino_t node;
 	bool operator==(const NodeKey& other) const
-		{ return device == other.device && node == other.node; }
+	{
+		return device == other.device && node == other.node;
+	}
 };
 
 struct NodeKeyHash {
 	size_t operator()(const NodeKey& key) const
-		{ return std::hash<uint64>()((uint64)key.node * 31 + (uint64)key.device); }
+	{
+		return std::hash<uint64>()((uint64)key.node * 31 + (uint64)key.device);
+	}
 };
 
 // Makes path absolute against the current folder; no other change.
@@ -49,7 +53,8 @@ status_t make_absolute(const char* path, std::string* absolute);
 
 // Splits an absolute path into its folder and its last component, with
 // trailing slashes dropped. "/" gives folder "/" and leaf "".
-void split_path(const std::string& path, std::string* folder, std::string* leaf);
+void split_path(const std::string& path, std::string* folder,
+	std::string* leaf);
 
 // An absolute path with every folder component resolved through the file
 // system (links, ".", "..") while the leaf itself is kept as it stands, so a
@@ -115,7 +120,8 @@ bool is_regular_file(const std::string& path);
 // last "[group]" line above; lines, keys and values are trimmed, blank lines
 // and comments ("#", ";") passed over. False when it cannot be read.
 typedef std::function<void(const std::string& group, const std::string& key,
-	const std::string& value)> KeyFileReader;
+	const std::string& value)>
+	KeyFileReader;
 bool read_key_file(const std::string& path, size_t maxSize, size_t maxLines,
 	const KeyFileReader& take);
 

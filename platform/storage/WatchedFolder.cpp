@@ -25,7 +25,8 @@ WatchedFolder::List(EntryMap* now) const
 		ino_t node = dirent->d_ino;
 		if (dirent->d_type == DT_DIR || dirent->d_type == DT_UNKNOWN) {
 			struct stat st;
-			if (fstatat(fd.Get(), dirent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+			if (fstatat(fd.Get(), dirent->d_name, &st, AT_SYMLINK_NOFOLLOW)
+				!= 0)
 				continue;
 			node = st.st_ino;
 		}

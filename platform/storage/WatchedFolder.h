@@ -33,7 +33,7 @@ struct WatchedFolder {
 	node_ref ref;
 	int watch = -1;
 	FileDescriptor fd;
-	EntryMap entries;		// as reported to the watchers
+	EntryMap entries; // as reported to the watchers
 	std::vector<Watcher> watchers;
 
 	std::unordered_set<std::string> unconfirmed;

@@ -19,7 +19,11 @@ BRect::PrintToStream() const
 	printf("BRect(l:%.1f, t:%.1f, r:%.1f, b:%.1f)\n", left, top, right, bottom);
 }
 
-void BRect::InsetBy(BPoint delta) { InsetBy(delta.x, delta.y); }
+void
+BRect::InsetBy(BPoint delta)
+{
+	InsetBy(delta.x, delta.y);
+}
 
 void
 BRect::InsetBy(float dx, float dy)
@@ -30,7 +34,11 @@ BRect::InsetBy(float dx, float dy)
 	bottom -= dy;
 }
 
-void BRect::OffsetBy(BPoint delta) { OffsetBy(delta.x, delta.y); }
+void
+BRect::OffsetBy(BPoint delta)
+{
+	OffsetBy(delta.x, delta.y);
+}
 
 void
 BRect::OffsetBy(float dx, float dy)
@@ -41,7 +49,11 @@ BRect::OffsetBy(float dx, float dy)
 	bottom += dy;
 }
 
-void BRect::OffsetTo(BPoint where) { OffsetTo(where.x, where.y); }
+void
+BRect::OffsetTo(BPoint where)
+{
+	OffsetTo(where.x, where.y);
+}
 
 void
 BRect::OffsetTo(float x, float y)

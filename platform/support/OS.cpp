@@ -31,4 +31,3 @@ snooze(bigtime_t microseconds)
 	}
 	return B_OK;
 }
-

@@ -11,7 +11,11 @@ namespace BPrivate {
 status_t status_from_errno(int error);
 
 // The status for the current errno.
-inline status_t status_from_errno() { return status_from_errno(errno); }
+inline status_t
+status_from_errno()
+{
+	return status_from_errno(errno);
+}
 
 } // namespace BPrivate
 

@@ -35,8 +35,8 @@ static const char* const kSectionName = ".tuckbox_resources";
 inline uint32
 ReadLE32(const unsigned char* bytes)
 {
-	return (uint32)bytes[0] | ((uint32)bytes[1] << 8)
-		| ((uint32)bytes[2] << 16) | ((uint32)bytes[3] << 24);
+	return (uint32)bytes[0] | ((uint32)bytes[1] << 8) | ((uint32)bytes[2] << 16)
+		| ((uint32)bytes[3] << 24);
 }
 
 inline void

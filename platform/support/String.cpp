@@ -15,22 +15,58 @@ bounded_length(const char* string, int32 maxLength)
 	if (string == NULL || maxLength <= 0)
 		return 0;
 	const void* end = memchr(string, 0, (size_t)maxLength);
-	return end != NULL ? (size_t)((const char*)end - string) : (size_t)maxLength;
+	return end != NULL ? (size_t)((const char*)end - string)
+					   : (size_t)maxLength;
 }
 
 } // namespace
 
-BString::BString() {}
-BString::BString(const char* string) { SetTo(string); }
-BString::BString(const char* string, int32 maxLength) { SetTo(string, maxLength); }
-BString::BString(const BString& other) : fText(other.fText) {}
-BString::BString(BString&& other) noexcept : fText(std::move(other.fText)) {}
-BString::~BString() {}
+BString::BString()
+{
+}
+BString::BString(const char* string)
+{
+	SetTo(string);
+}
+BString::BString(const char* string, int32 maxLength)
+{
+	SetTo(string, maxLength);
+}
+BString::BString(const BString& other) :
+	fText(other.fText)
+{
+}
+BString::BString(BString&& other) noexcept :
+	fText(std::move(other.fText))
+{
+}
+BString::~BString()
+{
+}
 
-BString& BString::operator=(const BString& other) { fText = other.fText; return *this; }
-BString& BString::operator=(BString&& other) noexcept { fText = std::move(other.fText); return *this; }
-BString& BString::operator=(const char* string) { return SetTo(string); }
-BString& BString::operator=(char c) { fText.assign(1, c); return *this; }
+BString&
+BString::operator=(const BString& other)
+{
+	fText = other.fText;
+	return *this;
+}
+BString&
+BString::operator=(BString&& other) noexcept
+{
+	fText = std::move(other.fText);
+	return *this;
+}
+BString&
+BString::operator=(const char* string)
+{
+	return SetTo(string);
+}
+BString&
+BString::operator=(char c)
+{
+	fText.assign(1, c);
+	return *this;
+}
 
 BString&
 BString::SetTo(const char* string)
@@ -45,11 +81,17 @@ BString::SetTo(const char* string)
 BString&
 BString::SetTo(const char* string, int32 maxLength)
 {
-	fText.assign(string != NULL ? string : "", bounded_length(string, maxLength));
+	fText.assign(string != NULL ? string : "",
+		bounded_length(string, maxLength));
 	return *this;
 }
 
-BString& BString::SetTo(const BString& other) { fText = other.fText; return *this; }
+BString&
+BString::SetTo(const BString& other)
+{
+	fText = other.fText;
+	return *this;
+}
 
 BString&
 BString::SetTo(char c, int32 count)
@@ -58,10 +100,29 @@ BString::SetTo(char c, int32 count)
 	return *this;
 }
 
-BString& BString::operator+=(const BString& other) { fText += other.fText; return *this; }
-BString& BString::operator+=(const char* string) { return Append(string); }
-BString& BString::operator+=(char c) { fText += c; return *this; }
-BString& BString::Append(const BString& other) { fText += other.fText; return *this; }
+BString&
+BString::operator+=(const BString& other)
+{
+	fText += other.fText;
+	return *this;
+}
+BString&
+BString::operator+=(const char* string)
+{
+	return Append(string);
+}
+BString&
+BString::operator+=(char c)
+{
+	fText += c;
+	return *this;
+}
+BString&
+BString::Append(const BString& other)
+{
+	fText += other.fText;
+	return *this;
+}
 
 BString&
 BString::Append(const char* string)
@@ -95,7 +156,12 @@ BString::Prepend(const char* string)
 	return *this;
 }
 
-BString& BString::Prepend(const BString& other) { fText.insert(0, other.fText); return *this; }
+BString&
+BString::Prepend(const BString& other)
+{
+	fText.insert(0, other.fText);
+	return *this;
+}
 
 BString&
 BString::Insert(const char* string, int32 position)
@@ -211,8 +277,16 @@ BString::EndsWith(const char* string) const
 		&& fText.compare(fText.size() - length, length, string) == 0;
 }
 
-int BString::Compare(const BString& other) const { return strcmp(String(), other.String()); }
-int BString::Compare(const char* string) const { return strcmp(String(), string != NULL ? string : ""); }
+int
+BString::Compare(const BString& other) const
+{
+	return strcmp(String(), other.String());
+}
+int
+BString::Compare(const char* string) const
+{
+	return strcmp(String(), string != NULL ? string : "");
+}
 
 int
 BString::Compare(const BString& other, int32 length) const
@@ -220,15 +294,47 @@ BString::Compare(const BString& other, int32 length) const
 	return length <= 0 ? 0 : strncmp(String(), other.String(), (size_t)length);
 }
 
-int BString::ICompare(const BString& other) const { return strcasecmp(String(), other.String()); }
-int BString::ICompare(const char* string) const { return strcasecmp(String(), string != NULL ? string : ""); }
+int
+BString::ICompare(const BString& other) const
+{
+	return strcasecmp(String(), other.String());
+}
+int
+BString::ICompare(const char* string) const
+{
+	return strcasecmp(String(), string != NULL ? string : "");
+}
 
-bool BString::operator==(const BString& other) const { return fText == other.fText; }
-bool BString::operator<(const BString& other) const { return Compare(other) < 0; }
-bool BString::operator<=(const BString& other) const { return Compare(other) <= 0; }
-bool BString::operator>(const BString& other) const { return Compare(other) > 0; }
-bool BString::operator>=(const BString& other) const { return Compare(other) >= 0; }
-bool BString::operator==(const char* string) const { return Compare(string) == 0; }
+bool
+BString::operator==(const BString& other) const
+{
+	return fText == other.fText;
+}
+bool
+BString::operator<(const BString& other) const
+{
+	return Compare(other) < 0;
+}
+bool
+BString::operator<=(const BString& other) const
+{
+	return Compare(other) <= 0;
+}
+bool
+BString::operator>(const BString& other) const
+{
+	return Compare(other) > 0;
+}
+bool
+BString::operator>=(const BString& other) const
+{
+	return Compare(other) >= 0;
+}
+bool
+BString::operator==(const char* string) const
+{
+	return Compare(string) == 0;
+}
 
 char
 BString::operator[](int32 index) const
@@ -266,13 +372,46 @@ BString::SetToFormat(const char* format, ...)
 	return *this;
 }
 
-BString& BString::operator<<(const char* string) { return Append(string); }
-BString& BString::operator<<(const BString& string) { return Append(string); }
-BString& BString::operator<<(char c) { fText += c; return *this; }
-BString& BString::operator<<(int32 value) { fText += std::to_string(value); return *this; }
-BString& BString::operator<<(uint32 value) { fText += std::to_string(value); return *this; }
-BString& BString::operator<<(int64 value) { fText += std::to_string(value); return *this; }
-BString& BString::operator<<(uint64 value) { fText += std::to_string(value); return *this; }
+BString&
+BString::operator<<(const char* string)
+{
+	return Append(string);
+}
+BString&
+BString::operator<<(const BString& string)
+{
+	return Append(string);
+}
+BString&
+BString::operator<<(char c)
+{
+	fText += c;
+	return *this;
+}
+BString&
+BString::operator<<(int32 value)
+{
+	fText += std::to_string(value);
+	return *this;
+}
+BString&
+BString::operator<<(uint32 value)
+{
+	fText += std::to_string(value);
+	return *this;
+}
+BString&
+BString::operator<<(int64 value)
+{
+	fText += std::to_string(value);
+	return *this;
+}
+BString&
+BString::operator<<(uint64 value)
+{
+	fText += std::to_string(value);
+	return *this;
+}
 
 BString&
 BString::operator<<(float value)
@@ -283,5 +422,13 @@ BString::operator<<(float value)
 	return *this;
 }
 
-int Compare(const BString& a, const BString& b) { return a.Compare(b); }
-int ICompare(const BString& a, const BString& b) { return a.ICompare(b); }
+int
+Compare(const BString& a, const BString& b)
+{
+	return a.Compare(b);
+}
+int
+ICompare(const BString& a, const BString& b)
+{
+	return a.ICompare(b);
+}

@@ -29,12 +29,14 @@ uint32 sButtons = 0;
 bigtime_t sSettleTimeout = 10000000;
 BMessenger sApplication;
 
-Desktop* desktop()
+Desktop*
+desktop()
 {
 	return Desktop::Get();
 }
 
-bool post(const DisplayInputEvent& event)
+bool
+post(const DisplayInputEvent& event)
 {
 	Desktop* screen = desktop();
 	if (screen == NULL)
@@ -44,7 +46,8 @@ bool post(const DisplayInputEvent& event)
 }
 
 // A round trip through the looper: it has handled everything queued before.
-bool ping(const BMessenger& messenger, bigtime_t timeout)
+bool
+ping(const BMessenger& messenger, bigtime_t timeout)
 {
 	BMessage sync(BPrivate::kMsgSync);
 	BMessage reply;
@@ -55,11 +58,12 @@ bool ping(const BMessenger& messenger, bigtime_t timeout)
 
 // A press or a release of buttons where the pointer is; the event carries
 // the buttons held after it.
-bool post_button(bool down, uint32 buttons)
+bool
+post_button(bool down, uint32 buttons)
 {
 	DisplayInputEvent event;
-	event.kind = down
-		? DisplayInputEvent::BUTTON_DOWN : DisplayInputEvent::BUTTON_UP;
+	event.kind = down ? DisplayInputEvent::BUTTON_DOWN
+					  : DisplayInputEvent::BUTTON_UP;
 	{
 		std::lock_guard<std::mutex> guard(sLock);
 		sButtons = down ? sButtons | buttons : sButtons & ~buttons;
@@ -71,7 +75,8 @@ bool post_button(bool down, uint32 buttons)
 
 } // namespace
 
-status_t StartHeadlessScreen()
+status_t
+StartHeadlessScreen()
 {
 	setenv("TUCKBOX_DISPLAY", "headless", 1);
 	Desktop* screen = desktop();
@@ -80,13 +85,15 @@ status_t StartHeadlessScreen()
 	return B_OK;
 }
 
-void SetSettleTimeout(bigtime_t timeout)
+void
+SetSettleTimeout(bigtime_t timeout)
 {
 	std::lock_guard<std::mutex> guard(sLock);
 	sSettleTimeout = timeout;
 }
 
-bool WaitForIdle(bigtime_t timeout)
+bool
+WaitForIdle(bigtime_t timeout)
 {
 	Desktop* screen = desktop();
 	if (screen == NULL)
@@ -94,9 +101,10 @@ bool WaitForIdle(bigtime_t timeout)
 	bigtime_t deadline = system_time() + timeout;
 	for (;;) {
 		uint64 before = BPrivate::AppPrivate::WindowActivity();
-		bool done = screen->WaitUntilIdle(std::max<bigtime_t>(0,
-			deadline - system_time()));
-		for (const BMessenger& window : BPrivate::AppPrivate::RunningWindows()) {
+		bool done = screen->WaitUntilIdle(
+			std::max<bigtime_t>(0, deadline - system_time()));
+		for (const BMessenger& window :
+			BPrivate::AppPrivate::RunningWindows()) {
 			bigtime_t left = deadline - system_time();
 			if (left <= 0 || !ping(window, left))
 				done = false;
@@ -119,7 +127,8 @@ bool WaitForIdle(bigtime_t timeout)
 	}
 }
 
-bool MovePointer(BPoint where)
+bool
+MovePointer(BPoint where)
 {
 	DisplayInputEvent event;
 	event.kind = DisplayInputEvent::POINTER_MOVED;
@@ -132,30 +141,35 @@ bool MovePointer(BPoint where)
 	return post(event);
 }
 
-bool PressButton(uint32 buttons)
+bool
+PressButton(uint32 buttons)
 {
 	return post_button(true, buttons);
 }
 
-bool ReleaseButton(uint32 buttons)
+bool
+ReleaseButton(uint32 buttons)
 {
 	return post_button(false, buttons);
 }
 
-BPoint PointerPosition()
+BPoint
+PointerPosition()
 {
 	std::lock_guard<std::mutex> guard(sLock);
 	return sPointer;
 }
 
-bool Click(BPoint where, uint32 buttons)
+bool
+Click(BPoint where, uint32 buttons)
 {
 	bool settled = MovePointer(where);
 	settled = PressButton(buttons) && settled;
 	return ReleaseButton(buttons) && settled;
 }
 
-bool Drag(BPoint from, BPoint to, int32 steps, uint32 buttons)
+bool
+Drag(BPoint from, BPoint to, int32 steps, uint32 buttons)
 {
 	if (steps < 1)
 		steps = 1;
@@ -169,7 +183,8 @@ bool Drag(BPoint from, BPoint to, int32 steps, uint32 buttons)
 	return ReleaseButton(buttons) && settled;
 }
 
-bool DropMessage(BPoint where, const BMessage& message, const BMessenger& replyTo)
+bool
+DropMessage(BPoint where, const BMessage& message, const BMessenger& replyTo)
 {
 	Desktop* screen = desktop();
 	if (screen == NULL)
@@ -178,7 +193,8 @@ bool DropMessage(BPoint where, const BMessage& message, const BMessenger& replyT
 	return WaitForIdle(sSettleTimeout);
 }
 
-bool HoverMessage(BPoint where, const BMessage& message)
+bool
+HoverMessage(BPoint where, const BMessage& message)
 {
 	DisplayInputEvent event;
 	event.kind = DisplayInputEvent::EXTERNAL_DRAG_MOVED;
@@ -187,7 +203,8 @@ bool HoverMessage(BPoint where, const BMessage& message)
 	return post(event);
 }
 
-bool EndHover()
+bool
+EndHover()
 {
 	DisplayInputEvent event;
 	event.kind = DisplayInputEvent::EXTERNAL_DRAG_EXITED;
@@ -198,7 +215,8 @@ bool EndHover()
 	return post(event);
 }
 
-bool DropRefs(BPoint where, const std::vector<entry_ref>& refs,
+bool
+DropRefs(BPoint where, const std::vector<entry_ref>& refs,
 	const BMessenger& replyTo)
 {
 	BMessage message(B_SIMPLE_DATA);
@@ -207,7 +225,8 @@ bool DropRefs(BPoint where, const std::vector<entry_ref>& refs,
 	return DropMessage(where, message, replyTo);
 }
 
-bool TypeKey(const char* bytes, uint32 modifiers)
+bool
+TypeKey(const char* bytes, uint32 modifiers)
 {
 	DisplayInputEvent down;
 	down.kind = DisplayInputEvent::KEY_DOWN;
@@ -223,7 +242,8 @@ bool TypeKey(const char* bytes, uint32 modifiers)
 	return post(up);
 }
 
-bool TypeText(const char* text)
+bool
+TypeText(const char* text)
 {
 	bool settled = true;
 	for (const char* c = text; c != NULL && *c != '\0';) {
@@ -242,7 +262,8 @@ bool TypeText(const char* text)
 	return settled;
 }
 
-bool CloseWindow(BWindow* window)
+bool
+CloseWindow(BWindow* window)
 {
 	if (window == NULL)
 		return false;
@@ -262,7 +283,8 @@ bool CloseWindow(BWindow* window)
 	return post(event);
 }
 
-std::vector<BWindow*> Windows()
+std::vector<BWindow*>
+Windows()
 {
 	std::vector<BWindow*> windows;
 	Desktop* screen = desktop();
@@ -278,7 +300,8 @@ std::vector<BWindow*> Windows()
 	return windows;
 }
 
-BWindow* FindWindow(const char* title)
+BWindow*
+FindWindow(const char* title)
 {
 	Desktop* screen = desktop();
 	if (screen == NULL || title == NULL)
@@ -294,7 +317,8 @@ BWindow* FindWindow(const char* title)
 	return NULL;
 }
 
-int32 CountWindows(const char* title)
+int32
+CountWindows(const char* title)
 {
 	Desktop* screen = desktop();
 	if (screen == NULL || title == NULL)
@@ -307,7 +331,8 @@ int32 CountWindows(const char* title)
 	return count;
 }
 
-bool WaitFor(const std::function<bool()>& check, bigtime_t timeout)
+bool
+WaitFor(const std::function<bool()>& check, bigtime_t timeout)
 {
 	bigtime_t deadline = system_time() + timeout;
 	for (;;) {
@@ -322,19 +347,22 @@ bool WaitFor(const std::function<bool()>& check, bigtime_t timeout)
 	}
 }
 
-BWindow* WaitForWindow(const char* title, bigtime_t timeout)
+BWindow*
+WaitForWindow(const char* title, bigtime_t timeout)
 {
 	BWindow* window = NULL;
 	WaitFor([&]() { return (window = FindWindow(title)) != NULL; }, timeout);
 	return window;
 }
 
-bool WaitForNoWindow(const char* title, bigtime_t timeout)
+bool
+WaitForNoWindow(const char* title, bigtime_t timeout)
 {
 	return WaitFor([&]() { return CountWindows(title) == 0; }, timeout);
 }
 
-BRect WindowFrame(BWindow* window)
+BRect
+WindowFrame(BWindow* window)
 {
 	Desktop* screen = desktop();
 	if (screen == NULL || window == NULL)
@@ -347,7 +375,8 @@ BRect WindowFrame(BWindow* window)
 	return BRect();
 }
 
-BPoint ToScreen(BView* view, BPoint point)
+BPoint
+ToScreen(BView* view, BPoint point)
 {
 	if (view == NULL)
 		return point;
@@ -359,7 +388,8 @@ BPoint ToScreen(BView* view, BPoint point)
 	return screen;
 }
 
-status_t ReadPixels(BWindow* window, FrameBuffer* pixels)
+status_t
+ReadPixels(BWindow* window, FrameBuffer* pixels)
 {
 	if (window == NULL || pixels == NULL)
 		return B_BAD_VALUE;
@@ -370,7 +400,8 @@ status_t ReadPixels(BWindow* window, FrameBuffer* pixels)
 	return copied ? B_OK : B_NO_INIT;
 }
 
-status_t WritePixels(BWindow* window, const char* path)
+status_t
+WritePixels(BWindow* window, const char* path)
 {
 	FrameBuffer pixels;
 	status_t status = ReadPixels(window, &pixels);
@@ -389,8 +420,7 @@ struct AppRunner::State {
 	bool finished = false;
 };
 
-AppRunner::AppRunner(std::function<BApplication*()> make)
-	:
+AppRunner::AppRunner(std::function<BApplication*()> make) :
 	fState(std::make_shared<State>())
 {
 	std::shared_ptr<State> state = fState;
@@ -437,7 +467,8 @@ AppRunner::~AppRunner()
 	}
 }
 
-bool AppRunner::Quit(bigtime_t timeout)
+bool
+AppRunner::Quit(bigtime_t timeout)
 {
 	BMessenger app;
 	{
@@ -455,11 +486,13 @@ bool AppRunner::Quit(bigtime_t timeout)
 	return WaitForExit(timeout);
 }
 
-bool AppRunner::WaitForExit(bigtime_t timeout)
+bool
+AppRunner::WaitForExit(bigtime_t timeout)
 {
 	std::unique_lock<std::mutex> guard(fState->lock);
 	bool finished = fState->changed.wait_for(guard,
-		std::chrono::microseconds(timeout), [this]() { return fState->finished; });
+		std::chrono::microseconds(timeout),
+		[this]() { return fState->finished; });
 	guard.unlock();
 	if (finished) {
 		if (fThread.joinable())
@@ -469,7 +502,8 @@ bool AppRunner::WaitForExit(bigtime_t timeout)
 	return finished;
 }
 
-BMessenger RunningApplication()
+BMessenger
+RunningApplication()
 {
 	std::lock_guard<std::mutex> guard(sLock);
 	return sApplication;

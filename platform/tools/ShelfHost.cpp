@@ -14,8 +14,7 @@
 const char* ShelfHost::kSignature = "application/x-vnd.tuckbox-shelfhost";
 
 ShelfHost::ShelfHost(const std::string& path, const entry_ref* ref,
-	bool desktop)
-	:
+	bool desktop) :
 	BApplication(kSignature),
 	fPath(path),
 	fWindow(new ShelfWindow(path, ref, desktop)),
@@ -23,7 +22,8 @@ ShelfHost::ShelfHost(const std::string& path, const entry_ref* ref,
 {
 }
 
-int ShelfHost::Start()
+int
+ShelfHost::Start()
 {
 	team_id holder = -1;
 	status_t status = fWindow->FileStatus(&holder);
@@ -40,22 +40,28 @@ int ShelfHost::Start()
 	return 1;
 }
 
-int ShelfHost::_RaiseHolder(team_id holder)
+int
+ShelfHost::_RaiseHolder(team_id holder)
 {
 	if (holder < 0)
 		holder = BPrivate::ShelfFileLock::Holder(fPath);
 	BMessenger other(kSignature, holder);
 	if (holder < 0 || other.SendMessage(B_SILENT_RELAUNCH) != B_OK) {
-		fprintf(stderr, "shelfhost: the shelf %s is kept by another shelf "
-			"host, which does not answer\n", fPath.c_str());
+		fprintf(stderr,
+			"shelfhost: the shelf %s is kept by another shelf "
+			"host, which does not answer\n",
+			fPath.c_str());
 		return 1;
 	}
-	fprintf(stderr, "shelfhost: the shelf %s is open already (process %d); "
-		"its window was brought to the front\n", fPath.c_str(), (int)holder);
+	fprintf(stderr,
+		"shelfhost: the shelf %s is open already (process %d); "
+		"its window was brought to the front\n",
+		fPath.c_str(), (int)holder);
 	return 0;
 }
 
-void ShelfHost::MessageReceived(BMessage* message)
+void
+ShelfHost::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
 		case B_ARCHIVED_OBJECT:

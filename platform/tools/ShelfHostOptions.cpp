@@ -4,12 +4,14 @@
 
 namespace {
 
-bool is_option(const char* argument)
+bool
+is_option(const char* argument)
 {
 	return argument[0] == '-' && argument[1] != '\0';
 }
 
-ShelfHostOptions bad_usage(const std::string& error)
+ShelfHostOptions
+bad_usage(const std::string& error)
 {
 	ShelfHostOptions options;
 	options.action = ShelfHostOptions::BAD_USAGE;
@@ -19,7 +21,8 @@ ShelfHostOptions bad_usage(const std::string& error)
 
 } // namespace
 
-ShelfHostOptions ShelfHostOptions::Parse(int argc, char** argv)
+ShelfHostOptions
+ShelfHostOptions::Parse(int argc, char** argv)
 {
 	ShelfHostOptions options;
 	bool optionsEnded = false;
@@ -32,7 +35,8 @@ ShelfHostOptions ShelfHostOptions::Parse(int argc, char** argv)
 		} else if (strcmp(argument, "--") == 0) {
 			optionsEnded = true;
 			continue;
-		} else if (strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0) {
+		} else if (strcmp(argument, "--help") == 0
+			|| strcmp(argument, "-h") == 0) {
 			options.action = HELP;
 			return options;
 		} else if (strcmp(argument, "--version") == 0) {
@@ -60,7 +64,8 @@ ShelfHostOptions ShelfHostOptions::Parse(int argc, char** argv)
 	return options;
 }
 
-void ShelfHostOptions::PrintUsage(FILE* stream)
+void
+ShelfHostOptions::PrintUsage(FILE* stream)
 {
 	fputs(
 		"Usage: shelfhost [--desktop] [--shelf FILE | FILE]\n"
@@ -75,5 +80,6 @@ void ShelfHostOptions::PrintUsage(FILE* stream)
 		"  --version     show the version and exit\n"
 		"\n"
 		"One shelf host runs per shelf file: a second one on the same file\n"
-		"brings the first one's window to the front and exits.\n", stream);
+		"brings the first one's window to the front and exits.\n",
+		stream);
 }

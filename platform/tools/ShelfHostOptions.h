@@ -16,7 +16,7 @@ struct ShelfHostOptions {
 		RUN,
 		HELP,
 		VERSION,
-		BAD_USAGE    // error names what was wrong
+		BAD_USAGE // error names what was wrong
 	};
 
 	Action action = RUN;

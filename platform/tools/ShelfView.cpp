@@ -20,15 +20,15 @@ const uint32 kMsgQuit = 'shQT';
 
 const char* ShelfView::kEmptyHint = "Drop a view's handle here";
 
-ShelfView::ShelfView(BRect frame, rgb_color background)
-	:
+ShelfView::ShelfView(BRect frame, rgb_color background) :
 	BView(frame, "shelf container", B_FOLLOW_ALL, B_WILL_DRAW),
 	fShelf(NULL)
 {
 	SetViewColor(background);
 }
 
-void ShelfView::Draw(BRect updateRect)
+void
+ShelfView::Draw(BRect updateRect)
 {
 	if (fShelf == NULL || fShelf->CountReplicants() > 0)
 		return;
@@ -44,7 +44,8 @@ void ShelfView::Draw(BRect updateRect)
 	DrawString(kEmptyHint, BPoint(fmaxf(x, 4), y));
 }
 
-void ShelfView::MouseDown(BPoint where)
+void
+ShelfView::MouseDown(BPoint where)
 {
 	int32 buttons = B_PRIMARY_MOUSE_BUTTON;
 	if (BMessage* current = Window()->CurrentMessage())
@@ -53,15 +54,17 @@ void ShelfView::MouseDown(BPoint where)
 		return;
 	// Asynchronous: the window goes on drawing, the choice comes back here.
 	BPopUpMenu* menu = new BPopUpMenu("Shelf", false, false);
-	menu->AddItem(new BMenuItem(BDragger::AreDraggersDrawn()
-		? "Hide handles" : "Show handles", new BMessage(kMsgToggleHandles)));
+	menu->AddItem(new BMenuItem(BDragger::AreDraggersDrawn() ? "Hide handles"
+															 : "Show handles",
+		new BMessage(kMsgToggleHandles)));
 	menu->AddItem(new BMenuItem("Quit", new BMessage(kMsgQuit)));
 	menu->SetTargetForItems(BMessenger(this));
 	menu->SetAsyncAutoDestruct(true);
 	menu->Go(ConvertToScreen(where), true, true, true);
 }
 
-void ShelfView::MessageReceived(BMessage* message)
+void
+ShelfView::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
 		case kMsgToggleHandles:

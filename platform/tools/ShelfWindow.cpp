@@ -22,8 +22,7 @@ namespace {
 // The empty-shelf hint must come and go with the replicants.
 class HostShelf : public BShelf {
 public:
-	HostShelf(const entry_ref* ref, BView* container)
-		:
+	HostShelf(const entry_ref* ref, BView* container) :
 		BShelf(ref, container)
 	{
 	}
@@ -43,13 +42,15 @@ protected:
 	}
 };
 
-std::string frame_path(const std::string& shelfPath)
+std::string
+frame_path(const std::string& shelfPath)
 {
 	return shelfPath + ".frame";
 }
 
 // The frame the window had when it last closed, if it is a sane one.
-BRect saved_frame(const std::string& shelfPath)
+BRect
+saved_frame(const std::string& shelfPath)
 {
 	std::ifstream file(frame_path(shelfPath));
 	float left, top, right, bottom;
@@ -57,9 +58,8 @@ BRect saved_frame(const std::string& shelfPath)
 		return ShelfWindow::DefaultFrame();
 	BRect frame(left, top, right, bottom);
 	bool sane = std::isfinite(left) && std::isfinite(top)
-		&& std::isfinite(right) && std::isfinite(bottom)
-		&& fabsf(left) < 100000 && fabsf(top) < 100000
-		&& frame.Width() >= 50 && frame.Height() >= 30
+		&& std::isfinite(right) && std::isfinite(bottom) && fabsf(left) < 100000
+		&& fabsf(top) < 100000 && frame.Width() >= 50 && frame.Height() >= 30
 		&& frame.Width() < 20000 && frame.Height() < 20000;
 	return sane ? frame : ShelfWindow::DefaultFrame();
 }
@@ -71,11 +71,11 @@ const uint32 kDesktopFlags = B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE
 } // namespace
 
 ShelfWindow::ShelfWindow(const std::string& path, const entry_ref* ref,
-	bool desktop)
-	:
+	bool desktop) :
 	BWindow(desktop ? DefaultFrame() : saved_frame(path), "Shelf",
 		desktop ? B_NO_BORDER_WINDOW_LOOK : B_TITLED_WINDOW_LOOK,
-		desktop ? (window_feel)BPrivate::kDesktopWindowFeel : B_NORMAL_WINDOW_FEEL,
+		desktop ? (window_feel)BPrivate::kDesktopWindowFeel
+				: B_NORMAL_WINDOW_FEEL,
 		desktop ? kDesktopFlags : kPlainFlags,
 		desktop ? B_ALL_WORKSPACES : B_CURRENT_WORKSPACE),
 	fPath(path),
@@ -83,19 +83,21 @@ ShelfWindow::ShelfWindow(const std::string& path, const entry_ref* ref,
 {
 	// The desktop's own blue; white in a window, like a sheet of paper.
 	rgb_color background = desktop ? make_color(51, 102, 152)
-		: make_color(255, 255, 255);
+								   : make_color(255, 255, 255);
 	fContainer = new ShelfView(Bounds(), background);
 	AddChild(fContainer);
 	fShelf = new HostShelf(ref, fContainer);
 	fContainer->SetShelf(fShelf);
 }
 
-status_t ShelfWindow::FileStatus(team_id* holder) const
+status_t
+ShelfWindow::FileStatus(team_id* holder) const
 {
 	return BPrivate::ShelfPrivate::FileStatus(fShelf, holder);
 }
 
-void ShelfWindow::MessageReceived(BMessage* message)
+void
+ShelfWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
 		case B_ARCHIVED_OBJECT:
@@ -112,16 +114,18 @@ void ShelfWindow::MessageReceived(BMessage* message)
 	}
 }
 
-bool ShelfWindow::QuitRequested()
+bool
+ShelfWindow::QuitRequested()
 {
 	if (fShelf != NULL && FileStatus(NULL) == B_OK) {
 		// The last try at keeping what is in the shelf, before the answer
 		// lets the application end.
 		status_t status = fShelf->Save();
 		if (status != B_OK) {
-			fprintf(stderr, "shelfhost: could not save the shelf to %s (%s); "
-				"the file keeps what it held before\n", fPath.c_str(),
-				BPrivate::ShelfPrivate::Reason(status).c_str());
+			fprintf(stderr,
+				"shelfhost: could not save the shelf to %s (%s); "
+				"the file keeps what it held before\n",
+				fPath.c_str(), BPrivate::ShelfPrivate::Reason(status).c_str());
 			sExitStatus = 1;
 		}
 		if (!fDesktop)
@@ -133,7 +137,8 @@ bool ShelfWindow::QuitRequested()
 	return true;
 }
 
-void ShelfWindow::Quit()
+void
+ShelfWindow::Quit()
 {
 	// The shelf goes before its container view.
 	fContainer->SetShelf(NULL);
@@ -142,7 +147,8 @@ void ShelfWindow::Quit()
 	BWindow::Quit();
 }
 
-void ShelfWindow::_SaveFrame() const
+void
+ShelfWindow::_SaveFrame() const
 {
 	BRect frame = Frame();
 	char text[128];

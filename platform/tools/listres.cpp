@@ -76,11 +76,12 @@ main(int argc, char** argv)
 	int32 id;
 	const char* name;
 	size_t size;
-	for (int32 i = 0; resources.GetResourceInfo(i, &type, &id, &name, &size); i++) {
+	for (int32 i = 0; resources.GetResourceInfo(i, &type, &id, &name, &size);
+		 i++) {
 		printf("%s %d %s %zu\n", code_text(type).c_str(), (int)id,
 			quoted(name).c_str(), size);
-		const unsigned char* bytes
-			= (const unsigned char*)resources.LoadResource(type, id, NULL);
+		const unsigned char* bytes = (const unsigned char*)
+										 resources.LoadResource(type, id, NULL);
 		for (size_t offset = 0; offset < size; offset += 16) {
 			printf(" ");
 			for (size_t j = offset; j < size && j < offset + 16; j++)

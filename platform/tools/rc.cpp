@@ -60,7 +60,11 @@ struct Resource {
 
 class ParseError {
 public:
-	ParseError(int line, std::string message) : line(line), message(message) {}
+	ParseError(int line, std::string message) :
+		line(line),
+		message(message)
+	{
+	}
 	int line;
 	std::string message;
 };
@@ -68,7 +72,12 @@ public:
 
 class Parser {
 public:
-	Parser(const std::string& text) : fText(text), fPos(0), fLine(1) {}
+	Parser(const std::string& text) :
+		fText(text),
+		fPos(0),
+		fLine(1)
+	{
+	}
 
 	std::vector<Resource> ParseAll()
 	{
@@ -125,8 +134,8 @@ private:
 	{
 		SkipSpace();
 		size_t start = fPos;
-		while (fPos < fText.size() && (isalnum((unsigned char)fText[fPos])
-				|| fText[fPos] == '_'))
+		while (fPos < fText.size()
+			&& (isalnum((unsigned char)fText[fPos]) || fText[fPos] == '_'))
 			fPos++;
 		return fText.substr(start, fPos - start);
 	}
@@ -178,13 +187,24 @@ private:
 				Fail("unterminated string");
 			char escape = fText[fPos++];
 			switch (escape) {
-				case 'n': out += '\n'; break;
-				case 't': out += '\t'; break;
-				case 'r': out += '\r'; break;
-				case '0': out += '\0'; break;
-				case '\\': case '"': case '\'': out += escape; break;
-				case 'x':
-				{
+				case 'n':
+					out += '\n';
+					break;
+				case 't':
+					out += '\t';
+					break;
+				case 'r':
+					out += '\r';
+					break;
+				case '0':
+					out += '\0';
+					break;
+				case '\\':
+				case '"':
+				case '\'':
+					out += escape;
+					break;
+				case 'x': {
 					int byte = hex_pair_value(fText.data() + fPos,
 						fText.size() - fPos);
 					if (byte < 0)
@@ -205,8 +225,9 @@ private:
 			std::string code = QuotedText('\'');
 			if (code.size() != 4)
 				Fail("a type code has four characters");
-			return ((uint32)(uint8)code[0] << 24) | ((uint32)(uint8)code[1] << 16)
-				| ((uint32)(uint8)code[2] << 8) | (uint32)(uint8)code[3];
+			return ((uint32)(uint8)code[0] << 24)
+				| ((uint32)(uint8)code[1] << 16) | ((uint32)(uint8)code[2] << 8)
+				| (uint32)(uint8)code[3];
 		}
 		return (type_code)Number(0, UINT32_MAX);
 	}
@@ -226,12 +247,20 @@ private:
 		}
 		size_t start = fPos;
 		std::string kind = Word();
-		struct { const char* name; int bytes; int64 minimum; uint64 maximum; }
-		kNumbers[] = {
-			{"int8", 1, INT8_MIN, INT8_MAX}, {"uint8", 1, 0, UINT8_MAX},
-			{"int16", 2, INT16_MIN, INT16_MAX}, {"uint16", 2, 0, UINT16_MAX},
-			{"int32", 4, INT32_MIN, INT32_MAX}, {"uint32", 4, 0, UINT32_MAX},
-			{"int64", 8, INT64_MIN, INT64_MAX}, {"uint64", 8, 0, UINT64_MAX},
+		struct {
+			const char* name;
+			int bytes;
+			int64 minimum;
+			uint64 maximum;
+		} kNumbers[] = {
+			{"int8", 1, INT8_MIN, INT8_MAX},
+			{"uint8", 1, 0, UINT8_MAX},
+			{"int16", 2, INT16_MIN, INT16_MAX},
+			{"uint16", 2, 0, UINT16_MAX},
+			{"int32", 4, INT32_MIN, INT32_MAX},
+			{"uint32", 4, 0, UINT32_MAX},
+			{"int64", 8, INT64_MIN, INT64_MAX},
+			{"uint64", 8, 0, UINT64_MAX},
 		};
 		for (const auto& number : kNumbers) {
 			if (kind == number.name) {
@@ -264,7 +293,8 @@ private:
 			data->append((size_t)Number(0, kMaxBlobSize), '\0');
 		} else {
 			fPos = start;
-			Fail(kind.empty() ? "expected a value" : "unknown value kind '" + kind + "'");
+			Fail(kind.empty() ? "expected a value"
+							  : "unknown value kind '" + kind + "'");
 		}
 	}
 
@@ -356,16 +386,19 @@ main(int argc, char** argv)
 	try {
 		resources = Parser(content).ParseAll();
 	} catch (const ParseError& error) {
-		fprintf(stderr, "%s:%d: %s\n", input, error.line, error.message.c_str());
+		fprintf(stderr, "%s:%d: %s\n", input, error.line,
+			error.message.c_str());
 		return 1;
 	}
 	for (size_t i = 0; i < resources.size(); i++) {
 		for (size_t j = 0; j < i; j++) {
 			if (resources[i].type == resources[j].type
 				&& resources[i].id == resources[j].id) {
-				fprintf(stderr, "%s:%d: resource id %d of this type already "
-					"defined on line %d\n", input, resources[i].line,
-					(int)resources[i].id, resources[j].line);
+				fprintf(stderr,
+					"%s:%d: resource id %d of this type already "
+					"defined on line %d\n",
+					input, resources[i].line, (int)resources[i].id,
+					resources[j].line);
 				return 1;
 			}
 		}
@@ -378,7 +411,8 @@ main(int argc, char** argv)
 	}
 	// Read by the build's assembler and whoever packages the tree: the
 	// permissions an ordinary build output has.
-	if (BPrivate::replace_file(output, blob.data(), blob.size(), 0644) != B_OK) {
+	if (BPrivate::replace_file(output, blob.data(), blob.size(), 0644)
+		!= B_OK) {
 		fprintf(stderr, "rc: cannot write %s: %s\n", output, strerror(errno));
 		return 1;
 	}

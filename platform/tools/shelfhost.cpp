@@ -19,7 +19,8 @@
 
 namespace {
 
-status_t shelf_path(const std::string& given, std::string* path)
+status_t
+shelf_path(const std::string& given, std::string* path)
 {
 	if (!given.empty())
 		return BPrivate::make_absolute(given.c_str(), path);
@@ -34,7 +35,8 @@ status_t shelf_path(const std::string& given, std::string* path)
 
 } // namespace
 
-int main(int argc, char** argv)
+int
+main(int argc, char** argv)
 {
 	// This program's options are its own.
 	BPrivate::claim_command_line();

@@ -52,8 +52,9 @@ protected:
 		EXPECT_TRUE(program->Start({helper_path("tuckbox")}));
 		pid_t pid = program->Pid();
 		fRunning[pid] = std::move(program);
-		EXPECT_TRUE(BTesting::WaitFor(
-			[] { return be_roster->IsRunning(kSignature); }, 20000000));
+		EXPECT_TRUE(
+			BTesting::WaitFor([] { return be_roster->IsRunning(kSignature); },
+				20000000));
 		return pid;
 	}
 
@@ -94,7 +95,7 @@ files_below(const std::string& folder)
 {
 	std::vector<std::string> files;
 	for (const auto& entry :
-			std::filesystem::recursive_directory_iterator(folder)) {
+		std::filesystem::recursive_directory_iterator(folder)) {
 		if (!entry.is_directory())
 			files.push_back(entry.path().lexically_relative(folder).string());
 	}
@@ -105,8 +106,8 @@ files_below(const std::string& folder)
 TEST_F(AppProcessTest, CommandLineOptionsAnswerWithoutStarting)
 {
 	const std::string usage = "Usage: tuckbox [--help | --version]\n"
-		"  --help     show this help and exit\n"
-		"  --version  show the version and exit\n";
+							  "  --help     show this help and exit\n"
+							  "  --version  show the version and exit\n";
 	struct Case {
 		std::vector<std::string> arguments;
 		int status;
@@ -127,8 +128,8 @@ TEST_F(AppProcessTest, CommandLineOptionsAnswerWithoutStarting)
 		std::vector<std::string> arguments{helper_path("tuckbox")};
 		arguments.insert(arguments.end(), c.arguments.begin(),
 			c.arguments.end());
-		EXPECT_EQ(run_program(arguments, output / "out",
-			output / "error"), c.status);
+		EXPECT_EQ(run_program(arguments, output / "out", output / "error"),
+			c.status);
 		EXPECT_EQ(read_file(output / "out"), c.out);
 		EXPECT_EQ(read_file(output / "error"), c.error);
 		EXPECT_EQ(files_below(fFolder.Path()), std::vector<std::string>{});
@@ -139,10 +140,12 @@ TEST_F(AppProcessTest, OptionIsNotHandedToTheRunningOne)
 {
 	pid_t first = StartProgram();
 	TempFolder output;
-	EXPECT_EQ(run_program({helper_path("tuckbox"), "--bogus"},
-		output / "out", output / "error"), 2);
+	EXPECT_EQ(run_program({helper_path("tuckbox"), "--bogus"}, output / "out",
+				  output / "error"),
+		2);
 	EXPECT_EQ(run_program({helper_path("tuckbox"), "--version"},
-		output / "out"), 0);
+				  output / "out"),
+		0);
 	EXPECT_EQ(read_file(output / "out"), "tuckbox 0.0.0\n");
 	EXPECT_EQ(QuitProgram(first), 0);
 }
@@ -161,15 +164,22 @@ TEST_F(AppProcessTest, RefusedRuntimeFolderEndsTheStartWithAMessage)
 		std::string problem;
 	};
 	std::vector<Case> cases = {
-		{"link", [&] { return symlink(elsewhere.c_str(), folder.c_str()) == 0; },
+		{"link",
+			[&] { return symlink(elsewhere.c_str(), folder.c_str()) == 0; },
 			folder + " is a symbolic link, not a folder"},
-		{"open", [&] { return mkdir(folder.c_str(), 0700) == 0
-				&& chmod(folder.c_str(), 0755) == 0; },
+		{"open",
+			[&] {
+				return mkdir(folder.c_str(), 0700) == 0
+					&& chmod(folder.c_str(), 0755) == 0;
+			},
 			folder + " is open to other users (mode 0755; it must be 0700)"},
 	};
 	if (geteuid() == 0) {
-		cases.push_back({"foreign", [&] { return mkdir(folder.c_str(), 0700) == 0
-				&& chown(folder.c_str(), 65534, 65534) == 0; },
+		cases.push_back({"foreign",
+			[&] {
+				return mkdir(folder.c_str(), 0700) == 0
+					&& chown(folder.c_str(), 65534, 65534) == 0;
+			},
 			folder + " belongs to another user (uid 65534)"});
 	}
 	std::string ownRuntime = getenv("XDG_RUNTIME_DIR");
@@ -178,8 +188,8 @@ TEST_F(AppProcessTest, RefusedRuntimeFolderEndsTheStartWithAMessage)
 		std::filesystem::remove(folder);
 		ASSERT_TRUE(c.make());
 		setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-		int status = run_program({helper_path("tuckbox")},
-			runtime / "out", runtime / "error");
+		int status = run_program({helper_path("tuckbox")}, runtime / "out",
+			runtime / "error");
 		setenv("XDG_RUNTIME_DIR", ownRuntime.c_str(), 1);
 		EXPECT_EQ(status, 1);
 		EXPECT_EQ(read_file(runtime / "error"),
@@ -193,7 +203,8 @@ TEST_F(AppProcessTest, ResourcesAreTheApplications)
 {
 	std::string listing = fFolder / "listing";
 	ASSERT_EQ(run_program({helper_path("listres"), helper_path("tuckbox")},
-		listing, "", 20000), 0);
+				  listing, "", 20000),
+		0);
 
 	// The bytes of a resource as listres prints them, 16 a line.
 	auto bytes = [](const std::string& data) {
@@ -213,11 +224,11 @@ TEST_F(AppProcessTest, ResourcesAreTheApplications)
 	std::string version(680, '\0');
 	version[12] = 5;
 	std::string flags(4, '\0');
-	std::map<std::string, std::string> expected = {
-		{"'MIMS' 1 \"BEOS:APP_SIG\" 33\n", bytes(signature)},
-		{"'MIMS' 2 \"BEOS:TYPE\" 35\n", bytes(type)},
-		{"'APPV' 1 \"BEOS:APP_VERSION\" 680\n", bytes(version)},
-		{"'APPF' 1 \"BEOS:APP_FLAGS\" 4\n", bytes(flags)}};
+	std::map<std::string, std::string> expected
+		= {{"'MIMS' 1 \"BEOS:APP_SIG\" 33\n", bytes(signature)},
+			{"'MIMS' 2 \"BEOS:TYPE\" 35\n", bytes(type)},
+			{"'APPV' 1 \"BEOS:APP_VERSION\" 680\n", bytes(version)},
+			{"'APPF' 1 \"BEOS:APP_FLAGS\" 4\n", bytes(flags)}};
 
 	// Split the listing into resources: a header line, then its bytes.
 	std::map<std::string, std::string> listed;
@@ -243,7 +254,9 @@ TEST_F(AppProcessTest, ArchivedFolderViewIsRecreatedInAnotherProcess)
 	write_file(folder + "/before", "x");
 	std::string archiveFile = fFolder / "archive";
 	ASSERT_EQ(run_program({helper_path("app_archive_writer"), folder,
-		archiveFile}, fFolder / "writer-stdout", "", 20000), 0);
+							  archiveFile},
+				  fFolder / "writer-stdout", "", 20000),
+		0);
 	std::string flat = read_file(archiveFile);
 	BMessage archive;
 	ASSERT_EQ(archive.Unflatten(flat.data(), flat.size()), B_OK);
@@ -268,9 +281,9 @@ TEST_F(AppProcessTest, ArchivedFolderViewIsRecreatedInAnotherProcess)
 	}
 	EXPECT_EQ(labels, std::vector<std::string>{"after"});
 	EXPECT_EQ(view->CountChildren(), 2);
-	EXPECT_EQ(apptest::split_lines(printed), (std::vector<std::string>{
-		"ReplicantView::Init()", "Path: " + folder + "/after",
-		"Done fetching files"}));
+	EXPECT_EQ(apptest::split_lines(printed),
+		(std::vector<std::string>{"ReplicantView::Init()",
+			"Path: " + folder + "/after", "Done fetching files"}));
 }
 
 } // namespace

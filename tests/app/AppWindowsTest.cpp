@@ -78,8 +78,8 @@ TEST_F(AppWindowsTest, EveryDroppedFolderGetsAHostWindow)
 	write_file(fFolder / "one/file", "x");
 
 	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(), refs));
-	ASSERT_TRUE(BTesting::WaitFor(
-		[] { return BTesting::CountWindows(kHost) == 3; }));
+	ASSERT_TRUE(
+		BTesting::WaitFor([] { return BTesting::CountWindows(kHost) == 3; }));
 	std::vector<std::string> shown;
 	for (BWindow* window : BTesting::Windows()) {
 		if (strcmp(window->Title(), kHost) != 0)
@@ -96,8 +96,9 @@ TEST_F(AppWindowsTest, EveryDroppedFolderGetsAHostWindow)
 		shown.push_back(archive.GetString("path", ""));
 	}
 	std::sort(shown.begin(), shown.end());
-	EXPECT_EQ(shown, (std::vector<std::string>{fFolder / "one",
-		fFolder / "three", fFolder / "two"}));
+	EXPECT_EQ(shown,
+		(std::vector<std::string>{fFolder / "one", fFolder / "three",
+			fFolder / "two"}));
 }
 
 TEST_F(AppWindowsTest, FileGetsTheAlertBeforeTheNextFolderOpens)
@@ -130,8 +131,7 @@ TEST_F(AppWindowsTest, DropsWithoutRefsDoNothing)
 	// A row dragged out of a folder view onto the creator window.
 	std::string folder = Folder("folder");
 	write_file(folder + "/entry", "x");
-	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(),
-		{apptest::ref_for(folder)}));
+	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(), {apptest::ref_for(folder)}));
 	BWindow* host = BTesting::WaitForWindow(kHost);
 	ASSERT_NE(host, nullptr);
 	ASSERT_TRUE(BTesting::WaitForIdle());
@@ -147,8 +147,8 @@ TEST_F(AppWindowsTest, ClosingHostWindowsLeavesTheApplicationRunning)
 {
 	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(),
 		{apptest::ref_for(Folder("a")), apptest::ref_for(Folder("b"))}));
-	ASSERT_TRUE(BTesting::WaitFor(
-		[] { return BTesting::CountWindows(kHost) == 2; }));
+	ASSERT_TRUE(
+		BTesting::WaitFor([] { return BTesting::CountWindows(kHost) == 2; }));
 	for (BWindow* window : BTesting::Windows()) {
 		if (strcmp(window->Title(), kHost) == 0)
 			BMessenger(window).SendMessage(B_QUIT_REQUESTED);
@@ -157,8 +157,8 @@ TEST_F(AppWindowsTest, ClosingHostWindowsLeavesTheApplicationRunning)
 	EXPECT_FALSE(fRunner->WaitForExit(200000));
 	EXPECT_EQ(BTesting::FindWindow("Tuck box"), fCreator);
 	// It still takes drops.
-	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(),
-		{apptest::ref_for(Folder("a"))}));
+	ASSERT_TRUE(
+		BTesting::DropRefs(CreatorPoint(), {apptest::ref_for(Folder("a"))}));
 	EXPECT_NE(BTesting::WaitForWindow(kHost), nullptr);
 }
 
@@ -166,8 +166,8 @@ TEST_F(AppWindowsTest, ClosingTheCreatorWindowEndsEverything)
 {
 	ASSERT_TRUE(BTesting::DropRefs(CreatorPoint(),
 		{apptest::ref_for(Folder("a")), apptest::ref_for(Folder("b"))}));
-	ASSERT_TRUE(BTesting::WaitFor(
-		[] { return BTesting::CountWindows(kHost) == 2; }));
+	ASSERT_TRUE(
+		BTesting::WaitFor([] { return BTesting::CountWindows(kHost) == 2; }));
 	BMessenger(fCreator).SendMessage(B_QUIT_REQUESTED);
 	EXPECT_TRUE(fRunner->WaitForExit());
 	EXPECT_TRUE(BTesting::WaitForNoWindow(kHost));

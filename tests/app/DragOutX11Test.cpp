@@ -31,7 +31,7 @@ protected:
 		ASSERT_NO_FATAL_FAILURE(MakeHome("tuckbox-dragout"));
 		fDestination = fHome / "destination";
 		std::filesystem::create_directories(fDestination);
-		for (const char* name : { "a", "bbbbbbbbbbbb", "cc" })
+		for (const char* name : {"a", "bbbbbbbbbbbb", "cc"})
 			Touch(fFolder / name);
 
 		ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -41,11 +41,13 @@ protected:
 		ASSERT_TRUE(WaitForView(fHolder, 0, 0, 75));
 	}
 
-	bool StartTarget(ChildProcess* target, const std::vector<std::string>& options)
+	bool StartTarget(ChildProcess* target,
+		const std::vector<std::string>& options)
 	{
-		std::vector<std::string> arguments = { helper_path("xds_target"),
-			"--geometry", std::to_string(kTargetLeft) + ","
-				+ std::to_string(kTargetTop) + ",200,200" };
+		std::vector<std::string> arguments = {helper_path("xds_target"),
+			"--geometry",
+			std::to_string(kTargetLeft) + "," + std::to_string(kTargetTop)
+				+ ",200,200"};
 		arguments.insert(arguments.end(), options.begin(), options.end());
 		std::string line;
 		return target->Start(arguments) && target->ReadLine(&line, 20000)
@@ -85,7 +87,7 @@ protected:
 TEST_F(DragOutX11Test, RowDroppedOnAFileManagerMovesItsEntryThere)
 {
 	ChildProcess target;
-	ASSERT_TRUE(StartTarget(&target, { "--folder", fDestination.string() }));
+	ASSERT_TRUE(StartTarget(&target, {"--folder", fDestination.string()}));
 	DragFirstRowToTarget();
 	EXPECT_EQ("enter types=XdndDirectSave0,application/x-vnd.tuckbox-message",
 		LineStarting(&target, "enter"));
@@ -99,7 +101,8 @@ TEST_F(DragOutX11Test, RowDroppedOnAFileManagerMovesItsEntryThere)
 	// The node monitor takes the row out: two rows are left.
 	EXPECT_TRUE(WaitForView(fHolder, 0, 0, 56));
 	// The drag is over: the selection is given up.
-	EXPECT_TRUE(wait_until([&]() { return SelectionOwner() == XCB_WINDOW_NONE; }));
+	EXPECT_TRUE(
+		wait_until([&]() { return SelectionOwner() == XCB_WINDOW_NONE; }));
 }
 
 
@@ -116,14 +119,14 @@ TEST_F(DragOutX11Test, DestinationsThatNameNoPlainLocalPlaceMoveNothing)
 	for (const std::string& uri : uris) {
 		SCOPED_TRACE(uri);
 		ChildProcess target;
-		ASSERT_TRUE(StartTarget(&target, { "--uri", uri }));
+		ASSERT_TRUE(StartTarget(&target, {"--uri", uri}));
 		DragFirstRowToTarget();
 		fClient.ReleaseButton(1);
 		EXPECT_EQ("saved name=a answer=E", LineStarting(&target, "saved"));
 		EXPECT_TRUE(std::filesystem::exists(fFolder / "a"));
 		EXPECT_TRUE(std::filesystem::is_empty(fDestination));
-		ASSERT_TRUE(wait_until(
-			[&]() { return SelectionOwner() == XCB_WINDOW_NONE; }));
+		ASSERT_TRUE(
+			wait_until([&]() { return SelectionOwner() == XCB_WINDOW_NONE; }));
 		target.Wait(0);
 	}
 }
@@ -136,7 +139,7 @@ TEST_F(DragOutX11Test, FileStandingAtTheDestinationIsKept)
 		existing << "the user's own";
 	}
 	ChildProcess target;
-	ASSERT_TRUE(StartTarget(&target, { "--folder", fDestination.string() }));
+	ASSERT_TRUE(StartTarget(&target, {"--folder", fDestination.string()}));
 	DragFirstRowToTarget();
 	fClient.ReleaseButton(1);
 	EXPECT_EQ("saved name=a answer=E", LineStarting(&target, "saved"));

@@ -22,7 +22,8 @@ protected:
 		ASSERT_NO_FATAL_FAILURE(MakeHome("tuckbox-icons"));
 		// The shared MIME database, and no icon theme but the test's.
 		std::filesystem::create_directories(fHome / "share");
-		std::filesystem::create_directory_symlink("/usr/share/mime", fHome / "share/mime");
+		std::filesystem::create_directory_symlink("/usr/share/mime",
+			fHome / "share/mime");
 		setenv("XDG_DATA_DIRS", (fHome / "share").c_str(), 1);
 		setenv("XDG_DATA_HOME", (fHome / "data").c_str(), 1);
 		setenv("XDG_CONFIG_DIRS", (fHome / "etc").c_str(), 1);
@@ -34,16 +35,19 @@ protected:
 	void WriteTheme(const char* name, const char* colour)
 	{
 		std::filesystem::path theme = fHome / "share/icons" / name;
-		Write(theme / "index.theme", std::string("[Icon Theme]\nName=") + name
-			+ "\nDirectories=scalable/mimetypes\n\n[scalable/mimetypes]\nSize=16\n"
-			"MinSize=8\nMaxSize=512\nType=Scalable\n");
+		Write(theme / "index.theme",
+			std::string("[Icon Theme]\nName=") + name
+				+ "\nDirectories=scalable/mimetypes\n\n[scalable/mimetypes]\nSize=16\n"
+				  "MinSize=8\nMaxSize=512\nType=Scalable\n");
 		Write(theme / "scalable/mimetypes/text-x-generic.svg",
-			std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
-				"height=\"16\"><rect width=\"16\" height=\"16\" fill=\"") + colour
-				+ "\"/></svg>");
+			std::string(
+				"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
+				"height=\"16\"><rect width=\"16\" height=\"16\" fill=\"")
+				+ colour + "\"/></svg>");
 	}
 
-	static void Write(const std::filesystem::path& path, const std::string& text)
+	static void Write(const std::filesystem::path& path,
+		const std::string& text)
 	{
 		std::filesystem::create_directories(path.parent_path());
 		std::ofstream(path) << text;
@@ -52,14 +56,17 @@ protected:
 	void CloseHolder(xcb_window_t holder)
 	{
 		fClient.SendDeleteWindow(holder);
-		EXPECT_TRUE(wait_until([&] { return !fClient.IsViewable(holder); }, 20000));
+		EXPECT_TRUE(
+			wait_until([&] { return !fClient.IsViewable(holder); }, 20000));
 	}
 
 	// Waits until icon pixel (x, y) of row k (the icon at (3, 17 + 19 k)
 	// in the window) has the colour.
-	bool WaitForIconPixel(xcb_window_t holder, int k, int x, int y, uint32_t colour)
+	bool WaitForIconPixel(xcb_window_t holder, int k, int x, int y,
+		uint32_t colour)
 	{
-		return fClient.WaitForPixel(holder, 3 + x, 17 + 19 * k + y, colour, 20000);
+		return fClient.WaitForPixel(holder, 3 + x, 17 + 19 * k + y, colour,
+			20000);
 	}
 
 	XSettingsOwner fOwner;
@@ -79,7 +86,8 @@ TEST_F(IconThemeX11Test, RowsFollowTheThemeTheSettingsManagerNames)
 	Write(fHome / "config/gtk-3.0/settings.ini",
 		"[Settings]\ngtk-icon-theme-name=TuckGreen\n");
 	ASSERT_TRUE(fOwner.Start());
-	fOwner.SetStrings({{"Net/IconThemeName", "TuckRed"}, {"Net/ThemeName", "Other"}});
+	fOwner.SetStrings(
+		{{"Net/IconThemeName", "TuckRed"}, {"Net/ThemeName", "Other"}});
 	ASSERT_NO_FATAL_FAILURE(StartProgram());
 
 	xcb_window_t holder = OpenHolder();

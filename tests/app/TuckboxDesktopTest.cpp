@@ -33,11 +33,11 @@ protected:
 	{
 		xcb_window_t stranger = fClient.CreateWindow("file manager", 500, 400,
 			300, 200);
-		EXPECT_NE(XCB_WINDOW_NONE, fClient.WaitForWindow("file manager", 10000));
+		EXPECT_NE(XCB_WINDOW_NONE,
+			fClient.WaitForWindow("file manager", 10000));
 		fClient.Activate(stranger);
-		EXPECT_TRUE(wait_until([&]() {
-			return fClient.InputFocus() == stranger;
-		}));
+		EXPECT_TRUE(
+			wait_until([&]() { return fClient.InputFocus() == stranger; }));
 		return stranger;
 	}
 
@@ -46,7 +46,7 @@ protected:
 	int LaunchAgain(std::string* output)
 	{
 		ChildProcess again;
-		if (!again.Start({ helper_path("tuckbox") }, true))
+		if (!again.Start({helper_path("tuckbox")}, true))
 			return -1;
 		std::string line;
 		while (again.ReadLine(&line, 20000))
@@ -113,12 +113,13 @@ TEST_F(TuckboxDesktopTest, SecondLaunchOnAnotherDisplaySaysWhereTheProgramIs)
 
 	EXPECT_EQ(0, status);
 	EXPECT_EQ("tuckbox: already running on the display \"" + display
-		+ "\", not on \"" + other.Display() + "\": its window is brought "
-		"forward there\n", output);
+			+ "\", not on \"" + other.Display()
+			+ "\": its window is brought "
+			  "forward there\n",
+		output);
 	EXPECT_EQ(XCB_WINDOW_NONE, otherClient.WaitForWindow("Tuck box", 500));
-	EXPECT_TRUE(wait_until([&]() {
-		return fClient.ActiveWindow() == fCreator;
-	}));
+	EXPECT_TRUE(
+		wait_until([&]() { return fClient.ActiveWindow() == fCreator; }));
 }
 
 
@@ -138,10 +139,11 @@ TEST_F(TuckboxDesktopTest, LostDisplayEndsTheProgramWithAWordAndAFailure)
 		lines.push_back(line);
 	// Standard error, unbuffered, comes before the rest of the output: the
 	// folder view's trace was kept all the same.
-	EXPECT_EQ(1, std::count(lines.begin(), lines.end(),
-		"tuckbox: lost the connection to the X display \"" + display + "\""));
-	EXPECT_EQ(1, std::count(lines.begin(), lines.end(),
-		"Done fetching files"));
+	EXPECT_EQ(1,
+		std::count(lines.begin(), lines.end(),
+			"tuckbox: lost the connection to the X display \"" + display
+				+ "\""));
+	EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "Done fetching files"));
 }
 
 
@@ -167,24 +169,29 @@ protected:
 		xcb_atom_t more = fClient.Atom("_NET_STARTUP_INFO");
 		std::string message;
 		bool started = false;
-		wait_until([&]() {
-			while (xcb_generic_event_t* event
-					= xcb_poll_for_event(fClient.Connection())) {
-				xcb_client_message_event_t* client
-					= (xcb_client_message_event_t*)event;
-				bool piece = (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
-					&& client->format == 8
-					&& (client->type == begin || (started && client->type == more));
-				if (piece && message.find('\0') == std::string::npos) {
-					started = true;
-					message.append((const char*)client->data.data8, 20);
+		wait_until(
+			[&]() {
+				while (xcb_generic_event_t* event = xcb_poll_for_event(
+						   fClient.Connection())) {
+					xcb_client_message_event_t* client
+						= (xcb_client_message_event_t*)event;
+					bool piece = (event->response_type & 0x7f)
+							== XCB_CLIENT_MESSAGE
+						&& client->format == 8
+						&& (client->type == begin
+							|| (started && client->type == more));
+					if (piece && message.find('\0') == std::string::npos) {
+						started = true;
+						message.append((const char*)client->data.data8, 20);
+					}
+					free(event);
 				}
-				free(event);
-			}
-			return message.find('\0') != std::string::npos;
-		}, timeoutMs);
+				return message.find('\0') != std::string::npos;
+			},
+			timeoutMs);
 		size_t end = message.find('\0');
-		return end == std::string::npos ? std::string() : message.substr(0, end);
+		return end == std::string::npos ? std::string()
+										: message.substr(0, end);
 	}
 };
 
@@ -200,8 +207,8 @@ TEST_F(TuckboxIdentityTest, WindowsCarryTheProgramsClassIconAndLaunch)
 	EXPECT_EQ("remove: ID=\"launcher-1_TIME42\"", StartupMessage(10000));
 	EXPECT_EQ(std::string("tuckbox\0Tuckbox\0", 16),
 		fClient.Property8(fCreator, "WM_CLASS"));
-	EXPECT_EQ("launcher-1_TIME42", fClient.Property8(fCreator,
-		"_NET_STARTUP_ID"));
+	EXPECT_EQ("launcher-1_TIME42",
+		fClient.Property8(fCreator, "_NET_STARTUP_ID"));
 
 	// One picture or more, each its size and that many pixels, some of
 	// them opaque.

@@ -24,7 +24,7 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_NO_FATAL_FAILURE(MakeHome("tuckbox-e2e"));
-		for (const char* name : { "bbbbbbbbbbbb", "a", "cc" })
+		for (const char* name : {"bbbbbbbbbbbb", "a", "cc"})
 			Touch(fFolder / name);
 		ASSERT_NO_FATAL_FAILURE(StartProgram());
 	}
@@ -60,8 +60,8 @@ protected:
 			*right = ViewRight(holder);
 			if (*right < 0)
 				return false;
-			std::vector<uint32_t> column
-				= fClient.ReadPixels(holder, *right, 0, 1, 201);
+			std::vector<uint32_t> column = fClient.ReadPixels(holder, *right, 0,
+				1, 201);
 			int last = -1;
 			while (last + 1 < (int)column.size() && column[last + 1] == kBlack)
 				last++;
@@ -73,8 +73,8 @@ protected:
 	int RowExtent(xcb_window_t holder, int k, int viewRight)
 	{
 		int top = 16 + 19 * k;
-		std::vector<uint32_t> band
-			= fClient.ReadPixels(holder, 0, top, viewRight, 17);
+		std::vector<uint32_t> band = fClient.ReadPixels(holder, 0, top,
+			viewRight, 17);
 		int extent = -1;
 		for (int y = 0; y < 17; y++) {
 			for (int x = 2; x < viewRight; x++) {
@@ -104,7 +104,7 @@ TEST_F(TuckboxX11Test, DroppedFolderOpensAHolderWithOneRowPerEntryInOrder)
 	xcb_window_t holder;
 	int right;
 	ASSERT_NO_FATAL_FAILURE(OpenHolderWithRows(&holder, &right));
-	EXPECT_EQ((X11Geometry{ kHolderLeft, kHolderTop, 201, 201 }),
+	EXPECT_EQ((X11Geometry{kHolderLeft, kHolderTop, 201, 201}),
 		fClient.Geometry(holder));
 
 	// In name order: "a", "bbbbbbbbbbbb", "cc", each row as wide as its
@@ -142,7 +142,7 @@ TEST_F(TuckboxX11Test, ToggleBoxClickCollapsesAndHoverTurnsItRed)
 	// A file manager's drag over the collapsed view: red outline, black
 	// again once it leaves.
 	XdndSourceProcess source;
-	ASSERT_TRUE(source.Launch(holder, { "--uri", "file://" + fFolder.string() }));
+	ASSERT_TRUE(source.Launch(holder, {"--uri", "file://" + fFolder.string()}));
 	ASSERT_NE("no answer", source.Command("enter"));
 	ASSERT_EQ("status accept=1 action=XdndActionCopy",
 		source.Command("move " + std::to_string(kHolderLeft + 20) + " "
@@ -204,7 +204,7 @@ TEST_F(TuckboxX11Test, DroppedFileGetsAnAlertThatEnterDismisses)
 	// keyboard, wherever the pointer is.
 	EXPECT_TRUE(wait_until([&]() { return fClient.InputFocus() == alert; }));
 	fClient.MovePointer(1000, 740);
-	ASSERT_TRUE(fClient.TypeKey(0xff0d));	// Return
+	ASSERT_TRUE(fClient.TypeKey(0xff0d)); // Return
 	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(alert); }));
 	EXPECT_EQ(XCB_WINDOW_NONE, fClient.WaitForWindow("Replicant holder", 500));
 }
@@ -218,16 +218,20 @@ TEST(TuckboxWithoutDisplay, SaysHowToRunAndFails)
 	char runtime[] = "/tmp/tuckbox-nodisplay-XXXXXX";
 	ASSERT_NE(nullptr, mkdtemp(runtime));
 	ChildProcess program;
-	ASSERT_TRUE(program.Start({ "/usr/bin/env", "-u", "DISPLAY", "-u",
-		"TUCKBOX_DISPLAY", "-u", "XDG_DATA_HOME", "-u", "XDG_CONFIG_HOME",
-		std::string("XDG_RUNTIME_DIR=") + runtime,
-		std::string("HOME=") + runtime, helper_path("tuckbox") }, true));
+	ASSERT_TRUE(
+		program.Start({"/usr/bin/env", "-u", "DISPLAY", "-u", "TUCKBOX_DISPLAY",
+						  "-u", "XDG_DATA_HOME", "-u", "XDG_CONFIG_HOME",
+						  std::string("XDG_RUNTIME_DIR=") + runtime,
+						  std::string("HOME=") + runtime,
+						  helper_path("tuckbox")},
+			true));
 	std::string output, line;
 	while (program.ReadLine(&line, 20000))
 		output += line + "\n";
 	EXPECT_NE(0, program.Wait(20000));
 	EXPECT_EQ("tuckbox: no display: set DISPLAY to run on X11, or "
-		"TUCKBOX_DISPLAY=headless\n", output);
+			  "TUCKBOX_DISPLAY=headless\n",
+		output);
 	std::error_code ignored;
 	std::filesystem::remove_all(runtime, ignored);
 }
@@ -249,9 +253,10 @@ TEST_F(TuckboxX11Test, TerminateSignalQuitsLikeARequestAndKeepsTheTrace)
 		lines.push_back(line);
 	ASSERT_FALSE(lines.empty());
 	EXPECT_EQ("Done fetching files", lines.back());
-	for (const char* name : { "a", "bbbbbbbbbbbb", "cc" }) {
+	for (const char* name : {"a", "bbbbbbbbbbbb", "cc"}) {
 		std::string path = "Path: " + (fFolder / name).string();
 		EXPECT_EQ(1, std::count(lines.begin(), lines.end(), path)) << path;
 	}
-	EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "ReplicantView::Init()"));
+	EXPECT_EQ(1,
+		std::count(lines.begin(), lines.end(), "ReplicantView::Init()"));
 }

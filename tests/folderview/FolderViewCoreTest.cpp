@@ -80,8 +80,8 @@ TEST_F(FolderViewTest, RowsStandInOneColumn)
 	}
 	std::sort(tops.begin(), tops.end(),
 		[](BPoint a, BPoint b) { return a.y < b.y; });
-	EXPECT_EQ(tops, (std::vector<BPoint>{BPoint(2, 16), BPoint(2, 35),
-		BPoint(2, 54)}));
+	EXPECT_EQ(tops,
+		(std::vector<BPoint>{BPoint(2, 16), BPoint(2, 35), BPoint(2, 54)}));
 	EXPECT_EQ(view.Bounds().Height(), 75);
 	EXPECT_EQ(RowNames(&view),
 		(std::vector<std::string>{"one", "three", "two"}));
@@ -93,7 +93,7 @@ struct OrderCase {
 };
 
 class FolderViewOrderTest : public FolderViewTest,
-	public testing::WithParamInterface<OrderCase> {};
+							public testing::WithParamInterface<OrderCase> {};
 
 TEST_P(FolderViewOrderTest, RowsFollowTheBytesOfTheirNames)
 {
@@ -102,13 +102,14 @@ TEST_P(FolderViewOrderTest, RowsFollowTheBytesOfTheirNames)
 	EXPECT_EQ(RowNames(&view), GetParam().order);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, FolderViewOrderTest, testing::Values(
-	OrderCase{{"alpha", "Zeta"}, {"Zeta", "alpha"}},
-	OrderCase{{"abcd", "abc"}, {"abc", "abcd"}},
-	OrderCase{{"file2", "file10", "file1"}, {"file1", "file10", "file2"}},
-	OrderCase{{"\xc3\xa9t\xc3\xa9", "zzz", "Z"}, {"Z", "zzz", "\xc3\xa9t\xc3\xa9"}},
-	// Hidden entries and folders are rows like any other.
-	OrderCase{{"sub/", ".hidden", "plain"}, {".hidden", "plain", "sub"}}),
+INSTANTIATE_TEST_SUITE_P(Names, FolderViewOrderTest,
+	testing::Values(OrderCase{{"alpha", "Zeta"}, {"Zeta", "alpha"}},
+		OrderCase{{"abcd", "abc"}, {"abc", "abcd"}},
+		OrderCase{{"file2", "file10", "file1"}, {"file1", "file10", "file2"}},
+		OrderCase{{"\xc3\xa9t\xc3\xa9", "zzz", "Z"},
+			{"Z", "zzz", "\xc3\xa9t\xc3\xa9"}},
+		// Hidden entries and folders are rows like any other.
+		OrderCase{{"sub/", ".hidden", "plain"}, {".hidden", "plain", "sub"}}),
 	[](const testing::TestParamInfo<OrderCase>& info) {
 		std::string names;
 		for (const std::string& name : info.param.names)

@@ -81,7 +81,7 @@ struct LiveCase {
 };
 
 class FolderViewLiveCaseTest : public FolderViewLiveTest,
-	public testing::WithParamInterface<LiveCase> {};
+							   public testing::WithParamInterface<LiveCase> {};
 
 TEST_P(FolderViewLiveCaseTest, RowsAndTracesFollowTheFolder)
 {
@@ -89,54 +89,66 @@ TEST_P(FolderViewLiveCaseTest, RowsAndTracesFollowTheFolder)
 	Start(c.before);
 	for (const LiveStep& step : c.steps) {
 		step.change(fPath);
-		EXPECT_TRUE(WaitForRows(step.rows)) << "rows shown: "
-			<< testing::PrintToString(ShownRows());
+		EXPECT_TRUE(WaitForRows(step.rows))
+			<< "rows shown: " << testing::PrintToString(ShownRows());
 	}
 	EXPECT_EQ(StopTraces(), c.traces);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, FolderViewLiveCaseTest, testing::Values(
-	LiveCase{"Create", {"a", "c"},
-		{{[](const std::string& f) { write_file(f + "/b", "x"); },
-			{"a", "b", "c"}}},
-		{"Adding file b"}},
-	LiveCase{"Delete", {"a", "b"},
-		{{[](const std::string& f) { std::filesystem::remove(f + "/b"); },
-			{"a"}}},
-		{"Removing file."}},
-	LiveCase{"RenameWithin", {"a", "old"},
-		{{[](const std::string& f) { move_entry(f + "/old", f + "/0new"); },
-			{"0new", "a"}}},
-		{"Entry moved", "  remove.", "  add.", "Removing file.",
-			"Adding file 0new"}},
-	LiveCase{"IntoSubfolderAndBack", {"f", "sub/"},
-		{{[](const std::string& f) { move_entry(f + "/f", f + "/sub/f"); }, {"sub"}},
-		{[](const std::string& f) { move_entry(f + "/sub/f", f + "/f"); },
-			{"f", "sub"}}},
-		{"Entry moved", "  remove.", "Removing file.", "Entry moved", "  add.",
-			"Adding file f"}},
-	LiveCase{"ForeignMoveInAndOut", {"a"},
-		{{[](const std::string& f) {
-			write_file(f + "/../outside", "x");
-			move_entry(f + "/../outside", f + "/came");
-		}, {"a", "came"}},
-		{[](const std::string& f) { move_entry(f + "/came", f + "/../went"); },
-			{"a"}}},
-		{"Entry moved", "  add.", "Adding file came", "Entry moved",
-			"  remove.", "Removing file."}},
-	LiveCase{"HardLinkAdded", {"a"},
-		{{[](const std::string& f) {
-			std::filesystem::create_hard_link(f + "/a", f + "/b");
-		}, {"a", "b"}}},
-		{"Adding file b"}},
-	// Rows of one node go together.
-	LiveCase{"HardLinkRemoved", {"a", "c"},
-		{{[](const std::string& f) {
-			std::filesystem::create_hard_link(f + "/a", f + "/b");
-		}, {"a", "b", "c"}},
-		{[](const std::string& f) { std::filesystem::remove(f + "/a"); },
-			{"c"}}},
-		{"Adding file b", "Removing file."}}),
+INSTANTIATE_TEST_SUITE_P(Changes, FolderViewLiveCaseTest,
+	testing::Values(LiveCase{"Create", {"a", "c"},
+						{{[](const std::string& f) {
+							  write_file(f + "/b", "x");
+						  },
+							{"a", "b", "c"}}},
+						{"Adding file b"}},
+		LiveCase{"Delete", {"a", "b"},
+			{{[](const std::string& f) { std::filesystem::remove(f + "/b"); },
+				{"a"}}},
+			{"Removing file."}},
+		LiveCase{"RenameWithin", {"a", "old"},
+			{{[](const std::string& f) { move_entry(f + "/old", f + "/0new"); },
+				{"0new", "a"}}},
+			{"Entry moved", "  remove.", "  add.", "Removing file.",
+				"Adding file 0new"}},
+		LiveCase{"IntoSubfolderAndBack", {"f", "sub/"},
+			{{[](const std::string& f) { move_entry(f + "/f", f + "/sub/f"); },
+				 {"sub"}},
+				{[](const std::string& f) {
+					 move_entry(f + "/sub/f", f + "/f");
+				 },
+					{"f", "sub"}}},
+			{"Entry moved", "  remove.", "Removing file.", "Entry moved",
+				"  add.", "Adding file f"}},
+		LiveCase{"ForeignMoveInAndOut", {"a"},
+			{{[](const std::string& f) {
+				  write_file(f + "/../outside", "x");
+				  move_entry(f + "/../outside", f + "/came");
+			  },
+				 {"a", "came"}},
+				{[](const std::string& f) {
+					 move_entry(f + "/came", f + "/../went");
+				 },
+					{"a"}}},
+			{"Entry moved", "  add.", "Adding file came", "Entry moved",
+				"  remove.", "Removing file."}},
+		LiveCase{"HardLinkAdded", {"a"},
+			{{[](const std::string& f) {
+				  std::filesystem::create_hard_link(f + "/a", f + "/b");
+			  },
+				{"a", "b"}}},
+			{"Adding file b"}},
+		// Rows of one node go together.
+		LiveCase{"HardLinkRemoved", {"a", "c"},
+			{{[](const std::string& f) {
+				  std::filesystem::create_hard_link(f + "/a", f + "/b");
+			  },
+				 {"a", "b", "c"}},
+				{[](const std::string& f) {
+					 std::filesystem::remove(f + "/a");
+				 },
+					{"c"}}},
+			{"Adding file b", "Removing file."}}),
 	[](const testing::TestParamInfo<LiveCase>& info) {
 		return std::string(info.param.label);
 	});
@@ -182,7 +194,7 @@ TEST_F(FolderViewLiveTest, ReportsItCannotActOnChangeNothing)
 	// Every report is dumped, also those without "opcode" or "name".
 	size_t dumps = 0;
 	for (size_t at = output.find("NDMN"); at != std::string::npos;
-			at = output.find("NDMN", at + 1))
+		 at = output.find("NDMN", at + 1))
 		dumps++;
 	EXPECT_EQ(dumps, 4u) << output;
 }
@@ -199,8 +211,8 @@ TEST_F(FolderViewLiveTest, FolderThatCannotBeWatchedIsReported)
 		apptest::WindowLock lock(fWindow);
 		fWindow->AddChild(view);
 	}
-	EXPECT_EQ(StopTraces(), (Names{"Error settings node to " + missing,
-		"Error watching node."}));
+	EXPECT_EQ(StopTraces(),
+		(Names{"Error settings node to " + missing, "Error watching node."}));
 	apptest::WindowLock lock(fWindow);
 	EXPECT_EQ(view->Bounds().Height(), 18);
 }
@@ -264,8 +276,9 @@ TEST_F(FolderViewLiveTest, FileCreatedOnDiskIsDrawnAtItsPlace)
 	EXPECT_EQ(rowPixels(after, 0), rowPixels(before, 0));
 	EXPECT_EQ(rowPixels(after, 2), rowPixels(before, 1));
 	EXPECT_NE(rowPixels(after, 1), rowPixels(before, 1));
-	EXPECT_NE(rowPixels(after, 1), std::vector<uint32>(41 * 17,
-		FrameBuffer::PackOpaque(make_color(255, 255, 255))));
+	EXPECT_NE(rowPixels(after, 1),
+		std::vector<uint32>(41 * 17,
+			FrameBuffer::PackOpaque(make_color(255, 255, 255))));
 	std::string picture = fFolder / "live.png";
 	EXPECT_EQ(BTesting::WritePixels(fWindow, picture.c_str()), B_OK);
 }
@@ -354,19 +367,26 @@ struct LateCase {
 TEST_F(FolderViewLiveTest, LateReportsLeaveRowsEqualToTheFolder)
 {
 	auto make = [](const char* name) {
-		return [name](const std::string& f) { write_file(f + "/" + name, "x"); };
+		return
+			[name](const std::string& f) { write_file(f + "/" + name, "x"); };
 	};
 	auto remove = [](const char* name) {
-		return [name](const std::string& f) { std::filesystem::remove(f + "/" + name); };
+		return [name](const std::string& f) {
+			std::filesystem::remove(f + "/" + name);
+		};
 	};
 	auto move = [](const char* from, const char* to) {
-		return [from, to](const std::string& f) { move_entry(f + "/" + from, f + "/" + to); };
+		return [from, to](const std::string& f) {
+			move_entry(f + "/" + from, f + "/" + to);
+		};
 	};
 	const std::vector<LateCase> cases = {
 		{"create then remove", {}, {make("x"), remove("x")}},
 		{"rename a to b to c", {"a"}, {move("a", "b"), move("b", "c")}},
-		{"a name reused by another node", {}, {make("x"), move("x", "y"), make("x")}},
-		{"removed, made again, removed", {"a"}, {remove("a"), make("a"), remove("a")}},
+		{"a name reused by another node", {},
+			{make("x"), move("x", "y"), make("x")}},
+		{"removed, made again, removed", {"a"},
+			{remove("a"), make("a"), remove("a")}},
 		{"moved out and back", {"a"}, {move("a", "../a"), move("../a", "a")}},
 	};
 
@@ -378,7 +398,8 @@ TEST_F(FolderViewLiveTest, LateReportsLeaveRowsEqualToTheFolder)
 		std::filesystem::create_directories(path);
 		for (const std::string& name : item.before)
 			write_file(path + "/" + name, "x");
-		ReplicantView* view = new ReplicantView(BRect(0, 0, 100, 100), path.c_str());
+		ReplicantView* view = new ReplicantView(BRect(0, 0, 100, 100),
+			path.c_str());
 		{
 			apptest::WindowLock lock(fWindow);
 			fWindow->AddChild(view);
@@ -388,7 +409,8 @@ TEST_F(FolderViewLiveTest, LateReportsLeaveRowsEqualToTheFolder)
 			apptest::WindowLock lock(fWindow);
 			for (const auto& step : item.steps) {
 				step(path);
-				ASSERT_TRUE(BPrivate::node_monitor_wait_until_settled(20000000));
+				ASSERT_TRUE(
+					BPrivate::node_monitor_wait_until_settled(20000000));
 			}
 		}
 		ASSERT_TRUE(BTesting::WaitForIdle());

@@ -27,8 +27,8 @@ protected:
 	// The device pixels brought back to units, one pixel per block, and
 	// how many blocks outside areas of text and slanted lines are not of one
 	// colour: a shape off by a device pixel splits blocks.
-	FrameBuffer Units(const FrameBuffer& device, const std::vector<IntRect>& text,
-		int32* uneven)
+	FrameBuffer Units(const FrameBuffer& device,
+		const std::vector<IntRect>& text, int32* uneven)
 	{
 		FrameBuffer units(device.Width() / kScale, device.Height() / kScale);
 		*uneven = 0;
@@ -41,7 +41,8 @@ protected:
 					inText |= area.Contains(x, y);
 				for (int32 dy = 0; dy < kScale && !inText; dy++) {
 					for (int32 dx = 0; dx < kScale; dx++) {
-						if (device.PixelAt(x * kScale + dx, y * kScale + dy) != pixel) {
+						if (device.PixelAt(x * kScale + dx, y * kScale + dy)
+							!= pixel) {
 							(*uneven)++;
 							dy = kScale;
 							break;
@@ -57,7 +58,8 @@ protected:
 	// the title left of the toggle box.
 	std::vector<IntRect> TitleStrip()
 	{
-		return {IntRect{0, 0, 7, 7}, IntRect{2, 1, (int32)ToggleBox().x - 1, 13}};
+		return {IntRect{0, 0, 7, 7},
+			IntRect{2, 1, (int32)ToggleBox().x - 1, 13}};
 	}
 };
 
@@ -91,7 +93,8 @@ TEST_F(FolderViewScaleTest, RowsShowTheirIconsByWholePixelsAndSharpNames)
 	for (const char* name : {"alpha", "beta"}) {
 		BNode node(In(name).c_str());
 		ASSERT_EQ(node.WriteAttr("BEOS:M:STD_ICON", 'BBMP', 0, icon.data(),
-			icon.size()), (ssize_t)icon.size());
+					  icon.size()),
+			(ssize_t)icon.size());
 	}
 	ShowView(fPath);
 	ASSERT_EQ(ShownRows(), (std::vector<std::string>{"alpha", "beta"}));

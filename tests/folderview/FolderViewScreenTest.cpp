@@ -12,8 +12,7 @@ namespace {
 // Starts a drag of an empty message at each press.
 class DragSource : public BView {
 public:
-	DragSource(BRect frame)
-		:
+	DragSource(BRect frame) :
 		BView(frame, "source", B_FOLLOW_ALL, B_WILL_DRAW)
 	{
 	}

@@ -63,14 +63,13 @@ std::ostream&
 operator<<(std::ostream& stream, const Tally& tally)
 {
 	return stream << tally.stale << " stale, " << tally.missing << " missing, "
-		<< tally.doubled << " doubled";
+				  << tally.doubled << " doubled";
 }
 
 // The changes, made by one generator that knows what each folder holds.
 class Storm {
 public:
-	Storm(const std::string& shown, const std::string& outside, uint32 seed)
-		:
+	Storm(const std::string& shown, const std::string& outside, uint32 seed) :
 		fShown(shown),
 		fOutside(outside),
 		fRandom(seed)
@@ -94,7 +93,8 @@ public:
 			fInside.erase(name);
 		} else if (kind < 70 && !fInside.empty()) {
 			std::string from = _Any(fInside);
-			std::string to = _Pick(10) == 0 ? _Any(fInside) : _FreeName(fInside);
+			std::string to = _Pick(10) == 0 ? _Any(fInside)
+											: _FreeName(fInside);
 			rename((fShown + "/" + from).c_str(), (fShown + "/" + to).c_str());
 			fInside.erase(from);
 			fInside.insert(to);
@@ -131,7 +131,8 @@ private:
 	void _Make(const std::string& folder, std::set<std::string>& names)
 	{
 		std::string name = _FreeName(names);
-		int fd = open((folder + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+		int fd = open((folder + "/" + name).c_str(),
+			O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
 		if (fd >= 0)
 			close(fd);
 		names.insert(name);
@@ -141,7 +142,8 @@ private:
 		const std::string& to, std::set<std::string>& toNames)
 	{
 		std::string name = _Any(fromNames);
-		std::string target = toNames.count(name) == 0 ? name : _FreeName(toNames);
+		std::string target = toNames.count(name) == 0 ? name
+													  : _FreeName(toNames);
 		rename((from + "/" + name).c_str(), (to + "/" + target).c_str());
 		fromNames.erase(name);
 		toNames.insert(target);
@@ -155,7 +157,7 @@ private:
 };
 
 class FolderViewStressTest : public FolderViewTest,
-	public testing::WithParamInterface<uint32> {
+							 public testing::WithParamInterface<uint32> {
 protected:
 	Tally Count()
 	{
@@ -194,7 +196,8 @@ TEST_P(FolderViewStressTest, RowsEqualTheFolderOnceTheChangesStop)
 {
 	int limit = BPrivate::node_monitor_queue_limit();
 	if (limit <= 0 || limit > 100000)
-		GTEST_SKIP() << "inotify queue limit " << limit << " is impractical to fill";
+		GTEST_SKIP() << "inotify queue limit " << limit
+					 << " is impractical to fill";
 	std::string outside = fFolder / "outside";
 	std::filesystem::create_directories(outside);
 	Storm storm(fPath, outside, GetParam());
@@ -225,7 +228,8 @@ TEST_P(FolderViewStressTest, RowsEqualTheFolderOnceTheChangesStop)
 	storm_for(changes - changes / 2);
 	Clock::time_point last = Clock::now();
 
-	bool settled = BTesting::WaitFor([&] { return Count() == Tally(); }, 120000000);
+	bool settled = BTesting::WaitFor([&] { return Count() == Tally(); },
+		120000000);
 	double settle = std::chrono::duration<double>(Clock::now() - last).count();
 	// Nothing later undoes it.
 	ASSERT_TRUE(BPrivate::node_monitor_wait_until_settled(60000000));
@@ -234,13 +238,16 @@ TEST_P(FolderViewStressTest, RowsEqualTheFolderOnceTheChangesStop)
 	quiet.Stop();
 
 	double seconds = std::chrono::duration<double>(last - start).count();
-	fprintf(stderr, "seed %u: %d changes in %.2f s (%.0f changes/s), then %s; "
-		"settled %.2f s after the last change\n", GetParam(), made, seconds,
-		made / seconds, testing::PrintToString(tally).c_str(), settle);
+	fprintf(stderr,
+		"seed %u: %d changes in %.2f s (%.0f changes/s), then %s; "
+		"settled %.2f s after the last change\n",
+		GetParam(), made, seconds, made / seconds,
+		testing::PrintToString(tally).c_str(), settle);
 	EXPECT_TRUE(settled);
 	EXPECT_EQ(tally, Tally());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FolderViewStressTest, testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, FolderViewStressTest,
+	testing::Values(1u, 2u, 3u));
 
 } // namespace

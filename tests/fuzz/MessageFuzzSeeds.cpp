@@ -26,7 +26,7 @@ write_seed(const std::string& path, const BMessage& message)
 	return fclose(file) == 0 && written;
 }
 
-}	// namespace
+} // namespace
 
 
 int

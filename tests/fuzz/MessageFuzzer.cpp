@@ -16,10 +16,22 @@
 // The folder registry and the reply transport are not under test here; a
 // fuzzer must not open the paths it invents nor send anything.
 namespace BPrivate {
-status_t get_ref_directory_path(dev_t, ino_t, BString*) { return B_ENTRY_NOT_FOUND; }
-status_t register_ref_directory(dev_t, ino_t, const char*) { return B_ENTRY_NOT_FOUND; }
+status_t
+get_ref_directory_path(dev_t, ino_t, BString*)
+{
+	return B_ENTRY_NOT_FOUND;
 }
-status_t BMessage::SendReply(uint32, BHandler*) { return B_OK; }
+status_t
+register_ref_directory(dev_t, ino_t, const char*)
+{
+	return B_ENTRY_NOT_FOUND;
+}
+}
+status_t
+BMessage::SendReply(uint32, BHandler*)
+{
+	return B_OK;
+}
 
 
 namespace {
@@ -28,8 +40,8 @@ void
 use(const BMessage& message, int depth)
 {
 	status_t status = BPrivate::for_each_message_value(message,
-		[&](const char* name, type_code type, int32 j, int32,
-			const void*, ssize_t size) {
+		[&](const char* name, type_code type, int32 j, int32, const void*,
+			ssize_t size) {
 			entry_ref ref;
 			BMessage nested;
 			const char* text;

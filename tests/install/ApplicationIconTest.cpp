@@ -19,7 +19,7 @@ TEST(ApplicationIconTest, ProgramsFindThePackagesIconAtAnySize)
 {
 	// This test program has no icon of its own: it gets the shared one,
 	// which the build keeps beside its program folder.
-	for (int32 size : { 16, 32, 48, 96 }) {
+	for (int32 size : {16, 32, 48, 96}) {
 		SCOPED_TRACE(size);
 		std::vector<uint8> rgba;
 		ASSERT_EQ(B_OK, BPrivate::get_application_icon(size, &rgba));
@@ -31,10 +31,10 @@ TEST(ApplicationIconTest, ProgramsFindThePackagesIconAtAnySize)
 	std::vector<uint8> rgba;
 	ASSERT_EQ(B_OK, BPrivate::get_application_icon(48, &rgba));
 	const Pixel expected[] = {
-		{ 0, 0, 0, 0, 0, 0 },
-		{ 47, 47, 0, 0, 0, 0 },
-		{ 7, 30, 0xd4, 0x9a, 0x56, 255 },
-		{ 30, 34, 0xfb, 0xfa, 0xf5, 255 },
+		{0, 0, 0, 0, 0, 0},
+		{47, 47, 0, 0, 0, 0},
+		{7, 30, 0xd4, 0x9a, 0x56, 255},
+		{30, 34, 0xfb, 0xfa, 0xf5, 255},
 	};
 	for (const Pixel& pixel : expected) {
 		SCOPED_TRACE(testing::Message() << pixel.x << "," << pixel.y);

@@ -51,8 +51,10 @@ protected:
 		ASSERT_NO_FATAL_FAILURE(MakeHome("tuckbox-install"));
 		fPrefix = fHome / "prefix";
 		std::string log;
-		ASSERT_EQ(0, run_tool({ CMAKE_PROGRAM, "--install", TUCKBOX_BUILD_DIR,
-			"--prefix", fPrefix.string() }, fHome / "install.log", &log))
+		ASSERT_EQ(0,
+			run_tool({CMAKE_PROGRAM, "--install", TUCKBOX_BUILD_DIR, "--prefix",
+						 fPrefix.string()},
+				fHome / "install.log", &log))
 			<< log << read_file(fHome / "install.log.err");
 	}
 
@@ -62,7 +64,7 @@ protected:
 
 TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 {
-	for (const char* name : { "a", "bb", "ccc" })
+	for (const char* name : {"a", "bb", "ccc"})
 		Touch(fFolder / name);
 	ASSERT_NO_FATAL_FAILURE(StartProgram((fPrefix / "bin/tuckbox").string()));
 	DropOn(fCreator, kCreatorLeft + 50, kCreatorTop + 10, fFolder.string());
@@ -75,7 +77,8 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 	// program: at 48 px, clear corners and the box's cardboard.
 	std::vector<uint32_t> icon = fClient.Property32(fCreator, "_NET_WM_ICON");
 	bool found = false;
-	for (size_t at = 0; at + 2 <= icon.size(); at += 2 + icon[at] * icon[at + 1]) {
+	for (size_t at = 0; at + 2 <= icon.size();
+		 at += 2 + icon[at] * icon[at + 1]) {
 		if (icon[at] != 48 || icon[at + 1] != 48
 			|| at + 2 + 48 * 48 > icon.size())
 			continue;
@@ -94,22 +97,25 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 	fs::path record = fHome / ".local/share/tuckbox/add-ons"
 		/ "application%2Fx-vnd.quenby.Tuckbox";
 	EXPECT_EQ(fs::canonical(fPrefix / "lib/tuckbox/libtuckbox_views.so")
-		.string() + "\n", read_file(record));
+				  .string()
+			+ "\n",
+		read_file(record));
 
 	ChildProcess shelf;
 	xcb_window_t window;
-	ASSERT_NO_FATAL_FAILURE(StartShelf(&shelf, &window,
-		(fPrefix / "bin/shelfhost").string()));
+	ASSERT_NO_FATAL_FAILURE(
+		StartShelf(&shelf, &window, (fPrefix / "bin/shelfhost").string()));
 	ASSERT_NO_FATAL_FAILURE(TearOffToShelf(kHolderLeft, kHolderTop));
 	EXPECT_TRUE(WaitForView(window, kShelfViewLeft, kShelfViewTop, 75));
 
 	// The view's code came from the installed library, never the build's.
-	std::string maps = read_file("/proc/" + std::to_string(shelf.Pid())
-		+ "/maps");
-	EXPECT_NE(std::string::npos, maps.find((fs::canonical(fPrefix)
-		/ "lib/tuckbox/libtuckbox_views.so").string()));
-	EXPECT_EQ(std::string::npos, maps.find(std::string(TUCKBOX_BUILD_DIR)
-		+ "/lib/"));
+	std::string maps = read_file(
+		"/proc/" + std::to_string(shelf.Pid()) + "/maps");
+	EXPECT_NE(std::string::npos,
+		maps.find((fs::canonical(fPrefix) / "lib/tuckbox/libtuckbox_views.so")
+					  .string()));
+	EXPECT_EQ(std::string::npos,
+		maps.find(std::string(TUCKBOX_BUILD_DIR) + "/lib/"));
 	fClient.SendDeleteWindow(window);
 	EXPECT_EQ(0, shelf.Wait(20000));
 	fClient.SendDeleteWindow(fCreator);
@@ -127,8 +133,10 @@ TEST_F(InstallTest, DesktopEntriesAreValidAndNameTheInstalledIcon)
 	for (const fs::path& entry : entries) {
 		SCOPED_TRACE(entry);
 		std::string complaints;
-		EXPECT_EQ(0, run_tool({ "/usr/bin/desktop-file-validate", entry.string() },
-			fHome / "validate.log", &complaints)) << complaints;
+		EXPECT_EQ(0,
+			run_tool({"/usr/bin/desktop-file-validate", entry.string()},
+				fHome / "validate.log", &complaints))
+			<< complaints;
 		EXPECT_EQ("", complaints);
 		std::string text = read_file(entry);
 		EXPECT_NE(std::string::npos, text.find("\nIcon=tuckbox\n"));
@@ -139,7 +147,7 @@ TEST_F(InstallTest, DesktopEntriesAreValidAndNameTheInstalledIcon)
 			text.find_first_of(" \n", exec + 6) - exec - 6);
 		EXPECT_TRUE(fs::exists(fPrefix / "bin" / program)) << program;
 	}
-	for (const char* size : { "16x16", "32x32", "48x48" }) {
+	for (const char* size : {"16x16", "32x32", "48x48"}) {
 		fs::path png = fPrefix / "share/icons/hicolor" / size
 			/ "apps/tuckbox.png";
 		// The PNG signature, then the header's width and height.
@@ -150,8 +158,8 @@ TEST_F(InstallTest, DesktopEntriesAreValidAndNameTheInstalledIcon)
 		EXPECT_EQ((unsigned char)side, (unsigned char)head[19]) << png;
 		EXPECT_EQ((unsigned char)side, (unsigned char)head[23]) << png;
 	}
-	EXPECT_TRUE(fs::exists(fPrefix
-		/ "share/icons/hicolor/scalable/apps/tuckbox.svg"));
+	EXPECT_TRUE(
+		fs::exists(fPrefix / "share/icons/hicolor/scalable/apps/tuckbox.svg"));
 
 	// The shelf's autostart entry is off until the user turns it on.
 	std::string autostart = read_file(entries[2]);
@@ -165,9 +173,11 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 {
 	fs::path output = fHome / "package";
 	std::string log;
-	ASSERT_EQ(0, run_tool({ CPACK_PROGRAM, "-G", "DEB", "-B", output.string(),
-		"--config", std::string(TUCKBOX_BUILD_DIR) + "/CPackConfig.cmake" },
-		fHome / "cpack.log", &log)) << log << read_file(fHome / "cpack.log.err");
+	ASSERT_EQ(0,
+		run_tool({CPACK_PROGRAM, "-G", "DEB", "-B", output.string(), "--config",
+					 std::string(TUCKBOX_BUILD_DIR) + "/CPackConfig.cmake"},
+			fHome / "cpack.log", &log))
+		<< log << read_file(fHome / "cpack.log.err");
 	std::vector<fs::path> packages;
 	for (const auto& entry : fs::directory_iterator(output)) {
 		if (entry.path().extension() == ".deb")
@@ -177,8 +187,9 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 	EXPECT_EQ(0u, packages[0].filename().string().find("tuckbox_"));
 
 	std::string listing;
-	ASSERT_EQ(0, run_tool({ "/usr/bin/dpkg-deb", "--contents", packages[0].string() },
-		fHome / "contents", &listing));
+	ASSERT_EQ(0,
+		run_tool({"/usr/bin/dpkg-deb", "--contents", packages[0].string()},
+			fHome / "contents", &listing));
 	// The last column of each line that is no folder.
 	std::set<std::string> files;
 	std::istringstream lines(listing);
@@ -188,7 +199,9 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 			files.insert(path);
 	}
 	std::set<std::string> expected = {
-		"./usr/bin/tuckbox", "./usr/bin/shelfhost", "./usr/lib/tuckbox/listres",
+		"./usr/bin/tuckbox",
+		"./usr/bin/shelfhost",
+		"./usr/lib/tuckbox/listres",
 		"./usr/lib/tuckbox/libplatform.so",
 		"./usr/lib/tuckbox/libtuckbox_views.so",
 		"./usr/share/applications/tuckbox.desktop",
@@ -206,10 +219,12 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 
 	// The libraries it links come from Debian's packages.
 	std::string depends;
-	ASSERT_EQ(0, run_tool({ "/usr/bin/dpkg-deb", "--field", packages[0].string(),
-		"Depends" }, fHome / "depends", &depends));
-	for (const char* package : { "libc6", "libxcb1", "libglib2.0-0",
-			"shared-mime-info", "fonts-dejavu-core" })
+	ASSERT_EQ(0,
+		run_tool({"/usr/bin/dpkg-deb", "--field", packages[0].string(),
+					 "Depends"},
+			fHome / "depends", &depends));
+	for (const char* package : {"libc6", "libxcb1", "libglib2.0-0",
+			 "shared-mime-info", "fonts-dejavu-core"})
 		EXPECT_NE(std::string::npos, depends.find(package)) << depends;
 }
 

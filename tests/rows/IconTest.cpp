@@ -90,7 +90,8 @@ protected:
 		FrameBuffer red(16, 16);
 		red.Clear(kThemeRed);
 		ASSERT_EQ(WritePNG(red,
-			(theme + "/16x16/mimetypes/application-x-generic.png").c_str()),
+					  (theme + "/16x16/mimetypes/application-x-generic.png")
+						  .c_str()),
 			B_OK);
 	}
 
@@ -239,7 +240,8 @@ TEST_F(IconTest, BitmapFromAttributeRefusesWhatIsNoIcon)
 	EXPECT_EQ(GetBitmapFromAttribute(path.c_str(), kIconAttribute, 'BBMP'),
 		nullptr);
 	EXPECT_EQ(GetBitmapFromAttribute((fFolder / "missing").c_str(),
-		kIconAttribute, 'BBMP'), nullptr);
+				  kIconAttribute, 'BBMP'),
+		nullptr);
 
 	// A size that is no square: the side rounds down and the copy stops at
 	// what the bitmap holds.

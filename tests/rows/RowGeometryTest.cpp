@@ -37,7 +37,7 @@ protected:
 };
 
 class RowGeometryTest : public RowTest,
-	public testing::WithParamInterface<const char*> {};
+						public testing::WithParamInterface<const char*> {};
 
 TEST_P(RowGeometryTest, LabelAndIconStandAtFixedPlaces)
 {
@@ -64,8 +64,7 @@ TEST_P(RowGeometryTest, LabelAndIconStandAtFixedPlaces)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RowGeometryTest,
-	testing::Values("a", "A much longer name.txt", ".hidden", "Ünïcode ✓",
-		""),
+	testing::Values("a", "A much longer name.txt", ".hidden", "Ünïcode ✓", ""),
 	[](const testing::TestParamInfo<const char*>& info) {
 		return case_name(info.index, info.param);
 	});

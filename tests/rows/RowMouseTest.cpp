@@ -31,7 +31,10 @@ const char* kExtendedPosition = "_trk/xtpinfo_le";
 // A row that records where its presses arrive.
 class ProbeRow : public FileView {
 public:
-	explicit ProbeRow(const entry_ref& ref) : FileView(ref) {}
+	explicit ProbeRow(const entry_ref& ref) :
+		FileView(ref)
+	{
+	}
 
 	void MouseDown(BPoint where) override
 	{
@@ -58,8 +61,7 @@ private:
 // and the row's reply is kept.
 class DropTarget : public BView {
 public:
-	DropTarget(BRect frame)
-		:
+	DropTarget(BRect frame) :
 		BView(frame, "target", B_FOLLOW_ALL, B_WILL_DRAW)
 	{
 	}
@@ -136,8 +138,9 @@ protected:
 		fMarker = fFolder / "opened";
 		fEntry = fFolder / "source/entry";
 		// A real program (scripts are documents): each start adds a line.
-		std::filesystem::copy_file(
-			std::string(getenv("TUCKBOX_BIN_DIR")) + "/tuckbox_test_recorder", fEntry);
+		std::filesystem::copy_file(std::string(getenv("TUCKBOX_BIN_DIR"))
+				+ "/tuckbox_test_recorder",
+			fEntry);
 		setenv("TUCKBOX_TEST_MARKER", fMarker.c_str(), 1);
 
 		fSourceWindow = new BWindow(BRect(100, 100, 399, 299), "rows source",
@@ -180,7 +183,8 @@ protected:
 		BPoint from = OnScreen(fRow, BPoint(30, 8));
 		BPoint to = OnScreen(fTarget, BPoint(50, 50));
 		ASSERT_TRUE(BTesting::Drag(from, to));
-		ASSERT_TRUE(BTesting::WaitFor([&] { return fTarget->CountDrops() > 0; }));
+		ASSERT_TRUE(
+			BTesting::WaitFor([&] { return fTarget->CountDrops() > 0; }));
 	}
 
 	std::string ReadAttribute(const std::string& path, const char* name)
@@ -197,7 +201,8 @@ protected:
 	{
 		BNode node(path.c_str());
 		ASSERT_EQ(node.WriteAttr(name, B_RAW_TYPE, 0, value.data(),
-			value.size()), (ssize_t)value.size());
+					  value.size()),
+			(ssize_t)value.size());
 	}
 
 	TempFolder fFolder;
@@ -262,7 +267,8 @@ TEST_F(RowMouseTest, DragOutStartsOneDragAndOpensNothing)
 	const BMessage& drag = drops[0];
 	EXPECT_EQ(drag.what, (uint32)B_SIMPLE_DATA);
 	EXPECT_STREQ(drag.GetString("be:types", ""), "application/octet-stream");
-	EXPECT_STREQ(drag.GetString("be:filetypes", ""), "application/octet-stream");
+	EXPECT_STREQ(drag.GetString("be:filetypes", ""),
+		"application/octet-stream");
 	EXPECT_STREQ(drag.GetString("be:type_descriptions", ""), "A file");
 	EXPECT_EQ(drag.GetInt32("be:actions", 0), (int32)B_MOVE_TARGET);
 	EXPECT_STREQ(drag.GetString("be:clip_name", ""), "entry");
@@ -287,7 +293,8 @@ TEST_F(RowMouseTest, IconViewDrawsTheIconOverWhite)
 	icon[0] = B_TRANSPARENT_MAGIC_CMAP8;
 	BNode node(path.c_str());
 	ASSERT_EQ(node.WriteAttr("BEOS:M:STD_ICON", 'BBMP', 0, icon.data(),
-		icon.size()), 1024);
+				  icon.size()),
+		1024);
 
 	{
 		apptest::WindowLock lock(fSourceWindow);
@@ -317,15 +324,15 @@ TEST_F(RowMouseTest, IconViewDrawsTheIconOverWhite)
 // Each move request the target may send, and what must be on disk after it.
 struct MoveCase {
 	const char* label;
-	bool placeholder;       // dest/entry exists with position attributes
-	bool entryGone;         // the entry is deleted before the drag
+	bool placeholder; // dest/entry exists with position attributes
+	bool entryGone; // the entry is deleted before the drag
 	bool withDirectory;
-	const char* name;       // NULL: no "name"
+	const char* name; // NULL: no "name"
 	bool moves;
 };
 
 class MoveRequestTest : public RowMouseTest,
-	public testing::WithParamInterface<MoveCase> {};
+						public testing::WithParamInterface<MoveCase> {};
 
 TEST_P(MoveRequestTest, MovesOnlyWhereItShouldAndAlwaysReplies)
 {
@@ -388,16 +395,17 @@ TEST_P(MoveRequestTest, MovesOnlyWhereItShouldAndAlwaysReplies)
 		EXPECT_FALSE(std::filesystem::exists(destination));
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, MoveRequestTest, testing::Values(
-	MoveCase{"OntoPlaceholder", true, false, true, "entry", true},
-	MoveCase{"OntoEmptyDestination", false, false, true, "entry", true},
-	MoveCase{"AfterTheEntryIsGone", false, true, true, "entry", false},
-	MoveCase{"WithoutDirectory", false, false, false, "entry", false},
-	MoveCase{"WithoutName", false, false, true, NULL, false},
-	MoveCase{"NeitherField", false, false, false, NULL, false},
-	MoveCase{"ParentName", false, false, true, "..", false},
-	MoveCase{"NameWithSlash", false, false, true, "a/b", false},
-	MoveCase{"EmptyName", false, false, true, "", false}),
+INSTANTIATE_TEST_SUITE_P(Requests, MoveRequestTest,
+	testing::Values(MoveCase{"OntoPlaceholder", true, false, true, "entry",
+						true},
+		MoveCase{"OntoEmptyDestination", false, false, true, "entry", true},
+		MoveCase{"AfterTheEntryIsGone", false, true, true, "entry", false},
+		MoveCase{"WithoutDirectory", false, false, false, "entry", false},
+		MoveCase{"WithoutName", false, false, true, NULL, false},
+		MoveCase{"NeitherField", false, false, false, NULL, false},
+		MoveCase{"ParentName", false, false, true, "..", false},
+		MoveCase{"NameWithSlash", false, false, true, "a/b", false},
+		MoveCase{"EmptyName", false, false, true, "", false}),
 	[](const testing::TestParamInfo<MoveCase>& info) {
 		return std::string(info.param.label);
 	});

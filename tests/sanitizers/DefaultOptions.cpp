@@ -13,7 +13,8 @@
 TUCKBOX_VISIBLE const char*
 __lsan_default_options()
 {
-	return "suppressions=" TUCKBOX_SUPPRESSIONS "/lsan.supp:print_suppressions=0";
+	return "suppressions=" TUCKBOX_SUPPRESSIONS
+		   "/lsan.supp:print_suppressions=0";
 }
 
 TUCKBOX_VISIBLE const char*
@@ -25,5 +26,6 @@ __ubsan_default_options()
 TUCKBOX_VISIBLE const char*
 __tsan_default_options()
 {
-	return "suppressions=" TUCKBOX_SUPPRESSIONS "/tsan.supp:print_suppressions=0";
+	return "suppressions=" TUCKBOX_SUPPRESSIONS
+		   "/tsan.supp:print_suppressions=0";
 }

@@ -62,8 +62,7 @@ use_private_environment(const TempFolder& folder)
 // application's trace lines are printf lines.
 class StdoutCapture {
 public:
-	explicit StdoutCapture(const std::string& file)
-		:
+	explicit StdoutCapture(const std::string& file) :
 		fFile(file)
 	{
 		fflush(stdout);
@@ -102,8 +101,7 @@ private:
 // locked.
 class WindowLock {
 public:
-	explicit WindowLock(BWindow* window)
-		:
+	explicit WindowLock(BWindow* window) :
 		fWindow(window),
 		fLocked(window->Lock())
 	{

@@ -42,7 +42,7 @@ wait_until(pid_t child, long long deadline, int* status)
 		}
 		if (pidFd >= 0) {
 			// Readable once the child has ended.
-			struct pollfd ready = { pidFd, POLLIN, 0 };
+			struct pollfd ready = {pidFd, POLLIN, 0};
 			poll(&ready, 1, (int)left);
 		} else
 			usleep(5000);
@@ -55,8 +55,7 @@ wait_until(pid_t child, long long deadline, int* status)
 } // namespace
 
 
-ChildProcess::ChildProcess()
-	:
+ChildProcess::ChildProcess() :
 	fPid(-1),
 	fReaped(false),
 	fKeepOutput(false),
@@ -75,14 +74,13 @@ ChildProcess::~ChildProcess()
 
 
 bool
-ChildProcess::Start(const std::vector<std::string>& arguments,
-	bool withErrors)
+ChildProcess::Start(const std::vector<std::string>& arguments, bool withErrors)
 {
 	// A second program in the same object: the first one's pipes go.
 	_ClosePipes();
 	fBuffered.clear();
 	int input[2];
-	int output[2] = { -1, -1 };
+	int output[2] = {-1, -1};
 	if (pipe2(input, O_CLOEXEC) != 0)
 		return false;
 	bool piped = fOutputFile.empty() && !fKeepOutput;
@@ -140,7 +138,7 @@ ChildProcess::ReadLine(std::string* line, int timeoutMs)
 		if (fOutput < 0)
 			return false;
 		int left = std::max(0, (int)(deadline - now_ms()));
-		struct pollfd poller = { fOutput, POLLIN, 0 };
+		struct pollfd poller = {fOutput, POLLIN, 0};
 		if (poll(&poller, 1, left) <= 0)
 			return false;
 		char buffer[512];
@@ -225,8 +223,7 @@ helper_path(const char* name)
 
 int
 run_program(const std::vector<std::string>& arguments,
-	const std::string& outputPath, const std::string& errorPath,
-	int timeoutMs)
+	const std::string& outputPath, const std::string& errorPath, int timeoutMs)
 {
 	ChildProcess child;
 	if (outputPath.empty())

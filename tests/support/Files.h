@@ -25,8 +25,9 @@ write_file(const std::string& path, const std::string& content,
 	bool executable = false)
 {
 	std::error_code ignored;
-	std::filesystem::create_directories(
-		std::filesystem::path(path).parent_path(), ignored);
+	std::filesystem::create_directories(std::filesystem::path(path)
+											.parent_path(),
+		ignored);
 	{
 		std::ofstream(path, std::ios::binary) << content;
 	}

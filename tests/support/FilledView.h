@@ -8,8 +8,7 @@
 class FilledView : public BView {
 public:
 	FilledView(BRect frame, const char* name, uint32 resizingMode,
-		rgb_color color)
-		:
+		rgb_color color) :
 		BView(frame, name, resizingMode, B_WILL_DRAW),
 		fColor(color)
 	{

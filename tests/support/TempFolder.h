@@ -32,9 +32,13 @@ public:
 
 	bool IsValid() const { return !fPath.empty(); }
 	const std::string& Path() const { return fPath; }
-	std::string operator/(const std::string& name) const { return fPath + "/" + name; }
+	std::string operator/(const std::string& name) const
+	{
+		return fPath + "/" + name;
+	}
 
-	bool MakeFile(const std::string& name, const std::string& content = "") const
+	bool MakeFile(const std::string& name,
+		const std::string& content = "") const
 	{
 		FILE* file = fopen((*this / name).c_str(), "w");
 		if (file == NULL)

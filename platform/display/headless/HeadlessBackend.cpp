@@ -8,27 +8,31 @@
 
 namespace BPrivate {
 
-HeadlessBackend::HeadlessBackend()
-	:
+HeadlessBackend::HeadlessBackend() :
 	fFrame(0, 0, 1023, 767),
 	fScale(std::max<int32>(1, display_scale_setting()))
 {
 	const char* size = getenv("TUCKBOX_SCREEN_SIZE");
 	int width = 0;
 	int height = 0;
-	if (size != NULL && sscanf(size, "%dx%d", &width, &height) == 2
-		&& width > 0 && height > 0 && width <= 16384 && height <= 16384)
+	if (size != NULL && sscanf(size, "%dx%d", &width, &height) == 2 && width > 0
+		&& height > 0 && width <= 16384 && height <= 16384)
 		fFrame.Set(0, 0, width - 1, height - 1);
 }
 
-status_t HeadlessBackend::Init(DisplayInput* input)
+status_t
+HeadlessBackend::Init(DisplayInput* input)
 {
 	return B_OK;
 }
 
 namespace {
 
-DisplayBackend* create_headless() { return new HeadlessBackend; }
+DisplayBackend*
+create_headless()
+{
+	return new HeadlessBackend;
+}
 
 struct Registrar {
 	Registrar() { register_display_backend("headless", create_headless); }

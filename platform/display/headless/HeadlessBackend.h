@@ -19,7 +19,9 @@ public:
 	BRect ScreenFrame() const override { return fFrame; }
 	int32 Scale() const override { return fScale; }
 
-	void WindowCreated(int32 id, const DisplayWindowSettings& settings) override {}
+	void WindowCreated(int32 id, const DisplayWindowSettings& settings) override
+	{
+	}
 	void WindowDestroyed(int32 id) override {}
 	void WindowMoved(int32 id, BPoint leftTop) override {}
 	void WindowResized(int32 id, float width, float height) override {}
@@ -28,7 +30,9 @@ public:
 	void WindowHidden(int32 id) override {}
 	// The pixels stay where tests read them.
 	void Present(int32 id, const BRect* rects, int32 count,
-		const PixelBuffer& pixels) override {}
+		const PixelBuffer& pixels) override
+	{
+	}
 
 private:
 	BRect fFrame;

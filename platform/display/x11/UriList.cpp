@@ -20,8 +20,7 @@ is_local_host(const char* host, size_t length, const char* hostName)
 		return true;
 	if (length == 9 && strncasecmp(host, "localhost", 9) == 0)
 		return true;
-	return hostName != NULL && hostName[0] != '\0'
-		&& strlen(hostName) == length
+	return hostName != NULL && hostName[0] != '\0' && strlen(hostName) == length
 		&& strncasecmp(host, hostName, length) == 0;
 }
 
@@ -94,17 +93,19 @@ parse_uri_list(const char* data, size_t length, const char* hostName,
 		const char* lineStart = data + start;
 		const char* newline = (const char*)memchr(lineStart, '\n',
 			length - start);
-		size_t lineLength = newline != NULL
-			? (size_t)(newline - lineStart) : length - start;
+		size_t lineLength = newline != NULL ? (size_t)(newline - lineStart)
+											: length - start;
 		start += lineLength + 1;
 
 		// Trim the CR of CRLF, blanks around, and a NUL some sources append.
-		while (lineLength > 0 && (lineStart[lineLength - 1] == '\r'
+		while (lineLength > 0
+			&& (lineStart[lineLength - 1] == '\r'
 				|| lineStart[lineLength - 1] == ' '
 				|| lineStart[lineLength - 1] == '\t'
 				|| lineStart[lineLength - 1] == '\0'))
 			lineLength--;
-		while (lineLength > 0 && (lineStart[0] == ' ' || lineStart[0] == '\t')) {
+		while (
+			lineLength > 0 && (lineStart[0] == ' ' || lineStart[0] == '\t')) {
 			lineStart++;
 			lineLength--;
 		}

@@ -13,8 +13,8 @@ namespace BPrivate {
 // "file://localhost/p" and "file://<hostName>/p", percent-decoded. Any other
 // host or scheme, a query or fragment, a bad escape, an escape that decodes
 // to NUL or a path that is not absolute gives B_BAD_VALUE.
-status_t file_uri_to_path(const char* uri, size_t length,
-	const char* hostName, BString* path);
+status_t file_uri_to_path(const char* uri, size_t length, const char* hostName,
+	BString* path);
 
 // Every local path of a text/uri-list (RFC 2483: one URI a line, CRLF or LF,
 // '#' starting a comment line), in order. URIs that name no local path are

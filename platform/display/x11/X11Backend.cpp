@@ -81,7 +81,8 @@ xft_dpi(xcb_connection_t* connection, xcb_window_t root)
 {
 	xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
 		xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER,
-			XCB_ATOM_STRING, 0, 64 * 1024 / 4), NULL);
+			XCB_ATOM_STRING, 0, 64 * 1024 / 4),
+		NULL);
 	if (reply == NULL)
 		return 0;
 	double dpi = 0;
@@ -120,8 +121,7 @@ x11_time(xcb_timestamp_t time)
 } // namespace
 
 
-X11Backend::X11Backend()
-	:
+X11Backend::X11Backend() :
 	fInput(NULL),
 	fUtilityWindow(XCB_WINDOW_NONE),
 	fActiveId(-1),
@@ -182,8 +182,9 @@ X11Backend::Init(DisplayInput* input)
 	xcb_connection_t* connection = fConnection->Connection();
 	fKeymap.Load(connection);
 	int32 scale = display_scale_setting();
-	fScale = DisplayScale(scale > 0 ? scale : display_scale_for_dpi(
-		xft_dpi(connection, fConnection->Root())));
+	fScale = DisplayScale(scale > 0
+			? scale
+			: display_scale_for_dpi(xft_dpi(connection, fConnection->Root())));
 
 	// A window of our own that never shows: it receives the data of drops,
 	// whichever of our windows they were made on.
@@ -254,8 +255,8 @@ X11Backend::DeviceWorkArea() const
 		free(reply);
 	}
 	BRect area = screen;
-	if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
-			areaCookie, NULL)) {
+	if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, areaCookie,
+			NULL)) {
 		// x, y, width, height per desktop.
 		const uint32* values = (const uint32*)xcb_get_property_value(reply);
 		uint32 count = xcb_get_property_value_length(reply) / 16;
@@ -263,7 +264,8 @@ X11Backend::DeviceWorkArea() const
 			&& values[desktop * 4 + 3] > 0) {
 			const uint32* rect = values + desktop * 4;
 			area = BRect(rect[0], rect[1], rect[0] + rect[2] - 1.0f,
-				rect[1] + rect[3] - 1.0f) & screen;
+					   rect[1] + rect[3] - 1.0f)
+				& screen;
 		}
 		free(reply);
 	}
@@ -561,7 +563,8 @@ X11Backend::RequestActivation(xcb_window_t window, xcb_timestamp_t time)
 	message.data.data32[2] = current;
 	xcb_send_event(fConnection->Connection(), 0, fConnection->Root(),
 		XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
-			| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, (const char*)&message);
+			| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+		(const char*)&message);
 	fConnection->Flush();
 }
 
@@ -596,8 +599,8 @@ X11Backend::WindowActivated(int32 id)
 	}
 	xcb_connection_t* connection = fConnection->Connection();
 	uint32 stacking = XCB_STACK_MODE_ABOVE;
-	xcb_configure_window(connection, window->ID(),
-		XCB_CONFIG_WINDOW_STACK_MODE, &stacking);
+	xcb_configure_window(connection, window->ID(), XCB_CONFIG_WINDOW_STACK_MODE,
+		&stacking);
 	// Fails harmlessly (BadMatch) while the window is not yet viewable.
 	xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window->ID(),
 		XCB_CURRENT_TIME);
@@ -670,8 +673,7 @@ X11Backend::PostWindowEvent(DisplayInputEvent::Kind kind, int32 id)
 
 
 void
-X11Backend::PostFrameEvent(DisplayInputEvent::Kind kind, int32 id,
-	BRect frame)
+X11Backend::PostFrameEvent(DisplayInputEvent::Kind kind, int32 id, BRect frame)
 {
 	DisplayInputEvent input;
 	input.kind = kind;
@@ -979,8 +981,8 @@ X11Backend::OnMappingNotify(const xcb_generic_event_t* event)
 void
 X11Backend::OnButton(const xcb_generic_event_t* generic)
 {
-	const xcb_button_press_event_t* event
-		= (const xcb_button_press_event_t*)generic;
+	const xcb_button_press_event_t* event = (const xcb_button_press_event_t*)
+		generic;
 	bool down = (event->response_type & 0x7f) == XCB_BUTTON_PRESS;
 	uint32 button = X11Keymap::Button(event->detail);
 	if (button == 0)
@@ -990,8 +992,8 @@ X11Backend::OnButton(const xcb_generic_event_t* generic)
 	uint32 buttons = down ? before | button : before & ~button;
 
 	DisplayInputEvent input;
-	input.kind = down
-		? DisplayInputEvent::BUTTON_DOWN : DisplayInputEvent::BUTTON_UP;
+	input.kind = down ? DisplayInputEvent::BUTTON_DOWN
+					  : DisplayInputEvent::BUTTON_UP;
 	input.windowId = IdFor(event->event);
 	// Without a window manager no focus event tells which window the user
 	// works in: the last one clicked is it (alerts stand over it).
@@ -1013,8 +1015,8 @@ X11Backend::OnButton(const xcb_generic_event_t* generic)
 void
 X11Backend::OnMotion(const xcb_generic_event_t* generic)
 {
-	const xcb_motion_notify_event_t* event
-		= (const xcb_motion_notify_event_t*)generic;
+	const xcb_motion_notify_event_t* event = (const xcb_motion_notify_event_t*)
+		generic;
 	PointerMoved(event->event, false, event->root_x, event->root_y,
 		event->event_x, event->event_y, event->state, event->time);
 }
@@ -1026,8 +1028,8 @@ X11Backend::OnMotion(const xcb_generic_event_t* generic)
 void
 X11Backend::OnCrossing(const xcb_generic_event_t* generic)
 {
-	const xcb_enter_notify_event_t* event
-		= (const xcb_enter_notify_event_t*)generic;
+	const xcb_enter_notify_event_t* event = (const xcb_enter_notify_event_t*)
+		generic;
 	if (event->mode != XCB_NOTIFY_MODE_NORMAL)
 		return;
 	bool left = (event->response_type & 0x7f) == XCB_LEAVE_NOTIFY;
@@ -1040,8 +1042,7 @@ X11Backend::OnCrossing(const xcb_generic_event_t* generic)
 // the pointer, and a pointer that left it is over none of ours.
 void
 X11Backend::PointerMoved(xcb_window_t window, bool left, int16 rootX,
-	int16 rootY, int16 eventX, int16 eventY, uint16 state,
-	xcb_timestamp_t time)
+	int16 rootY, int16 eventX, int16 eventY, uint16 state, xcb_timestamp_t time)
 {
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::POINTER_MOVED;
@@ -1168,7 +1169,8 @@ X11Backend::ScreenFrameOf(const xcb_configure_notify_event_t* event,
 		xcb_translate_coordinates_reply_t* reply
 			= xcb_translate_coordinates_reply(connection,
 				xcb_translate_coordinates(connection, event->window,
-					fConnection->Root(), 0, 0), NULL);
+					fConnection->Root(), 0, 0),
+				NULL);
 		if (reply == NULL)
 			return false;
 		left = reply->dst_x;
@@ -1196,11 +1198,10 @@ X11Backend::TakeServerFrame(int32 id, BRect frame, BRect* previous)
 		return false;
 	entry.serverFrame = frame;
 	for (auto pending = entry.pendingFrames.begin();
-			pending != entry.pendingFrames.end(); pending++) {
+		 pending != entry.pendingFrames.end(); pending++) {
 		if (same_frame(*pending, frame)) {
 			// One of our own requests arriving.
-			entry.pendingFrames.erase(entry.pendingFrames.begin(),
-				pending + 1);
+			entry.pendingFrames.erase(entry.pendingFrames.begin(), pending + 1);
 			return false;
 		}
 	}
@@ -1322,7 +1323,8 @@ X11Backend::DragMoved(xcb_window_t window, BPoint where)
 	// The source found the window under the pointer: it is the target.
 	input.routed = true;
 	input.underId = fStacking->PointIn(window, where, &input.underWhere)
-		? input.windowId : -1;
+		? input.windowId
+		: -1;
 	input.buttons = B_PRIMARY_MOUSE_BUTTON;
 	input.message = std::make_shared<BMessage>(B_SIMPLE_DATA);
 	PostInput(input);
@@ -1345,7 +1347,8 @@ X11Backend::DragDropped(xcb_window_t window, BPoint where,
 	if (id < 0 || !fStacking->PointIn(window, where, &local))
 		return false;
 
-	std::shared_ptr<BMessage> message = std::make_shared<BMessage>(B_SIMPLE_DATA);
+	std::shared_ptr<BMessage> message = std::make_shared<BMessage>(
+		B_SIMPLE_DATA);
 	for (const BString& path : paths) {
 		entry_ref ref;
 		if (get_ref_for_path(path.String(), &ref) == B_OK)
@@ -1393,8 +1396,8 @@ X11Backend::IsOwnWindow(xcb_window_t window)
 // which goes to the view under the pointer as a drop whose replies reach
 // the source's handler.
 bool
-X11Backend::MessageDropped(xcb_window_t window, BPoint where,
-	const char* data, size_t size)
+X11Backend::MessageDropped(xcb_window_t window, BPoint where, const char* data,
+	size_t size)
 {
 	int32 id = IdFor(window);
 	BPoint local;
@@ -1443,8 +1446,8 @@ X11Backend::DragLeftWindows(const BMessage& message, BPoint where,
 
 
 void
-X11Backend::DropHere(xcb_window_t window, const BMessage& message,
-	BPoint where, const BMessenger& replyTo, BPoint offset)
+X11Backend::DropHere(xcb_window_t window, const BMessage& message, BPoint where,
+	const BMessenger& replyTo, BPoint offset)
 {
 	// The window's place as this backend knows it: no round trip, since
 	// this may run on the screen's thread.

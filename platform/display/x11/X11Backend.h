@@ -26,8 +26,9 @@ class XSettings;
 // The screen on an X server: one X window per BWindow, their pixels, the
 // server's input, and drops from other programs (XDND). Its event thread
 // only posts to the screen; it never touches a window's views.
-class X11Backend : public DisplayBackend, private XdndTarget::Listener,
-	private XdndSource::Listener {
+class X11Backend : public DisplayBackend,
+				   private XdndTarget::Listener,
+				   private XdndSource::Listener {
 public:
 	X11Backend();
 	~X11Backend() override;
@@ -41,7 +42,8 @@ public:
 	// TUCKBOX_SCALE, else from the desktop's Xft.dpi.
 	int32 Scale() const override { return fScale.Factor(); }
 
-	void WindowCreated(int32 id, const DisplayWindowSettings& settings) override;
+	void WindowCreated(int32 id,
+		const DisplayWindowSettings& settings) override;
 	void WindowDestroyed(int32 id) override;
 	void WindowMoved(int32 id, BPoint leftTop) override;
 	void WindowResized(int32 id, float width, float height) override;
@@ -123,9 +125,8 @@ private:
 	void OnPropertyNotify(const xcb_generic_event_t* event);
 	void OnMappingNotify(const xcb_generic_event_t* event);
 
-	void PointerMoved(xcb_window_t window, bool left, int16 rootX,
-		int16 rootY, int16 eventX, int16 eventY, uint16 state,
-		xcb_timestamp_t time);
+	void PointerMoved(xcb_window_t window, bool left, int16 rootX, int16 rootY,
+		int16 eventX, int16 eventY, uint16 state, xcb_timestamp_t time);
 	void PostPointer(DisplayInputEvent& input, xcb_timestamp_t time);
 	// Posts to the screen, converting device pixels to units.
 	void PostInput(DisplayInputEvent input);
@@ -151,8 +152,7 @@ private:
 	void NoteUserTime(xcb_timestamp_t time, xcb_window_t window);
 	void Restack();
 	void HandleConfigure(const xcb_configure_notify_event_t* event);
-	bool ScreenFrameOf(const xcb_configure_notify_event_t* event,
-		BRect* frame);
+	bool ScreenFrameOf(const xcb_configure_notify_event_t* event, BRect* frame);
 	bool TakeServerFrame(int32 id, BRect frame, BRect* previous);
 	void ConnectionLost();
 

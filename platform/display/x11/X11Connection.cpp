@@ -10,8 +10,7 @@
 
 namespace BPrivate {
 
-X11Connection::X11Connection()
-	:
+X11Connection::X11Connection() :
 	fConnection(NULL),
 	fScreen(NULL),
 	fScreenNumber(0),
@@ -88,18 +87,19 @@ status_t
 X11Connection::FindVisual()
 {
 	const xcb_setup_t* setup = xcb_get_setup(fConnection);
-	for (xcb_format_iterator_t formats = xcb_setup_pixmap_formats_iterator(setup);
-			formats.rem > 0; xcb_format_next(&formats)) {
+	for (xcb_format_iterator_t formats = xcb_setup_pixmap_formats_iterator(
+			 setup);
+		 formats.rem > 0; xcb_format_next(&formats)) {
 		if (formats.data->depth == fScreen->root_depth)
 			fBitsPerPixel = formats.data->bits_per_pixel;
 	}
 
-	for (xcb_depth_iterator_t depths
-			= xcb_screen_allowed_depths_iterator(fScreen);
-			depths.rem > 0; xcb_depth_next(&depths)) {
-		for (xcb_visualtype_iterator_t visuals
-				= xcb_depth_visuals_iterator(depths.data);
-				visuals.rem > 0; xcb_visualtype_next(&visuals)) {
+	for (xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(
+			 fScreen);
+		 depths.rem > 0; xcb_depth_next(&depths)) {
+		for (xcb_visualtype_iterator_t visuals = xcb_depth_visuals_iterator(
+				 depths.data);
+			 visuals.rem > 0; xcb_visualtype_next(&visuals)) {
 			if (visuals.data->visual_id != fScreen->root_visual)
 				continue;
 			fRedMask = visuals.data->red_mask;
@@ -127,8 +127,9 @@ X11Connection::CheckShm()
 		= xcb_get_extension_data(fConnection, &xcb_shm_id);
 	if (extension == NULL || !extension->present)
 		return;
-	xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(
-		fConnection, xcb_shm_query_version(fConnection), NULL);
+	xcb_shm_query_version_reply_t* version
+		= xcb_shm_query_version_reply(fConnection,
+			xcb_shm_query_version(fConnection), NULL);
 	if (version == NULL)
 		return;
 	free(version);
@@ -142,8 +143,8 @@ bool
 X11Connection::IsNativeRGB32() const
 {
 	const xcb_setup_t* setup = xcb_get_setup(fConnection);
-	return fBitsPerPixel == 32 && fRedMask == 0xff0000
-		&& fGreenMask == 0x00ff00 && fBlueMask == 0x0000ff
+	return fBitsPerPixel == 32 && fRedMask == 0xff0000 && fGreenMask == 0x00ff00
+		&& fBlueMask == 0x0000ff
 		&& setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
 }
 

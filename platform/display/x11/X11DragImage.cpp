@@ -29,8 +29,7 @@ const uint16 kGrabEvents = XCB_EVENT_MASK_BUTTON_PRESS
 } // namespace
 
 
-X11DragImage::X11DragImage(X11Connection& connection)
-	:
+X11DragImage::X11DragImage(X11Connection& connection) :
 	fConnection(connection),
 	fWindow(XCB_WINDOW_NONE),
 	fHasShape(false),
@@ -47,11 +46,11 @@ X11DragImage::X11DragImage(X11Connection& connection)
 	// Above everything and unmanaged, as drag pictures are.
 	fWindow = xcb_generate_id(c);
 	uint32 mask = XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT;
-	uint32 values[] = {
-		fConnection.PixelFor(kOutlineGrey, kOutlineGrey, kOutlineGrey), 1
-	};
-	xcb_create_window(c, XCB_COPY_FROM_PARENT, fWindow, fConnection.Root(),
-		0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+	uint32 values[] = {fConnection.PixelFor(kOutlineGrey, kOutlineGrey,
+						   kOutlineGrey),
+		1};
+	xcb_create_window(c, XCB_COPY_FROM_PARENT, fWindow, fConnection.Root(), 0,
+		0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
 		fConnection.Screen()->root_visual, mask, values);
 	const X11Atoms& atoms = fConnection.Atoms();
 	xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow,
@@ -86,8 +85,8 @@ X11DragImage::MakeCursor(uint16 glyph)
 	xcb_font_t font = xcb_generate_id(c);
 	xcb_open_font(c, font, 6, "cursor");
 	xcb_cursor_t cursor = xcb_generate_id(c);
-	xcb_create_glyph_cursor(c, cursor, font, font, glyph, glyph + 1,
-		0, 0, 0, 0xffff, 0xffff, 0xffff);
+	xcb_create_glyph_cursor(c, cursor, font, font, glyph, glyph + 1, 0, 0, 0,
+		0xffff, 0xffff, 0xffff);
 	xcb_close_font(c, font);
 	return cursor;
 }
@@ -107,12 +106,13 @@ X11DragImage::Begin(BRect frame, BPoint offset,
 		fOffset = offset;
 	}
 	xcb_connection_t* c = fConnection.Connection();
-	uint32 values[] = { (uint32)(int32)roundf(frame.left),
+	uint32 values[] = {(uint32)(int32)roundf(frame.left),
 		(uint32)(int32)roundf(frame.top), (uint32)width, (uint32)height,
-		XCB_STACK_MODE_ABOVE };
-	xcb_configure_window(c, fWindow, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y
-		| XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT
-		| XCB_CONFIG_WINDOW_STACK_MODE, values);
+		XCB_STACK_MODE_ABOVE};
+	xcb_configure_window(c, fWindow,
+		XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+			| XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+		values);
 	if (withPicture)
 		ShapePicture(width, height, picture);
 	else
@@ -139,8 +139,8 @@ X11DragImage::Move(BPoint pointer)
 		offset = fOffset;
 	}
 	BPoint leftTop = pointer - offset;
-	uint32 values[] = { (uint32)(int32)roundf(leftTop.x),
-		(uint32)(int32)roundf(leftTop.y) };
+	uint32 values[] = {(uint32)(int32)roundf(leftTop.x),
+		(uint32)(int32)roundf(leftTop.y)};
 	xcb_configure_window(fConnection.Connection(), fWindow,
 		XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
 }
@@ -207,10 +207,10 @@ X11DragImage::ShapeOutline(int32 width, int32 height)
 	uint16 w = (uint16)width;
 	uint16 h = (uint16)height;
 	xcb_rectangle_t edges[] = {
-		{ 0, 0, w, 1 },
-		{ 0, (int16)(height - 1), w, 1 },
-		{ 0, 0, 1, h },
-		{ (int16)(width - 1), 0, 1, h },
+		{0, 0, w, 1},
+		{0, (int16)(height - 1), w, 1},
+		{0, 0, 1, h},
+		{(int16)(width - 1), 0, 1, h},
 	};
 	xcb_shape_rectangles(fConnection.Connection(), XCB_SHAPE_SO_SET,
 		XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, fWindow, 0, 0, 4,
@@ -235,8 +235,8 @@ X11DragImage::ShapePicture(int32 width, int32 height,
 			while (x < width && (picture[y * width + x] >> 24) >= 128)
 				x++;
 			if (x > start) {
-				runs.push_back({ (int16)start, (int16)y, (uint16)(x - start),
-					1 });
+				runs.push_back(
+					{(int16)start, (int16)y, (uint16)(x - start), 1});
 			}
 		}
 	}

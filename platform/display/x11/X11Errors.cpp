@@ -17,11 +17,11 @@ struct HarmlessError {
 const HarmlessError kHarmlessErrors[] = {
 	// A window destroyed while requests on it were on their way: one of ours
 	// closing, a peer's (a drag's target, a settings owner) gone.
-	{ XCB_WINDOW, kAnyRequest },
+	{XCB_WINDOW, kAnyRequest},
 	// Drawing or presenting into a window being destroyed.
-	{ XCB_DRAWABLE, kAnyRequest },
+	{XCB_DRAWABLE, kAnyRequest},
 	// Focus asked of a window the window manager has not mapped yet.
-	{ XCB_MATCH, XCB_SET_INPUT_FOCUS },
+	{XCB_MATCH, XCB_SET_INPUT_FOCUS},
 };
 
 } // namespace

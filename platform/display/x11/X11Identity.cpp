@@ -45,7 +45,8 @@ append_icon(const BBitmap& bitmap, std::vector<uint32>* icon)
 	icon->push_back(height);
 	for (int32 y = 0; y < height; y++) {
 		for (int32 x = 0; x < width; x++) {
-			rgb_color color = color_for_index(bits[y * bitmap.BytesPerRow() + x]);
+			rgb_color color = color_for_index(
+				bits[y * bitmap.BytesPerRow() + x]);
 			icon->push_back((uint32)color.alpha << 24 | (uint32)color.red << 16
 				| (uint32)color.green << 8 | color.blue);
 		}
@@ -69,7 +70,7 @@ resource_icon(BResources& resources, type_code type, const char* name,
 
 
 // The package's icon at the sizes panels and task bars ask for most.
-const int32 kNamedIconSizes[] = { 16, 32, 48, 64 };
+const int32 kNamedIconSizes[] = {16, 32, 48, 64};
 
 
 void
@@ -99,8 +100,8 @@ make_window_icon()
 		type_code type;
 		const char* name;
 	} sizes[] = {
-		{ B_MINI_ICON, kMiniIconType, "BEOS:M:STD_ICON" },
-		{ B_LARGE_ICON, kLargeIconType, "BEOS:L:STD_ICON" },
+		{B_MINI_ICON, kMiniIconType, "BEOS:M:STD_ICON"},
+		{B_LARGE_ICON, kLargeIconType, "BEOS:L:STD_ICON"},
 	};
 	for (const Size& size : sizes) {
 		int32 side = (int32)size.which;
@@ -173,8 +174,9 @@ std::string
 x11_window_class()
 {
 	const char* program = program_invocation_short_name;
-	std::string name = application_name(
-		be_app != NULL ? be_app->Signature() : NULL, program);
+	std::string name = application_name(be_app != NULL ? be_app->Signature()
+													   : NULL,
+		program);
 	return std::string(program) + '\0' + name + '\0';
 }
 
@@ -217,8 +219,8 @@ x11_complete_startup(X11Connection& connection, xcb_window_t window,
 		event.response_type = XCB_CLIENT_MESSAGE;
 		event.format = 8;
 		event.window = window;
-		event.type = offset == 0
-			? atoms.netStartupInfoBegin : atoms.netStartupInfo;
+		event.type = offset == 0 ? atoms.netStartupInfoBegin
+								 : atoms.netStartupInfo;
 		memcpy(event.data.data8, message.data() + offset,
 			std::min(kStartupPiece, message.size() - offset));
 		xcb_send_event(connection.Connection(), 0, connection.Root(),

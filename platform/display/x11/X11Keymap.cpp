@@ -16,23 +16,23 @@ struct SpecialKey {
 	xcb_keysym_t keysym;
 	char byte;
 } const kSpecialKeys[] = {
-	{ 0xff1b, B_ESCAPE },		// Escape
-	{ 0xff0d, B_RETURN },		// Return
-	{ 0xff8d, B_ENTER },		// KP_Enter
-	{ 0xff08, B_BACKSPACE },	// BackSpace
-	{ 0xff09, B_TAB },			// Tab
-	{ 0xfe20, B_TAB },			// ISO_Left_Tab
-	{ 0xffff, B_DELETE },		// Delete
-	{ 0xff9f, B_DELETE },		// KP_Delete
-	{ 0xff63, B_INSERT },		// Insert
-	{ 0xff50, B_HOME },			// Home
-	{ 0xff57, B_END },			// End
-	{ 0xff55, B_PAGE_UP },		// Prior
-	{ 0xff56, B_PAGE_DOWN },	// Next
-	{ 0xff51, B_LEFT_ARROW },	// Left
-	{ 0xff52, B_UP_ARROW },		// Up
-	{ 0xff53, B_RIGHT_ARROW },	// Right
-	{ 0xff54, B_DOWN_ARROW },	// Down
+	{0xff1b, B_ESCAPE}, // Escape
+	{0xff0d, B_RETURN}, // Return
+	{0xff8d, B_ENTER}, // KP_Enter
+	{0xff08, B_BACKSPACE}, // BackSpace
+	{0xff09, B_TAB}, // Tab
+	{0xfe20, B_TAB}, // ISO_Left_Tab
+	{0xffff, B_DELETE}, // Delete
+	{0xff9f, B_DELETE}, // KP_Delete
+	{0xff63, B_INSERT}, // Insert
+	{0xff50, B_HOME}, // Home
+	{0xff57, B_END}, // End
+	{0xff55, B_PAGE_UP}, // Prior
+	{0xff56, B_PAGE_DOWN}, // Next
+	{0xff51, B_LEFT_ARROW}, // Left
+	{0xff52, B_UP_ARROW}, // Up
+	{0xff53, B_RIGHT_ARROW}, // Right
+	{0xff54, B_DOWN_ARROW}, // Down
 };
 
 
@@ -67,13 +67,13 @@ struct StateBit {
 };
 
 const StateBit kButtonBits[] = {
-	{ XCB_BUTTON_MASK_1, B_PRIMARY_MOUSE_BUTTON },
-	{ XCB_BUTTON_MASK_3, B_SECONDARY_MOUSE_BUTTON },
-	{ XCB_BUTTON_MASK_2, B_TERTIARY_MOUSE_BUTTON },
+	{XCB_BUTTON_MASK_1, B_PRIMARY_MOUSE_BUTTON},
+	{XCB_BUTTON_MASK_3, B_SECONDARY_MOUSE_BUTTON},
+	{XCB_BUTTON_MASK_2, B_TERTIARY_MOUSE_BUTTON},
 };
 
 
-template<size_t count>
+template <size_t count>
 uint32
 state_bits(uint16 state, const StateBit (&bits)[count])
 {
@@ -88,8 +88,7 @@ state_bits(uint16 state, const StateBit (&bits)[count])
 } // namespace
 
 
-X11Keymap::X11Keymap()
-	:
+X11Keymap::X11Keymap() :
 	fMinKeycode(0),
 	fKeysymsPerKeycode(0)
 {
@@ -102,8 +101,9 @@ X11Keymap::Load(xcb_connection_t* connection)
 	const xcb_setup_t* setup = xcb_get_setup(connection);
 	xcb_keycode_t first = setup->min_keycode;
 	uint8 count = setup->max_keycode - setup->min_keycode + 1;
-	xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
-		connection, xcb_get_keyboard_mapping(connection, first, count), NULL);
+	xcb_get_keyboard_mapping_reply_t* reply
+		= xcb_get_keyboard_mapping_reply(connection,
+			xcb_get_keyboard_mapping(connection, first, count), NULL);
 	if (reply == NULL)
 		return B_ERROR;
 
@@ -161,7 +161,8 @@ X11Keymap::KeyBytes(xcb_keysym_t keysym, char bytes[5])
 		return true;
 	}
 	// Latin-1 keysyms are their code points; 0x01000000 + code for the rest.
-	if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+	if ((keysym >= 0x20 && keysym <= 0x7e)
+		|| (keysym >= 0xa0 && keysym <= 0xff))
 		return encode_utf8(keysym, bytes) > 0;
 	if (keysym >= 0x01000100 && keysym <= 0x0110ffff)
 		return encode_utf8(keysym - 0x01000000, bytes) > 0;
@@ -184,20 +185,22 @@ X11Keymap::CommandKeyMask(const char* setting)
 uint32
 X11Keymap::Modifiers(uint16 state, uint16 commandMask)
 {
-	static const uint16 kSetting = CommandKeyMask(getenv("TUCKBOX_COMMAND_KEY"));
+	static const uint16 kSetting = CommandKeyMask(
+		getenv("TUCKBOX_COMMAND_KEY"));
 	if (commandMask == 0)
 		commandMask = kSetting;
 	uint16 controlMask = commandMask == XCB_MOD_MASK_CONTROL
-		? XCB_MOD_MASK_1 : XCB_MOD_MASK_CONTROL;
-	uint16 optionMask = commandMask == XCB_MOD_MASK_4
-		? XCB_MOD_MASK_1 : XCB_MOD_MASK_4;
+		? XCB_MOD_MASK_1
+		: XCB_MOD_MASK_CONTROL;
+	uint16 optionMask = commandMask == XCB_MOD_MASK_4 ? XCB_MOD_MASK_1
+													  : XCB_MOD_MASK_4;
 	const StateBit modifierBits[] = {
-		{ XCB_MOD_MASK_SHIFT, B_SHIFT_KEY },
-		{ commandMask, B_COMMAND_KEY },
-		{ controlMask, B_CONTROL_KEY },
-		{ optionMask, B_OPTION_KEY },
-		{ XCB_MOD_MASK_LOCK, B_CAPS_LOCK },
-		{ XCB_MOD_MASK_2, B_NUM_LOCK },
+		{XCB_MOD_MASK_SHIFT, B_SHIFT_KEY},
+		{commandMask, B_COMMAND_KEY},
+		{controlMask, B_CONTROL_KEY},
+		{optionMask, B_OPTION_KEY},
+		{XCB_MOD_MASK_LOCK, B_CAPS_LOCK},
+		{XCB_MOD_MASK_2, B_NUM_LOCK},
 	};
 	return state_bits(state, modifierBits);
 }

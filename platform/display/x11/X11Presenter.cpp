@@ -48,8 +48,7 @@ channel_to_mask(uint32 value, uint32 mask)
 } // namespace
 
 
-X11Presenter::X11Presenter(X11Connection& connection, xcb_window_t window)
-	:
+X11Presenter::X11Presenter(X11Connection& connection, xcb_window_t window) :
 	fConnection(connection),
 	fWindow(window),
 	fContext(xcb_generate_id(connection.Connection())),
@@ -60,7 +59,7 @@ X11Presenter::X11Presenter(X11Connection& connection, xcb_window_t window)
 	fShmAddress(NULL),
 	fShmFailed(!connection.HasShm())
 {
-	uint32 values[] = { 0 };
+	uint32 values[] = {0};
 	xcb_create_gc(connection.Connection(), fContext, window,
 		XCB_GC_GRAPHICS_EXPOSURES, values);
 }
@@ -130,7 +129,7 @@ X11Presenter::Clip(const BRect& rect, Area* area) const
 	int32 bottom = std::min<int32>(fHeight - 1, (int32)ceilf(rect.bottom));
 	if (right < left || bottom < top)
 		return false;
-	*area = Area{ left, top, right - left + 1, bottom - top + 1 };
+	*area = Area{left, top, right - left + 1, bottom - top + 1};
 	return true;
 }
 
@@ -219,7 +218,7 @@ X11Presenter::CopyIn(const uint8* bits, int32 bytesPerRow, const Area& area)
 		for (int32 x = 0; x < area.width; x++) {
 			uint32 pixel = source[x];
 			uint32 value = channel_to_mask((pixel >> 16) & 0xff,
-					fConnection.RedMask())
+							   fConnection.RedMask())
 				| channel_to_mask((pixel >> 8) & 0xff, fConnection.GreenMask())
 				| channel_to_mask(pixel & 0xff, fConnection.BlueMask());
 			target[x] = swap ? __builtin_bswap32(value) : value;
@@ -232,10 +231,9 @@ void
 X11Presenter::Put(const Area& area)
 {
 	if (UsesShm()) {
-		xcb_shm_put_image(fConnection.Connection(), fWindow, fContext,
-			fWidth, fHeight, area.x, area.y, area.width, area.height,
-			area.x, area.y, fConnection.Depth(), XCB_IMAGE_FORMAT_Z_PIXMAP,
-			0, fSegment, 0);
+		xcb_shm_put_image(fConnection.Connection(), fWindow, fContext, fWidth,
+			fHeight, area.x, area.y, area.width, area.height, area.x, area.y,
+			fConnection.Depth(), XCB_IMAGE_FORMAT_Z_PIXMAP, 0, fSegment, 0);
 		return;
 	}
 	PutPlain(area);
@@ -259,8 +257,10 @@ void
 X11Presenter::PutPlain(const Area& area)
 {
 	uint32 maxData = fConnection.MaxRequestBytes() > kPutImageHeader + 4
-		? fConnection.MaxRequestBytes() - kPutImageHeader : 4;
-	int32 columns = std::min<int32>(area.width, std::max<uint32>(1, maxData / 4));
+		? fConnection.MaxRequestBytes() - kPutImageHeader
+		: 4;
+	int32 columns = std::min<int32>(area.width,
+		std::max<uint32>(1, maxData / 4));
 	for (int32 x = area.x; x < area.x + area.width; x += columns) {
 		int32 width = std::min<int32>(columns, area.x + area.width - x);
 		int32 rows = std::max<int32>(1, maxData / (width * 4));
@@ -269,11 +269,13 @@ X11Presenter::PutPlain(const Area& area)
 			fRowBuffer.resize((size_t)width * height);
 			for (int32 row = 0; row < height; row++) {
 				memcpy(fRowBuffer.data() + (size_t)row * width,
-					fPixels + (size_t)(y + row) * fWidth + x, (size_t)width * 4);
+					fPixels + (size_t)(y + row) * fWidth + x,
+					(size_t)width * 4);
 			}
 			xcb_put_image(fConnection.Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP,
 				fWindow, fContext, width, height, x, y, 0, fConnection.Depth(),
-				(uint32)(fRowBuffer.size() * 4), (const uint8*)fRowBuffer.data());
+				(uint32)(fRowBuffer.size() * 4),
+				(const uint8*)fRowBuffer.data());
 		}
 	}
 }

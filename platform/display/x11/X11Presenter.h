@@ -26,8 +26,8 @@ public:
 	// Copies the given rectangles (window coordinates, inclusive) of a
 	// B_RGB32 buffer of width x height pixels into the copy and shows them.
 	// Any thread.
-	void Present(const void* bits, int32 bytesPerRow, int32 width,
-		int32 height, const BRect* rects, int32 count);
+	void Present(const void* bits, int32 bytesPerRow, int32 width, int32 height,
+		const BRect* rects, int32 count);
 	// Shows the copy again in the given area (an Expose).
 	void Repaint(int32 x, int32 y, int32 width, int32 height);
 

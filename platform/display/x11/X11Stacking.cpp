@@ -22,8 +22,7 @@ contains(int32 x, int32 y, int32 left, int32 top, int32 width, int32 height)
 } // namespace
 
 
-X11Stacking::X11Stacking(X11Connection& connection)
-	:
+X11Stacking::X11Stacking(X11Connection& connection) :
 	fConnection(connection),
 	fTransparent(XCB_WINDOW_NONE)
 {
@@ -102,9 +101,10 @@ X11Stacking::PointIn(xcb_window_t window, BPoint where, BPoint* local)
 	xcb_translate_coordinates_reply_t* inside
 		= xcb_translate_coordinates_reply(c,
 			xcb_translate_coordinates(c, fConnection.Root(), window,
-				(int16)where.x, (int16)where.y), NULL);
-	xcb_get_geometry_reply_t* geometry
-		= xcb_get_geometry_reply(c, geometryCookie, NULL);
+				(int16)where.x, (int16)where.y),
+			NULL);
+	xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c,
+		geometryCookie, NULL);
 	bool hit = inside != NULL && geometry != NULL
 		&& contains(inside->dst_x, inside->dst_y, 0, 0, geometry->width,
 			geometry->height);
@@ -170,8 +170,8 @@ X11Stacking::IsShown(xcb_window_t window)
 	bool shown = attributes != NULL
 		&& attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 	if (state != NULL && state->format == 32) {
-		const xcb_atom_t* values
-			= (const xcb_atom_t*)xcb_get_property_value(state);
+		const xcb_atom_t* values = (const xcb_atom_t*)xcb_get_property_value(
+			state);
 		int count = xcb_get_property_value_length(state) / 4;
 		for (int i = 0; i < count; i++)
 			shown = shown && values[i] != atoms.netWmStateHidden;
@@ -202,8 +202,8 @@ x11_top_level_at(X11Connection& connection, BPoint where, xcb_window_t skip)
 	for (int i = count - 1; i >= 0; i--) {
 		xcb_get_window_attributes_reply_t* attribute
 			= xcb_get_window_attributes_reply(c, attributes[i], NULL);
-		xcb_get_geometry_reply_t* geometry
-			= xcb_get_geometry_reply(c, geometries[i], NULL);
+		xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c,
+			geometries[i], NULL);
 		if (found == XCB_WINDOW_NONE && attribute != NULL && geometry != NULL
 			&& children[i] != skip
 			&& attribute->map_state == XCB_MAP_STATE_VIEWABLE

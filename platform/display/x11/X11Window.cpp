@@ -69,8 +69,7 @@ is_ascii(const char* text)
 } // namespace
 
 
-X11Window::X11Window(X11Connection& connection)
-	:
+X11Window::X11Window(X11Connection& connection) :
 	fConnection(connection),
 	fWindow(XCB_WINDOW_NONE),
 	fGone(false),
@@ -125,15 +124,13 @@ X11Window::CreateServerWindow()
 	// Until the window's first pixels come, it shows a neutral grey rather
 	// than whatever the screen held.
 	uint32 mask = XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
-	uint32 values[] = {
-		fConnection.PixelFor(216, 216, 216),
+	uint32 values[] = {fConnection.PixelFor(216, 216, 216),
 		XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS
 			| XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION
 			| XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW
 			| XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE
 			| XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE
-			| XCB_EVENT_MASK_PROPERTY_CHANGE
-	};
+			| XCB_EVENT_MASK_PROPERTY_CHANGE};
 	xcb_generic_error_t* error = xcb_request_check(connection,
 		xcb_create_window_checked(connection, XCB_COPY_FROM_PARENT, fWindow,
 			fConnection.Root(), (int16)roundf(fFrame.left),
@@ -155,7 +152,7 @@ X11Window::SetProtocols()
 {
 	xcb_connection_t* connection = fConnection.Connection();
 	const X11Atoms& atoms = fConnection.Atoms();
-	xcb_atom_t protocols[] = { atoms.wmDeleteWindow };
+	xcb_atom_t protocols[] = {atoms.wmDeleteWindow};
 	xcb_icccm_set_wm_protocols(connection, fWindow, atoms.wmProtocols, 1,
 		protocols);
 
@@ -215,8 +212,8 @@ X11Window::SetTitle(const char* title)
 		return;
 	xcb_connection_t* connection = fConnection.Connection();
 	const X11Atoms& atoms = fConnection.Atoms();
-	xcb_atom_t type = is_ascii(title)
-		? (xcb_atom_t)XCB_ATOM_STRING : atoms.utf8String;
+	xcb_atom_t type = is_ascii(title) ? (xcb_atom_t)XCB_ATOM_STRING
+									  : atoms.utf8String;
 	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
 		XCB_ATOM_WM_NAME, type, 8, strlen(title), title);
 	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
@@ -242,13 +239,13 @@ X11Window::SetFrame(BRect frame)
 	fFrame = frame;
 	if (fGone)
 		return;
-	uint32 values[] = {
-		(uint32)(int32)roundf(frame.left), (uint32)(int32)roundf(frame.top),
-		(uint32)frame_width(frame), (uint32)frame_height(frame)
-	};
+	uint32 values[] = {(uint32)(int32)roundf(frame.left),
+		(uint32)(int32)roundf(frame.top), (uint32)frame_width(frame),
+		(uint32)frame_height(frame)};
 	xcb_configure_window(fConnection.Connection(), fWindow,
 		XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-			| XCB_CONFIG_WINDOW_HEIGHT, values);
+			| XCB_CONFIG_WINDOW_HEIGHT,
+		values);
 	SetSizeHints();
 	fConnection.Flush();
 }
@@ -287,7 +284,8 @@ X11Window::Hide()
 	event.window = fWindow;
 	xcb_send_event(connection, 0, fConnection.Root(),
 		XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
-			| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, (const char*)&event);
+			| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+		(const char*)&event);
 	fConnection.Flush();
 }
 
@@ -343,8 +341,8 @@ X11Window::SetWindowType()
 {
 	xcb_connection_t* connection = fConnection.Connection();
 	const X11Atoms& atoms = fConnection.Atoms();
-	xcb_atom_t type = fLook.modal
-		? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
+	xcb_atom_t type = fLook.modal ? atoms.netWmWindowTypeDialog
+								  : atoms.netWmWindowTypeNormal;
 	if (fLook.desktop)
 		type = atoms.netWmWindowTypeDesktop;
 	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
@@ -352,8 +350,8 @@ X11Window::SetWindowType()
 	if (fLook.desktop) {
 		// The type says it all to most window managers; the states and the
 		// desktop number say it to those that ignore the type.
-		xcb_atom_t states[] = { atoms.netWmStateBelow, atoms.netWmStateSticky,
-			atoms.netWmStateSkipTaskbar, atoms.netWmStateSkipPager };
+		xcb_atom_t states[] = {atoms.netWmStateBelow, atoms.netWmStateSticky,
+			atoms.netWmStateSkipTaskbar, atoms.netWmStateSkipPager};
 		xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
 			atoms.netWmState, XCB_ATOM_ATOM, 32, 4, states);
 		uint32 allDesktops = 0xffffffff;
@@ -366,7 +364,8 @@ X11Window::SetWindowType()
 	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
 		atoms.netWmState, XCB_ATOM_ATOM, 32, 1, &atoms.netWmStateModal);
 	xcb_window_t transientFor = fLook.transientFor != XCB_WINDOW_NONE
-		? fLook.transientFor : fConnection.Root();
+		? fLook.transientFor
+		: fConnection.Root();
 	xcb_icccm_set_wm_transient_for(connection, fWindow, transientFor);
 }
 

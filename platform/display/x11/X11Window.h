@@ -47,7 +47,9 @@ public:
 	status_t Create(BRect frame, const char* title, const X11WindowLook& look);
 	// XCB_WINDOW_NONE once the server window is gone.
 	xcb_window_t ID() const
-		{ return fGone ? (xcb_window_t)XCB_WINDOW_NONE : fWindow; }
+	{
+		return fGone ? (xcb_window_t)XCB_WINDOW_NONE : fWindow;
+	}
 	// Another client destroyed the server window (the event thread learnt
 	// it): from now on nothing is asked of the server for it, the calls
 	// below only keep what a successor would need.
@@ -70,8 +72,7 @@ public:
 	// The frame as the server reports it after a ConfigureNotify.
 	void FrameChanged(BRect frame) { fFrame = frame; }
 
-	X11Presenter* Presenter() const
-		{ return fGone ? NULL : fPresenter.get(); }
+	X11Presenter* Presenter() const { return fGone ? NULL : fPresenter.get(); }
 
 private:
 	status_t CreateServerWindow();

@@ -29,8 +29,7 @@ intern_atom(xcb_connection_t* connection, const std::string& name)
 // Reads the value's fields in the byte order it names, never past its end.
 class Reader {
 public:
-	Reader(const uint8* data, size_t length)
-		:
+	Reader(const uint8* data, size_t length) :
 		fData(data),
 		fLength(length),
 		fOffset(0),
@@ -61,7 +60,8 @@ public:
 		if (fLength - fOffset < 2)
 			return false;
 		const uint8* p = fData + fOffset;
-		*value = fBigEndian ? (uint16)(p[0] << 8 | p[1]) : (uint16)(p[1] << 8 | p[0]);
+		*value = fBigEndian ? (uint16)(p[0] << 8 | p[1])
+							: (uint16)(p[1] << 8 | p[0]);
 		fOffset += 2;
 		return true;
 	}
@@ -73,7 +73,8 @@ public:
 		const uint8* p = fData + fOffset;
 		*value = fBigEndian
 			? (uint32)p[0] << 24 | (uint32)p[1] << 16 | (uint32)p[2] << 8 | p[3]
-			: (uint32)p[3] << 24 | (uint32)p[2] << 16 | (uint32)p[1] << 8 | p[0];
+			: (uint32)p[3] << 24 | (uint32)p[2] << 16 | (uint32)p[1] << 8
+				| p[0];
 		fOffset += 4;
 		return true;
 	}
@@ -94,19 +95,22 @@ private:
 	bool fBigEndian;
 };
 
-enum SettingType { kInteger = 0, kString = 1, kColor = 2 };
+enum SettingType {
+	kInteger = 0,
+	kString = 1,
+	kColor = 2
+};
 
 } // namespace
 
 
-XSettings::XSettings(X11Connection& connection)
-	:
+XSettings::XSettings(X11Connection& connection) :
 	fConnection(connection),
 	fOwner(XCB_WINDOW_NONE)
 {
 	xcb_connection_t* c = connection.Connection();
-	fSelection = intern_atom(c, "_XSETTINGS_S"
-		+ std::to_string(connection.ScreenNumber()));
+	fSelection = intern_atom(c,
+		"_XSETTINGS_S" + std::to_string(connection.ScreenNumber()));
 	fSettings = intern_atom(c, "_XSETTINGS_SETTINGS");
 	fManager = intern_atom(c, "MANAGER");
 	_FindOwner();
@@ -138,8 +142,10 @@ XSettings::ParseStrings(const uint8* data, size_t length,
 		uint16 nameLength;
 		std::string name;
 		uint32 lastChange;
-		if (!reader.Byte(&type) || !reader.Skip(1) || !reader.Card16(&nameLength)
-			|| !reader.PaddedText(nameLength, &name) || !reader.Card32(&lastChange))
+		if (!reader.Byte(&type) || !reader.Skip(1)
+			|| !reader.Card16(&nameLength)
+			|| !reader.PaddedText(nameLength, &name)
+			|| !reader.Card32(&lastChange))
 			return false;
 		switch (type) {
 			case kInteger:
@@ -212,7 +218,8 @@ XSettings::_FindOwner()
 	fOwner = reply != NULL ? reply->owner : (xcb_window_t)XCB_WINDOW_NONE;
 	free(reply);
 	if (fOwner != XCB_WINDOW_NONE) {
-		uint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+		uint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY
+			| XCB_EVENT_MASK_PROPERTY_CHANGE;
 		xcb_change_window_attributes(c, fOwner, XCB_CW_EVENT_MASK, &mask);
 	}
 	xcb_ungrab_server(c);
@@ -229,7 +236,8 @@ XSettings::_Read()
 		xcb_connection_t* c = fConnection.Connection();
 		xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
 			xcb_get_property(c, 0, fOwner, fSettings, fSettings, 0,
-				kMaxSettingsBytes / 4), NULL);
+				kMaxSettingsBytes / 4),
+			NULL);
 		if (reply != NULL && reply->format == 8) {
 			ParseStrings((const uint8*)xcb_get_property_value(reply),
 				xcb_get_property_value_length(reply), &strings);

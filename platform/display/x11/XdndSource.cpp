@@ -54,8 +54,7 @@ has_path_component(const char* path, const char* component)
 } // namespace
 
 
-XdndSource::XdndSource(X11Connection& connection, Listener* listener)
-	:
+XdndSource::XdndSource(X11Connection& connection, Listener* listener) :
 	fConnection(connection),
 	fListener(listener),
 	fWindow(XCB_WINDOW_NONE),
@@ -75,8 +74,8 @@ XdndSource::XdndSource(X11Connection& connection, Listener* listener)
 	xcb_connection_t* c = fConnection.Connection();
 	fWindow = xcb_generate_id(c);
 	uint32 mask = XCB_EVENT_MASK_NO_EVENT;
-	xcb_create_window(c, XCB_COPY_FROM_PARENT, fWindow, fConnection.Root(),
-		-10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+	xcb_create_window(c, XCB_COPY_FROM_PARENT, fWindow, fConnection.Root(), -10,
+		-10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
 		XCB_CW_EVENT_MASK, &mask);
 	uint32 version = kOurVersion;
 	xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow,
@@ -102,7 +101,8 @@ XdndSource::IsFileDrag(const BMessage& message)
 		|| name[0] == '\0')
 		return false;
 	int32 action;
-	for (int32 i = 0; message.FindInt32("be:actions", i, &action) == B_OK; i++) {
+	for (int32 i = 0; message.FindInt32("be:actions", i, &action) == B_OK;
+		 i++) {
 		if ((uint32)action == B_MOVE_TARGET)
 			return true;
 	}
@@ -115,7 +115,8 @@ XdndSource::ParseDestination(const char* uri, size_t length,
 	const char* hostName, BString* folder, BString* leaf)
 {
 	// Some targets count a terminating NUL or a line end in the property.
-	while (length > 0 && (uri[length - 1] == '\0' || uri[length - 1] == '\n'
+	while (length > 0
+		&& (uri[length - 1] == '\0' || uri[length - 1] == '\n'
 			|| uri[length - 1] == '\r'))
 		length--;
 	BString path;
@@ -168,8 +169,8 @@ XdndSource::Begin(const BMessage& message, BPoint where, BPoint offset)
 		const char* name = message.GetString("be:clip_name", "");
 		xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow,
 			atoms.xdndDirectSave, atoms.textPlain, 8, strlen(name) + 1, name);
-		xcb_atom_t actions[] = { atoms.xdndActionCopy,
-			atoms.xdndActionDirectSave };
+		xcb_atom_t actions[] = {atoms.xdndActionCopy,
+			atoms.xdndActionDirectSave};
 		xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow,
 			atoms.xdndActionList, XCB_ATOM_ATOM, 32, 2, actions);
 	} else {
@@ -233,7 +234,8 @@ XdndSource::FindTarget(BPoint where)
 		xcb_translate_coordinates_reply_t* reply
 			= xcb_translate_coordinates_reply(c,
 				xcb_translate_coordinates(c, root, window, (int16)where.x,
-					(int16)where.y), NULL);
+					(int16)where.y),
+				NULL);
 		if (reply == NULL)
 			break;
 		xcb_window_t child = reply->child;
@@ -268,7 +270,8 @@ XdndSource::AwareVersion(xcb_window_t window)
 	xcb_connection_t* c = fConnection.Connection();
 	xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
 		xcb_get_property(c, 0, window, fConnection.Atoms().xdndAware,
-			XCB_ATOM_ATOM, 0, 1), NULL);
+			XCB_ATOM_ATOM, 0, 1),
+		NULL);
 	if (reply == NULL)
 		return 0;
 	uint32 version = 0;
@@ -362,7 +365,7 @@ XdndSource::SendEnter()
 	uint32 flags = fTarget.version << 24;
 	if (fTypes.size() > 3)
 		flags |= 1;
-	uint32 types[3] = { XCB_ATOM_NONE, XCB_ATOM_NONE, XCB_ATOM_NONE };
+	uint32 types[3] = {XCB_ATOM_NONE, XCB_ATOM_NONE, XCB_ATOM_NONE};
 	for (size_t i = 0; i < fTypes.size() && i < 3; i++)
 		types[i] = fTypes[i];
 	Send(fConnection.Atoms().xdndEnter, flags, types[0], types[1], types[2]);
@@ -533,8 +536,8 @@ XdndSource::HandleSelectionRequest(const xcb_selection_request_event_t* event)
 	if (event->owner != fWindow || event->selection != atoms.xdndSelection)
 		return false;
 	// Obsolete requestors name no property: the target serves as one.
-	xcb_atom_t property = event->property != XCB_ATOM_NONE
-		? event->property : event->target;
+	xcb_atom_t property = event->property != XCB_ATOM_NONE ? event->property
+														   : event->target;
 
 	std::lock_guard<std::mutex> locker(fLock);
 	if (fState == kIdle || !fMessage) {
@@ -545,8 +548,8 @@ XdndSource::HandleSelectionRequest(const xcb_selection_request_event_t* event)
 	if (event->target == atoms.targets) {
 		std::vector<xcb_atom_t> types = fTypes;
 		types.push_back(atoms.targets);
-		WriteAnswer(event->requestor, property, XCB_ATOM_ATOM, 32,
-			types.data(), types.size());
+		WriteAnswer(event->requestor, property, XCB_ATOM_ATOM, 32, types.data(),
+			types.size());
 		Notify(event, property);
 	} else if (event->target == atoms.xdndDirectSave && fFileDrag) {
 		AnswerDirectSave(event, property);
@@ -577,7 +580,8 @@ XdndSource::ReadDirectSaveProperty()
 	xcb_connection_t* c = fConnection.Connection();
 	xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
 		xcb_get_property(c, 0, fWindow, fConnection.Atoms().xdndDirectSave,
-			XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), NULL);
+			XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+		NULL);
 	std::string value;
 	if (reply == NULL)
 		return value;
@@ -604,14 +608,15 @@ XdndSource::AnswerDirectSave(const xcb_selection_request_event_t* event,
 	struct stat folderStat;
 	bool valid = !fSaving
 		&& ParseDestination(uri.data(), uri.size(), fConnection.HostName(),
-			&folder, &leaf) == B_OK
+			   &folder, &leaf)
+			== B_OK
 		&& stat(folder.String(), &folderStat) == 0
 		&& S_ISDIR(folderStat.st_mode)
 		&& get_ref_for_path(folder.String(), &folderRef) == B_OK;
 	std::string destination;
 	if (valid) {
-		destination = std::string(folder.String())
-			+ (folder == "/" ? "" : "/") + leaf.String();
+		destination = std::string(folder.String()) + (folder == "/" ? "" : "/")
+			+ leaf.String();
 	}
 	// The row replaces whatever stands at the destination (a file manager
 	// of the platform puts a placeholder there first). A file manager

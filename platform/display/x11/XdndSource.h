@@ -41,7 +41,8 @@ public:
 		// The drag ended over window, one of this process's: the screen
 		// drops it there.
 		virtual void DropHere(xcb_window_t window, const BMessage& message,
-			BPoint where, const BMessenger& replyTo, BPoint offset) = 0;
+			BPoint where, const BMessenger& replyTo, BPoint offset)
+			= 0;
 		// The deadline changed outside the event thread.
 		virtual void DeadlineChanged() = 0;
 	};
@@ -87,16 +88,16 @@ public:
 private:
 	enum State {
 		kIdle,
-		kDragging,      // button held
-		kReleased,      // released over a target, its status awaited
-		kDropped,       // XdndDrop sent, XdndFinished awaited
+		kDragging, // button held
+		kReleased, // released over a target, its status awaited
+		kDropped, // XdndDrop sent, XdndFinished awaited
 	};
 
 	struct Target {
-		xcb_window_t window = XCB_WINDOW_NONE;   // the XdndAware window
-		xcb_window_t proxy = XCB_WINDOW_NONE;    // where messages go
+		xcb_window_t window = XCB_WINDOW_NONE; // the XdndAware window
+		xcb_window_t proxy = XCB_WINDOW_NONE; // where messages go
 		uint32 version = 0;
-		bool own = false;                        // one of this process's
+		bool own = false; // one of this process's
 	};
 
 	Target FindTarget(BPoint where);
@@ -129,8 +130,8 @@ private:
 		xcb_atom_t type, int format, const void* data, uint32 length);
 	void Notify(const xcb_selection_request_event_t* event,
 		xcb_atom_t property);
-	void Notify(xcb_window_t requestor, xcb_atom_t target,
-		xcb_atom_t property, xcb_timestamp_t time);
+	void Notify(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property,
+		xcb_timestamp_t time);
 	std::string ReadDirectSaveProperty();
 
 	X11Connection& fConnection;

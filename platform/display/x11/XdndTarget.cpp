@@ -21,8 +21,7 @@ const uint32 kPropertyChunk = 64 * 1024;
 
 
 XdndTarget::XdndTarget(X11Connection& connection, xcb_window_t requestor,
-	Listener* listener)
-	:
+	Listener* listener) :
 	fConnection(connection),
 	fRequestor(requestor),
 	fListener(listener),
@@ -117,10 +116,10 @@ XdndTarget::HandlePosition(const xcb_client_message_event_t* event)
 	fPoint = BPoint((int16)(position >> 16), (int16)(position & 0xffff));
 
 	const X11Atoms& atoms = fConnection.Atoms();
-	xcb_atom_t requested = fVersion >= 2
-		? event->data.data32[4] : atoms.xdndActionCopy;
-	fAction = requested == atoms.xdndActionMove
-		? atoms.xdndActionMove : atoms.xdndActionCopy;
+	xcb_atom_t requested = fVersion >= 2 ? event->data.data32[4]
+										 : atoms.xdndActionCopy;
+	fAction = requested == atoms.xdndActionMove ? atoms.xdndActionMove
+												: atoms.xdndActionCopy;
 
 	bool accept = fOffersUriList || fOffersMessage;
 	if (accept) {
@@ -155,8 +154,8 @@ XdndTarget::HandleDrop(const xcb_client_message_event_t* event)
 	}
 
 	const X11Atoms& atoms = fConnection.Atoms();
-	xcb_timestamp_t time = fVersion >= 1
-		? event->data.data32[2] : XCB_CURRENT_TIME;
+	xcb_timestamp_t time = fVersion >= 1 ? event->data.data32[2]
+										 : XCB_CURRENT_TIME;
 	xcb_delete_property(fConnection.Connection(), fRequestor, atoms.dropData);
 	// Another platform process's drag brings its message itself.
 	xcb_convert_selection(fConnection.Connection(), fRequestor,
@@ -279,7 +278,8 @@ XdndTarget::ReadTypeList(xcb_window_t source, std::vector<xcb_atom_t>* types)
 	if (reply == NULL)
 		return;
 	if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-		const xcb_atom_t* atoms = (const xcb_atom_t*)xcb_get_property_value(reply);
+		const xcb_atom_t* atoms = (const xcb_atom_t*)xcb_get_property_value(
+			reply);
 		int count = xcb_get_property_value_length(reply) / 4;
 		types->assign(atoms, atoms + count);
 	}
@@ -297,7 +297,8 @@ XdndTarget::ReadProperty(std::string* data, xcb_atom_t* type)
 	while (true) {
 		xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
 			xcb_get_property(connection, 0, fRequestor, property,
-				XCB_GET_PROPERTY_TYPE_ANY, offset, kPropertyChunk), NULL);
+				XCB_GET_PROPERTY_TYPE_ANY, offset, kPropertyChunk),
+			NULL);
 		if (reply == NULL) {
 			ok = false;
 			break;

@@ -30,13 +30,17 @@ public:
 		// The drag's files were dropped at where. True when a window took
 		// them.
 		virtual bool DragDropped(xcb_window_t window, BPoint where,
-			const std::vector<BString>& paths) = 0;
+			const std::vector<BString>& paths)
+			= 0;
 		// The window is one of this process's own.
 		virtual bool IsOwnWindow(xcb_window_t window) = 0;
 		// A flattened platform message, from a window of another platform
 		// process, was dropped at where. True when a window took it.
 		virtual bool MessageDropped(xcb_window_t window, BPoint where,
-			const char* data, size_t size) { return false; }
+			const char* data, size_t size)
+		{
+			return false;
+		}
 	};
 
 	// requestor: a window of ours that receives the converted data.
@@ -77,8 +81,8 @@ private:
 	void FinishDrop(bool haveData);
 	void SendStatus(bool accept);
 	void SendFinished(bool accepted);
-	void SendToSource(xcb_atom_t type, uint32 data1, uint32 data2,
-		uint32 data3, uint32 data4);
+	void SendToSource(xcb_atom_t type, uint32 data1, uint32 data2, uint32 data3,
+		uint32 data4);
 	void EndHover();
 	void Reset();
 

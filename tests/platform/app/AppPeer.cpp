@@ -15,7 +15,10 @@
 
 class PeerApp : public BApplication {
 public:
-	PeerApp(const char* signature) : BApplication(signature) {}
+	PeerApp(const char* signature) :
+		BApplication(signature)
+	{
+	}
 
 	void ReadyToRun() override
 	{
@@ -35,8 +38,7 @@ public:
 	void MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
-			case 'echo':
-			{
+			case 'echo': {
 				BMessage reply('ecco');
 				reply.AddInt32("value", message->GetInt32("value", 0) + 1);
 				reply.AddInt32("pid", getpid());
@@ -44,7 +46,7 @@ public:
 				const void* payload;
 				ssize_t size = 0;
 				if (message->FindData("payload", B_RAW_TYPE, &payload, &size)
-						== B_OK)
+					== B_OK)
 					reply.AddData("payload", B_RAW_TYPE, payload, size);
 				message->SendReply(&reply);
 				break;
@@ -67,8 +69,7 @@ public:
 				snooze(message->GetInt64("delay", 0));
 				message->SendReply('late');
 				break;
-			case 'call':
-			{
+			case 'call': {
 				// Asks the messenger it was given, synchronously, and tells
 				// what came back.
 				BMessenger target;
@@ -96,8 +97,8 @@ int
 main()
 {
 	const char* signature = getenv("PEER_SIGNATURE");
-	PeerApp app(signature != NULL ? signature
-		: "application/x-vnd.tuckbox-test-peer");
+	PeerApp app(
+		signature != NULL ? signature : "application/x-vnd.tuckbox-test-peer");
 	if (app.InitCheck() != B_OK)
 		return 2;
 	app.Run();

@@ -33,8 +33,9 @@ const char* kSignature = "application/x-vnd.tuckbox-app-test";
 // notes the thread it was asked on.
 class StandInWindow : public BWindow {
 public:
-	StandInWindow(const char* name, bool agree)
-		: BWindow(BRect(0, 0, 99, 99), name, B_TITLED_WINDOW, 0), fAgree(agree)
+	StandInWindow(const char* name, bool agree) :
+		BWindow(BRect(0, 0, 99, 99), name, B_TITLED_WINDOW, 0),
+		fAgree(agree)
 	{
 	}
 
@@ -57,8 +58,8 @@ public:
 // blocking it.
 class Watchdog {
 public:
-	explicit Watchdog(BApplication* app)
-		: fThread([this, app] {
+	explicit Watchdog(BApplication* app) :
+		fThread([this, app] {
 			std::unique_lock<std::mutex> guard(fMutex);
 			if (!fChanged.wait_for(guard, std::chrono::seconds(20),
 					[this] { return fDone; })) {
@@ -92,7 +93,10 @@ private:
 
 class QuittingApp : public BApplication {
 public:
-	QuittingApp() : BApplication(kSignature) {}
+	QuittingApp() :
+		BApplication(kSignature)
+	{
+	}
 
 	void ReadyToRun() override
 	{
@@ -120,10 +124,7 @@ public:
 		fArgvBeforeReady = fArgvBeforeReady && !fReady;
 	}
 
-	void RefsReceived(BMessage* message) override
-	{
-		fRefsWhat = message->what;
-	}
+	void RefsReceived(BMessage* message) override { fRefsWhat = message->what; }
 
 	StandInWindow* fRefuser = NULL;
 	bool fReady = false;

@@ -22,12 +22,10 @@
 
 namespace {
 
-class LocalThing : public BArchivable {
-};
+class LocalThing : public BArchivable {};
 
 namespace inner {
-class Thing : public BArchivable {
-};
+class Thing : public BArchivable {};
 }
 
 // Each test gets its own data folder, so that records never meet.
@@ -42,8 +40,7 @@ protected:
 	// Runs the recorder; its exit status, or -1 when it did not end in time.
 	int Record(const char* signature, const std::string& archiveFile)
 	{
-		return run_program({
-			helper_path("archive_recorder"), signature,
+		return run_program({helper_path("archive_recorder"), signature,
 			archiveFile, "payload"});
 	}
 
@@ -202,11 +199,11 @@ TEST_F(ArchiveTest, SignaturesCannotNameAnotherPath)
 	EXPECT_NE(0, access((fFolder / "tuckbox/escape").c_str(), F_OK));
 	std::string path;
 	EXPECT_EQ(B_BAD_VALUE, BPrivate::app_images_record_path("", &path));
-	EXPECT_EQ(B_NAME_TOO_LONG, BPrivate::app_images_record_path(
-		std::string(200, '/').c_str(), &path));
+	EXPECT_EQ(B_NAME_TOO_LONG,
+		BPrivate::app_images_record_path(std::string(200, '/').c_str(), &path));
 	std::vector<std::string> images;
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, BPrivate::get_app_images("never/registered",
-		&images));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND,
+		BPrivate::get_app_images("never/registered", &images));
 }
 
 // An installed program names its private library folder in its run path;
@@ -214,7 +211,8 @@ TEST_F(ArchiveTest, SignaturesCannotNameAnotherPath)
 TEST(RunPathTest, ExpandsOriginAndSplitsAtColons)
 {
 	EXPECT_EQ(BPrivate::expand_run_path(
-			"$ORIGIN/../lib/tuckbox::/opt/x:${ORIGIN}:$ORIGIN$ORIGIN", "/o"),
+				  "$ORIGIN/../lib/tuckbox::/opt/x:${ORIGIN}:$ORIGIN$ORIGIN",
+				  "/o"),
 		(std::vector<std::string>{"/o/../lib/tuckbox", "/opt/x", "/o",
 			"/o/o"}));
 	EXPECT_EQ(BPrivate::expand_run_path("", "/o"), std::vector<std::string>{});
@@ -225,8 +223,8 @@ TEST(RunPathTest, ReadsTheRunningProgramsOwnRunPath)
 	// The build links the tests with the build's library folder (beside
 	// its program folder) as their run path.
 	char libraries[PATH_MAX];
-	ASSERT_NE(nullptr, realpath(
-		(helper_path("..") + "/lib").c_str(), libraries));
+	ASSERT_NE(nullptr,
+		realpath((helper_path("..") + "/lib").c_str(), libraries));
 	EXPECT_EQ(BPrivate::program_run_path(),
 		std::vector<std::string>{libraries});
 }

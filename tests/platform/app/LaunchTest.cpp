@@ -26,10 +26,7 @@ protected:
 		setenv("PEER_SIGNATURE", kSignature, 1);
 	}
 
-	void TearDown() override
-	{
-		unsetenv("PEER_SIGNATURE");
-	}
+	void TearDown() override { unsetenv("PEER_SIGNATURE"); }
 };
 
 
@@ -49,8 +46,8 @@ TEST_F(LaunchTest, SecondLaunchOfASingleLaunchAppGoesToTheRunningOne)
 	ASSERT_EQ(first.NextLine(), ready_line(first));
 
 	ChildProcess second;
-	ASSERT_TRUE(second.Start({helper_path("app_single_peer"), "one",
-		"two words"}));
+	ASSERT_TRUE(
+		second.Start({helper_path("app_single_peer"), "one", "two words"}));
 	EXPECT_EQ(second.Wait(20000), 0);
 	EXPECT_EQ(second.NextLine(1000), "");
 	EXPECT_EQ(first.NextLine(), "argv one two words");
@@ -73,8 +70,8 @@ TEST_F(LaunchTest, LaunchesAtOnceMakeExactlyOneInstance)
 	std::vector<std::unique_ptr<ChildProcess>> peers;
 	for (int i = 0; i < kLaunches; i++) {
 		peers.emplace_back(new ChildProcess);
-		ASSERT_TRUE(peers.back()->Start({helper_path("app_single_peer"),
-			"launch" + std::to_string(i)}));
+		ASSERT_TRUE(peers.back()->Start(
+			{helper_path("app_single_peer"), "launch" + std::to_string(i)}));
 	}
 
 	// Every launch but one exits at once; the one that stays is the
@@ -114,8 +111,7 @@ TEST_F(LaunchTest, ExclusiveLaunchGoesToAnyInstanceOfTheSignature)
 	ASSERT_EQ(running.NextLine(), ready_line(running));
 
 	ChildProcess exclusive;
-	ASSERT_TRUE(exclusive.Start({helper_path("app_exclusive_peer"),
-		"handed"}));
+	ASSERT_TRUE(exclusive.Start({helper_path("app_exclusive_peer"), "handed"}));
 	EXPECT_EQ(exclusive.Wait(20000), 0);
 	EXPECT_EQ(running.NextLine(), "argv handed");
 

@@ -57,7 +57,11 @@ private:
 
 class RecordingHandler : public BHandler {
 public:
-	RecordingHandler(const char* name, Log* log) : BHandler(name), fLog(log) {}
+	RecordingHandler(const char* name, Log* log) :
+		BHandler(name),
+		fLog(log)
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -78,8 +82,12 @@ private:
 
 class TestLooper : public BLooper {
 public:
-	TestLooper(Log* log, std::atomic<bool>* deleted = NULL)
-		: BLooper("test looper"), fLog(log), fDeleted(deleted) {}
+	TestLooper(Log* log, std::atomic<bool>* deleted = NULL) :
+		BLooper("test looper"),
+		fLog(log),
+		fDeleted(deleted)
+	{
+	}
 	~TestLooper() override
 	{
 		if (fDeleted != NULL)
@@ -160,7 +168,8 @@ TEST(LooperTest, MessagesArriveInOrderOnTheLooperThreadWithTheLockHeld)
 	for (int32 i = 0; i < 50; i++) {
 		BMessage message('seq ');
 		message.AddInt32("sequence", i);
-		ASSERT_EQ(looper->PostMessage(&message, i % 2 == 0 ? (BHandler*)handler : looper),
+		ASSERT_EQ(looper->PostMessage(&message,
+					  i % 2 == 0 ? (BHandler*)handler : looper),
 			B_OK);
 	}
 	thread_id thread = looper->Run();
@@ -407,9 +416,8 @@ TEST(LooperTest, NothingIsDispatchedAfterQuitFromAnotherThread)
 	ASSERT_EQ(looper->PostMessage('late'), B_OK);
 	ASSERT_TRUE(wait_for([&] { return !looper->IsMessageWaiting(); }));
 	BMessage reply;
-	std::thread sender([&] {
-		EXPECT_EQ(messenger.SendMessage('wait', &reply), B_OK);
-	});
+	std::thread sender(
+		[&] { EXPECT_EQ(messenger.SendMessage('wait', &reply), B_OK); });
 	ASSERT_TRUE(wait_for([&] { return looper->IsMessageWaiting(); }));
 	looper->Quit();
 	sender.join();
@@ -501,7 +509,10 @@ TEST(LooperTest, DrainedQueueRunsTheHookWithTheLockHeld)
 // flooded with work is.
 class BusyLooper : public BLooper {
 public:
-	BusyLooper() : BLooper("busy looper") {}
+	BusyLooper() :
+		BLooper("busy looper")
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{

@@ -105,7 +105,7 @@ TEST(MessageFields, ReplaceNeedsAnExistingValueOfTheType)
 
 namespace {
 
-template<typename Found, typename T>
+template <typename Found, typename T>
 bool
 same_value(const Found& found, const T& given)
 {
@@ -121,7 +121,7 @@ same_value(const node_ref& found, const node_ref* given)
 // One type's Add, Replace and Find: the field gets the type's code, a
 // replaced value reads back, the value beside it stays, and a field of
 // another type is refused.
-template<typename T, typename Found>
+template <typename T, typename Found>
 void
 expect_typed_family(type_code type, T first, T later,
 	status_t (BMessage::*add)(const char*, T),
@@ -144,7 +144,7 @@ expect_typed_family(type_code type, T first, T later,
 	EXPECT_EQ(B_BAD_TYPE, (message.*replace)("s", 0, later));
 }
 
-}	// namespace
+} // namespace
 
 TEST(MessageFields, EveryTypedFamilyKeepsItsOwnType)
 {
@@ -157,30 +157,26 @@ TEST(MessageFields, EveryTypedFamilyKeepsItsOwnType)
 		&BMessage::FindPoint);
 	expect_typed_family<int8, int8>(B_INT8_TYPE, -1, 7, &BMessage::AddInt8,
 		&BMessage::ReplaceInt8, &BMessage::FindInt8);
-	expect_typed_family<uint8, uint8>(B_UINT8_TYPE, 1, 255,
-		&BMessage::AddUInt8, &BMessage::ReplaceUInt8, &BMessage::FindUInt8);
+	expect_typed_family<uint8, uint8>(B_UINT8_TYPE, 1, 255, &BMessage::AddUInt8,
+		&BMessage::ReplaceUInt8, &BMessage::FindUInt8);
 	expect_typed_family<int16, int16>(B_INT16_TYPE, -300, 300,
 		&BMessage::AddInt16, &BMessage::ReplaceInt16, &BMessage::FindInt16);
 	expect_typed_family<uint16, uint16>(B_UINT16_TYPE, 1, 65535,
-		&BMessage::AddUInt16, &BMessage::ReplaceUInt16,
-		&BMessage::FindUInt16);
+		&BMessage::AddUInt16, &BMessage::ReplaceUInt16, &BMessage::FindUInt16);
 	expect_typed_family<int32, int32>(B_INT32_TYPE, -70000, 70000,
 		&BMessage::AddInt32, &BMessage::ReplaceInt32, &BMessage::FindInt32);
 	expect_typed_family<uint32, uint32>(B_UINT32_TYPE, 1, 0xffffffff,
-		&BMessage::AddUInt32, &BMessage::ReplaceUInt32,
-		&BMessage::FindUInt32);
+		&BMessage::AddUInt32, &BMessage::ReplaceUInt32, &BMessage::FindUInt32);
 	expect_typed_family<int64, int64>(B_INT64_TYPE, -1, 1LL << 40,
 		&BMessage::AddInt64, &BMessage::ReplaceInt64, &BMessage::FindInt64);
 	expect_typed_family<uint64, uint64>(B_UINT64_TYPE, 1, ~0ULL,
-		&BMessage::AddUInt64, &BMessage::ReplaceUInt64,
-		&BMessage::FindUInt64);
+		&BMessage::AddUInt64, &BMessage::ReplaceUInt64, &BMessage::FindUInt64);
 	expect_typed_family<bool, bool>(B_BOOL_TYPE, false, true,
 		&BMessage::AddBool, &BMessage::ReplaceBool, &BMessage::FindBool);
 	expect_typed_family<float, float>(B_FLOAT_TYPE, 0.5f, -2.25f,
 		&BMessage::AddFloat, &BMessage::ReplaceFloat, &BMessage::FindFloat);
 	expect_typed_family<double, double>(B_DOUBLE_TYPE, 0.5, 1e300,
-		&BMessage::AddDouble, &BMessage::ReplaceDouble,
-		&BMessage::FindDouble);
+		&BMessage::AddDouble, &BMessage::ReplaceDouble, &BMessage::FindDouble);
 	expect_typed_family<rgb_color, rgb_color>(B_RGB_COLOR_TYPE,
 		make_color(1, 2, 3), make_color(4, 5, 6, 7), &BMessage::AddColor,
 		&BMessage::ReplaceColor, &BMessage::FindColor);
@@ -190,9 +186,9 @@ TEST(MessageFields, EveryTypedFamilyKeepsItsOwnType)
 		&BMessage::FindPointer);
 	BMessenger someone;
 	someone.SetTo(1, 2, 3);
-	expect_typed_family<BMessenger, BMessenger>(B_MESSENGER_TYPE,
-		BMessenger(), someone, &BMessage::AddMessenger,
-		&BMessage::ReplaceMessenger, &BMessage::FindMessenger);
+	expect_typed_family<BMessenger, BMessenger>(B_MESSENGER_TYPE, BMessenger(),
+		someone, &BMessage::AddMessenger, &BMessage::ReplaceMessenger,
+		&BMessage::FindMessenger);
 	node_ref folder(1, 2), file(3, 4);
 	expect_typed_family<const node_ref*, node_ref>(B_NODE_REF_TYPE, &folder,
 		&file, &BMessage::AddNodeRef, &BMessage::ReplaceNodeRef,

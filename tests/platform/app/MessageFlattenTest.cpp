@@ -34,58 +34,177 @@ struct RoundTrip {
 };
 
 const RoundTrip kRoundTrips[] = {
-	{"bool", [](BMessage& m) { m.AddBool("v", true); m.AddBool("v", false); },
-		[](const BMessage& m) { bool v = false; m.FindBool("v", &v); EXPECT_TRUE(v);
-			m.FindBool("v", 1, &v); EXPECT_FALSE(v); }},
+	{"bool",
+		[](BMessage& m) {
+			m.AddBool("v", true);
+			m.AddBool("v", false);
+		},
+		[](const BMessage& m) {
+			bool v = false;
+			m.FindBool("v", &v);
+			EXPECT_TRUE(v);
+			m.FindBool("v", 1, &v);
+			EXPECT_FALSE(v);
+		}},
 	{"int8", [](BMessage& m) { m.AddInt8("v", -8); },
-		[](const BMessage& m) { int8 v = 0; m.FindInt8("v", &v); EXPECT_EQ(-8, v); }},
+		[](const BMessage& m) {
+			int8 v = 0;
+			m.FindInt8("v", &v);
+			EXPECT_EQ(-8, v);
+		}},
 	{"uint8", [](BMessage& m) { m.AddUInt8("v", 200); },
-		[](const BMessage& m) { uint8 v = 0; m.FindUInt8("v", &v); EXPECT_EQ(200, v); }},
+		[](const BMessage& m) {
+			uint8 v = 0;
+			m.FindUInt8("v", &v);
+			EXPECT_EQ(200, v);
+		}},
 	{"int16", [](BMessage& m) { m.AddInt16("v", -1600); },
-		[](const BMessage& m) { int16 v = 0; m.FindInt16("v", &v); EXPECT_EQ(-1600, v); }},
+		[](const BMessage& m) {
+			int16 v = 0;
+			m.FindInt16("v", &v);
+			EXPECT_EQ(-1600, v);
+		}},
 	{"uint16", [](BMessage& m) { m.AddUInt16("v", 60000); },
-		[](const BMessage& m) { uint16 v = 0; m.FindUInt16("v", &v); EXPECT_EQ(60000, v); }},
-	{"int32", [](BMessage& m) { m.AddInt32("v", INT32_MIN); m.AddInt32("v", 7); },
-		[](const BMessage& m) { EXPECT_EQ(INT32_MIN, m.FindInt32("v")); EXPECT_EQ(7, m.FindInt32("v", 1)); }},
+		[](const BMessage& m) {
+			uint16 v = 0;
+			m.FindUInt16("v", &v);
+			EXPECT_EQ(60000, v);
+		}},
+	{"int32",
+		[](BMessage& m) {
+			m.AddInt32("v", INT32_MIN);
+			m.AddInt32("v", 7);
+		},
+		[](const BMessage& m) {
+			EXPECT_EQ(INT32_MIN, m.FindInt32("v"));
+			EXPECT_EQ(7, m.FindInt32("v", 1));
+		}},
 	{"uint32", [](BMessage& m) { m.AddUInt32("v", 0xdeadbeef); },
-		[](const BMessage& m) { uint32 v = 0; m.FindUInt32("v", &v); EXPECT_EQ(0xdeadbeefu, v); }},
+		[](const BMessage& m) {
+			uint32 v = 0;
+			m.FindUInt32("v", &v);
+			EXPECT_EQ(0xdeadbeefu, v);
+		}},
 	{"int64", [](BMessage& m) { m.AddInt64("v", INT64_MIN + 1); },
-		[](const BMessage& m) { EXPECT_EQ(INT64_MIN + 1, m.GetInt64("v", 0)); }},
+		[](const BMessage& m) {
+			EXPECT_EQ(INT64_MIN + 1, m.GetInt64("v", 0));
+		}},
 	{"uint64", [](BMessage& m) { m.AddUInt64("v", UINT64_MAX); },
-		[](const BMessage& m) { uint64 v = 0; m.FindUInt64("v", &v); EXPECT_EQ(UINT64_MAX, v); }},
+		[](const BMessage& m) {
+			uint64 v = 0;
+			m.FindUInt64("v", &v);
+			EXPECT_EQ(UINT64_MAX, v);
+		}},
 	{"float", [](BMessage& m) { m.AddFloat("v", -2.5f); },
 		[](const BMessage& m) { EXPECT_EQ(-2.5f, m.GetFloat("v", 0)); }},
 	{"double", [](BMessage& m) { m.AddDouble("v", M_PI); },
-		[](const BMessage& m) { double v = 0; m.FindDouble("v", &v); EXPECT_EQ(M_PI, v); }},
-	{"string", [](BMessage& m) { m.AddString("v", ""); m.AddString("v", BString("h\xc3\xa9llo")); },
-		[](const BMessage& m) { EXPECT_STREQ("", m.FindString("v"));
-			BString s; m.FindString("v", 1, &s); EXPECT_EQ(BString("h\xc3\xa9llo"), s); }},
+		[](const BMessage& m) {
+			double v = 0;
+			m.FindDouble("v", &v);
+			EXPECT_EQ(M_PI, v);
+		}},
+	{"string",
+		[](BMessage& m) {
+			m.AddString("v", "");
+			m.AddString("v", BString("h\xc3\xa9llo"));
+		},
+		[](const BMessage& m) {
+			EXPECT_STREQ("", m.FindString("v"));
+			BString s;
+			m.FindString("v", 1, &s);
+			EXPECT_EQ(BString("h\xc3\xa9llo"), s);
+		}},
 	{"point", [](BMessage& m) { m.AddPoint("v", BPoint(1.5f, -2)); },
-		[](const BMessage& m) { BPoint p; m.FindPoint("v", &p); EXPECT_EQ(BPoint(1.5f, -2), p); }},
+		[](const BMessage& m) {
+			BPoint p;
+			m.FindPoint("v", &p);
+			EXPECT_EQ(BPoint(1.5f, -2), p);
+		}},
 	{"rect", [](BMessage& m) { m.AddRect("v", BRect(1, 2, 3, 4)); },
-		[](const BMessage& m) { BRect r; m.FindRect("v", &r); EXPECT_EQ(BRect(1, 2, 3, 4), r); }},
+		[](const BMessage& m) {
+			BRect r;
+			m.FindRect("v", &r);
+			EXPECT_EQ(BRect(1, 2, 3, 4), r);
+		}},
 	{"color", [](BMessage& m) { m.AddColor("v", make_color(1, 2, 3, 4)); },
-		[](const BMessage& m) { rgb_color c = {}; m.FindColor("v", &c); EXPECT_EQ(make_color(1, 2, 3, 4), c); }},
+		[](const BMessage& m) {
+			rgb_color c = {};
+			m.FindColor("v", &c);
+			EXPECT_EQ(make_color(1, 2, 3, 4), c);
+		}},
 	{"pointer", [](BMessage& m) { m.AddPointer("v", &kRoundTrips); },
-		[](const BMessage& m) { void* p = NULL; m.FindPointer("v", &p); EXPECT_EQ((void*)&kRoundTrips, p); }},
-	{"messenger", [](BMessage& m) { BMessenger x; x.SetTo(11, 22, 33); m.AddMessenger("v", x); },
-		[](const BMessage& m) { BMessenger x; m.FindMessenger("v", &x);
-			EXPECT_EQ(11, x.Team()); EXPECT_EQ(22, x.Port()); EXPECT_EQ(33, x.HandlerToken()); }},
-	{"entry_ref", [](BMessage& m) { entry_ref r(5, 77, "name with space"); m.AddRef("v", &r);
-			entry_ref empty; m.AddRef("v", &empty); },
-		[](const BMessage& m) { entry_ref r; m.FindRef("v", &r); EXPECT_EQ(entry_ref(5, 77, "name with space"), r);
-			m.FindRef("v", 1, &r); EXPECT_EQ(NULL, r.name); EXPECT_EQ(-1, r.device); }},
-	{"node_ref", [](BMessage& m) { node_ref r(9, 0x123456789ll); m.AddNodeRef("v", &r); },
-		[](const BMessage& m) { node_ref r; m.FindNodeRef("v", &r); EXPECT_EQ(node_ref(9, 0x123456789ll), r); }},
-	{"message", [](BMessage& m) { BMessage inner('INNR'); inner.AddInt32("deep", 5);
-			BMessage outer('OUTR'); outer.AddMessage("inner", &inner); m.AddMessage("v", &outer); },
-		[](const BMessage& m) { BMessage outer, inner; ASSERT_EQ(B_OK, m.FindMessage("v", &outer));
-			EXPECT_EQ((uint32)'OUTR', outer.what); ASSERT_EQ(B_OK, outer.FindMessage("inner", &inner));
-			EXPECT_EQ((uint32)'INNR', inner.what); EXPECT_EQ(5, inner.FindInt32("deep")); }},
-	{"raw", [](BMessage& m) { m.AddData("v", B_RAW_TYPE, "\0\1\2", 3, false); m.AddData("v", B_RAW_TYPE, "", 0, false); },
-		[](const BMessage& m) { const void* d; ssize_t n; ASSERT_EQ(B_OK, m.FindData("v", B_RAW_TYPE, &d, &n));
+		[](const BMessage& m) {
+			void* p = NULL;
+			m.FindPointer("v", &p);
+			EXPECT_EQ((void*)&kRoundTrips, p);
+		}},
+	{"messenger",
+		[](BMessage& m) {
+			BMessenger x;
+			x.SetTo(11, 22, 33);
+			m.AddMessenger("v", x);
+		},
+		[](const BMessage& m) {
+			BMessenger x;
+			m.FindMessenger("v", &x);
+			EXPECT_EQ(11, x.Team());
+			EXPECT_EQ(22, x.Port());
+			EXPECT_EQ(33, x.HandlerToken());
+		}},
+	{"entry_ref",
+		[](BMessage& m) {
+			entry_ref r(5, 77, "name with space");
+			m.AddRef("v", &r);
+			entry_ref empty;
+			m.AddRef("v", &empty);
+		},
+		[](const BMessage& m) {
+			entry_ref r;
+			m.FindRef("v", &r);
+			EXPECT_EQ(entry_ref(5, 77, "name with space"), r);
+			m.FindRef("v", 1, &r);
+			EXPECT_EQ(NULL, r.name);
+			EXPECT_EQ(-1, r.device);
+		}},
+	{"node_ref",
+		[](BMessage& m) {
+			node_ref r(9, 0x123456789ll);
+			m.AddNodeRef("v", &r);
+		},
+		[](const BMessage& m) {
+			node_ref r;
+			m.FindNodeRef("v", &r);
+			EXPECT_EQ(node_ref(9, 0x123456789ll), r);
+		}},
+	{"message",
+		[](BMessage& m) {
+			BMessage inner('INNR');
+			inner.AddInt32("deep", 5);
+			BMessage outer('OUTR');
+			outer.AddMessage("inner", &inner);
+			m.AddMessage("v", &outer);
+		},
+		[](const BMessage& m) {
+			BMessage outer, inner;
+			ASSERT_EQ(B_OK, m.FindMessage("v", &outer));
+			EXPECT_EQ((uint32)'OUTR', outer.what);
+			ASSERT_EQ(B_OK, outer.FindMessage("inner", &inner));
+			EXPECT_EQ((uint32)'INNR', inner.what);
+			EXPECT_EQ(5, inner.FindInt32("deep"));
+		}},
+	{"raw",
+		[](BMessage& m) {
+			m.AddData("v", B_RAW_TYPE, "\0\1\2", 3, false);
+			m.AddData("v", B_RAW_TYPE, "", 0, false);
+		},
+		[](const BMessage& m) {
+			const void* d;
+			ssize_t n;
+			ASSERT_EQ(B_OK, m.FindData("v", B_RAW_TYPE, &d, &n));
 			EXPECT_EQ(std::string("\0\1\2", 3), std::string((const char*)d, n));
-			ASSERT_EQ(B_OK, m.FindData("v", B_RAW_TYPE, 1, &d, &n)); EXPECT_EQ(0, n); }},
+			ASSERT_EQ(B_OK, m.FindData("v", B_RAW_TYPE, 1, &d, &n));
+			EXPECT_EQ(0, n);
+		}},
 };
 
 } // namespace
@@ -151,11 +270,14 @@ TEST(MessageFlatten, AStreamReaderLearnsTheLengthFromTheHeader)
 	message.AddString("s", "some text");
 	std::string flat = flattened(message);
 	size_t size = 0;
-	EXPECT_EQ(B_WOULD_BLOCK, announced_size(flat.data(), kHeaderSize - 1, &size));
+	EXPECT_EQ(B_WOULD_BLOCK,
+		announced_size(flat.data(), kHeaderSize - 1, &size));
 	ASSERT_EQ(B_OK, announced_size(flat.data(), kHeaderSize, &size));
 	EXPECT_EQ(flat.size(), size);
-	EXPECT_EQ(B_BAD_DATA, announced_size("not a message at all, clearly not one"
-		"......................", kHeaderSize, &size));
+	EXPECT_EQ(B_BAD_DATA,
+		announced_size("not a message at all, clearly not one"
+					   "......................",
+			kHeaderSize, &size));
 
 	// A bigger buffer is fine: the message knows its own end.
 	std::string padded = flat + std::string(10, 'x');
@@ -182,7 +304,8 @@ TEST(MessageFlatten, ARefKeepsThePathItCarries)
 	value += path;
 
 	BMessage message;
-	ASSERT_EQ(B_OK, message.AddData("refs", B_REF_TYPE, value.data(), value.size()));
+	ASSERT_EQ(B_OK,
+		message.AddData("refs", B_REF_TYPE, value.data(), value.size()));
 	std::string flat = flattened(message);
 	BMessage copy;
 	ASSERT_EQ(B_OK, copy.Unflatten(flat.data(), flat.size()));
@@ -200,7 +323,8 @@ namespace {
 // rule of the format.
 class Builder {
 public:
-	Builder& Header(uint32 what = 'TEST', uint32 fieldCount = 0, uint32 flags = 0)
+	Builder& Header(uint32 what = 'TEST', uint32 fieldCount = 0,
+		uint32 flags = 0)
 	{
 		fBytes.assign(kMagic, 4);
 		Put<uint8>(kVersion);
@@ -236,14 +360,18 @@ public:
 		return *this;
 	}
 
-	template<typename T>
+	template <typename T>
 	Builder& Put(T value)
 	{
 		fBytes.append((const char*)&value, sizeof(T));
 		return *this;
 	}
 
-	Builder& Raw(const std::string& bytes) { fBytes += bytes; return *this; }
+	Builder& Raw(const std::string& bytes)
+	{
+		fBytes += bytes;
+		return *this;
+	}
 
 	// Fills in the total size (unless told otherwise) and returns the bytes.
 	std::string Done(int64 total = -1)
@@ -259,7 +387,7 @@ private:
 	std::string fBytes;
 };
 
-template<typename T>
+template <typename T>
 std::string
 bytes_of(T value)
 {
@@ -269,8 +397,9 @@ bytes_of(T value)
 std::string
 ref_value(const std::string& name, const std::string& path, uint8 hasName = 1)
 {
-	std::string value = bytes_of<int64>(1) + bytes_of<int64>(2) + bytes_of<uint8>(hasName)
-		+ bytes_of<uint32>(name.size()) + name + bytes_of<uint32>(path.size()) + path;
+	std::string value = bytes_of<int64>(1) + bytes_of<int64>(2)
+		+ bytes_of<uint8>(hasName) + bytes_of<uint32>(name.size()) + name
+		+ bytes_of<uint32>(path.size()) + path;
 	return value;
 }
 
@@ -279,8 +408,11 @@ nested_message(int levels)
 {
 	std::string flat = Builder().Header('LEAF').Done();
 	for (int i = 0; i < levels; i++)
-		flat = Builder().Header('NEST', 1).Field(B_MESSAGE_TYPE, "m", 1, 0)
-			.Value(flat).Done();
+		flat = Builder()
+				   .Header('NEST', 1)
+				   .Field(B_MESSAGE_TYPE, "m", 1, 0)
+				   .Value(flat)
+				   .Done();
 	return flat;
 }
 
@@ -298,75 +430,188 @@ malformed_cases()
 	};
 	std::string valid = Builder().Header().Done();
 
-	std::string bad = valid; bad[0] = 'X';
+	std::string bad = valid;
+	bad[0] = 'X';
 	add("wrong magic", bad);
-	bad = valid; bad[4] = 2;
+	bad = valid;
+	bad[4] = 2;
 	add("unknown version", bad);
-	bad = valid; bad[5] = kByteOrder == 'L' ? 'B' : 'L';
+	bad = valid;
+	bad[5] = kByteOrder == 'L' ? 'B' : 'L';
 	add("other byte order", bad);
-	bad = valid; bad[6] = 1;
+	bad = valid;
+	bad[6] = 1;
 	add("reserved header bytes", bad);
 	add("total beyond the buffer", Builder().Header().Done(valid.size() + 1));
 	add("total below the header", Builder().Header().Done(kHeaderSize - 1));
-	add("total above the limit", Builder().Header().Done(kMaxFlattenedSize + 1));
+	add("total above the limit",
+		Builder().Header().Done(kMaxFlattenedSize + 1));
 	add("unknown delivery flag", Builder().Header('TEST', 0, 0x1000).Done());
 	add("absurd field count", Builder().Header('TEST', 0xffffffff).Done());
-	add("field count beyond the fields", Builder().Header('TEST', 2)
-		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(1)).Done());
-	add("zero values", Builder().Header('TEST', 1).Field(B_INT32_TYPE, "a", 0).Done());
-	add("absurd value count", Builder().Header('TEST', 1)
-		.Field(B_INT32_TYPE, "a", 0x40000000).Value(bytes_of<int32>(1)).Done());
-	add("absurd value length", Builder().Header('TEST', 1)
-		.Field(B_RAW_TYPE, "a", 1, 0).Put<uint32>(0xfffffff0).Raw("abcd").Done());
-	add("name longer than the rest", Builder().Header('TEST', 1)
-		.Put<uint32>(B_INT32_TYPE).Put<uint8>(1).Put<uint8>(0).Put<uint16>(500)
-		.Put<uint32>(1).Raw("short").Done());
-	add("name with a NUL byte", Builder().Header('TEST', 1)
-		.Field(B_INT32_TYPE, std::string("a\0b", 3), 1).Value(bytes_of<int32>(1)).Done());
-	add("duplicate names", Builder().Header('TEST', 2)
-		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(1))
-		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(2)).Done());
-	add("unknown field flag", Builder().Header('TEST', 1)
-		.Field(B_INT32_TYPE, "a", 1, 0x81).Value(bytes_of<int32>(1)).Done());
-	add("the wildcard type", Builder().Header('TEST', 1)
-		.Field(B_ANY_TYPE, "a", 1, 0).Value("x").Done());
-	add("int32 of three bytes", Builder().Header('TEST', 1)
-		.Field(B_INT32_TYPE, "a", 1).Value("abc").Done());
-	add("known fixed type marked variable", Builder().Header('TEST', 1)
-		.Field(B_INT32_TYPE, "a", 1, 0).Value(bytes_of<int32>(1)).Done());
-	add("fixed field with two sizes", Builder().Header('TEST', 1)
-		.Field(B_RAW_TYPE, "a", 2, 1).Value("ab").Value("abc").Done());
-	add("bool of value 2", Builder().Header('TEST', 1)
-		.Field(B_BOOL_TYPE, "a", 1).Value("\2").Done());
-	add("string without terminator", Builder().Header('TEST', 1)
-		.Field(B_STRING_TYPE, "a", 1, 0).Value("abc").Done());
-	add("empty string value", Builder().Header('TEST', 1)
-		.Field(B_STRING_TYPE, "a", 1, 0).Value("").Done());
-	add("ref name with a slash", Builder().Header('TEST', 1)
-		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value("../etc", "")).Done());
-	add("ref with a relative path", Builder().Header('TEST', 1)
-		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value("x", "tmp")).Done());
-	add("ref name too long", Builder().Header('TEST', 1)
-		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value(std::string(256, 'n'), "")).Done());
-	add("ref without name but with name bytes", Builder().Header('TEST', 1)
-		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value("x", "", 0)).Done());
-	add("ref with trailing bytes", Builder().Header('TEST', 1)
-		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value("x", "/") + "z").Done());
-	add("ref cut short", Builder().Header('TEST', 1)
-		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value("x", "/").substr(0, 20)).Done());
-	add("corrupt nested message", Builder().Header('TEST', 1)
-		.Field(B_MESSAGE_TYPE, "m", 1, 0).Value("TbMs and then nonsense").Done());
+	add("field count beyond the fields",
+		Builder()
+			.Header('TEST', 2)
+			.Field(B_INT32_TYPE, "a", 1)
+			.Value(bytes_of<int32>(1))
+			.Done());
+	add("zero values",
+		Builder().Header('TEST', 1).Field(B_INT32_TYPE, "a", 0).Done());
+	add("absurd value count",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_INT32_TYPE, "a", 0x40000000)
+			.Value(bytes_of<int32>(1))
+			.Done());
+	add("absurd value length",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_RAW_TYPE, "a", 1, 0)
+			.Put<uint32>(0xfffffff0)
+			.Raw("abcd")
+			.Done());
+	add("name longer than the rest",
+		Builder()
+			.Header('TEST', 1)
+			.Put<uint32>(B_INT32_TYPE)
+			.Put<uint8>(1)
+			.Put<uint8>(0)
+			.Put<uint16>(500)
+			.Put<uint32>(1)
+			.Raw("short")
+			.Done());
+	add("name with a NUL byte",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_INT32_TYPE, std::string("a\0b", 3), 1)
+			.Value(bytes_of<int32>(1))
+			.Done());
+	add("duplicate names",
+		Builder()
+			.Header('TEST', 2)
+			.Field(B_INT32_TYPE, "a", 1)
+			.Value(bytes_of<int32>(1))
+			.Field(B_INT32_TYPE, "a", 1)
+			.Value(bytes_of<int32>(2))
+			.Done());
+	add("unknown field flag",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_INT32_TYPE, "a", 1, 0x81)
+			.Value(bytes_of<int32>(1))
+			.Done());
+	add("the wildcard type",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_ANY_TYPE, "a", 1, 0)
+			.Value("x")
+			.Done());
+	add("int32 of three bytes",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_INT32_TYPE, "a", 1)
+			.Value("abc")
+			.Done());
+	add("known fixed type marked variable",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_INT32_TYPE, "a", 1, 0)
+			.Value(bytes_of<int32>(1))
+			.Done());
+	add("fixed field with two sizes",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_RAW_TYPE, "a", 2, 1)
+			.Value("ab")
+			.Value("abc")
+			.Done());
+	add("bool of value 2",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_BOOL_TYPE, "a", 1)
+			.Value("\2")
+			.Done());
+	add("string without terminator",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_STRING_TYPE, "a", 1, 0)
+			.Value("abc")
+			.Done());
+	add("empty string value",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_STRING_TYPE, "a", 1, 0)
+			.Value("")
+			.Done());
+	add("ref name with a slash",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_REF_TYPE, "r", 1, 0)
+			.Value(ref_value("../etc", ""))
+			.Done());
+	add("ref with a relative path",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_REF_TYPE, "r", 1, 0)
+			.Value(ref_value("x", "tmp"))
+			.Done());
+	add("ref name too long",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_REF_TYPE, "r", 1, 0)
+			.Value(ref_value(std::string(256, 'n'), ""))
+			.Done());
+	add("ref without name but with name bytes",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_REF_TYPE, "r", 1, 0)
+			.Value(ref_value("x", "", 0))
+			.Done());
+	add("ref with trailing bytes",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_REF_TYPE, "r", 1, 0)
+			.Value(ref_value("x", "/") + "z")
+			.Done());
+	add("ref cut short",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_REF_TYPE, "r", 1, 0)
+			.Value(ref_value("x", "/").substr(0, 20))
+			.Done());
+	add("corrupt nested message",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_MESSAGE_TYPE, "m", 1, 0)
+			.Value("TbMs and then nonsense")
+			.Done());
 	std::string nestedTail = Builder().Header().Done() + "junk";
-	add("nested message with bytes after its end", Builder().Header('TEST', 1)
-		.Field(B_MESSAGE_TYPE, "m", 1, 0).Value(nestedTail).Done());
-	std::string nestedTwice = Builder().Header('TEST', 2)
-		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(1))
-		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(2)).Done();
-	add("nested message with duplicate names", Builder().Header('TEST', 1)
-		.Field(B_MESSAGE_TYPE, "m", 1, 0).Value(nestedTwice).Done());
+	add("nested message with bytes after its end",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_MESSAGE_TYPE, "m", 1, 0)
+			.Value(nestedTail)
+			.Done());
+	std::string nestedTwice = Builder()
+								  .Header('TEST', 2)
+								  .Field(B_INT32_TYPE, "a", 1)
+								  .Value(bytes_of<int32>(1))
+								  .Field(B_INT32_TYPE, "a", 1)
+								  .Value(bytes_of<int32>(2))
+								  .Done();
+	add("nested message with duplicate names",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_MESSAGE_TYPE, "m", 1, 0)
+			.Value(nestedTwice)
+			.Done());
 	add("nesting beyond the depth limit", nested_message(kMaxMessageDepth));
-	add("bytes after the last field", Builder().Header('TEST', 1)
-		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(1)).Raw("tail").Done());
+	add("bytes after the last field",
+		Builder()
+			.Header('TEST', 1)
+			.Field(B_INT32_TYPE, "a", 1)
+			.Value(bytes_of<int32>(1))
+			.Raw("tail")
+			.Done());
 	return cases;
 }
 
@@ -375,9 +620,13 @@ malformed_cases()
 TEST(MessageFlatten, TheBuilderWritesWhatTheReaderAccepts)
 {
 	// The malformed cases below break a form that is otherwise accepted.
-	std::string flat = Builder().Header('TEST', 2)
-		.Field(B_INT32_TYPE, "a", 1).Value(bytes_of<int32>(7))
-		.Field(B_REF_TYPE, "r", 1, 0).Value(ref_value("x", "/tmp")).Done();
+	std::string flat = Builder()
+						   .Header('TEST', 2)
+						   .Field(B_INT32_TYPE, "a", 1)
+						   .Value(bytes_of<int32>(7))
+						   .Field(B_REF_TYPE, "r", 1, 0)
+						   .Value(ref_value("x", "/tmp"))
+						   .Done();
 	BMessage message;
 	ASSERT_EQ(B_OK, message.Unflatten(flat.data(), flat.size()));
 	EXPECT_EQ(7, message.FindInt32("a"));

@@ -24,7 +24,8 @@ TEST(MessagePrint, DumpsEveryFieldWithNestingIndented)
 	fflush(stdout);
 	std::string output = testing::internal::GetCapturedStdout();
 
-	EXPECT_EQ("BMessage('DATA') {\n"
+	EXPECT_EQ(
+		"BMessage('DATA') {\n"
 		"\tcount = int32(-3)\n"
 		"\trefs = entry_ref(device=2049, directory=131, name=\"a \\\"b\\\".txt\")\n"
 		"\tnames[0] = string(\"one\")\n"
@@ -34,5 +35,6 @@ TEST(MessagePrint, DumpsEveryFieldWithNestingIndented)
 		"\t}\n"
 		"\ticon = 'MICN'(3 bytes 00 01 ff)\n"
 		"\tframe = BRect(0, 0, 15.5, 16)\n"
-		"}\n", output);
+		"}\n",
+		output);
 }

@@ -21,10 +21,7 @@ namespace {
 // process, which never met the folder, resolves the ref.
 class MessageRefTest : public testing::Test {
 protected:
-	void SetUp() override
-	{
-		ASSERT_TRUE(fFolder.IsValid());
-	}
+	void SetUp() override { ASSERT_TRUE(fFolder.IsValid()); }
 
 	std::string Flat(const BMessage& message)
 	{
@@ -39,9 +36,8 @@ protected:
 	{
 		std::string input = fFolder / "message", output = fFolder / "out";
 		std::ofstream(input, std::ios::binary) << flat;
-		if (run_program({
-				helper_path("message_ref_reader"), input},
-				output) != 0)
+		if (run_program({helper_path("message_ref_reader"), input}, output)
+			!= 0)
 			return "";
 		std::ifstream file(output);
 		std::string line;

@@ -19,13 +19,15 @@ namespace {
 // unanswered), 'twic' twice, 'ask ' by asking its sender back.
 class Answerer : public BLooper {
 public:
-	Answerer() : BLooper("answerer") {}
+	Answerer() :
+		BLooper("answerer")
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
-			case 'echo':
-			{
+			case 'echo': {
 				BMessage reply('ecco');
 				reply.AddInt32("value", message->GetInt32("value", 0) + 1);
 				fReplyStatus = message->SendReply(&reply);
@@ -41,16 +43,14 @@ public:
 				fReplyStatus = message->SendReply('one ');
 				fSecondStatus = message->SendReply('two ');
 				break;
-			case 'ask ':
-			{
+			case 'ask ': {
 				BMessage question('quiz');
 				BMessage answer;
 				fReplyStatus = message->SendReply(&question, &answer);
 				fAnswer = answer.what;
 				break;
 			}
-			case 'self':
-			{
+			case 'self': {
 				BMessage reply;
 				fReplyStatus = BMessenger(this).SendMessage('echo', &reply);
 				break;
@@ -69,7 +69,10 @@ public:
 // Collects the asynchronous replies it is named for.
 class ReplyCatcher : public BLooper {
 public:
-	ReplyCatcher() : BLooper("catcher") {}
+	ReplyCatcher() :
+		BLooper("catcher")
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -123,8 +126,8 @@ TEST_F(MessengerTest, SynchronousReplyComesBackToTheWaitingSender)
 	EXPECT_EQ(reply.what, (uint32)'ecco');
 	EXPECT_EQ(reply.GetInt32("value", 0), 42);
 	EXPECT_TRUE(reply.IsReply());
-	ASSERT_TRUE(wait_for([&] {
-		return fAnswerer->fReplyStatus.load() != B_NO_INIT; }));
+	ASSERT_TRUE(
+		wait_for([&] { return fAnswerer->fReplyStatus.load() != B_NO_INIT; }));
 	EXPECT_EQ(fAnswerer->fReplyStatus.load(), B_OK);
 	// The caller's message is its own and left as it was.
 	EXPECT_FALSE(request.WasDelivered());
@@ -162,13 +165,13 @@ TEST_F(MessengerTest, ReplyTimeoutEndsTheWaitAndALateReplyIsHarmless)
 	request.AddInt64("delay", 2000000);
 	BMessage reply;
 	bigtime_t start = system_time();
-	EXPECT_EQ(fTarget.SendMessage(&request, &reply, B_INFINITE_TIMEOUT,
-		50000), B_TIMED_OUT);
+	EXPECT_EQ(fTarget.SendMessage(&request, &reply, B_INFINITE_TIMEOUT, 50000),
+		B_TIMED_OUT);
 	EXPECT_LT(system_time() - start, 1900000);
 
 	// The late reply finds no slot; the looper goes on answering.
-	ASSERT_TRUE(wait_for([&] {
-		return fAnswerer->fReplyStatus.load() != B_NO_INIT; }));
+	ASSERT_TRUE(
+		wait_for([&] { return fAnswerer->fReplyStatus.load() != B_NO_INIT; }));
 	EXPECT_EQ(fAnswerer->fReplyStatus.load(), B_BAD_PORT_ID);
 	BMessage echo('echo');
 	ASSERT_EQ(fTarget.SendMessage(&echo, &reply), B_OK);
@@ -192,8 +195,8 @@ TEST_F(MessengerTest, SecondReplyToAWaitingSenderIsRefused)
 	BMessage reply;
 	ASSERT_EQ(fTarget.SendMessage('twic', &reply), B_OK);
 	EXPECT_EQ(reply.what, (uint32)'one ');
-	ASSERT_TRUE(wait_for([&] {
-		return fAnswerer->fSecondStatus.load() != B_NO_INIT; }));
+	ASSERT_TRUE(
+		wait_for([&] { return fAnswerer->fSecondStatus.load() != B_NO_INIT; }));
 	EXPECT_EQ(fAnswerer->fSecondStatus.load(), B_DUPLICATE_REPLY);
 }
 
@@ -213,12 +216,12 @@ TEST_F(MessengerTest, AsynchronousReplyReachesTheReplyHandlerOnItsThread)
 
 	// Without a reply handler (and no application) the reply has nowhere
 	// to go; the target learns it.
-	ASSERT_TRUE(wait_for([&] {
-		return fAnswerer->fReplyStatus.load() == B_OK; }));
+	ASSERT_TRUE(
+		wait_for([&] { return fAnswerer->fReplyStatus.load() == B_OK; }));
 	fAnswerer->fReplyStatus = B_NO_INIT;
 	ASSERT_EQ(fTarget.SendMessage('echo'), B_OK);
-	ASSERT_TRUE(wait_for([&] {
-		return fAnswerer->fReplyStatus.load() != B_NO_INIT; }));
+	ASSERT_TRUE(
+		wait_for([&] { return fAnswerer->fReplyStatus.load() != B_NO_INIT; }));
 	EXPECT_EQ(fAnswerer->fReplyStatus.load(), B_BAD_REPLY);
 
 	ASSERT_TRUE(catcher->Lock());
@@ -242,8 +245,8 @@ TEST_F(MessengerTest, ReplyCanWaitForAnAnswerOfItsOwn)
 TEST_F(MessengerTest, WaitingOnTheOwnLoopIsRefused)
 {
 	ASSERT_EQ(fTarget.SendMessage('self'), B_OK);
-	ASSERT_TRUE(wait_for([&] {
-		return fAnswerer->fReplyStatus.load() != B_NO_INIT; }));
+	ASSERT_TRUE(
+		wait_for([&] { return fAnswerer->fReplyStatus.load() != B_NO_INIT; }));
 	EXPECT_EQ(fAnswerer->fReplyStatus.load(), B_MESSAGE_TO_SELF);
 }
 
@@ -272,9 +275,8 @@ TEST(MessengerDeadTargetTest, PendingSynchronousSenderLearnsOfTheQuit)
 	Answerer* answerer = new Answerer;
 	BMessenger target(answerer);
 	BMessage reply;
-	std::thread sender([&] {
-		EXPECT_EQ(target.SendMessage('echo', &reply), B_OK);
-	});
+	std::thread sender(
+		[&] { EXPECT_EQ(target.SendMessage('echo', &reply), B_OK); });
 	while (!answerer->IsMessageWaiting())
 		snooze(1000);
 	answerer->Quit();

@@ -32,7 +32,10 @@ const char* kPeerSignature = "application/x-vnd.tuckbox-test-peer";
 // Collects replies and answers 'echo' itself, for the peer to call.
 class LocalLooper : public BLooper {
 public:
-	LocalLooper() : BLooper("local") {}
+	LocalLooper() :
+		BLooper("local")
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -120,8 +123,7 @@ TEST_F(RemoteTest, LargeMessagesCrossWhole)
 	BMessage request('echo');
 	request.AddData("payload", B_RAW_TYPE, payload.data(), payload.size());
 	BMessage reply;
-	ASSERT_EQ(fTarget.SendMessage(&request, &reply, 10000000, 10000000),
-		B_OK);
+	ASSERT_EQ(fTarget.SendMessage(&request, &reply, 10000000, 10000000), B_OK);
 	const void* data;
 	ssize_t size = 0;
 	ASSERT_EQ(reply.FindData("payload", B_RAW_TYPE, &data, &size), B_OK);
@@ -255,7 +257,7 @@ signal_pending(pid_t pid, int signal)
 	return false;
 }
 
-}	// namespace
+} // namespace
 
 
 // SIGTERM is a quit request, which a busy application answers only when
@@ -266,11 +268,12 @@ TEST_F(RemoteTest, SecondTerminateSignalEndsABusyPeerAtOnce)
 	ASSERT_EQ(fPeer.NextLine(), "busy");
 	ASSERT_EQ(kill(fPeer.Pid(), SIGTERM), 0);
 	// Taken by the handler: the request waits behind the busy message.
-	ASSERT_TRUE(wait_for([&] { return !signal_pending(fPeer.Pid(), SIGTERM); }));
+	ASSERT_TRUE(
+		wait_for([&] { return !signal_pending(fPeer.Pid(), SIGTERM); }));
 	ASSERT_EQ(kill(fPeer.Pid(), SIGTERM), 0);
 	int status = 0;
-	ASSERT_TRUE(wait_for([&] {
-		return waitpid(fPeer.Pid(), &status, WNOHANG) == fPeer.Pid(); }));
+	ASSERT_TRUE(wait_for(
+		[&] { return waitpid(fPeer.Pid(), &status, WNOHANG) == fPeer.Pid(); }));
 	fPeer.Forget();
 	EXPECT_TRUE(WIFSIGNALED(status));
 	EXPECT_EQ(WTERMSIG(status), SIGTERM);
@@ -385,7 +388,7 @@ write_to_socket(const std::string& path, const std::string& data,
 	return done;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(TeamPortTest, ConnectionFromAnotherUserIsRefused)
@@ -428,8 +431,8 @@ TEST(TeamPortTest, ConnectionFromAnotherUserIsRefused)
 
 	// Our own frame, sent after it, arrives; the stranger's never does.
 	BMessage own('mine');
-	ASSERT_TRUE(write_to_socket(path,
-		frame_for(local->Port(), local->Token(), own)));
+	ASSERT_TRUE(
+		write_to_socket(path, frame_for(local->Port(), local->Token(), own)));
 	ASSERT_TRUE(wait_for([&] { return local->fCount.load() >= 1; }));
 	snooze(50000);
 	EXPECT_EQ(local->fCount.load(), 1);

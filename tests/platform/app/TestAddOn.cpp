@@ -1,13 +1,13 @@
 #include "TestAddOn.h"
 
-TestArchivable::TestArchivable(const char* text)
-	: fText(text)
+TestArchivable::TestArchivable(const char* text) :
+	fText(text)
 {
 }
 
 
-TestArchivable::TestArchivable(BMessage* archive)
-	: BArchivable(archive)
+TestArchivable::TestArchivable(BMessage* archive) :
+	BArchivable(archive)
 {
 	archive->FindString("text", &fText);
 }

@@ -14,8 +14,8 @@ namespace {
 int
 run_helper(const std::vector<std::string>& settings, std::string* errors)
 {
-	std::vector<std::string> arguments = {"/usr/bin/env", "-u", "DISPLAY",
-		"-u", "TUCKBOX_DISPLAY"};
+	std::vector<std::string> arguments = {"/usr/bin/env", "-u", "DISPLAY", "-u",
+		"TUCKBOX_DISPLAY"};
 	arguments.insert(arguments.end(), settings.begin(), settings.end());
 	arguments.push_back(helper_path("no_display_program"));
 	ChildProcess helper;

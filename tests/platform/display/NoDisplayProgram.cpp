@@ -1,7 +1,8 @@
 // Builds a window: without a display the platform must refuse clearly.
 #include <Window.h>
 
-int main()
+int
+main()
 {
 	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "Nowhere",
 		B_TITLED_WINDOW, 0);

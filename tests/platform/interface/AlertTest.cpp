@@ -18,9 +18,9 @@ const bigtime_t kLong = 20000000;
 // the thread that built it until it is shown, so both happen there.)
 class AlertRun {
 public:
-	explicit AlertRun(std::function<BAlert*()> make)
-		:
-		fFuture(std::async(std::launch::async, [make]() { return make()->Go(); }))
+	explicit AlertRun(std::function<BAlert*()> make) :
+		fFuture(
+			std::async(std::launch::async, [make]() { return make()->Go(); }))
 	{
 	}
 
@@ -45,11 +45,13 @@ protected:
 		if (window == NULL)
 			return NULL;
 		// Its icon strip, left of the text, shows once it has drawn.
-		EXPECT_TRUE(BTesting::WaitFor([&]() {
-			FrameBuffer pixels;
-			return BTesting::ReadPixels(window, &pixels) == B_OK
-				&& pixels.ColorAt(2, 2) == make_color(184, 184, 184);
-		}, kLong));
+		EXPECT_TRUE(BTesting::WaitFor(
+			[&]() {
+				FrameBuffer pixels;
+				return BTesting::ReadPixels(window, &pixels) == B_OK
+					&& pixels.ColorAt(2, 2) == make_color(184, 184, 184);
+			},
+			kLong));
 		return window;
 	}
 
@@ -61,7 +63,7 @@ protected:
 	}
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(AlertTest, GoBlocksUntilEscapeOnASingleButtonAlert)
@@ -94,15 +96,15 @@ TEST_F(AlertTest, GoBlocksUntilEscapeOnASingleButtonAlert)
 TEST_F(AlertTest, KeysAndClicksPickTheirButtons)
 {
 	struct Case {
-		const char* key;	// typed, or NULL: click button clickIndex
+		const char* key; // typed, or NULL: click button clickIndex
 		int32 clickIndex;
 		char shortcut0;
 		int32 expected;
 	} cases[] = {
-		{"\n", 0, 0, 2},		// Enter: the rightmost, default button
-		{"c", 0, 'c', 0},		// a shortcut
-		{"C", 0, 'c', 0},		// letters in either case
-		{NULL, 1, 0, 1},		// a click
+		{"\n", 0, 0, 2}, // Enter: the rightmost, default button
+		{"c", 0, 'c', 0}, // a shortcut
+		{"C", 0, 'c', 0}, // letters in either case
+		{NULL, 1, 0, 1}, // a click
 	};
 	for (const Case& c : cases) {
 		AlertRun run([&c]() {
@@ -142,7 +144,8 @@ TEST_F(AlertTest, EscapeWithoutAShortcutLeavesASeveralButtonAlertUp)
 
 TEST_F(AlertTest, ButtonsSitLeftToRightWithTheDefaultRightmost)
 {
-	BAlert* alert = new BAlert("title", "A rather long text that does not fit on a "
+	BAlert* alert = new BAlert("title",
+		"A rather long text that does not fit on a "
 		"single line of the alert and is wrapped at its spaces instead.",
 		"One", "Two", "Three");
 	ASSERT_TRUE(alert->Lock());
@@ -164,14 +167,16 @@ TEST_F(AlertTest, ButtonsSitLeftToRightWithTheDefaultRightmost)
 
 TEST_F(AlertTest, AsynchronousGoSendsWhichToTheInvoker)
 {
-	RecordingWindow* target = ShowWindow(new RecordingWindow(BRect(0, 0, 50, 50), "Target"));
+	RecordingWindow* target = ShowWindow(
+		new RecordingWindow(BRect(0, 0, 50, 50), "Target"));
 	BAlert* alert = new BAlert("title", "Choose", "Left", "Right");
 	ASSERT_EQ(alert->Go(new BInvoker(new BMessage('chos'), target)), B_OK);
 	BWindow* window = WaitForAlert();
 	ASSERT_NE(window, nullptr);
 	ASSERT_TRUE(BTesting::Click(ButtonCentre(window, 1)));
 	ASSERT_TRUE(BTesting::WaitForNoWindow("title", kLong));
-	ASSERT_TRUE(BTesting::WaitFor([&]() { return !target->Received('chos').empty(); }));
+	ASSERT_TRUE(
+		BTesting::WaitFor([&]() { return !target->Received('chos').empty(); }));
 	std::vector<BMessage> received = target->Received('chos');
 	ASSERT_EQ(received.size(), 1u);
 	EXPECT_EQ(received[0].FindInt32("which"), 1);

@@ -42,19 +42,19 @@ TEST_P(BitmapSizeTest, MakesWholePixelsOrFails)
 	EXPECT_EQ(std::memcmp(bitmap.Bits(), zeros.data(), zeros.size()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, BitmapSizeTest, testing::Values(
-	SizeCase{BRect(0, 0, 15, 15), B_CMAP8, B_OK, 16, 16, 16},
-	SizeCase{BRect(0, 0, 31, 31), B_CMAP8, B_OK, 32, 32, 32},
-	SizeCase{BRect(10, 20, 25, 35), B_CMAP8, B_OK, 16, 16, 16},
-	// A non-square icon attribute: sqrt(300) - 1 = 16.32, rounded down.
-	SizeCase{BRect(0, 0, 16.3205f, 16.3205f), B_CMAP8, B_OK, 17, 17, 20},
-	SizeCase{BRect(0, 0, 0, 0), B_CMAP8, B_OK, 1, 1, 4},
-	SizeCase{BRect(0, 0, 2, 1), B_RGB32, B_OK, 3, 2, 12},
-	SizeCase{BRect(0, 0, 15, 15), B_RGBA32, B_OK, 16, 16, 64},
-	SizeCase{BRect(0, 0, -1, -1), B_CMAP8, B_BAD_VALUE, 0, 0, 0},
-	SizeCase{BRect(0, 0, -0.5f, 10), B_CMAP8, B_BAD_VALUE, 0, 0, 0},
-	SizeCase{BRect(0, 0, 15, 15), B_RGB16, B_BAD_VALUE, 0, 0, 0},
-	SizeCase{BRect(0, 0, 1e9f, 1e9f), B_RGB32, B_NO_MEMORY, 0, 0, 0}),
+INSTANTIATE_TEST_SUITE_P(Bounds, BitmapSizeTest,
+	testing::Values(SizeCase{BRect(0, 0, 15, 15), B_CMAP8, B_OK, 16, 16, 16},
+		SizeCase{BRect(0, 0, 31, 31), B_CMAP8, B_OK, 32, 32, 32},
+		SizeCase{BRect(10, 20, 25, 35), B_CMAP8, B_OK, 16, 16, 16},
+		// A non-square icon attribute: sqrt(300) - 1 = 16.32, rounded down.
+		SizeCase{BRect(0, 0, 16.3205f, 16.3205f), B_CMAP8, B_OK, 17, 17, 20},
+		SizeCase{BRect(0, 0, 0, 0), B_CMAP8, B_OK, 1, 1, 4},
+		SizeCase{BRect(0, 0, 2, 1), B_RGB32, B_OK, 3, 2, 12},
+		SizeCase{BRect(0, 0, 15, 15), B_RGBA32, B_OK, 16, 16, 64},
+		SizeCase{BRect(0, 0, -1, -1), B_CMAP8, B_BAD_VALUE, 0, 0, 0},
+		SizeCase{BRect(0, 0, -0.5f, 10), B_CMAP8, B_BAD_VALUE, 0, 0, 0},
+		SizeCase{BRect(0, 0, 15, 15), B_RGB16, B_BAD_VALUE, 0, 0, 0},
+		SizeCase{BRect(0, 0, 1e9f, 1e9f), B_RGB32, B_NO_MEMORY, 0, 0, 0}),
 	[](const testing::TestParamInfo<SizeCase>& info) {
 		const BRect& r = info.param.bounds;
 		char text[128];
@@ -93,18 +93,18 @@ TEST_P(BitmapSetBitsTest, CopiesWithinTheBitmap)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, BitmapSetBitsTest, testing::Values(
-	SetBitsCase{BRect(0, 0, 15, 15), 256, 0, 256},
-	SetBitsCase{BRect(0, 0, 15, 15), 100, 0, 100},
-	SetBitsCase{BRect(0, 0, 15, 15), 1024, 0, 256},
-	SetBitsCase{BRect(0, 0, 15, 15), 256, 200, 256},
-	SetBitsCase{BRect(0, 0, 15, 15), 10, 256, 0},
-	SetBitsCase{BRect(0, 0, 15, 15), 10, -5, 0},
-	SetBitsCase{BRect(0, 0, 15, 15), 0, 0, 0},
-	SetBitsCase{BRect(0, 0, 15, 15), -1, 0, 0},
-	SetBitsCase{BRect(0, 0, 31, 31), 1024, 0, 1024},
-	// 300 bytes into a 17 x 17 bitmap (rows of 20): all of them fit.
-	SetBitsCase{BRect(0, 0, 16.3205f, 16.3205f), 300, 0, 300}),
+INSTANTIATE_TEST_SUITE_P(Lengths, BitmapSetBitsTest,
+	testing::Values(SetBitsCase{BRect(0, 0, 15, 15), 256, 0, 256},
+		SetBitsCase{BRect(0, 0, 15, 15), 100, 0, 100},
+		SetBitsCase{BRect(0, 0, 15, 15), 1024, 0, 256},
+		SetBitsCase{BRect(0, 0, 15, 15), 256, 200, 256},
+		SetBitsCase{BRect(0, 0, 15, 15), 10, 256, 0},
+		SetBitsCase{BRect(0, 0, 15, 15), 10, -5, 0},
+		SetBitsCase{BRect(0, 0, 15, 15), 0, 0, 0},
+		SetBitsCase{BRect(0, 0, 15, 15), -1, 0, 0},
+		SetBitsCase{BRect(0, 0, 31, 31), 1024, 0, 1024},
+		// 300 bytes into a 17 x 17 bitmap (rows of 20): all of them fit.
+		SetBitsCase{BRect(0, 0, 16.3205f, 16.3205f), 300, 0, 300}),
 	[](const testing::TestParamInfo<SetBitsCase>& info) {
 		char text[128];
 		snprintf(text, sizeof(text), "%g wide %d bytes at %d",
@@ -129,7 +129,8 @@ TEST(BitmapTest, FailedBitmapIgnoresSetBits)
 	bitmap.SetBits(data, sizeof(data), 0, B_CMAP8);
 	EXPECT_EQ(bitmap.Bits(), nullptr);
 	EXPECT_EQ(bitmap.ImportBits(data, sizeof(data), B_ANY_BYTES_PER_ROW, 0,
-		B_CMAP8), B_NO_INIT);
+				  B_CMAP8),
+		B_NO_INIT);
 }
 
 // RGBA32 pixels (B, G, R, A in memory) go through the colour map; alpha below
@@ -138,10 +139,10 @@ TEST(BitmapTest, SetBitsConvertsRgbaIntoColorMap)
 {
 	BBitmap bitmap(BRect(0, 0, 1, 1), B_CMAP8);
 	const uint8 pixels[] = {
-		0, 0, 255, 255,     // red
+		0, 0, 255, 255, // red
 		255, 255, 255, 255, // white
-		0, 255, 0, 127,     // green, mostly transparent
-		0, 0, 0, 128,       // black, mostly opaque
+		0, 255, 0, 127, // green, mostly transparent
+		0, 0, 0, 128, // black, mostly opaque
 	};
 	bitmap.SetBits(pixels, sizeof(pixels), 0, B_RGBA32);
 	const uint8* bits = (const uint8*)bitmap.Bits();

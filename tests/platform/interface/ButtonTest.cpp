@@ -11,7 +11,8 @@ protected:
 	void SetUp() override
 	{
 		WidgetTest::SetUp();
-		fWindow = ShowWindow(new RecordingWindow(BRect(100, 100, 299, 199), "Buttons"));
+		fWindow = ShowWindow(
+			new RecordingWindow(BRect(100, 100, 299, 199), "Buttons"));
 		BMessage* message = new BMessage(kPressed);
 		message->AddString("name", "ok");
 		fButton = new BButton(BRect(20, 20, 99, 44), "ok", "OK", message);
@@ -25,7 +26,7 @@ protected:
 	BButton* fButton = NULL;
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(ButtonTest, AClickInvokesItsMessageOnItsWindow)
@@ -78,7 +79,8 @@ TEST_F(ButtonTest, DrawsItsLabelInsideItsFrame)
 			if (c.red >= 100)
 				continue;
 			// Only the frame and the label are dark, all inside the button.
-			EXPECT_TRUE(x >= 20 && x <= 99 && y >= 20 && y <= 44) << x << "," << y;
+			EXPECT_TRUE(x >= 20 && x <= 99 && y >= 20 && y <= 44)
+				<< x << "," << y;
 			if (x > 22 && x < 97 && y > 22 && y < 42)
 				dark++;
 		}

@@ -13,8 +13,7 @@ const uint32 kSourceReply = 'Trp2';
 // Starts a drag on the first move of a press.
 class SourceView : public RecordingView {
 public:
-	SourceView(BRect frame, EventLog* log)
-		:
+	SourceView(BRect frame, EventLog* log) :
 		RecordingView(frame, "source", log, true)
 	{
 	}
@@ -80,8 +79,7 @@ public:
 
 class DropWindow : public BWindow {
 public:
-	DropWindow(EventLog* log)
-		:
+	DropWindow(EventLog* log) :
 		BWindow(BRect(300, 50, 499, 149), "Drops", B_TITLED_WINDOW, 0),
 		fLog(log)
 	{
@@ -106,8 +104,8 @@ public:
 TEST_F(InterfaceTest, DragBetweenWindowsWithAReplyRoundTrip)
 {
 	EventLog log;
-	BWindow* from = ShowWindow(new BWindow(BRect(50, 50, 249, 149), "From",
-		B_TITLED_WINDOW, 0));
+	BWindow* from = ShowWindow(
+		new BWindow(BRect(50, 50, 249, 149), "From", B_TITLED_WINDOW, 0));
 	BWindow* to = ShowWindow(new DropWindow(&log));
 	Add(from, new SourceView(BRect(10, 10, 59, 29), &log));
 	Add(to, new TargetView(BRect(20, 20, 119, 79), "target", &log));
@@ -157,8 +155,8 @@ TEST_F(InterfaceTest, DropThatNoViewHandlesReachesTheWindow)
 TEST_F(InterfaceTest, DragReleasedOutsideEveryWindowDropsNothing)
 {
 	EventLog log;
-	BWindow* from = ShowWindow(new BWindow(BRect(50, 50, 249, 149), "From",
-		B_TITLED_WINDOW, 0));
+	BWindow* from = ShowWindow(
+		new BWindow(BRect(50, 50, 249, 149), "From", B_TITLED_WINDOW, 0));
 	ShowWindow(new DropWindow(&log));
 	Add(from, new SourceView(BRect(10, 10, 59, 29), &log));
 

@@ -21,8 +21,7 @@ const rgb_color kPanel = {216, 216, 216, 255};
 // A view whose Draw runs the given drawing, on a white background.
 class PaintView : public BView {
 public:
-	PaintView(BRect frame, std::function<void(BView*)> paint)
-		:
+	PaintView(BRect frame, std::function<void(BView*)> paint) :
 		BView(frame, "paint", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
 		fPaint(paint)
 	{
@@ -70,7 +69,8 @@ protected:
 	}
 };
 
-void expect_color(rgb_color actual, rgb_color expected, int32 x, int32 y)
+void
+expect_color(rgb_color actual, rgb_color expected, int32 x, int32 y)
 {
 	EXPECT_TRUE(actual.red == expected.red && actual.green == expected.green
 		&& actual.blue == expected.blue)
@@ -89,23 +89,41 @@ TEST_F(DrawingTest, StrokesAndFillsLandOnExactPixels)
 		view->FillRect(BRect(2, 2, 4, 4));
 		view->SetHighColor(kGreen);
 		view->StrokeLine(BPoint(6, 2), BPoint(10, 2));
-		view->StrokeLine(BPoint(10, 4));    // on from the pen
+		view->StrokeLine(BPoint(10, 4)); // on from the pen
 	}));
 
 	FrameBuffer pixels;
 	ASSERT_EQ(BTesting::ReadPixels(fWindow, &pixels), B_OK);
 	ASSERT_EQ(pixels.Width(), 40);
 	ASSERT_EQ(pixels.Height(), 30);
-	struct { int32 x, y; rgb_color color; } cases[] = {
+	struct {
+		int32 x, y;
+		rgb_color color;
+	} cases[] = {
 		// The outline: the bounds' integer edges, nothing beyond.
-		{5, 5, kRed}, {24, 5, kRed}, {5, 19, kRed}, {24, 19, kRed}, {14, 19, kRed},
-		{4, 5, kPanel}, {25, 19, kPanel}, {24, 20, kPanel},
+		{5, 5, kRed},
+		{24, 5, kRed},
+		{5, 19, kRed},
+		{24, 19, kRed},
+		{14, 19, kRed},
+		{4, 5, kPanel},
+		{25, 19, kPanel},
+		{24, 20, kPanel},
 		// Inside: the view colour, the filled square, the two lines.
-		{6, 6, kWhite}, {7, 7, kBlue}, {9, 9, kBlue}, {10, 10, kWhite},
-		{11, 7, kGreen}, {15, 7, kGreen}, {16, 7, kWhite},
-		{15, 8, kGreen}, {15, 9, kGreen}, {15, 10, kWhite}, {14, 8, kWhite},
+		{6, 6, kWhite},
+		{7, 7, kBlue},
+		{9, 9, kBlue},
+		{10, 10, kWhite},
+		{11, 7, kGreen},
+		{15, 7, kGreen},
+		{16, 7, kWhite},
+		{15, 8, kGreen},
+		{15, 9, kGreen},
+		{15, 10, kWhite},
+		{14, 8, kWhite},
 		// Elsewhere the window's top view in its default colour.
-		{0, 0, kPanel}, {39, 29, kPanel},
+		{0, 0, kPanel},
+		{39, 29, kPanel},
 	};
 	for (const auto& c : cases)
 		expect_color(pixels.ColorAt(c.x, c.y), c.color, c.x, c.y);
@@ -144,10 +162,13 @@ TEST_F(DrawingTest, ChildIsClippedToItsParent)
 	PaintView* parent = new PaintView(BRect(10, 10, 19, 19), NULL);
 	Add(fWindow, parent);
 	// Sticks out of its parent by five pixels to the right and below.
-	Add(fWindow, new PaintView(BRect(5, 5, 14, 14), [](BView* view) {
-		view->SetHighColor(kRed);
-		view->FillRect(view->Bounds());
-	}), parent);
+	Add(fWindow,
+		new PaintView(BRect(5, 5, 14, 14),
+			[](BView* view) {
+				view->SetHighColor(kRed);
+				view->FillRect(view->Bounds());
+			}),
+		parent);
 
 	FrameBuffer pixels;
 	ASSERT_EQ(BTesting::ReadPixels(fWindow, &pixels), B_OK);
@@ -192,7 +213,7 @@ TEST_F(DrawingTest, UpdateDrawsOnlyTheViewsItMeets)
 	Add(fWindow, container);
 	EXPECT_EQ(rows[0]->fDraws, 1);
 	EXPECT_EQ(rows[14]->fDraws, 1);
-	EXPECT_EQ(rows[15]->fDraws, 0);    // below the window's bounds
+	EXPECT_EQ(rows[15]->fDraws, 0); // below the window's bounds
 	EXPECT_EQ(rows[199]->fDraws, 0);
 
 	ASSERT_TRUE(fWindow->Lock());
@@ -229,8 +250,7 @@ namespace {
 // A row that counts the presses it gets.
 class PressedView : public PaintView {
 public:
-	PressedView(BRect frame, rgb_color color)
-		:
+	PressedView(BRect frame, rgb_color color) :
 		PaintView(frame, NULL)
 	{
 		SetViewColor(color);
@@ -263,9 +283,9 @@ TEST_F(DrawingTest, ManyChildrenDrawAndTakeClicksWhereTheyAreNow)
 		rgb_color colorAtRow2;
 		PressedView* pressed;
 	} steps[] = {
-		{ 4, kRed, rows[150] },
-		{ 24, kGreen, rows[2] },
-		{ 300, kGreen, rows[2] },
+		{4, kRed, rows[150]},
+		{24, kGreen, rows[2]},
+		{300, kGreen, rows[2]},
 	};
 	for (const Step& step : steps) {
 		SCOPED_TRACE(step.top);
@@ -295,8 +315,7 @@ namespace {
 // notes how many messages had been handled by then.
 class BusyView : public PaintView {
 public:
-	BusyView(BRect frame)
-		:
+	BusyView(BRect frame) :
 		PaintView(frame, NULL)
 	{
 	}

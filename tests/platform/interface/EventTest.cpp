@@ -27,8 +27,7 @@ public:
 
 class KeyWindow : public BWindow {
 public:
-	KeyWindow(EventLog* log)
-		:
+	KeyWindow(EventLog* log) :
 		BWindow(BRect(100, 100, 299, 199), "Keys", B_TITLED_WINDOW, 0),
 		fLog(log)
 	{
@@ -70,7 +69,8 @@ protected:
 	}
 };
 
-std::vector<uint32> transits(const std::vector<ViewEvent>& events)
+std::vector<uint32>
+transits(const std::vector<ViewEvent>& events)
 {
 	std::vector<uint32> result;
 	for (const ViewEvent& event : events)
@@ -110,8 +110,8 @@ TEST_F(EventTest, TransitsOfAPointerCrossingAView)
 		ASSERT_TRUE(MovePointer(BPoint(100 + x, 100 + 60)));
 
 	std::vector<ViewEvent> moves = fLog.Events("outer:moved");
-	EXPECT_EQ(transits(moves), (std::vector<uint32>{B_ENTERED_VIEW,
-		B_INSIDE_VIEW, B_EXITED_VIEW}));
+	EXPECT_EQ(transits(moves),
+		(std::vector<uint32>{B_ENTERED_VIEW, B_INSIDE_VIEW, B_EXITED_VIEW}));
 	ASSERT_EQ(moves.size(), 3u);
 	EXPECT_EQ(moves[0].where, BPoint(5, 50));
 	EXPECT_EQ(moves[2].where, BPoint(140, 50));
@@ -129,15 +129,16 @@ TEST_F(EventTest, MaskedPressFollowsThePointerOutsideViewAndWindow)
 	Build(true);
 	ASSERT_TRUE(MovePointer(BPoint(115, 115)));
 	ASSERT_TRUE(PressButton());
-	ASSERT_TRUE(MovePointer(BPoint(250, 120)));   // in the window, off outer
-	ASSERT_TRUE(MovePointer(BPoint(500, 400)));   // off the window
+	ASSERT_TRUE(MovePointer(BPoint(250, 120))); // in the window, off outer
+	ASSERT_TRUE(MovePointer(BPoint(500, 400))); // off the window
 	ASSERT_TRUE(MovePointer(BPoint(600, 450)));
 	ASSERT_TRUE(ReleaseButton());
 
 	std::vector<ViewEvent> moves = fLog.Events("outer:moved");
 	ASSERT_GE(moves.size(), 4u);
-	EXPECT_EQ(transits(moves), (std::vector<uint32>{B_ENTERED_VIEW,
-		B_EXITED_VIEW, B_OUTSIDE_VIEW, B_OUTSIDE_VIEW}));
+	EXPECT_EQ(transits(moves),
+		(std::vector<uint32>{B_ENTERED_VIEW, B_EXITED_VIEW, B_OUTSIDE_VIEW,
+			B_OUTSIDE_VIEW}));
 	EXPECT_EQ(moves.back().where, BPoint(600 - 110, 450 - 110));
 	std::vector<ViewEvent> ups = fLog.Events("outer:up");
 	ASSERT_EQ(ups.size(), 1u);
@@ -153,8 +154,8 @@ TEST_F(EventTest, MaskedPressFollowsThePointerOutsideViewAndWindow)
 
 TEST_F(EventTest, PressHandedToTheParentBringsItTheRestOfThePress)
 {
-	fWindow = ShowWindow(new BWindow(BRect(100, 100, 299, 199), "Rows",
-		B_TITLED_WINDOW, 0));
+	fWindow = ShowWindow(
+		new BWindow(BRect(100, 100, 299, 199), "Rows", B_TITLED_WINDOW, 0));
 	RecordingView* row = new RecordingView(BRect(10, 10, 109, 26), "row", &fLog,
 		true);
 	row->AddChild(new HandOnView(BRect(17, 1, 60, 16), "label", &fLog));
@@ -171,8 +172,8 @@ TEST_F(EventTest, PressHandedToTheParentBringsItTheRestOfThePress)
 	ASSERT_EQ(fLog.Events("row:down").size(), 1u);
 	EXPECT_EQ(fLog.Events("row:down")[0].where, BPoint(20, 5));
 	std::vector<ViewEvent> moves = fLog.Events("row:moved");
-	EXPECT_EQ(transits(moves), (std::vector<uint32>{B_EXITED_VIEW,
-		B_OUTSIDE_VIEW}));
+	EXPECT_EQ(transits(moves),
+		(std::vector<uint32>{B_EXITED_VIEW, B_OUTSIDE_VIEW}));
 	ASSERT_FALSE(moves.empty());
 	EXPECT_EQ(moves.back().where, BPoint(420 - 110, 310 - 110));
 	ASSERT_EQ(fLog.Events("row:up").size(), 1u);
@@ -183,7 +184,8 @@ TEST_F(EventTest, KeysGoToTheFocusViewElseToTheWindow)
 {
 	KeyWindow* window = new KeyWindow(&fLog);
 	ShowWindow(window);
-	RecordingView* view = new RecordingView(BRect(0, 0, 50, 50), "field", &fLog);
+	RecordingView* view = new RecordingView(BRect(0, 0, 50, 50), "field",
+		&fLog);
 	Add(window, view);
 
 	ASSERT_TRUE(BTesting::TypeKey("\x1b"));

@@ -19,7 +19,7 @@
 
 // What a view saw, in order, recorded on its window's thread.
 struct ViewEvent {
-	std::string kind;     // "down", "up", "moved", "key", "message", "draw"
+	std::string kind; // "down", "up", "moved", "key", "message", "draw"
 	BPoint where;
 	uint32 transit = 0;
 	bool withDrag = false;
@@ -63,8 +63,7 @@ private:
 class RecordingView : public BView {
 public:
 	RecordingView(BRect frame, const char* name, EventLog* log,
-		bool maskOnPress = false, uint32 flags = B_WILL_DRAW)
-		:
+		bool maskOnPress = false, uint32 flags = B_WILL_DRAW) :
 		BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, flags),
 		fLog(log),
 		fMaskOnPress(maskOnPress)

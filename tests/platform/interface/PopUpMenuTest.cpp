@@ -30,8 +30,7 @@ make_menu(BHandler* target)
 // as a shelf or a desktop does, and counts those presses.
 class MenuOwnerView : public BView {
 public:
-	MenuOwnerView(BRect frame)
-		:
+	MenuOwnerView(BRect frame) :
 		BView(frame, "owner", B_FOLLOW_ALL, 0)
 	{
 	}
@@ -40,7 +39,8 @@ public:
 	{
 		BMessage* current = Window()->CurrentMessage();
 		if (current == NULL
-			|| (current->GetInt32("buttons", 0) & B_SECONDARY_MOUSE_BUTTON) == 0)
+			|| (current->GetInt32("buttons", 0) & B_SECONDARY_MOUSE_BUTTON)
+				== 0)
 			return;
 		fPresses++;
 		BPopUpMenu* menu = make_menu(this);
@@ -68,7 +68,7 @@ post_button(bool down, uint32 buttons, BPoint where)
 {
 	BPrivate::DisplayInputEvent event;
 	event.kind = down ? BPrivate::DisplayInputEvent::BUTTON_DOWN
-		: BPrivate::DisplayInputEvent::BUTTON_UP;
+					  : BPrivate::DisplayInputEvent::BUTTON_UP;
 	event.buttons = down ? buttons : 0;
 	event.where = where;
 	BPrivate::Desktop::Get()->Post(event);
@@ -88,21 +88,23 @@ protected:
 	void SetUp() override
 	{
 		WidgetTest::SetUp();
-		fTarget = ShowWindow(new RecordingWindow(BRect(0, 0, 99, 99), "Target"));
+		fTarget = ShowWindow(
+			new RecordingWindow(BRect(0, 0, 99, 99), "Target"));
 	}
 
 	// The screen point of an item of the menu shown at where.
 	static BPoint ItemPoint(BPopUpMenu* menu, int32 index, BPoint where)
 	{
 		BRect frame = menu->ItemAt(index)->Frame();
-		return where + BPoint((frame.left + frame.right) / 2,
-			(frame.top + frame.bottom) / 2);
+		return where
+			+ BPoint((frame.left + frame.right) / 2,
+				(frame.top + frame.bottom) / 2);
 	}
 
 	RecordingWindow* fTarget = NULL;
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(PopUpMenuTest, AsynchronousChoiceSendsTheItemsMessage)
@@ -116,7 +118,8 @@ TEST_F(PopUpMenuTest, AsynchronousChoiceSendsTheItemsMessage)
 	EXPECT_EQ(menu->Go(where, true, false, true), nullptr);
 	ASSERT_NE(BTesting::WaitForWindow("menu", kLong), nullptr);
 	ASSERT_TRUE(BTesting::Click(remove));
-	ASSERT_TRUE(BTesting::WaitFor([&]() { return !fTarget->Received(kRemove).empty(); }));
+	ASSERT_TRUE(BTesting::WaitFor(
+		[&]() { return !fTarget->Received(kRemove).empty(); }));
 	EXPECT_TRUE(fTarget->Received(kAbout).empty());
 	EXPECT_TRUE(BTesting::WaitForNoWindow("menu", kLong));
 }
@@ -124,8 +127,13 @@ TEST_F(PopUpMenuTest, AsynchronousChoiceSendsTheItemsMessage)
 
 TEST_F(PopUpMenuTest, SynchronousGoReturnsTheItemOrNull)
 {
-	struct Case { bool choose; bool deliver; } cases[] = {
-		{true, false}, {true, true}, {false, false},
+	struct Case {
+		bool choose;
+		bool deliver;
+	} cases[] = {
+		{true, false},
+		{true, true},
+		{false, false},
 	};
 	size_t delivered = 0;
 	for (const Case& c : cases) {
@@ -205,7 +213,8 @@ TEST_F(PopUpMenuTest, SeparatorsAndDisabledItemsAreNotChosen)
 	ASSERT_TRUE(BTesting::Click(separator));
 	EXPECT_NE(BTesting::FindWindow("menu"), nullptr) << "the menu is still up";
 	ASSERT_TRUE(BTesting::Click(remove));
-	ASSERT_TRUE(BTesting::WaitFor([&]() { return !fTarget->Received(kRemove).empty(); }));
+	ASSERT_TRUE(BTesting::WaitFor(
+		[&]() { return !fTarget->Received(kRemove).empty(); }));
 	EXPECT_TRUE(fTarget->Received(kAbout).empty());
 }
 
@@ -220,8 +229,9 @@ TEST_F(PopUpMenuTest, NearTheScreensCornerItOpensUpAndLeftOfThePoint)
 	BWindow* window = BTesting::WaitForWindow("menu", kLong);
 	ASSERT_NE(window, nullptr);
 	BRect frame = BTesting::WindowFrame(window);
-	EXPECT_TRUE(screen.Contains(frame)) << frame.left << "," << frame.top
-		<< " - " << frame.right << "," << frame.bottom;
+	EXPECT_TRUE(screen.Contains(frame))
+		<< frame.left << "," << frame.top << " - " << frame.right << ","
+		<< frame.bottom;
 	EXPECT_LT(frame.right, where.x);
 	EXPECT_LT(frame.bottom, where.y);
 	ASSERT_TRUE(BTesting::TypeKey("\x1b"));

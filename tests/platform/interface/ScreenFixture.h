@@ -13,10 +13,7 @@
 
 class ScreenTest : public ::testing::Test {
 protected:
-	void SetUp() override
-	{
-		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
-	}
+	void SetUp() override { ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK); }
 
 	void TearDown() override
 	{
@@ -28,7 +25,7 @@ protected:
 	}
 
 	// Shows window, which the fixture quits at the end, and settles.
-	template<class Window>
+	template <class Window>
 	Window* ShowWindow(Window* window)
 	{
 		fWindows.push_back(window);

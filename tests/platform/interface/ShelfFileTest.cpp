@@ -69,9 +69,10 @@ protected:
 			return {"unreadable"};
 		std::vector<std::string> saved;
 		BMessage replicant;
-		for (int32 i = 0; shelf.FindMessage("replicant", i, &replicant) == B_OK; i++)
-			saved.push_back(replicant.GetString("text",
-				replicant.GetString("class", "")));
+		for (int32 i = 0; shelf.FindMessage("replicant", i, &replicant) == B_OK;
+			 i++)
+			saved.push_back(
+				replicant.GetString("text", replicant.GetString("class", "")));
 		return saved;
 	}
 
@@ -83,7 +84,9 @@ protected:
 
 typedef std::vector<std::string> Texts;
 
-void write_shelf_file(const std::string& path, const std::vector<BMessage>& replicants)
+void
+write_shelf_file(const std::string& path,
+	const std::vector<BMessage>& replicants)
 {
 	BMessage shelf('SHLF');
 	for (const BMessage& replicant : replicants)
@@ -93,7 +96,8 @@ void write_shelf_file(const std::string& path, const std::vector<BMessage>& repl
 	std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
 }
 
-BMessage archive_of(const char* text)
+BMessage
+archive_of(const char* text)
 {
 	TestReplicant replicant(BRect(10, 10, 59, 29), text);
 	BMessage archive(B_ARCHIVED_OBJECT);
@@ -110,8 +114,8 @@ TEST_F(ShelfFileTest, ReplicantOfAMissingProgramIsKeptAndShownAsAPlaceholder)
 	gone.AddString("add_on", "application/x-vnd.gone-program");
 	gone.AddRect("_frame", BRect(40, 50, 139, 99));
 	gone.AddString("payload", "precious");
-	ASSERT_NO_FATAL_FAILURE(write_shelf_file(fShelfPath,
-		{archive_of("kept"), gone}));
+	ASSERT_NO_FATAL_FAILURE(
+		write_shelf_file(fShelfPath, {archive_of("kept"), gone}));
 
 	ASSERT_NO_FATAL_FAILURE(MakeShelf());
 	ASSERT_EQ(CountReplicants(), 2);
@@ -191,23 +195,27 @@ TEST_F(ShelfFileTest, LeftoversOfASaveCutShortAreRemovedAtTheStart)
 	ASSERT_NO_FATAL_FAILURE(MakeShelf());
 	EXPECT_EQ(CountReplicants(), 1);
 	for (const char* name : leftovers)
-		EXPECT_FALSE(std::filesystem::exists(fFolder.Path() + "/" + name)) << name;
+		EXPECT_FALSE(std::filesystem::exists(fFolder.Path() + "/" + name))
+			<< name;
 	for (const char* name : others)
-		EXPECT_TRUE(std::filesystem::exists(fFolder.Path() + "/" + name)) << name;
+		EXPECT_TRUE(std::filesystem::exists(fFolder.Path() + "/" + name))
+			<< name;
 
 	// Its own saves leave nothing beside the file but the lock.
 	Add("new");
 	ASSERT_TRUE(WaitForSaved({"kept", "new"}));
 	DeleteShelf();
 	std::vector<std::string> names;
-	for (const auto& entry : std::filesystem::directory_iterator(fFolder.Path())) {
+	for (const auto& entry :
+		std::filesystem::directory_iterator(fFolder.Path())) {
 		std::string name = entry.path().filename();
 		if (name.rfind(".shelf", 0) == 0 || name.rfind("shelf", 0) == 0)
 			names.push_back(name);
 	}
 	std::sort(names.begin(), names.end());
-	EXPECT_EQ(names, (Texts{".shelf.newer", "shelf", "shelf.XyZ123",
-		"shelf.backup", "shelf.lock"}));
+	EXPECT_EQ(names,
+		(Texts{".shelf.newer", "shelf", "shelf.XyZ123", "shelf.backup",
+			"shelf.lock"}));
 }
 
 TEST_F(ShelfFileTest, SecondShelfOnTheFileKeepsNoFile)
@@ -217,7 +225,8 @@ TEST_F(ShelfFileTest, SecondShelfOnTheFileKeepsNoFile)
 
 	// Another shelf (here in the same process) on the same file gets
 	// nothing from it and never writes it.
-	BWindow* other = new BWindow(BRect(0, 300, 199, 499), "Other", B_TITLED_WINDOW, 0);
+	BWindow* other = new BWindow(BRect(0, 300, 199, 499), "Other",
+		B_TITLED_WINDOW, 0);
 	BView* container = new BView(other->Bounds(), "container", B_FOLLOW_ALL, 0);
 	other->AddChild(container);
 	entry_ref ref;
@@ -274,7 +283,8 @@ protected:
 		std::string disk = fFolder / "disk";
 		mkdir(disk.c_str(), 0700);
 		return mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) == 0
-			&& mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+			&& mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0700")
+			== 0;
 	}
 
 	void FillDisk()

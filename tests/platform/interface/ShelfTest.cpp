@@ -33,10 +33,11 @@ protected:
 
 		// The source window at (0, 0) holds a replicant with a dragger in
 		// its top-left corner; the shelf window stands at (300, 0).
-		fSource = new BWindow(BRect(0, 0, 199, 99), "Source", B_TITLED_WINDOW, 0);
+		fSource = new BWindow(BRect(0, 0, 199, 99), "Source", B_TITLED_WINDOW,
+			0);
 		fOriginal = new TestReplicant(BRect(10, 10, 59, 39), "kept");
-		fOriginal->AddChild(new BDragger(BRect(0, 0, 7, 7), fOriginal,
-			B_FOLLOW_NONE));
+		fOriginal->AddChild(
+			new BDragger(BRect(0, 0, 7, 7), fOriginal, B_FOLLOW_NONE));
 		fSource->AddChild(fOriginal);
 		fSource->Show();
 		ShowShelfWindow(BRect(300, 0, 499, 199));
@@ -69,7 +70,8 @@ protected:
 	}
 };
 
-int32 count_draggers(BView* view)
+int32
+count_draggers(BView* view)
 {
 	int32 count = 0;
 	for (int32 i = 0; BView* child = view->ChildAt(i); i++) {
@@ -125,7 +127,7 @@ TEST_F(ShelfTest, ShelfRestoresItsReplicantsFromItsFile)
 	TearOff(BPoint(300 + 40, 60));
 	TearOff(BPoint(300 + 120, 150));
 	ASSERT_EQ(CountReplicants(), 2);
-	DeleteShelf();    // saves
+	DeleteShelf(); // saves
 	struct stat info;
 	ASSERT_EQ(stat(fShelfPath.c_str(), &info), 0);
 
@@ -188,9 +190,9 @@ TEST_F(ShelfTest, DraggerMenuAsksForAboutAndRemovesTheReplicant)
 	BWindow* menu = BTesting::WaitForWindow("menu");
 	ASSERT_NE(menu, nullptr);
 	BRect frame = BTesting::WindowFrame(menu);
-	ASSERT_TRUE(BTesting::Click(frame.LeftTop() + BPoint(10, 8)));    // "About"
-	EXPECT_TRUE(BTesting::WaitFor([&]() {
-		return TestReplicant::sAboutRequests == before + 1; }));
+	ASSERT_TRUE(BTesting::Click(frame.LeftTop() + BPoint(10, 8))); // "About"
+	EXPECT_TRUE(BTesting::WaitFor(
+		[&]() { return TestReplicant::sAboutRequests == before + 1; }));
 	EXPECT_TRUE(BTesting::WaitForNoWindow("menu"));
 
 	ASSERT_TRUE(BTesting::Click(BPoint(400, 50), B_SECONDARY_MOUSE_BUTTON));
@@ -218,7 +220,7 @@ TEST_F(ShelfTest, HiddenDraggersNeitherDrawNorDrag)
 	ASSERT_EQ(BTesting::ReadPixels(fSource, &pixels), B_OK);
 	rgb_color hidden = pixels.ColorAt(11, 12);
 	EXPECT_NE(shown, hidden);
-	EXPECT_EQ(hidden, make_color(255, 255, 255));    // the target's colour
+	EXPECT_EQ(hidden, make_color(255, 255, 255)); // the target's colour
 
 	TearOff(BPoint(400, 50));
 	EXPECT_EQ(CountReplicants(), 0);

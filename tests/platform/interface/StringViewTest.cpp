@@ -13,7 +13,8 @@ const rgb_color kWhite = {255, 255, 255, 255};
 const rgb_color kRed = {255, 0, 0, 255};
 
 struct Ink {
-	int32 left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+	int32 left = INT32_MAX, right = INT32_MIN, top = INT32_MAX,
+		  bottom = INT32_MIN;
 	bool any = false;
 	bool onlyRedOverWhite = true;
 };
@@ -48,7 +49,8 @@ protected:
 	void SetUp() override
 	{
 		WidgetTest::SetUp();
-		fWindow = ShowWindow(new RecordingWindow(BRect(50, 50, 250, 90), "Strings"));
+		fWindow = ShowWindow(
+			new RecordingWindow(BRect(50, 50, 250, 90), "Strings"));
 	}
 
 	BStringView* AddString(BRect frame, const char* text, alignment align)
@@ -67,7 +69,7 @@ protected:
 	RecordingWindow* fWindow = NULL;
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(StringViewTest, TextIsAlignedAndCentredVertically)
@@ -78,7 +80,10 @@ TEST_F(StringViewTest, TextIsAlignedAndCentredVertically)
 	be_plain_font->GetHeight(&height);
 	const BRect frame(0, 0, 170, 20);
 
-	struct Case { alignment align; float left; } cases[] = {
+	struct Case {
+		alignment align;
+		float left;
+	} cases[] = {
 		{B_ALIGN_LEFT, 0},
 		{B_ALIGN_CENTER, std::floor((171 - width) / 2)},
 		{B_ALIGN_RIGHT, 171 - width},
@@ -134,7 +139,8 @@ TEST_F(StringViewTest, SetTextRedrawsAndNullIsNoText)
 
 TEST_F(StringViewTest, DropsGoOnToTheWindow)
 {
-	BStringView* view = AddString(BRect(0, 0, 170, 20), "Drop here", B_ALIGN_CENTER);
+	BStringView* view = AddString(BRect(0, 0, 170, 20), "Drop here",
+		B_ALIGN_CENTER);
 	BMessage drop(B_SIMPLE_DATA);
 	drop.AddString("marker", "dropped");
 	ASSERT_TRUE(BTesting::DropMessage(ScreenCentre(fWindow, view), drop));

@@ -10,7 +10,8 @@
 
 TEST(ViewConstants, HaveTheKitsValues)
 {
-	EXPECT_EQ(B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS, 0x80042);
+	EXPECT_EQ(B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS,
+		0x80042);
 	EXPECT_EQ(B_FOLLOW_NONE, 0u);
 	EXPECT_EQ(B_WILL_DRAW, 0x20000000u);
 	EXPECT_EQ(B_FOLLOW_ALL, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP_BOTTOM);
@@ -27,7 +28,7 @@ TEST(ViewHierarchy, ChildrenInOrderAndNullPastTheLast)
 	BView* c = new BView(BRect(0, 0, 9, 9), "c", B_FOLLOW_NONE, 0);
 	parent.AddChild(a);
 	parent.AddChild(c);
-	parent.AddChild(b, c);    // before c
+	parent.AddChild(b, c); // before c
 
 	ASSERT_EQ(parent.CountChildren(), 3);
 	EXPECT_EQ(parent.ChildAt(0), a);
@@ -88,10 +89,13 @@ TEST(ViewGeometry, ChildrenFollowTheirResizingModes)
 		// The parent grows by 20 across and 10 down.
 		{"none", B_FOLLOW_NONE, BRect(10, 10, 29, 29)},
 		{"left top", B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(10, 10, 29, 29)},
-		{"right bottom", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, BRect(30, 20, 49, 39)},
-		{"left right", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(10, 10, 49, 29)},
+		{"right bottom", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM,
+			BRect(30, 20, 49, 39)},
+		{"left right", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+			BRect(10, 10, 49, 29)},
 		{"all", B_FOLLOW_ALL, BRect(10, 10, 49, 39)},
-		{"centre", B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(20, 15, 39, 34)},
+		{"centre", B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER,
+			BRect(20, 15, 39, 34)},
 	};
 	for (const Case& c : cases) {
 		BView parent(BRect(0, 0, 99, 99), "parent", B_FOLLOW_ALL, 0);
@@ -105,7 +109,8 @@ TEST(ViewGeometry, ChildrenFollowTheirResizingModes)
 
 TEST(ViewArchive, StoresStateAndChildrenOnlyWhenDeep)
 {
-	BView view(BRect(5, 6, 55, 46), "archived", B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS);
+	BView view(BRect(5, 6, 55, 46), "archived", B_FOLLOW_ALL,
+		B_WILL_DRAW | B_FRAME_EVENTS);
 	view.SetViewColor(make_color(255, 255, 255));
 	view.SetHighColor(make_color(1, 2, 3));
 	view.AddChild(new BView(BRect(0, 0, 9, 9), "first", B_FOLLOW_NONE, 0));
@@ -154,7 +159,8 @@ TEST(ViewDrawingState, DefaultsAndStringWidthWithoutAWindow)
 	EXPECT_EQ(view.DrawingMode(), B_OP_COPY);
 	EXPECT_GT(view.StringWidth("Tuck box"), 0);
 	EXPECT_EQ(view.StringWidth(""), 0);
-	EXPECT_EQ(view.StringWidth("ab"), view.StringWidth("a") + view.StringWidth("b"));
+	EXPECT_EQ(view.StringWidth("ab"),
+		view.StringWidth("a") + view.StringWidth("b"));
 
 	view.SetFont(be_bold_font);
 	BFont font;

@@ -20,8 +20,7 @@
 // Messages a window received, kept for the test's thread.
 class RecordingWindow : public BWindow {
 public:
-	RecordingWindow(BRect frame, const char* title)
-		:
+	RecordingWindow(BRect frame, const char* title) :
 		BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE)
 	{
 	}

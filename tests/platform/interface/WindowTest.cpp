@@ -12,8 +12,7 @@ namespace {
 
 class RefusingWindow : public BWindow {
 public:
-	RefusingWindow(std::atomic<bool>* allow, std::atomic<int32>* asked)
-		:
+	RefusingWindow(std::atomic<bool>* allow, std::atomic<int32>* asked) :
 		BWindow(BRect(10, 10, 109, 59), "Refusing", B_TITLED_WINDOW, 0),
 		fAllow(allow),
 		fAsked(asked)
@@ -32,8 +31,7 @@ public:
 
 class HookView : public BView {
 public:
-	HookView(const char* name, EventLog* log)
-		:
+	HookView(const char* name, EventLog* log) :
 		BView(BRect(0, 0, 9, 9), name, B_FOLLOW_NONE, 0),
 		fLog(log)
 	{
@@ -70,7 +68,8 @@ private:
 	EventLog* fLog;
 };
 
-std::vector<std::string> kinds(const EventLog& log)
+std::vector<std::string>
+kinds(const EventLog& log)
 {
 	std::vector<std::string> result;
 	for (const ViewEvent& event : log.Events())
@@ -83,7 +82,8 @@ std::vector<std::string> kinds(const EventLog& log)
 TEST_F(InterfaceTest, WindowSettingsFrameAndBounds)
 {
 	BWindow* window = new BWindow(BRect(50, 50, 220, 70), "Tuck box",
-		B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
+		B_TITLED_WINDOW,
+		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
 	EXPECT_EQ(window->Frame(), BRect(50, 50, 220, 70));
 	EXPECT_EQ(window->Bounds(), BRect(0, 0, 170, 20));
 	EXPECT_EQ(window->Flags(), 0x80042u);
@@ -148,8 +148,9 @@ TEST_F(InterfaceTest, ViewsAreAttachedAndGoWithTheirWindow)
 	HookView* parent = new HookView("parent", &log);
 	parent->AddChild(new HookView("child", &log));
 	window->AddChild(parent);
-	EXPECT_EQ(kinds(log), (std::vector<std::string>{"parent:attached",
-		"child:attached", "child:all attached", "parent:all attached"}));
+	EXPECT_EQ(kinds(log),
+		(std::vector<std::string>{"parent:attached", "child:attached",
+			"child:all attached", "parent:all attached"}));
 	EXPECT_EQ(parent->Window(), window);
 	EXPECT_EQ(parent->Parent(), nullptr);
 	EXPECT_EQ(window->ChildAt(0), parent);
@@ -161,8 +162,9 @@ TEST_F(InterfaceTest, ViewsAreAttachedAndGoWithTheirWindow)
 	BTesting::CloseWindow(window);
 	ASSERT_TRUE(BTesting::WaitForNoWindow("Hooks"));
 	ASSERT_TRUE(BTesting::WaitFor([&]() { return log.Events().size() >= 4; }));
-	EXPECT_EQ(kinds(log), (std::vector<std::string>{"parent:detached",
-		"child:detached", "parent:deleted", "child:deleted"}));
+	EXPECT_EQ(kinds(log),
+		(std::vector<std::string>{"parent:detached", "child:detached",
+			"parent:deleted", "child:deleted"}));
 }
 
 // Hooks that add, remove and delete views while the window walks the tree:
@@ -222,7 +224,7 @@ TEST_F(InterfaceTest, HooksMayAddRemoveAndDeleteViewsDuringTheWalk)
 	BTesting::CloseWindow(window);
 	ASSERT_TRUE(BTesting::WaitForNoWindow("Rebuilding"));
 	ASSERT_TRUE(BTesting::WaitFor([&]() { return count("row:deleted") == 1; }));
-	EXPECT_EQ(count("d:detached"), 0);    // its destructor has run
+	EXPECT_EQ(count("d:detached"), 0); // its destructor has run
 	EXPECT_EQ(count("d:deleted"), 1);
 	for (const char* name : {"list", "new1", "new2", "row", "b", "e"})
 		EXPECT_EQ(count(std::string(name) + ":detached"), 1) << name;
@@ -233,14 +235,15 @@ TEST_F(InterfaceTest, ApplicationQuitsOnlyWhenEveryWindowAgrees)
 	use_private_runtime();
 
 	BTesting::AppRunner app([]() {
-		return new BApplication("application/x-vnd.tuckbox-windowtest"); });
+		return new BApplication("application/x-vnd.tuckbox-windowtest");
+	});
 	ASSERT_NE(app.Application(), nullptr);
 	std::atomic<bool> allow{false};
 	std::atomic<int32> asked{0};
 	(new RefusingWindow(&allow, &asked))->Show();
-	ShowWindow(new BWindow(BRect(200, 10, 299, 59), "Agreeing",
-		B_TITLED_WINDOW, 0));
-	fWindows.clear();    // the application quits them
+	ShowWindow(
+		new BWindow(BRect(200, 10, 299, 59), "Agreeing", B_TITLED_WINDOW, 0));
+	fWindows.clear(); // the application quits them
 
 	BTesting::RunningApplication().SendMessage(B_QUIT_REQUESTED);
 	EXPECT_TRUE(BTesting::WaitFor([&]() { return asked >= 1; }));
@@ -256,8 +259,8 @@ TEST_F(InterfaceTest, ApplicationQuitsOnlyWhenEveryWindowAgrees)
 TEST_F(InterfaceTest, MalformedScreenMessagesAreIgnored)
 {
 	EventLog log;
-	BWindow* window = ShowWindow(new BWindow(BRect(10, 10, 109, 59), "Sturdy",
-		B_TITLED_WINDOW, 0));
+	BWindow* window = ShowWindow(
+		new BWindow(BRect(10, 10, 109, 59), "Sturdy", B_TITLED_WINDOW, 0));
 	Add(window, new RecordingView(BRect(0, 0, 99, 49), "view", &log));
 
 	BMessage noWhere(B_MOUSE_DOWN);
@@ -268,7 +271,8 @@ TEST_F(InterfaceTest, MalformedScreenMessagesAreIgnored)
 	badDrop.AddString("be:drop", "not a message");
 	badDrop.AddPoint("where", BPoint(5, 5));
 	BMessage noFrame('_FRC');
-	for (BMessage* message : {&noWhere, &wrongType, &emptyDrop, &badDrop, &noFrame})
+	for (BMessage* message :
+		{&noWhere, &wrongType, &emptyDrop, &badDrop, &noFrame})
 		ASSERT_EQ(window->PostMessage(message), B_OK);
 	ASSERT_TRUE(BTesting::WaitForIdle());
 	EXPECT_TRUE(log.Events().empty());
@@ -282,8 +286,8 @@ TEST_F(InterfaceTest, MalformedScreenMessagesAreIgnored)
 TEST_F(InterfaceTest, KeysFollowTheFocusWhenTheFrontWindowGoes)
 {
 	EventLog log;
-	BWindow* back = ShowWindow(new BWindow(BRect(10, 10, 109, 59), "Back",
-		B_TITLED_WINDOW, 0));
+	BWindow* back = ShowWindow(
+		new BWindow(BRect(10, 10, 109, 59), "Back", B_TITLED_WINDOW, 0));
 	RecordingView* field = new RecordingView(BRect(0, 0, 50, 50), "back", &log);
 	Add(back, field);
 	ASSERT_TRUE(back->Lock());
@@ -314,7 +318,8 @@ TEST_F(InterfaceTest, CommandWClosesTheWindowAndCommandQQuitsTheApplication)
 {
 	use_private_runtime();
 	BTesting::AppRunner app([]() {
-		return new BApplication("application/x-vnd.tuckbox-shortcuttest"); });
+		return new BApplication("application/x-vnd.tuckbox-shortcuttest");
+	});
 	ASSERT_NE(app.Application(), nullptr);
 
 	EventLog log;
@@ -322,7 +327,8 @@ TEST_F(InterfaceTest, CommandWClosesTheWindowAndCommandQQuitsTheApplication)
 	std::atomic<int32> asked{0};
 	BWindow* closable = new RefusingWindow(&allow, &asked);
 	closable->Show();
-	RecordingView* field = new RecordingView(BRect(0, 0, 50, 50), "field", &log);
+	RecordingView* field = new RecordingView(BRect(0, 0, 50, 50), "field",
+		&log);
 	Add(closable, field);
 	ASSERT_TRUE(closable->Lock());
 	field->MakeFocus();
@@ -339,7 +345,8 @@ TEST_F(InterfaceTest, CommandWClosesTheWindowAndCommandQQuitsTheApplication)
 
 	BWindow* fixed = ShowWindow(new BWindow(BRect(10, 10, 109, 59), "Fixed",
 		B_TITLED_WINDOW, B_NOT_CLOSABLE));
-	RecordingView* other = new RecordingView(BRect(0, 0, 50, 50), "other", &log);
+	RecordingView* other = new RecordingView(BRect(0, 0, 50, 50), "other",
+		&log);
 	Add(fixed, other);
 	ASSERT_TRUE(fixed->Lock());
 	other->MakeFocus();
@@ -348,7 +355,7 @@ TEST_F(InterfaceTest, CommandWClosesTheWindowAndCommandQQuitsTheApplication)
 	EXPECT_EQ(log.Events("other:key").size(), 1u);
 	EXPECT_NE(BTesting::FindWindow("Fixed"), nullptr);
 
-	fWindows.clear();    // the application quits them
+	fWindows.clear(); // the application quits them
 	ASSERT_TRUE(BTesting::TypeKey("Q", B_COMMAND_KEY | B_SHIFT_KEY));
 	EXPECT_TRUE(app.WaitForExit(10000000));
 	EXPECT_EQ(log.Events("other:key").size(), 1u);

@@ -30,13 +30,14 @@ pixels_of(const ClipRegion& region)
 		PixelSet part = pixels_of(r);
 		for (auto& p : part) {
 			// Disjointness: no pixel may be listed twice.
-			EXPECT_TRUE(set.insert(p).second) << "overlap at " << p.first << "," << p.second;
+			EXPECT_TRUE(set.insert(p).second)
+				<< "overlap at " << p.first << "," << p.second;
 		}
 	}
 	return set;
 }
 
-}	// namespace
+} // namespace
 
 
 // Random sequences of operations against a plain set of pixels.
@@ -45,7 +46,8 @@ TEST(ClipRegion, OperationsMatchPixelSets)
 	std::mt19937 random(1234);
 	auto randomRect = [&]() {
 		int32 l = random() % kGrid - 1, t = random() % kGrid - 1;
-		return IntRect{l, t, l + (int32)(random() % 7) - 1, t + (int32)(random() % 7) - 1};
+		return IntRect{l, t, l + (int32)(random() % 7) - 1,
+			t + (int32)(random() % 7) - 1};
 	};
 
 	for (int round = 0; round < 200; round++) {
@@ -75,7 +77,8 @@ TEST(ClipRegion, OperationsMatchPixelSets)
 					break;
 			}
 			model = next;
-			ASSERT_EQ(pixels_of(region), model) << "round " << round << " step " << step;
+			ASSERT_EQ(pixels_of(region), model)
+				<< "round " << round << " step " << step;
 			ASSERT_EQ(region.CountPixels(), (int64)model.size());
 		}
 	}
@@ -117,7 +120,10 @@ TEST(ClipRegion, RegionOperationsAndQueries)
 
 TEST(ClipRegion, PixelRectRoundsToNearestCentre)
 {
-	struct Case { BRect rect; IntRect expected; } cases[] = {
+	struct Case {
+		BRect rect;
+		IntRect expected;
+	} cases[] = {
 		{BRect(0, 0, 15, 15), {0, 0, 15, 15}},
 		{BRect(0.4f, 0.5f, 9.49f, 9.5f), {0, 1, 9, 10}},
 		{BRect(-0.5f, -0.6f, -0.5f, 2), {0, -1, 0, 2}},

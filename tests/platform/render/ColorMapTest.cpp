@@ -26,7 +26,8 @@ TEST(ColorMapTest, PaletteColoursFindTheirOwnIndex)
 	for (int i = 0; i < B_TRANSPARENT_MAGIC_CMAP8; i++) {
 		rgb_color c = map->color_list[i];
 		uint32 key = (c.red << 16) | (c.green << 8) | c.blue;
-		ASSERT_TRUE(seen.insert(key).second) << "index " << i << " listed twice";
+		ASSERT_TRUE(seen.insert(key).second)
+			<< "index " << i << " listed twice";
 		ASSERT_EQ(BPrivate::color_index_for(c), i);
 	}
 }

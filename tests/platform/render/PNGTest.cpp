@@ -15,16 +15,13 @@ namespace {
 
 class PNGFiles : public ::testing::Test {
 protected:
-	void SetUp() override
-	{
-		ASSERT_TRUE(fFolder.IsValid());
-	}
+	void SetUp() override { ASSERT_TRUE(fFolder.IsValid()); }
 	std::string Path(const char* leaf) { return fFolder.Path() + "/" + leaf; }
 
 	TempFolder fFolder{"/tmp"};
 };
 
-}	// namespace
+} // namespace
 
 
 TEST_F(PNGFiles, WrittenPixelsReadBackExactly)
@@ -35,7 +32,8 @@ TEST_F(PNGFiles, WrittenPixelsReadBackExactly)
 	FrameBuffer fb(bits, width, height, stride);
 	for (int32 y = 0; y < height; y++)
 		for (int32 x = 0; x < width; x++)
-			fb.SetPixel(x, y, 0xff000000 | (x * 50) << 16 | (y * 80) << 8 | (x * y * 7));
+			fb.SetPixel(x, y,
+				0xff000000 | (x * 50) << 16 | (y * 80) << 8 | (x * y * 7));
 	std::string path = Path("image.png");
 	ASSERT_EQ(WritePNG(fb, path.c_str()), B_OK);
 

@@ -27,8 +27,11 @@ picture(const FrameBuffer& fb)
 		for (int32 x = 0; x < fb.Width(); x++) {
 			rgb_color c = fb.ColorAt(x, y);
 			c.alpha = 255;
-			out += c == kBlack ? '#' : c == kWhite ? '.' : c == kRed ? 'r'
-				: c == kBlue ? 'b' : '?';
+			out += c == kBlack ? '#'
+				: c == kWhite  ? '.'
+				: c == kRed    ? 'r'
+				: c == kBlue   ? 'b'
+							   : '?';
 		}
 		out += '\n';
 	}
@@ -51,7 +54,7 @@ ink_at(const FrameBuffer& fb, int32 x, int32 y)
 	return 255 - fb.ColorAt(x, y).green;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(Painter, StrokeRectTouchesExactlyItsIntegerEdges)
@@ -60,19 +63,10 @@ TEST(Painter, StrokeRectTouchesExactlyItsIntegerEdges)
 	Painter painter(&fb);
 	painter.SetHighColor(kBlack);
 	painter.StrokeRect(BRect(0, 0, 9, 9));
-	EXPECT_EQ(picture(fb), rows({
-		"##########..",
-		"#........#..",
-		"#........#..",
-		"#........#..",
-		"#........#..",
-		"#........#..",
-		"#........#..",
-		"#........#..",
-		"#........#..",
-		"##########..",
-		"............",
-		"............"}));
+	EXPECT_EQ(picture(fb),
+		rows({"##########..", "#........#..", "#........#..", "#........#..",
+			"#........#..", "#........#..", "#........#..", "#........#..",
+			"#........#..", "##########..", "............", "............"}));
 
 	// Degenerate rectangles are lines or a single point; invalid ones nothing.
 	FrameBuffer small(4, 3);
@@ -91,17 +85,26 @@ TEST(Painter, StrokeLineDrawsBothEndsAndTheSamePixelsEitherWay)
 		BPoint from, to;
 		std::string expected;
 	} cases[] = {
-		{BPoint(1, 1), BPoint(6, 1), rows({"........", ".######.", "........", "........"})},
-		{BPoint(2, 3), BPoint(2, 0), rows({"..#.....", "..#.....", "..#.....", "..#....."})},
-		{BPoint(0, 0), BPoint(3, 3), rows({"#.......", ".#......", "..#.....", "...#...."})},
-		{BPoint(0, 0), BPoint(7, 3), rows({"##......", "..##....", "....##..", "......##"})},
-		{BPoint(5, 2), BPoint(5, 2), rows({"........", "........", ".....#..", "........"})},
+		{BPoint(1, 1), BPoint(6, 1),
+			rows({"........", ".######.", "........", "........"})},
+		{BPoint(2, 3), BPoint(2, 0),
+			rows({"..#.....", "..#.....", "..#.....", "..#....."})},
+		{BPoint(0, 0), BPoint(3, 3),
+			rows({"#.......", ".#......", "..#.....", "...#...."})},
+		{BPoint(0, 0), BPoint(7, 3),
+			rows({"##......", "..##....", "....##..", "......##"})},
+		{BPoint(5, 2), BPoint(5, 2),
+			rows({"........", "........", ".....#..", "........"})},
 		// Off the framebuffer partly: only the visible part, no crash.
-		{BPoint(-4, 1), BPoint(100, 1), rows({"........", "########", "........", "........"})},
-		{BPoint(2, 3), BPoint(0, 0), rows({"#.......", ".#......", ".#......", "..#....."})},
+		{BPoint(-4, 1), BPoint(100, 1),
+			rows({"........", "########", "........", "........"})},
+		{BPoint(2, 3), BPoint(0, 0),
+			rows({"#.......", ".#......", ".#......", "..#....."})},
 		// Ends a long way off: only what shows is walked.
-		{BPoint(-1e9f, -1e9f), BPoint(1e9f, 1e9f), rows({"#.......", ".#......", "..#.....", "...#...."})},
-		{BPoint(-2e9f, 1.5f), BPoint(2e9f, 2.4f), rows({"........", "........", "########", "........"})},
+		{BPoint(-1e9f, -1e9f), BPoint(1e9f, 1e9f),
+			rows({"#.......", ".#......", "..#.....", "...#...."})},
+		{BPoint(-2e9f, 1.5f), BPoint(2e9f, 2.4f),
+			rows({"........", "........", "########", "........"})},
 	};
 	for (const Case& c : cases) {
 		for (int reversed = 0; reversed < 2; reversed++) {
@@ -112,8 +115,9 @@ TEST(Painter, StrokeLineDrawsBothEndsAndTheSamePixelsEitherWay)
 				painter.StrokeLine(c.to, c.from);
 			else
 				painter.StrokeLine(c.from, c.to);
-			EXPECT_EQ(picture(fb), c.expected) << c.from.x << "," << c.from.y
-				<< " to " << c.to.x << "," << c.to.y << (reversed ? " reversed" : "");
+			EXPECT_EQ(picture(fb), c.expected)
+				<< c.from.x << "," << c.from.y << " to " << c.to.x << ","
+				<< c.to.y << (reversed ? " reversed" : "");
 		}
 	}
 }
@@ -161,10 +165,12 @@ TEST(Painter, DrawingModesOnSolidFills)
 		{B_OP_OVER, {0, 0, 0, 0}, {10, 20, 30, 255}, {0, 0, 0, 255}},
 		{B_OP_ERASE, {0, 0, 0, 255}, {10, 20, 30, 255}, {1, 2, 3, 255}},
 		{B_OP_INVERT, {0, 0, 0, 255}, {10, 20, 30, 255}, {245, 235, 225, 255}},
-		{B_OP_ALPHA, {255, 255, 255, 128}, {0, 0, 0, 255}, {128, 128, 128, 255}},
+		{B_OP_ALPHA, {255, 255, 255, 128}, {0, 0, 0, 255},
+			{128, 128, 128, 255}},
 		{B_OP_ALPHA, {255, 0, 0, 0}, {0, 50, 0, 255}, {0, 50, 0, 255}},
 		{B_OP_ADD, {200, 10, 0, 255}, {100, 20, 30, 255}, {255, 30, 30, 255}},
-		{B_OP_SUBTRACT, {200, 10, 0, 255}, {100, 20, 30, 255}, {0, 10, 30, 255}},
+		{B_OP_SUBTRACT, {200, 10, 0, 255}, {100, 20, 30, 255},
+			{0, 10, 30, 255}},
 		{B_OP_MIN, {200, 10, 0, 255}, {100, 20, 30, 255}, {100, 10, 0, 255}},
 		{B_OP_MAX, {200, 10, 0, 255}, {100, 20, 30, 255}, {200, 20, 30, 255}},
 	};
@@ -177,8 +183,9 @@ TEST(Painter, DrawingModesOnSolidFills)
 		painter.SetDrawingMode(c.mode);
 		painter.FillRect(BRect(0, 0, 0, 0));
 		rgb_color got = fb.ColorAt(0, 0);
-		EXPECT_EQ(got, c.expected) << "mode " << c.mode << ": got " << (int)got.red
-			<< "," << (int)got.green << "," << (int)got.blue << "," << (int)got.alpha;
+		EXPECT_EQ(got, c.expected)
+			<< "mode " << c.mode << ": got " << (int)got.red << ","
+			<< (int)got.green << "," << (int)got.blue << "," << (int)got.alpha;
 		EXPECT_EQ(fb.ColorAt(1, 1), c.destination) << "mode " << c.mode;
 	}
 }
@@ -195,12 +202,8 @@ TEST(Painter, ClippingToARegionWithAHole)
 	clip.Include(IntRect{5, 4, 50, 50});
 	painter.SetClipping(clip);
 	painter.FillRect(BRect(-10, -10, 100, 100));
-	EXPECT_EQ(picture(fb), rows({
-		".####.",
-		".#..#.",
-		".#..#.",
-		".#..#.",
-		".#####"}));
+	EXPECT_EQ(picture(fb),
+		rows({".####.", ".#..#.", ".#..#.", ".#..#.", ".#####"}));
 
 	// Lines, bitmaps and text obey the same clipping; a diagonal here.
 	FrameBuffer fb2(4, 4);
@@ -344,7 +347,7 @@ TEST(FrameBuffer, SizesAndWrappedMemory)
 	EXPECT_EQ(fb.SetSize(3, 2), B_OK);
 	EXPECT_EQ(fb.ColorAt(2, 1), kWhite);
 	EXPECT_EQ(fb.PixelAt(3, 0), 0u) << "outside reads as 0";
-	fb.SetPixel(-1, 0, 0);	// ignored
+	fb.SetPixel(-1, 0, 0); // ignored
 
 	// Sizes no window may have are refused, and leave nothing allocated.
 	EXPECT_EQ(fb.SetSize(-1, 5), B_BAD_VALUE);
@@ -352,7 +355,7 @@ TEST(FrameBuffer, SizesAndWrappedMemory)
 	EXPECT_EQ(fb.SetSize(20000, 20000), B_BAD_VALUE);
 	EXPECT_FALSE(fb.IsValid());
 	Painter painter(&fb);
-	painter.FillRect(BRect(0, 0, 10, 10));	// nothing to draw on, no crash
+	painter.FillRect(BRect(0, 0, 10, 10)); // nothing to draw on, no crash
 
 	// A wrapped surface honours its stride and is copied tightly.
 	uint32 bits[4 * 2] = {};
@@ -406,42 +409,49 @@ std::vector<ScaleCase>
 scale_cases(const BitmapSource& bitmap)
 {
 	return {
-		{"fill with origin", [](Painter& p) {
-			p.SetOrigin(BPoint(2, 1));
-			p.FillRect(BRect(0, 0, 3.4f, 2.5f));
-		}},
+		{"fill with origin",
+			[](Painter& p) {
+				p.SetOrigin(BPoint(2, 1));
+				p.FillRect(BRect(0, 0, 3.4f, 2.5f));
+			}},
 		{"outline", [](Painter& p) { p.StrokeRect(BRect(1, 1, 8, 6)); }},
 		{"thin outline", [](Painter& p) { p.StrokeRect(BRect(1, 1, 2, 6)); }},
-		{"straight lines", [](Painter& p) {
-			p.StrokeLine(BPoint(0, 2), BPoint(9, 2));
-			p.StrokeLine(BPoint(7, 7), BPoint(7, 0));
-		}},
-		{"pattern in copy and over", [](Painter& p) {
-			p.SetLowColor(kRed);
-			p.FillRect(BRect(0, 0, 4, 7), B_MIXED_COLORS);
-			p.SetDrawingMode(B_OP_OVER);
-			p.SetHighColor(kBlue);
-			p.FillRect(BRect(3, 0, 9, 7), B_MIXED_COLORS);
-		}},
-		{"invert", [](Painter& p) {
-			p.FillRect(BRect(0, 0, 4, 4));
-			p.InvertRect(BRect(2, 2, 7, 6));
-		}},
-		{"bitmap over and copy", [bitmap](Painter& p) {
-			p.SetDrawingMode(B_OP_OVER);
-			p.DrawBitmap(bitmap, BPoint(1, 1));
-			p.SetDrawingMode(B_OP_COPY);
-			p.DrawBitmap(bitmap, BPoint(5, 4));
-		}},
-		{"bitmap stretched", [bitmap](Painter& p) {
-			p.DrawBitmap(bitmap, BRect(0, 0, 2, 1), BRect(1, 1, 9, 6));
-		}},
-		{"clipped by a region with a hole", [](Painter& p) {
-			ClipRegion clip(IntRect{1, 1, 8, 6});
-			clip.Exclude(IntRect{3, 2, 5, 4});
-			p.SetClipping(clip);
-			p.FillRect(BRect(0, 0, 9, 7));
-		}},
+		{"straight lines",
+			[](Painter& p) {
+				p.StrokeLine(BPoint(0, 2), BPoint(9, 2));
+				p.StrokeLine(BPoint(7, 7), BPoint(7, 0));
+			}},
+		{"pattern in copy and over",
+			[](Painter& p) {
+				p.SetLowColor(kRed);
+				p.FillRect(BRect(0, 0, 4, 7), B_MIXED_COLORS);
+				p.SetDrawingMode(B_OP_OVER);
+				p.SetHighColor(kBlue);
+				p.FillRect(BRect(3, 0, 9, 7), B_MIXED_COLORS);
+			}},
+		{"invert",
+			[](Painter& p) {
+				p.FillRect(BRect(0, 0, 4, 4));
+				p.InvertRect(BRect(2, 2, 7, 6));
+			}},
+		{"bitmap over and copy",
+			[bitmap](Painter& p) {
+				p.SetDrawingMode(B_OP_OVER);
+				p.DrawBitmap(bitmap, BPoint(1, 1));
+				p.SetDrawingMode(B_OP_COPY);
+				p.DrawBitmap(bitmap, BPoint(5, 4));
+			}},
+		{"bitmap stretched",
+			[bitmap](Painter& p) {
+				p.DrawBitmap(bitmap, BRect(0, 0, 2, 1), BRect(1, 1, 9, 6));
+			}},
+		{"clipped by a region with a hole",
+			[](Painter& p) {
+				ClipRegion clip(IntRect{1, 1, 8, 6});
+				clip.Exclude(IntRect{3, 2, 5, 4});
+				p.SetClipping(clip);
+				p.FillRect(BRect(0, 0, 9, 7));
+			}},
 	};
 }
 
@@ -507,7 +517,7 @@ uneven_units(const FrameBuffer& fb)
 	return uneven;
 }
 
-}	// namespace
+} // namespace
 
 
 // On a HiDPI framebuffer every unit of the coordinates is scale x scale
@@ -537,7 +547,8 @@ TEST(PainterScale, SlantedLinesAreDrawnAtDeviceResolutionScaleThick)
 			"##......\n"
 			"#####...\n"
 			"..######\n"
-			".....###\n") << (reversed ? "reversed" : "");
+			".....###\n")
+			<< (reversed ? "reversed" : "");
 	}
 
 	// Steep and falling: two device pixels across in every row, never
@@ -579,8 +590,8 @@ TEST(PainterScale, TextIsRasterisedAtDeviceResolutionInTheSameLayout)
 	for (Painter* painter : {&atOne, &atTwo}) {
 		painter->SetFont(font);
 		painter->SetHighColor(kBlack);
-		(painter == &atOne ? advanceOne : advanceTwo)
-			= painter->DrawString("l", -1, baseline);
+		(painter == &atOne ? advanceOne : advanceTwo) = painter->DrawString("l",
+			-1, baseline);
 	}
 	EXPECT_EQ(advanceTwo, advanceOne);
 	EXPECT_EQ(advanceTwo, font.StringWidth("l"));

@@ -13,7 +13,8 @@
 namespace {
 
 struct Ink {
-	int32 left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+	int32 left = INT32_MAX, top = INT32_MAX, right = INT32_MIN,
+		  bottom = INT32_MIN;
 	int32 count = 0;
 };
 
@@ -36,7 +37,7 @@ find_ink(const FrameBuffer& fb)
 	return ink;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(Font, WidthsAreWholePixelsAndAddUp)
@@ -48,18 +49,23 @@ TEST(Font, WidthsAreWholePixelsAndAddUp)
 	EXPECT_GT(font.StringWidth("W"), 0);
 
 	const char* pieces[][2] = {
-		{"Docu", "ments"}, {"README", ".txt"}, {"a", "b"}, {"Ünïcödé ", "ångström"},
+		{"Docu", "ments"},
+		{"README", ".txt"},
+		{"a", "b"},
+		{"Ünïcödé ", "ångström"},
 		{"file with spaces", " 2"},
 	};
 	for (auto& piece : pieces) {
 		std::string whole = std::string(piece[0]) + piece[1];
 		float width = font.StringWidth(whole.c_str());
 		EXPECT_EQ(width, (float)(int32)width);
-		EXPECT_EQ(width, font.StringWidth(piece[0]) + font.StringWidth(piece[1]))
+		EXPECT_EQ(width,
+			font.StringWidth(piece[0]) + font.StringWidth(piece[1]))
 			<< whole;
 		// A length counts bytes and measures the prefix.
 		EXPECT_EQ(font.StringWidth(whole.c_str(), strlen(piece[0])),
-			font.StringWidth(piece[0])) << whole;
+			font.StringWidth(piece[0]))
+			<< whole;
 	}
 	// A length past a NUL stops at the NUL.
 	EXPECT_EQ(font.StringWidth("ab\0cd", 5), font.StringWidth("ab"));
@@ -67,7 +73,8 @@ TEST(Font, WidthsAreWholePixelsAndAddUp)
 	// Wider text at a larger size.
 	BFont big(font);
 	big.SetSize(font.Size() * 2);
-	EXPECT_GT(big.StringWidth("Documents"), font.StringWidth("Documents") * 1.5f);
+	EXPECT_GT(big.StringWidth("Documents"),
+		font.StringWidth("Documents") * 1.5f);
 }
 
 
@@ -82,7 +89,8 @@ TEST(Font, MalformedUTF8IsMeasuredNotTrusted)
 	EXPECT_EQ(font.StringWidth("\xe2\x82"), 2 * replacement);
 	EXPECT_EQ(font.StringWidth("\xc0\xaf"), 2 * replacement);
 	char truncated[] = {'a', (char)0xc3, (char)0xa9};
-	EXPECT_EQ(font.StringWidth(truncated, 2), font.StringWidth("a") + replacement);
+	EXPECT_EQ(font.StringWidth(truncated, 2),
+		font.StringWidth("a") + replacement);
 }
 
 
@@ -99,7 +107,8 @@ TEST(Font, HeightsFitTheRowsAndTheFontsDiffer)
 	EXPECT_NE(*be_bold_font, *be_plain_font);
 	EXPECT_NE(be_bold_font->StringWidth("Wide bold words"),
 		be_plain_font->StringWidth("Wide bold words"));
-	EXPECT_EQ(be_fixed_font->StringWidth("iiii"), be_fixed_font->StringWidth("WWWW"));
+	EXPECT_EQ(be_fixed_font->StringWidth("iiii"),
+		be_fixed_font->StringWidth("WWWW"));
 }
 
 
@@ -168,10 +177,11 @@ TEST(Font, FamiliesAndStyles)
 
 TEST(Font, ManyThreadsMeasureAlike)
 {
-	const char* texts[] = {"alpha", "Beta gamma", "ΔΕΖ", "long name of a file.txt"};
+	const char* texts[] = {"alpha", "Beta gamma", "ΔΕΖ",
+		"long name of a file.txt"};
 	std::vector<float> expected;
 	BFont font;
-	font.SetSize(17);	// a size no other test has cached yet
+	font.SetSize(17); // a size no other test has cached yet
 	for (const char* text : texts)
 		expected.push_back(BFont(font).StringWidth(text));
 
@@ -199,8 +209,14 @@ TEST(Font, ManyThreadsMeasureAlike)
 
 TEST(Font, DrawStringInksAboveTheBaselineWithinItsWidth)
 {
-	struct Case { const char* text; bool descends; } cases[] = {
-		{"HELLO", false}, {"Documents", false}, {"gjpqy", true}, {"W", false},
+	struct Case {
+		const char* text;
+		bool descends;
+	} cases[] = {
+		{"HELLO", false},
+		{"Documents", false},
+		{"gjpqy", true},
+		{"W", false},
 	};
 	BFont font;
 	font_height height;
@@ -247,7 +263,8 @@ TEST(Font, DrawStringBlendsOverWhatIsThereAndObeysTheClipping)
 			// Antialiasing mixes the text into the blue background.
 			EXPECT_EQ(c.red + c.blue, 255) << x << "," << y;
 			if (x >= 30) {
-				EXPECT_EQ(c, make_color(0, 0, 255)) << "drawn outside the clipping";
+				EXPECT_EQ(c, make_color(0, 0, 255))
+					<< "drawn outside the clipping";
 			}
 			sawRed |= c.red == 255;
 			sawBlend |= c.red > 0 && c.red < 255;

@@ -34,7 +34,8 @@ protected:
 	{
 		ASSERT_TRUE(fFolder.IsValid());
 		if (!fFolder.HasUserAttributes())
-			GTEST_SKIP() << fFolder.Path() << ": file system keeps no user attributes";
+			GTEST_SKIP() << fFolder.Path()
+						 << ": file system keeps no user attributes";
 		ASSERT_TRUE(fFolder.MakeFile("file", "content"));
 		fPath = fFolder / "file";
 		ASSERT_EQ(B_OK, fNode.SetTo(fPath.c_str()));
@@ -51,23 +52,24 @@ TEST_F(AttributeTest, RoundTripsBySizeOrFailsClearlyKeepingTheOldValue)
 		size_t size;
 		bool mustFit;
 	} cases[] = {
-		{ 0, true },
-		{ 256, true },
-		{ 1024, true },
-		{ 8192, false },	// more than one ext4 block: the file system decides
-		{ 70000, false },	// more than any Linux attribute may hold
+		{0, true}, {256, true}, {1024, true},
+		{8192, false}, // more than one ext4 block: the file system decides
+		{70000, false}, // more than any Linux attribute may hold
 	};
 	const std::vector<char> previous = pattern(16, 'p');
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.size);
-		ASSERT_EQ(16, fNode.WriteAttr("sized", B_RAW_TYPE, 0, previous.data(), 16));
+		ASSERT_EQ(16,
+			fNode.WriteAttr("sized", B_RAW_TYPE, 0, previous.data(), 16));
 
 		std::vector<char> value = pattern(test.size, 'a');
-		ssize_t written = fNode.WriteAttr("sized", 'BBMP', 0, value.data(), value.size());
+		ssize_t written = fNode.WriteAttr("sized", 'BBMP', 0, value.data(),
+			value.size());
 		attr_info info;
 		ASSERT_EQ(B_OK, fNode.GetAttrInfo("sized", &info));
 		std::vector<char> read(test.size + 16);
-		ssize_t count = fNode.ReadAttr("sized", 'BBMP', 0, read.data(), read.size());
+		ssize_t count = fNode.ReadAttr("sized", 'BBMP', 0, read.data(),
+			read.size());
 
 		if (written >= 0) {
 			EXPECT_EQ((ssize_t)test.size, written);
@@ -79,7 +81,8 @@ TEST_F(AttributeTest, RoundTripsBySizeOrFailsClearlyKeepingTheOldValue)
 			continue;
 		}
 		EXPECT_FALSE(test.mustFit) << "status " << written;
-		EXPECT_TRUE(written == B_DEVICE_FULL || written == B_FROM_POSIX_ERROR(E2BIG))
+		EXPECT_TRUE(
+			written == B_DEVICE_FULL || written == B_FROM_POSIX_ERROR(E2BIG))
 			<< "status " << written;
 		// Nothing lost: the value and its type are as before.
 		EXPECT_EQ((uint32)B_RAW_TYPE, info.type);
@@ -91,11 +94,12 @@ TEST_F(AttributeTest, RoundTripsBySizeOrFailsClearlyKeepingTheOldValue)
 
 TEST_F(AttributeTest, BytesAreStoredAsTheyAreAndTypesBesideThem)
 {
-	const char icon[4] = { 1, 2, 3, 4 };
+	const char icon[4] = {1, 2, 3, 4};
 	ASSERT_EQ(4, fNode.WriteAttr("BEOS:M:STD_ICON", 'ICON', 0, icon, 4));
 
 	char raw[16];
-	ASSERT_EQ(4, getxattr(fPath.c_str(), "user.BEOS:M:STD_ICON", raw, sizeof(raw)));
+	ASSERT_EQ(4,
+		getxattr(fPath.c_str(), "user.BEOS:M:STD_ICON", raw, sizeof(raw)));
 	EXPECT_EQ(0, memcmp(icon, raw, 4));
 
 	// Reading does not insist on the type it was written with.
@@ -115,7 +119,7 @@ TEST_F(AttributeTest, BytesAreStoredAsTheyAreAndTypesBesideThem)
 	char name[B_ATTR_NAME_LENGTH];
 	while (fNode.GetNextAttrName(name) == B_OK)
 		EXPECT_TRUE(names.insert(name).second) << name;
-	EXPECT_EQ((std::set<std::string>{ "BEOS:M:STD_ICON", "foreign" }), names);
+	EXPECT_EQ((std::set<std::string>{"BEOS:M:STD_ICON", "foreign"}), names);
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.GetNextAttrName(name));
 	ASSERT_EQ(B_OK, fNode.RewindAttrs());
 	EXPECT_EQ(B_OK, fNode.GetNextAttrName(name));
@@ -132,11 +136,13 @@ TEST_F(AttributeTest, BytesAreStoredAsTheyAreAndTypesBesideThem)
 TEST_F(AttributeTest, OffsetsShortBuffersAndMissingAttributes)
 {
 	const std::vector<char> value = pattern(2000, 'v');
-	ASSERT_EQ(2000, fNode.WriteAttr("pos", B_RAW_TYPE, 0, value.data(), value.size()));
+	ASSERT_EQ(2000,
+		fNode.WriteAttr("pos", B_RAW_TYPE, 0, value.data(), value.size()));
 
 	// A buffer smaller than the value takes its first bytes.
 	std::vector<char> first(1024);
-	ASSERT_EQ(1024, fNode.ReadAttr("pos", B_RAW_TYPE, 0, first.data(), first.size()));
+	ASSERT_EQ(1024,
+		fNode.ReadAttr("pos", B_RAW_TYPE, 0, first.data(), first.size()));
 	EXPECT_TRUE(std::equal(first.begin(), first.end(), value.begin()));
 
 	char tail[100];
@@ -150,12 +156,14 @@ TEST_F(AttributeTest, OffsetsShortBuffersAndMissingAttributes)
 	ASSERT_EQ(B_OK, fNode.GetAttrInfo("pos", &info));
 	EXPECT_EQ(2012, info.size);
 	std::vector<char> grown(2012);
-	ASSERT_EQ(2012, fNode.ReadAttr("pos", B_RAW_TYPE, 0, grown.data(), grown.size()));
+	ASSERT_EQ(2012,
+		fNode.ReadAttr("pos", B_RAW_TYPE, 0, grown.data(), grown.size()));
 	EXPECT_TRUE(std::equal(value.begin(), value.end(), grown.begin()));
-	EXPECT_EQ(std::string(10, '\0') + "zz", std::string(grown.data() + 2000, 12));
+	EXPECT_EQ(std::string(10, '\0') + "zz",
+		std::string(grown.data() + 2000, 12));
 	// An offset no file system could keep is refused, the value kept.
-	EXPECT_EQ(B_FROM_POSIX_ERROR(E2BIG), fNode.WriteAttr("pos", B_RAW_TYPE,
-		(off_t)1 << 40, "zz", 2));
+	EXPECT_EQ(B_FROM_POSIX_ERROR(E2BIG),
+		fNode.WriteAttr("pos", B_RAW_TYPE, (off_t)1 << 40, "zz", 2));
 	ASSERT_EQ(B_OK, fNode.GetAttrInfo("pos", &info));
 	EXPECT_EQ(2012, info.size);
 	// Writing at offset 0 replaces the whole value.
@@ -163,13 +171,15 @@ TEST_F(AttributeTest, OffsetsShortBuffersAndMissingAttributes)
 	ASSERT_EQ(B_OK, fNode.GetAttrInfo("pos", &info));
 	EXPECT_EQ(1, info.size);
 
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.ReadAttr("none", B_RAW_TYPE, 0, tail, 10));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND,
+		fNode.ReadAttr("none", B_RAW_TYPE, 0, tail, 10));
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.GetAttrInfo("none", &info));
 	EXPECT_EQ(B_BAD_VALUE, fNode.ReadAttr(NULL, B_RAW_TYPE, 0, tail, 10));
 	EXPECT_EQ(B_BAD_VALUE, fNode.WriteAttr("", B_RAW_TYPE, 0, "x", 1));
-	EXPECT_EQ(B_NAME_TOO_LONG, fNode.WriteAttr(std::string(250, 'n').c_str(),
-		B_RAW_TYPE, 0, "x", 1));
-	EXPECT_EQ(B_NOT_ALLOWED, fNode.WriteAttr("tuckbox.t.pos", B_RAW_TYPE, 0, "x", 1));
+	EXPECT_EQ(B_NAME_TOO_LONG,
+		fNode.WriteAttr(std::string(250, 'n').c_str(), B_RAW_TYPE, 0, "x", 1));
+	EXPECT_EQ(B_NOT_ALLOWED,
+		fNode.WriteAttr("tuckbox.t.pos", B_RAW_TYPE, 0, "x", 1));
 
 	BString text("hello");
 	ASSERT_EQ(B_OK, fNode.WriteAttrString("text", &text));
@@ -189,7 +199,7 @@ TEST_F(AttributeTest, EveryFormOpensTheSameNodeWithItsAttributes)
 	BNode copy(fNode);
 	struct stat expected;
 	ASSERT_EQ(0, stat(fPath.c_str(), &expected));
-	for (const BNode* node : { &byRef, &inFolder, &copy }) {
+	for (const BNode* node : {&byRef, &inFolder, &copy}) {
 		struct stat st;
 		ASSERT_EQ(B_OK, node->GetStat(&st));
 		EXPECT_EQ(expected.st_ino, st.st_ino);
@@ -253,7 +263,8 @@ TEST_F(AttributeTest, ALinkIsItsOwnNodeAndSaysAttributesAreNotSupported)
 	EXPECT_EQ(3, followed.WriteAttr("through", B_RAW_TYPE, 0, "abc", 3));
 	EXPECT_EQ(B_OK, fNode.GetAttrInfo("through", &info));
 
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, BNode((fFolder / "missing").c_str()).InitCheck());
+	EXPECT_EQ(B_ENTRY_NOT_FOUND,
+		BNode((fFolder / "missing").c_str()).InitCheck());
 	BNode unset;
 	EXPECT_EQ(B_NO_INIT, unset.ReadAttr("a", B_RAW_TYPE, 0, buffer, 4));
 	EXPECT_EQ(B_NO_INIT, unset.GetAttrInfo("a", &info));

@@ -61,7 +61,8 @@ TEST_F(DesktopFixture, DocumentGoesToTheDesktopDefault)
 	chmod(script.c_str(), 0755);
 	write_file(fFolder / "home/applications/tuckbox-test-viewer.desktop",
 		"[Desktop Entry]\nType=Application\nName=Viewer\n"
-		"Exec=" + script + " %f\nMimeType=application/x-tuckbox-viewed;\n");
+		"Exec="
+			+ script + " %f\nMimeType=application/x-tuckbox-viewed;\n");
 	write_file(fFolder / "home/applications/mimeinfo.cache",
 		"[MIME Cache]\napplication/x-tuckbox-viewed=tuckbox-test-viewer.desktop;\n");
 	std::string marker = fFolder / "marker";
@@ -90,7 +91,8 @@ TEST_F(DesktopFixture, DocumentGoesToTheDesktopDefault)
 TEST_F(DesktopFixture, ChangedDefaultsAreSeenAtOnce)
 {
 	for (const char* name : {"tuckbox-a", "tuckbox-b"}) {
-		write_file(fFolder / (std::string("home/applications/") + name + ".desktop"),
+		write_file(fFolder
+				/ (std::string("home/applications/") + name + ".desktop"),
 			std::string("[Desktop Entry]\nType=Application\nName=") + name
 				+ "\nExec=/bin/true %f\nMimeType=text/x-tuckbox-doc;\n");
 	}
@@ -101,21 +103,27 @@ TEST_F(DesktopFixture, ChangedDefaultsAreSeenAtOnce)
 	};
 	auto choose = [&](const std::string& defaults) {
 		std::string path = fFolder / "config/mimeapps.list";
-		write_file(path + ".new", "[Added Associations]\n"
-			"text/x-tuckbox-doc=tuckbox-b.desktop;\n[Default Applications]\n" + defaults);
+		write_file(path + ".new",
+			"[Added Associations]\n"
+			"text/x-tuckbox-doc=tuckbox-b.desktop;\n[Default Applications]\n"
+				+ defaults);
 		ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
 	};
 
 	choose("text/x-tuckbox-doc=tuckbox-a.desktop\n");
-	EXPECT_EQ(preferred("text/x-tuckbox-doc"), "application/x-vnd.desktop-tuckbox-a");
+	EXPECT_EQ(preferred("text/x-tuckbox-doc"),
+		"application/x-vnd.desktop-tuckbox-a");
 	choose("text/x-tuckbox-doc=tuckbox-gone.desktop;tuckbox-b.desktop;\n");
-	EXPECT_EQ(preferred("text/x-tuckbox-doc"), "application/x-vnd.desktop-tuckbox-b");
+	EXPECT_EQ(preferred("text/x-tuckbox-doc"),
+		"application/x-vnd.desktop-tuckbox-b");
 
 	// A shell script is a kind of text/plain.
 	choose("text/plain=tuckbox-a.desktop\n");
-	EXPECT_EQ(preferred("application/x-shellscript"), "application/x-vnd.desktop-tuckbox-a");
+	EXPECT_EQ(preferred("application/x-shellscript"),
+		"application/x-vnd.desktop-tuckbox-a");
 	choose("text/plain=tuckbox-b.desktop\n");
-	EXPECT_EQ(preferred("application/x-shellscript"), "application/x-vnd.desktop-tuckbox-b");
+	EXPECT_EQ(preferred("application/x-shellscript"),
+		"application/x-vnd.desktop-tuckbox-b");
 }
 
 } // namespace

@@ -32,7 +32,8 @@ protected:
 	TempFolder fFolder;
 };
 
-const std::set<std::string> kNames = { "plain", ".hidden", "sub", "link", "dangling" };
+const std::set<std::string> kNames = {"plain", ".hidden", "sub", "link",
+	"dangling"};
 
 TEST_F(DirectoryTest, GetNextRefYieldsEveryEntryOnceThenNotFound)
 {
@@ -53,7 +54,8 @@ TEST_F(DirectoryTest, GetNextRefYieldsEveryEntryOnceThenNotFound)
 				EXPECT_TRUE(BEntry(&ref, false).IsSymLink());
 			}
 		}
-		EXPECT_EQ(std::multiset<std::string>(kNames.begin(), kNames.end()), seen);
+		EXPECT_EQ(std::multiset<std::string>(kNames.begin(), kNames.end()),
+			seen);
 		EXPECT_EQ(B_ENTRY_NOT_FOUND, dir.GetNextRef(&ref));
 		EXPECT_EQ(B_ENTRY_NOT_FOUND, dir.GetNextRef(&ref));
 		ASSERT_EQ(B_OK, dir.Rewind());
@@ -75,14 +77,14 @@ TEST_F(DirectoryTest, InitCheckTellsFoldersFromEverythingElse)
 		const char* path;
 		status_t status;
 	} cases[] = {
-		{ "list", B_OK },
-		{ "list/sub", B_OK },
-		{ "folderlink", B_OK },			// a link given by path is followed
-		{ "list/link", B_OK },
-		{ "list/plain", B_NOT_A_DIRECTORY },
-		{ "list/dangling", B_ENTRY_NOT_FOUND },
-		{ "list/missing", B_ENTRY_NOT_FOUND },
-		{ "list/plain/below", B_NOT_A_DIRECTORY },
+		{"list", B_OK},
+		{"list/sub", B_OK},
+		{"folderlink", B_OK}, // a link given by path is followed
+		{"list/link", B_OK},
+		{"list/plain", B_NOT_A_DIRECTORY},
+		{"list/dangling", B_ENTRY_NOT_FOUND},
+		{"list/missing", B_ENTRY_NOT_FOUND},
+		{"list/plain/below", B_NOT_A_DIRECTORY},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.path);

@@ -90,10 +90,13 @@ TEST_F(EntryTest, RefStaysRightWhenParentFoldersAreRenamed)
 	ASSERT_TRUE(fFolder.MakeFile("outer/inner/file", "content"));
 
 	entry_ref ref;
-	ASSERT_EQ(B_OK, get_ref_for_path((fFolder / "outer/inner/file").c_str(), &ref));
-	ASSERT_EQ(0, rename((fFolder / "outer").c_str(), (fFolder / "moved").c_str()));
-	ASSERT_EQ(0, rename((fFolder / "moved/inner").c_str(),
-		(fFolder / "moved/renamed").c_str()));
+	ASSERT_EQ(B_OK,
+		get_ref_for_path((fFolder / "outer/inner/file").c_str(), &ref));
+	ASSERT_EQ(0,
+		rename((fFolder / "outer").c_str(), (fFolder / "moved").c_str()));
+	ASSERT_EQ(0,
+		rename((fFolder / "moved/inner").c_str(),
+			(fFolder / "moved/renamed").c_str()));
 
 	EXPECT_EQ(fFolder / "moved/renamed/file", path_of(ref));
 	BEntry entry(&ref);
@@ -103,8 +106,9 @@ TEST_F(EntryTest, RefStaysRightWhenParentFoldersAreRenamed)
 	EXPECT_STREQ((fFolder / "moved/renamed/file").c_str(), path.Path());
 
 	BString folderPath;
-	ASSERT_EQ(B_OK, BPrivate::get_ref_directory_path(ref.device, ref.directory,
-		&folderPath));
+	ASSERT_EQ(B_OK,
+		BPrivate::get_ref_directory_path(ref.device, ref.directory,
+			&folderPath));
 	EXPECT_STREQ((fFolder / "moved/renamed").c_str(), folderPath.String());
 }
 
@@ -124,15 +128,15 @@ TEST_F(EntryTest, KeptFolderPathFollowsMovesAndRemovalAtOnce)
 		const char* to;
 		const char* expected;
 	} moves[] = {
-		{ "a", "x", "x/b/c/file" },				// far above
-		{ "x/b", "x/y", "x/y/c/file" },			// the parent
-		{ "x/y/c", "x/z", "x/z/file" },			// the folder itself
-		{ "x/z", "x/z2", "x/z2/file" },			// again, once kept anew
+		{"a", "x", "x/b/c/file"}, // far above
+		{"x/b", "x/y", "x/y/c/file"}, // the parent
+		{"x/y/c", "x/z", "x/z/file"}, // the folder itself
+		{"x/z", "x/z2", "x/z2/file"}, // again, once kept anew
 	};
 	for (const Move& move : moves) {
 		SCOPED_TRACE(move.expected);
-		ASSERT_EQ(0, rename((fFolder / move.from).c_str(),
-			(fFolder / move.to).c_str()));
+		ASSERT_EQ(0,
+			rename((fFolder / move.from).c_str(), (fFolder / move.to).c_str()));
 		EXPECT_EQ(fFolder / move.expected, path_of(ref));
 		BPath path;
 		ASSERT_EQ(B_OK, BEntry(&ref).GetPath(&path));
@@ -168,8 +172,9 @@ TEST_F(EntryTest, RefIntoRemovedOrUnknownFolderDoesNotResolve)
 	entry_ref unknown(ref.device, 0x7fffffff0LL, "file");
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, BEntry(&unknown).InitCheck());
 	BString folderPath;
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, BPrivate::get_ref_directory_path(unknown.device,
-		unknown.directory, &folderPath));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND,
+		BPrivate::get_ref_directory_path(unknown.device, unknown.directory,
+			&folderPath));
 
 	// A name that is not a leaf cannot lead out of its folder.
 	entry_ref escape(ref.device, node_of(fFolder / "gone").node, "../gone");
@@ -181,11 +186,14 @@ TEST_F(EntryTest, RegisterRefDirectoryChecksThatThePathNamesTheNode)
 	ASSERT_TRUE(fFolder.MakeFolder("a"));
 	ASSERT_TRUE(fFolder.MakeFolder("b"));
 	node_ref a = node_of(fFolder / "a");
-	EXPECT_EQ(B_OK, BPrivate::register_ref_directory(a.device, a.node,
-		(fFolder / "a").c_str()));
-	EXPECT_NE(B_OK, BPrivate::register_ref_directory(a.device, a.node + 1000000,
-		(fFolder / "b").c_str()));
-	EXPECT_NE(B_OK, BPrivate::register_ref_directory(a.device, a.node, "relative"));
+	EXPECT_EQ(B_OK,
+		BPrivate::register_ref_directory(a.device, a.node,
+			(fFolder / "a").c_str()));
+	EXPECT_NE(B_OK,
+		BPrivate::register_ref_directory(a.device, a.node + 1000000,
+			(fFolder / "b").c_str()));
+	EXPECT_NE(B_OK,
+		BPrivate::register_ref_directory(a.device, a.node, "relative"));
 	BString path;
 	ASSERT_EQ(B_OK, BPrivate::get_ref_directory_path(a.device, a.node, &path));
 	EXPECT_STREQ((fFolder / "a").c_str(), path.String());
@@ -199,10 +207,12 @@ TEST_F(EntryTest, RegistryStaysBoundedAndKeepsWhatWasUsedLast)
 	for (int i = 0; i < count; i++) {
 		std::string name = "f" + std::to_string(i);
 		ASSERT_TRUE(fFolder.MakeFolder(name));
-		ASSERT_EQ(B_OK, get_ref_for_path((fFolder / name + "/x").c_str(), &last));
+		ASSERT_EQ(B_OK,
+			get_ref_for_path((fFolder / name + "/x").c_str(), &last));
 	}
 	EXPECT_LE(registry.CountFolders(), BPrivate::FolderRegistry::kMaxFolders);
-	EXPECT_EQ(fFolder / ("f" + std::to_string(count - 1)) + "/x", path_of(last));
+	EXPECT_EQ(fFolder / ("f" + std::to_string(count - 1)) + "/x",
+		path_of(last));
 }
 
 // The parent of file (at dir/file in folder), as an entry in *parent and
@@ -267,7 +277,8 @@ expect_links_followed_on_request(const BEntry& file, const TempFolder& folder)
 	BEntry followed((folder / "dir/link").c_str(), true);
 	ASSERT_EQ(B_OK, followed.InitCheck());
 	EXPECT_EQ(file, followed);
-	EXPECT_NE(B_OK, BEntry((folder / "dir/dangling").c_str(), true).InitCheck());
+	EXPECT_NE(B_OK,
+		BEntry((folder / "dir/dangling").c_str(), true).InitCheck());
 
 	entry_ref linkRef;
 	ASSERT_EQ(B_OK, link.GetRef(&linkRef));
@@ -392,9 +403,11 @@ TEST_F(EntryTest, MoveIntoAReservedDestinationNeverReplaces)
 	ASSERT_EQ(0, stat((fFolder / "sub").c_str(), &folder));
 	BEntry entry((fFolder / "a").c_str());
 	{
-		BPrivate::ReservedDestination reserved(folder.st_dev, folder.st_ino, "a");
+		BPrivate::ReservedDestination reserved(folder.st_dev, folder.st_ino,
+			"a");
 		ASSERT_TRUE(fFolder.MakeFile("sub/a", "the user's own"));
-		EXPECT_EQ(B_FILE_EXISTS, entry.Rename((fFolder / "sub/a").c_str(), true));
+		EXPECT_EQ(B_FILE_EXISTS,
+			entry.Rename((fFolder / "sub/a").c_str(), true));
 		EXPECT_EQ("the user's own", fFolder.Read("sub/a"));
 		EXPECT_EQ("row's entry", fFolder.Read("a"));
 		EXPECT_FALSE(reserved.Landed());
@@ -414,17 +427,18 @@ TEST_F(EntryTest, MoveIntoAReservedDestinationNeverReplaces)
 TEST_F(EntryTest, MoveToAnotherDeviceIsRefused)
 {
 	TempFolder other("/dev/shm");
-	if (!other.IsValid() || node_of(other.Path()).device == node_of(fFolder.Path()).device)
+	if (!other.IsValid()
+		|| node_of(other.Path()).device == node_of(fFolder.Path()).device)
 		GTEST_SKIP() << "no second file system at /dev/shm";
 	ASSERT_TRUE(fFolder.MakeFile("file", "x"));
 	BDirectory there(other.Path().c_str());
 	BEntry entry((fFolder / "file").c_str());
 	EXPECT_EQ(B_CROSS_DEVICE_LINK, entry.MoveTo(&there));
 	EXPECT_TRUE(fFolder.Exists("file"));
-	EXPECT_EQ(B_CROSS_DEVICE_LINK, entry.Rename((other / "file").c_str(), true));
+	EXPECT_EQ(B_CROSS_DEVICE_LINK,
+		entry.Rename((other / "file").c_str(), true));
 	EXPECT_FALSE(other.Exists("file"));
 }
-
 
 
 // Paths are as long as the kernel lets them be: a folder deeper than the
@@ -464,7 +478,8 @@ TEST(LongPathTest, PathsPastAThousandBytesWork)
 	ASSERT_EQ(B_OK, entry.GetNodeRef(&node));
 	EXPECT_EQ(node_of(file), node);
 
-	BPath normalized((deep + "/../" + std::string(200, 'h') + "/./file").c_str());
+	BPath normalized(
+		(deep + "/../" + std::string(200, 'h') + "/./file").c_str());
 	EXPECT_STREQ(file.c_str(), normalized.Path());
 
 	// Past the kernel's own limit a path is still held, and opening it

@@ -36,8 +36,8 @@ TEST(FindDirectoryTest, UserFoldersFollowTheBaseDirectoryRules)
 	EXPECT_EQ(home / ".config", path.Path());
 
 	char buffer[8];
-	EXPECT_EQ(B_BUFFER_OVERFLOW, find_directory(B_USER_DIRECTORY, 0, false,
-		buffer, sizeof(buffer)));
+	EXPECT_EQ(B_BUFFER_OVERFLOW,
+		find_directory(B_USER_DIRECTORY, 0, false, buffer, sizeof(buffer)));
 	EXPECT_EQ(B_BAD_VALUE, find_directory((directory_which)12345, &path));
 }
 

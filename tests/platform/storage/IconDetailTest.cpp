@@ -42,8 +42,7 @@ stripes(int size)
 // Draws its icon at (1, 1) in its drawing mode.
 class IconView : public BView {
 public:
-	IconView(BBitmap* icon, drawing_mode mode)
-		:
+	IconView(BBitmap* icon, drawing_mode mode) :
 		BView(BRect(0, 0, 19, 19), "icon", B_FOLLOW_NONE, B_WILL_DRAW),
 		fIcon(icon),
 		fMode(mode)
@@ -69,13 +68,15 @@ protected:
 		setenv("TUCKBOX_SCALE", "2", 1);
 		ASSERT_EQ(BTesting::StartHeadlessScreen(), B_OK);
 		std::string theme = fFolder / "share/icons/TuckTest";
-		mimetest::write_index_theme(theme, "TuckTest", NULL, {
-			{"16x16/mimetypes", "Size=16\nType=Fixed"},
-			{"32x32/mimetypes", "Size=32\nType=Fixed"}});
-		ASSERT_TRUE(mimetest::write_png(theme + "/16x16/mimetypes/text-x-generic.png",
-			16, kRed));
-		ASSERT_TRUE(mimetest::write_rgba_png(
-			theme + "/32x32/mimetypes/text-x-generic.png", 32, stripes(32)));
+		mimetest::write_index_theme(theme, "TuckTest", NULL,
+			{{"16x16/mimetypes", "Size=16\nType=Fixed"},
+				{"32x32/mimetypes", "Size=32\nType=Fixed"}});
+		ASSERT_TRUE(
+			mimetest::write_png(theme + "/16x16/mimetypes/text-x-generic.png",
+				16, kRed));
+		ASSERT_TRUE(mimetest::write_rgba_png(theme
+				+ "/32x32/mimetypes/text-x-generic.png",
+			32, stripes(32)));
 		mimetest::use_test_environment(fFolder, "TuckTest");
 	}
 
@@ -89,7 +90,8 @@ protected:
 	{
 		if (fWindow != NULL && fWindow->Lock())
 			fWindow->Quit();
-		fWindow = new BWindow(BRect(50, 50, 69, 69), "icons", B_TITLED_WINDOW, 0);
+		fWindow = new BWindow(BRect(50, 50, 69, 69), "icons", B_TITLED_WINDOW,
+			0);
 		fWindow->AddChild(new IconView(icon, mode));
 		fWindow->Show();
 		FrameBuffer pixels;
@@ -162,6 +164,7 @@ TEST_F(IconDetailTest, AnIconOfTheStoreKeepsItsOwnPicture)
 
 	// A detail that is no whole multiple of the bitmap is refused.
 	std::vector<uint8_t> rgba = stripes(24);
-	BitmapPrivate::SetDetail(&icon, BPrivate::make_bitmap_detail(24, 24, rgba.data()));
+	BitmapPrivate::SetDetail(&icon,
+		BPrivate::make_bitmap_detail(24, 24, rgba.data()));
 	EXPECT_FALSE(BitmapPrivate::Detail(&icon));
 }

@@ -75,15 +75,17 @@ TEST_F(LaunchTest, ExecutableIsStartedDetachedAndReaped)
 	ASSERT_GT(team, 0);
 
 	std::string marker = fFolder / "marker";
-	ASSERT_TRUE(wait_for([&] { return read_file(marker).find('\n') != std::string::npos; }));
+	ASSERT_TRUE(wait_for(
+		[&] { return read_file(marker).find('\n') != std::string::npos; }));
 	std::string line = read_file(marker);
 	std::string expected = std::string("one word|$HOME;true|/dev/null|")
 		+ std::to_string(team) + "|" + std::to_string(team) + "\n";
 	EXPECT_EQ(line, expected) << "arguments passed as they are, output to "
-		"/dev/null, a session of its own";
+								 "/dev/null, a session of its own";
 
 	EXPECT_TRUE(wait_for([&] { return process_state(team) == 0; }))
-		<< "the child is left as a zombie (state " << process_state(team) << ")";
+		<< "the child is left as a zombie (state " << process_state(team)
+		<< ")";
 }
 
 TEST_F(LaunchTest, FailuresAreStatuses)
@@ -99,7 +101,8 @@ TEST_F(LaunchTest, FailuresAreStatuses)
 	BNode node(document.c_str());
 	ASSERT_EQ(BNodeInfo(&node).SetType("application/x-tuckbox-letter"), B_OK);
 	ASSERT_EQ(BMimeType("application/x-tuckbox-letter")
-		.SetPreferredApp("application/x-vnd.tuckbox-not-installed"), B_OK);
+				  .SetPreferredApp("application/x-vnd.tuckbox-not-installed"),
+		B_OK);
 	entry_ref ref = ref_for(document);
 	EXPECT_EQ(be_roster->Launch(&ref), B_LAUNCH_FAILED_APP_NOT_FOUND);
 
@@ -113,7 +116,8 @@ TEST_F(LaunchTest, FailuresAreStatuses)
 	for (const std::string& path : {fake, script}) {
 		chmod(path.c_str(), 0755);
 		entry_ref documentRef = ref_for(path);
-		EXPECT_EQ(be_roster->Launch(&documentRef), B_LAUNCH_FAILED_NO_PREFERRED_APP)
+		EXPECT_EQ(be_roster->Launch(&documentRef),
+			B_LAUNCH_FAILED_NO_PREFERRED_APP)
 			<< path;
 		entry_ref app;
 		EXPECT_NE(be_roster->FindApp(&documentRef, &app), B_OK) << path;
@@ -136,22 +140,27 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 	std::string marker = fFolder / "marker";
 
 	team_id first = -1;
-	ASSERT_EQ(be_roster->Launch(&openerRef, (const BMessage*)NULL, &first), B_OK);
-	ASSERT_TRUE(wait_for([&] { return read_file(marker).find("ready") != std::string::npos; }));
+	ASSERT_EQ(be_roster->Launch(&openerRef, (const BMessage*)NULL, &first),
+		B_OK);
+	ASSERT_TRUE(wait_for(
+		[&] { return read_file(marker).find("ready") != std::string::npos; }));
 	ASSERT_TRUE(be_roster->IsRunning(kOpenerSignature));
 
 	std::string document = fFolder / "notes.tuckboxnote";
 	write_file(document, "remember");
 	BNode node(document.c_str());
 	ASSERT_EQ(BNodeInfo(&node).SetType("text/x-tuckbox-note"), B_OK);
-	ASSERT_EQ(BMimeType("text/x-tuckbox-note").SetPreferredApp(kOpenerSignature), B_OK);
+	ASSERT_EQ(BMimeType("text/x-tuckbox-note")
+				  .SetPreferredApp(kOpenerSignature),
+		B_OK);
 	entry_ref ref = ref_for(document);
 	EXPECT_EQ(be_roster->Launch(&ref), B_OK);
 
 	// The opener is single-launch and runs: it is handed the ref itself,
 	// and no second instance starts.
 	ASSERT_TRUE(wait_for([&] {
-		return read_file(marker).find("refs " + document + "\n") != std::string::npos;
+		return read_file(marker).find("refs " + document + "\n")
+			!= std::string::npos;
 	})) << read_file(marker);
 	EXPECT_EQ(read_file(marker), "ready \nrefs " + document + "\n");
 
@@ -162,16 +171,19 @@ TEST_F(LaunchTest, DocumentGoesToThePreferredApplication)
 	EXPECT_EQ(be_roster->Launch(&openerRef, &refs, &team), B_ALREADY_RUNNING);
 	EXPECT_EQ(team, first);
 	ASSERT_TRUE(wait_for([&] {
-		return read_file(marker) == "ready \nrefs " + document + "\nrefs " + document + "\n";
+		return read_file(marker)
+			== "ready \nrefs " + document + "\nrefs " + document + "\n";
 	})) << read_file(marker);
 
 	// So does launching it by its signature.
 	team = -1;
-	EXPECT_EQ(be_roster->Launch(kOpenerSignature, &refs, &team), B_ALREADY_RUNNING);
+	EXPECT_EQ(be_roster->Launch(kOpenerSignature, &refs, &team),
+		B_ALREADY_RUNNING);
 	EXPECT_EQ(team, first);
 	ASSERT_TRUE(wait_for([&] {
-		return read_file(marker) == "ready \nrefs " + document + "\nrefs " + document
-			+ "\nrefs " + document + "\n";
+		return read_file(marker)
+			== "ready \nrefs " + document + "\nrefs " + document + "\nrefs "
+			+ document + "\n";
 	})) << read_file(marker);
 
 	BMessenger(kOpenerSignature, first).SendMessage(B_QUIT_REQUESTED);

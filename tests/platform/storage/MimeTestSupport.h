@@ -39,28 +39,34 @@ write_index_theme(const std::string& theme, const std::string& name,
 	std::string directories;
 	std::string sections;
 	for (const ThemeFolder& folder : folders) {
-		directories += (directories.empty() ? "" : ",") + std::string(folder.path);
-		sections += std::string("\n[") + folder.path + "]\n" + folder.keys + "\n";
+		directories += (directories.empty() ? "" : ",")
+			+ std::string(folder.path);
+		sections += std::string("\n[") + folder.path + "]\n" + folder.keys
+			+ "\n";
 	}
 	std::string index = "[Icon Theme]\nName=" + name + "\n";
 	if (inherits != NULL)
 		index += std::string("Inherits=") + inherits + "\n";
-	write_file(theme + "/index.theme", index + "Directories=" + directories
-		+ "\n" + sections);
+	write_file(theme + "/index.theme",
+		index + "Directories=" + directories + "\n" + sections);
 }
 
 // A size x size PNG of the given RGBA pixels.
 inline bool
-write_rgba_png(const std::string& path, int size, const std::vector<uint8_t>& rgba)
+write_rgba_png(const std::string& path, int size,
+	const std::vector<uint8_t>& rgba)
 {
-	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+	std::filesystem::create_directories(
+		std::filesystem::path(path).parent_path());
 	png_image image;
 	memset(&image, 0, sizeof(image));
 	image.version = PNG_IMAGE_VERSION;
 	image.width = size;
 	image.height = size;
 	image.format = PNG_FORMAT_RGBA;
-	return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, NULL) != 0;
+	return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0,
+			   NULL)
+		!= 0;
 }
 
 // A size x size PNG of one colour, with its top left pixel transparent.
@@ -82,9 +88,11 @@ write_png(const std::string& path, int size, rgb_color color)
 inline std::string
 square_svg(const char* colour)
 {
-	return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" "
-		"height=\"64\" viewBox=\"0 0 64 64\"><rect x=\"4\" y=\"4\" width=\"56\" "
-		"height=\"56\" fill=\"") + colour + "\"/></svg>";
+	return std::string(
+			   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" "
+			   "height=\"64\" viewBox=\"0 0 64 64\"><rect x=\"4\" y=\"4\" width=\"56\" "
+			   "height=\"56\" fill=\"")
+		+ colour + "\"/></svg>";
 }
 
 // Points the type database at a store of the test's own, and optionally at

@@ -41,19 +41,18 @@ TEST_P(MimeTypeValidityTest, AcceptsOnlyTypeStrings)
 	EXPECT_EQ(type.IsSupertypeOnly(), c.supertypeOnly);
 }
 
-INSTANTIATE_TEST_SUITE_P(Strings, MimeTypeValidityTest, testing::Values(
-	ValidityCase{"text/plain", true, false},
-	ValidityCase{"application/x-vnd.Be-directory", true, false},
-	ValidityCase{"text", true, true},
-	ValidityCase{"image/svg+xml", true, false},
-	ValidityCase{"", false, false},
-	ValidityCase{"/plain", false, false},
-	ValidityCase{"text/", false, false},
-	ValidityCase{"text/plain/more", false, false},
-	ValidityCase{"text/pl ain", false, false},
-	ValidityCase{"text/pl\"ain", false, false},
-	ValidityCase{"text/a;b", false, false},
-	ValidityCase{"text/\x01", false, false}),
+INSTANTIATE_TEST_SUITE_P(Strings, MimeTypeValidityTest,
+	testing::Values(ValidityCase{"text/plain", true, false},
+		ValidityCase{"application/x-vnd.Be-directory", true, false},
+		ValidityCase{"text", true, true},
+		ValidityCase{"image/svg+xml", true, false},
+		ValidityCase{"", false, false}, ValidityCase{"/plain", false, false},
+		ValidityCase{"text/", false, false},
+		ValidityCase{"text/plain/more", false, false},
+		ValidityCase{"text/pl ain", false, false},
+		ValidityCase{"text/pl\"ain", false, false},
+		ValidityCase{"text/a;b", false, false},
+		ValidityCase{"text/\x01", false, false}),
 	[](const testing::TestParamInfo<ValidityCase>& info) {
 		return case_name(info.index, info.param.type);
 	});
@@ -111,7 +110,8 @@ TEST(MimeStoreTest, TypeNamesStayInsideTheStore)
 	for (const auto& entry : std::filesystem::directory_iterator(types))
 		EXPECT_EQ(entry.path().parent_path().string(), types);
 	EXPECT_TRUE(std::filesystem::exists(types + "/%2e./preferred_app"));
-	EXPECT_FALSE(std::filesystem::exists(folder / "home/tuckbox/preferred_app"));
+	EXPECT_FALSE(
+		std::filesystem::exists(folder / "home/tuckbox/preferred_app"));
 }
 
 class MimeStoreFixture : public testing::Test {
@@ -168,8 +168,9 @@ TEST_F(MimeStoreFixture, IconRoundTripAndRemoval)
 	ASSERT_EQ(type.SetIcon(large.get(), B_LARGE_ICON), B_OK);
 
 	BBitmap readMini(BRect(0, 0, 15, 15), B_CMAP8);
-	ASSERT_EQ(BMimeType("Application/X-Tuckbox-Roundtrip").GetIcon(&readMini,
-		B_MINI_ICON), B_OK);
+	ASSERT_EQ(BMimeType("Application/X-Tuckbox-Roundtrip")
+				  .GetIcon(&readMini, B_MINI_ICON),
+		B_OK);
 	EXPECT_EQ(memcmp(readMini.Bits(), mini->Bits(), 256), 0);
 	BBitmap readLarge(BRect(0, 0, 31, 31), B_CMAP8);
 	ASSERT_EQ(type.GetIcon(&readLarge, B_LARGE_ICON), B_OK);
@@ -286,7 +287,8 @@ TEST_F(MimeStoreFixture, LookupsFromManyThreadsSeeWholeIcons)
 	}
 	for (uint8 index = 2; index < 40; index++) {
 		std::unique_ptr<BBitmap> icon(make_icon(16, index));
-		ASSERT_EQ(BMimeType(types[index % 4]).SetIcon(icon.get(), B_MINI_ICON), B_OK);
+		ASSERT_EQ(BMimeType(types[index % 4]).SetIcon(icon.get(), B_MINI_ICON),
+			B_OK);
 	}
 	for (std::thread& reader : readers)
 		reader.join();
@@ -302,7 +304,8 @@ namespace {
 TEST_F(MimeStoreFixture, DamagedRecordsCountAsAbsent)
 {
 	std::string types = fFolder / "home/tuckbox/mime/types";
-	write_file(types + "/text%2fx-tuckbox-short/mini_icon", std::string(100, '\x07'));
+	write_file(types + "/text%2fx-tuckbox-short/mini_icon",
+		std::string(100, '\x07'));
 	write_file(fFolder / "elsewhere", std::string(256, '\x07'));
 	std::filesystem::create_directories(types + "/text%2fx-tuckbox-linked");
 	std::filesystem::create_symlink(fFolder / "elsewhere",
@@ -311,7 +314,9 @@ TEST_F(MimeStoreFixture, DamagedRecordsCountAsAbsent)
 	for (const char* name : {"text/x-tuckbox-short", "text/x-tuckbox-linked"}) {
 		BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
 		memset(icon.Bits(), 0x42, icon.BitsLength());
-		EXPECT_EQ(BMimeType(name).GetIcon(&icon, B_MINI_ICON), B_ENTRY_NOT_FOUND) << name;
+		EXPECT_EQ(BMimeType(name).GetIcon(&icon, B_MINI_ICON),
+			B_ENTRY_NOT_FOUND)
+			<< name;
 		EXPECT_EQ(pixel_at(icon, 0, 0), 0x42) << name;
 	}
 }
@@ -319,16 +324,21 @@ TEST_F(MimeStoreFixture, DamagedRecordsCountAsAbsent)
 // A named pipe planted as a record is no icon either, and is not waited on.
 TEST_F(MimeStoreFixture, PipeRecordIsNotWaitedOn)
 {
-	std::string folder = fFolder / "home/tuckbox/mime/types/text%2fx-tuckbox-pipe";
+	std::string folder = fFolder
+		/ "home/tuckbox/mime/types/text%2fx-tuckbox-pipe";
 	std::filesystem::create_directories(folder);
 	std::string pipe = folder + "/mini_icon";
 	ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
 
 	status_t status = B_OK;
-	ASSERT_TRUE(ends_without_a_writer(pipe, [] {
-		BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
-		return BMimeType("text/x-tuckbox-pipe").GetIcon(&icon, B_MINI_ICON);
-	}, &status)) << "reading the record waited for a writer";
+	ASSERT_TRUE(ends_without_a_writer(
+		pipe,
+		[] {
+			BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
+			return BMimeType("text/x-tuckbox-pipe").GetIcon(&icon, B_MINI_ICON);
+		},
+		&status))
+		<< "reading the record waited for a writer";
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, status);
 }
 

@@ -21,8 +21,9 @@ protected:
 		mkdir((fFolder / "folder").c_str(), 0755);
 		write_file(fFolder / "run", "#!/bin/sh\nexit 0\n");
 		chmod((fFolder / "run").c_str(), 0755);
-		fAttributes = setxattr((fFolder / "notes.txt").c_str(), "user.tuckbox-probe",
-			"x", 1, 0) == 0;
+		fAttributes = setxattr((fFolder / "notes.txt").c_str(),
+						  "user.tuckbox-probe", "x", 1, 0)
+			== 0;
 	}
 
 	std::string TypeOf(const char* leaf)
@@ -56,7 +57,8 @@ TEST_F(NodeInfoTest, SetTypeIsReadFirstAndCanBeRemoved)
 	// Stored zero-terminated, as other tools of the platform expect.
 	char raw[64] = {};
 	ASSERT_EQ(getxattr((fFolder / "notes.txt").c_str(), "user.BEOS:TYPE", raw,
-		sizeof(raw)), (ssize_t)strlen("application/x-vnd.test-notes") + 1);
+				  sizeof(raw)),
+		(ssize_t)strlen("application/x-vnd.test-notes") + 1);
 
 	EXPECT_EQ(info.SetType("not a type"), B_BAD_VALUE);
 	EXPECT_EQ(TypeOf("notes.txt"), "application/x-vnd.test-notes");
@@ -77,7 +79,8 @@ TEST_F(NodeInfoTest, OwnIconRoundTrip)
 	BBitmap typeIcon(BRect(0, 0, 15, 15), B_CMAP8);
 	memset(shown.Bits(), 1, shown.BitsLength());
 	memset(typeIcon.Bits(), 2, typeIcon.BitsLength());
-	status_t typeStatus = BMimeType("text/plain").GetIcon(&typeIcon, B_MINI_ICON);
+	status_t typeStatus
+		= BMimeType("text/plain").GetIcon(&typeIcon, B_MINI_ICON);
 	EXPECT_EQ(info.GetTrackerIcon(&shown, B_MINI_ICON), typeStatus);
 	if (typeStatus == B_OK) {
 		EXPECT_EQ(memcmp(shown.Bits(), typeIcon.Bits(), 256), 0);
@@ -85,13 +88,15 @@ TEST_F(NodeInfoTest, OwnIconRoundTrip)
 	memset(icon.Bits(), 77, icon.BitsLength());
 	ASSERT_EQ(info.SetIcon(&icon, B_MINI_ICON), B_OK);
 	EXPECT_EQ(getxattr((fFolder / "notes.txt").c_str(), "user.BEOS:M:STD_ICON",
-		NULL, 0), 256);
+				  NULL, 0),
+		256);
 
 	BBitmap read(BRect(0, 0, 15, 15), B_CMAP8);
 	ASSERT_EQ(info.GetIcon(&read, B_MINI_ICON), B_OK);
 	EXPECT_EQ(memcmp(read.Bits(), icon.Bits(), 256), 0);
 	ASSERT_EQ(info.GetTrackerIcon(&shown, B_MINI_ICON), B_OK);
-	EXPECT_EQ(memcmp(shown.Bits(), icon.Bits(), 256), 0) << "its own icon first";
+	EXPECT_EQ(memcmp(shown.Bits(), icon.Bits(), 256), 0)
+		<< "its own icon first";
 	BBitmap large(BRect(0, 0, 31, 31), B_CMAP8);
 	EXPECT_EQ(info.GetIcon(&large, B_MINI_ICON), B_BAD_VALUE);
 }
@@ -115,7 +120,8 @@ TEST_F(NodeInfoTest, PreferredAppIsStoredCheckedAndRemoved)
 	EXPECT_STREQ(signature, "application/x-vnd.test-editor");
 	ASSERT_EQ(info.SetPreferredApp(NULL), B_OK);
 	EXPECT_EQ(info.GetPreferredApp(signature), B_ENTRY_NOT_FOUND);
-	EXPECT_EQ(info.SetPreferredApp(NULL), B_OK) << "nothing to remove is no error";
+	EXPECT_EQ(info.SetPreferredApp(NULL), B_OK)
+		<< "nothing to remove is no error";
 }
 
 TEST(NodeInfoErrorTest, UnsetOrFailedNodesAreRefused)

@@ -36,8 +36,8 @@ const uint32 kSync = 'sync';
 // One node monitor report, as the folder view reads it.
 struct Report {
 	int32 opcode;
-	int64 directory;	// created, removed
-	int64 from;			// moved
+	int64 directory; // created, removed
+	int64 from; // moved
 	int64 to;
 	int64 node;
 	std::string name;
@@ -57,8 +57,8 @@ std::ostream&
 operator<<(std::ostream& stream, const Report& report)
 {
 	return stream << "{op " << report.opcode << " dir " << report.directory
-		<< " from " << report.from << " to " << report.to << " node "
-		<< report.node << " '" << report.name << "'}";
+				  << " from " << report.from << " to " << report.to << " node "
+				  << report.node << " '" << report.name << "'}";
 }
 
 // "name:CODE", the type code in its four characters.
@@ -74,7 +74,7 @@ typed_name(const char* name, type_code type)
 Report
 report_of(const BMessage& message)
 {
-	Report report = { -1, 0, 0, 0, 0, "" };
+	Report report = {-1, 0, 0, 0, 0, ""};
 	message.FindInt32("opcode", &report.opcode);
 	message.FindInt64("directory", &report.directory);
 	message.FindInt64("from directory", &report.from);
@@ -86,7 +86,8 @@ report_of(const BMessage& message)
 		report.name = name;
 	char* fieldName;
 	type_code type;
-	for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &fieldName, &type) == B_OK; i++) {
+	for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &fieldName, &type) == B_OK;
+		 i++) {
 		report.fields.push_back(typed_name(fieldName, type));
 	}
 	return report;
@@ -95,7 +96,10 @@ report_of(const BMessage& message)
 // A looper that keeps every node monitor message it is handed.
 class Collector : public BLooper {
 public:
-	Collector() : BLooper("collector") {}
+	Collector() :
+		BLooper("collector")
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -178,7 +182,7 @@ public:
 	void SetUp() override
 	{
 		ASSERT_TRUE(fFolder.IsValid());
-		for (const char* name : { "w", "w2", "u", "w/sub" })
+		for (const char* name : {"w", "w2", "u", "w/sub"})
 			ASSERT_TRUE(fFolder.MakeFolder(name));
 		fW = node_of(fFolder / "w");
 		fW2 = node_of(fFolder / "w2");
@@ -225,7 +229,7 @@ public:
 	void Reset()
 	{
 		ASSERT_EQ(B_OK, stop_watching(fTarget));
-		for (const char* folder : { "w", "w2", "u", "w/sub" }) {
+		for (const char* folder : {"w", "w2", "u", "w/sub"}) {
 			BDirectory dir((fFolder / folder).c_str());
 			BEntry entry;
 			while (dir.GetNextEntry(&entry) == B_OK) {
@@ -236,11 +240,17 @@ public:
 	}
 
 	Report Created(int64 dir, const std::string& name, int64 node)
-		{ return Report{ B_ENTRY_CREATED, dir, 0, 0, node, name }; }
+	{
+		return Report{B_ENTRY_CREATED, dir, 0, 0, node, name};
+	}
 	Report Removed(int64 dir, const std::string& name, int64 node)
-		{ return Report{ B_ENTRY_REMOVED, dir, 0, 0, node, name }; }
+	{
+		return Report{B_ENTRY_REMOVED, dir, 0, 0, node, name};
+	}
 	Report Moved(int64 from, int64 to, const std::string& name, int64 node)
-		{ return Report{ B_ENTRY_MOVED, 0, from, to, node, name }; }
+	{
+		return Report{B_ENTRY_MOVED, 0, from, to, node, name};
+	}
 
 	TempFolder fFolder;
 	int64 fW = 0;
@@ -256,7 +266,9 @@ struct Scenario {
 	const char* title;
 	std::vector<std::string> files;
 	std::function<void(NodeMonitorTest*, std::map<std::string, int64>&)> act;
-	std::function<std::vector<Report>(NodeMonitorTest*, std::map<std::string, int64>&)> expect;
+	std::function<std::vector<Report>(NodeMonitorTest*,
+		std::map<std::string, int64>&)>
+		expect;
 };
 
 // Not a watched folder: the other end of a move out or in.
@@ -266,56 +278,61 @@ std::vector<Scenario>
 change_scenarios()
 {
 	return {
-		{ "create", {},
+		{"create", {},
 			[](NodeMonitorTest* t, auto& nodes) {
 				ASSERT_TRUE(t->fFolder.MakeFile("w/a"));
 				nodes["a"] = node_of(t->fFolder / "w/a");
 			},
 			[](NodeMonitorTest* t, auto& nodes) {
-				return std::vector<Report>{ t->Created(t->fW, "a", nodes["a"]) };
-			} },
-		{ "remove", { "w/a" },
+				return std::vector<Report>{t->Created(t->fW, "a", nodes["a"])};
+			}},
+		{"remove", {"w/a"},
 			[](NodeMonitorTest* t, auto& nodes) {
 				ASSERT_EQ(0, unlink((t->fFolder / "w/a").c_str()));
 			},
 			[](NodeMonitorTest* t, auto& nodes) {
-				return std::vector<Report>{ t->Removed(t->fW, "a", nodes["w/a"]) };
-			} },
-		{ "rename within", { "w/a" },
+				return std::vector<Report>{
+					t->Removed(t->fW, "a", nodes["w/a"])};
+			}},
+		{"rename within", {"w/a"},
 			[](NodeMonitorTest* t, auto& nodes) { t->Move("w/a", "w/b"); },
 			[](NodeMonitorTest* t, auto& nodes) {
-				return std::vector<Report>{ t->Moved(t->fW, t->fW, "b", nodes["w/a"]) };
-			} },
-		{ "to a sub-folder and back", { "w/a" },
+				return std::vector<Report>{
+					t->Moved(t->fW, t->fW, "b", nodes["w/a"])};
+			}},
+		{"to a sub-folder and back", {"w/a"},
 			[](NodeMonitorTest* t, auto& nodes) {
 				t->Move("w/a", "w/sub/a");
 				t->Move("w/sub/a", "w/a");
 			},
 			[](NodeMonitorTest* t, auto& nodes) {
-				return std::vector<Report>{ t->Moved(t->fW, kNone, "a", nodes["w/a"]),
-					t->Moved(kNone, t->fW, "a", nodes["w/a"]) };
-			} },
-		{ "between two watched folders", { "w/a" },
+				return std::vector<Report>{t->Moved(t->fW, kNone, "a",
+											   nodes["w/a"]),
+					t->Moved(kNone, t->fW, "a", nodes["w/a"])};
+			}},
+		{"between two watched folders", {"w/a"},
 			[](NodeMonitorTest* t, auto& nodes) { t->Move("w/a", "w2/a"); },
 			[](NodeMonitorTest* t, auto& nodes) {
-				return std::vector<Report>{ t->Moved(t->fW, t->fW2, "a", nodes["w/a"]) };
-			} },
-		{ "out to and in from an unwatched folder", { "w/a", "u/b" },
+				return std::vector<Report>{
+					t->Moved(t->fW, t->fW2, "a", nodes["w/a"])};
+			}},
+		{"out to and in from an unwatched folder", {"w/a", "u/b"},
 			[](NodeMonitorTest* t, auto& nodes) {
 				t->Move("w/a", "u/a");
 				t->Move("u/b", "w/b");
 			},
 			[](NodeMonitorTest* t, auto& nodes) {
-				return std::vector<Report>{ t->Moved(t->fW, kNone, "a", nodes["w/a"]),
-					t->Moved(kNone, t->fW, "b", nodes["u/b"]) };
-			} },
-		{ "rename over an existing entry", { "w/a", "w/b" },
+				return std::vector<Report>{t->Moved(t->fW, kNone, "a",
+											   nodes["w/a"]),
+					t->Moved(kNone, t->fW, "b", nodes["u/b"])};
+			}},
+		{"rename over an existing entry", {"w/a", "w/b"},
 			[](NodeMonitorTest* t, auto& nodes) { t->Move("w/a", "w/b"); },
 			[](NodeMonitorTest* t, auto& nodes) {
-				return std::vector<Report>{ t->Removed(t->fW, "b", nodes["w/b"]),
-					t->Moved(t->fW, t->fW, "b", nodes["w/a"]) };
-			} },
-		{ "folders and hidden entries", {},
+				return std::vector<Report>{t->Removed(t->fW, "b", nodes["w/b"]),
+					t->Moved(t->fW, t->fW, "b", nodes["w/a"])};
+			}},
+		{"folders and hidden entries", {},
 			[](NodeMonitorTest* t, auto& nodes) {
 				ASSERT_TRUE(t->fFolder.MakeFolder("w/.hidden"));
 				ASSERT_TRUE(t->fFolder.MakeFile("w/.dotfile"));
@@ -323,9 +340,10 @@ change_scenarios()
 				nodes["d"] = node_of(t->fFolder / "w/.dotfile");
 			},
 			[](NodeMonitorTest* t, auto& nodes) {
-				return std::vector<Report>{ t->Created(t->fW, ".hidden", nodes["h"]),
-					t->Created(t->fW, ".dotfile", nodes["d"]) };
-			} },
+				return std::vector<Report>{t->Created(t->fW, ".hidden",
+											   nodes["h"]),
+					t->Created(t->fW, ".dotfile", nodes["d"])};
+			}},
 	};
 }
 
@@ -404,7 +422,8 @@ TEST_F(NodeMonitorTest, QueueOverflowRescansAndReportsTheDifference)
 {
 	int limit = BPrivate::node_monitor_queue_limit();
 	if (limit <= 0 || limit > 100000)
-		GTEST_SKIP() << "inotify queue limit " << limit << " is impractical to fill";
+		GTEST_SKIP() << "inotify queue limit " << limit
+					 << " is impractical to fill";
 	ASSERT_TRUE(fFolder.MakeFile("w/old"));
 	int64 oldNode = node_of(fFolder / "w/old");
 	ASSERT_EQ(B_OK, Watch("w", fTarget));
@@ -448,7 +467,7 @@ replay(const std::vector<Report>& reports, int64 dir)
 {
 	std::multiset<std::pair<std::string, int64>> entries;
 	auto drop = [&](int64 node) {
-		for (auto entry = entries.begin(); entry != entries.end(); ) {
+		for (auto entry = entries.begin(); entry != entries.end();) {
 			if (entry->second == node)
 				entry = entries.erase(entry);
 			else
@@ -456,8 +475,10 @@ replay(const std::vector<Report>& reports, int64 dir)
 		}
 	};
 	for (const Report& report : reports) {
-		bool created = report.opcode == B_ENTRY_CREATED && report.directory == dir;
-		bool removed = report.opcode == B_ENTRY_REMOVED && report.directory == dir;
+		bool created = report.opcode == B_ENTRY_CREATED
+			&& report.directory == dir;
+		bool removed = report.opcode == B_ENTRY_REMOVED
+			&& report.directory == dir;
 		if (report.opcode == B_ENTRY_MOVED) {
 			removed = report.from == dir;
 			created = report.to == dir;
@@ -503,41 +524,46 @@ std::vector<LateCase>
 late_read_cases()
 {
 	return {
-		{ "create then remove", {}, [](NodeMonitorTest* t) {
-			make_file(t, "w/x");
-			remove_file(t, "w/x");
-		} },
-		{ "a name reused by another node", {}, [](NodeMonitorTest* t) {
-			make_file(t, "w/x");
-			t->Move("w/x", "w/y");
-			make_file(t, "w/x");
-		} },
-		{ "rename a to b to c", { "w/a" }, [](NodeMonitorTest* t) {
-			t->Move("w/a", "w/b");
-			t->Move("w/b", "w/c");
-		} },
-		{ "removed and made again", { "w/a" }, [](NodeMonitorTest* t) {
-			remove_file(t, "w/a");
-			make_file(t, "w/a");
-		} },
-		{ "names swapped", { "w/a", "w/b" }, [](NodeMonitorTest* t) {
-			t->Move("w/a", "w/t");
-			t->Move("w/b", "w/a");
-			t->Move("w/t", "w/b");
-		} },
-		{ "moved in, renamed, the name taken again", { "u/m" },
+		{"create then remove", {},
+			[](NodeMonitorTest* t) {
+				make_file(t, "w/x");
+				remove_file(t, "w/x");
+			}},
+		{"a name reused by another node", {},
+			[](NodeMonitorTest* t) {
+				make_file(t, "w/x");
+				t->Move("w/x", "w/y");
+				make_file(t, "w/x");
+			}},
+		{"rename a to b to c", {"w/a"},
+			[](NodeMonitorTest* t) {
+				t->Move("w/a", "w/b");
+				t->Move("w/b", "w/c");
+			}},
+		{"removed and made again", {"w/a"},
+			[](NodeMonitorTest* t) {
+				remove_file(t, "w/a");
+				make_file(t, "w/a");
+			}},
+		{"names swapped", {"w/a", "w/b"},
+			[](NodeMonitorTest* t) {
+				t->Move("w/a", "w/t");
+				t->Move("w/b", "w/a");
+				t->Move("w/t", "w/b");
+			}},
+		{"moved in, renamed, the name taken again", {"u/m"},
 			[](NodeMonitorTest* t) {
 				t->Move("u/m", "w/m");
 				t->Move("w/m", "w/n");
 				make_file(t, "w/m");
-			} },
-		{ "moved out and a new one in its place", { "w/a" },
+			}},
+		{"moved out and a new one in its place", {"w/a"},
 			[](NodeMonitorTest* t) {
 				t->Move("w/a", "w2/a");
 				make_file(t, "w/a");
 				t->Move("w/a", "w/b");
 				t->Move("w2/a", "w/a");
-			} },
+			}},
 	};
 }
 
@@ -577,9 +603,10 @@ check_late_read(NodeMonitorTest* t, const LateCase& item, bool held)
 // order, the reports must add up to the folder as it is, each entry once.
 TEST_F(NodeMonitorTest, LateReadChangesAddUpToTheFolder)
 {
-	for (bool held : { true, false }) {
+	for (bool held : {true, false}) {
 		for (const LateCase& item : late_read_cases()) {
-			SCOPED_TRACE(std::string(item.title) + (held ? ", reader held" : ""));
+			SCOPED_TRACE(
+				std::string(item.title) + (held ? ", reader held" : ""));
 			ASSERT_NO_FATAL_FAILURE(check_late_read(this, item, held));
 		}
 	}
@@ -592,7 +619,7 @@ TEST_F(NodeMonitorTest, SeveralWatchersAndStopWatchingEndsEveryWatch)
 	ASSERT_EQ(B_OK, Watch("w", fTarget));
 	ASSERT_EQ(B_OK, Watch("w2", fTarget));
 	ASSERT_EQ(B_OK, Watch("w", secondTarget));
-	ASSERT_EQ(B_OK, Watch("w", secondTarget));	// twice is still one watch
+	ASSERT_EQ(B_OK, Watch("w", secondTarget)); // twice is still one watch
 
 	ASSERT_TRUE(fFolder.MakeFile("w/a"));
 	ASSERT_TRUE(fCollector->WaitForReports(1));
@@ -637,7 +664,8 @@ TEST_F(NodeMonitorTest, AHandlerNamesItsTargetToo)
 	ASSERT_TRUE(fFolder.MakeFile("w/b"));
 	ASSERT_TRUE(BPrivate::node_monitor_wait_until_settled(10000000));
 	ASSERT_TRUE(fCollector->Sync());
-	EXPECT_EQ(1u, fCollector->Reports().size()) << "no report after the watch ended";
+	EXPECT_EQ(1u, fCollector->Reports().size())
+		<< "no report after the watch ended";
 	EXPECT_NE(B_OK, watch_node(&ref, B_WATCH_DIRECTORY, (const BHandler*)NULL));
 }
 
@@ -654,7 +682,8 @@ TEST_F(NodeMonitorTest, WatchingWhatCannotBeWatchedFails)
 	node_ref unknown(folderRef.device, 0x7ffffffffLL);
 
 	EXPECT_NE(B_OK, watch_node(&fileRef, B_WATCH_DIRECTORY, fTarget));
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, watch_node(&unknown, B_WATCH_DIRECTORY, fTarget));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND,
+		watch_node(&unknown, B_WATCH_DIRECTORY, fTarget));
 	EXPECT_EQ(B_NOT_SUPPORTED, watch_node(&folderRef, B_WATCH_STAT, fTarget));
 	EXPECT_EQ(B_BAD_VALUE, watch_node(NULL, B_WATCH_DIRECTORY, fTarget));
 	EXPECT_NE(B_OK, watch_node(&folderRef, B_WATCH_DIRECTORY, BMessenger()));
@@ -702,7 +731,8 @@ TEST_F(NodeMonitorTest, WatchersComeAndGoFromManyThreadsWhileChangesFlow)
 				if (!fFolder.MakeFile(name))
 					return;
 				// Its own creation arrives, whatever else comes meanwhile.
-				bool found = collectors[i]->WaitForName("r" + std::to_string(round));
+				bool found = collectors[i]->WaitForName(
+					"r" + std::to_string(round));
 				stop_watching(target);
 				collectors[i]->Sync();
 				collectors[i]->Clear();
@@ -722,7 +752,8 @@ TEST_F(NodeMonitorTest, WatchersComeAndGoFromManyThreadsWhileChangesFlow)
 		worker.join();
 	for (int i = 0; i < threads; i++)
 		EXPECT_EQ(rounds, seen[i]) << "watcher " << i;
-	EXPECT_EQ(1, BPrivate::node_monitor_count_folders()) << "only w, for fTarget";
+	EXPECT_EQ(1, BPrivate::node_monitor_count_folders())
+		<< "only w, for fTarget";
 }
 
 // The folder view reads these fields by name and type: each kind of report
@@ -738,13 +769,13 @@ TEST_F(NodeMonitorTest, ReportsCarryExactlyTheirFieldsAndTypes)
 	ASSERT_TRUE(fCollector->WaitForReports(3));
 
 	auto typed = typed_name;
-	const std::vector<std::string> entry = { typed("opcode", B_INT32_TYPE),
+	const std::vector<std::string> entry = {typed("opcode", B_INT32_TYPE),
 		typed("device", B_INT32_TYPE), typed("directory", B_INT64_TYPE),
-		typed("node", B_INT64_TYPE), typed("name", B_STRING_TYPE) };
-	const std::vector<std::string> moved = { typed("opcode", B_INT32_TYPE),
+		typed("node", B_INT64_TYPE), typed("name", B_STRING_TYPE)};
+	const std::vector<std::string> moved = {typed("opcode", B_INT32_TYPE),
 		typed("device", B_INT32_TYPE), typed("from directory", B_INT64_TYPE),
 		typed("to directory", B_INT64_TYPE), typed("node", B_INT64_TYPE),
-		typed("name", B_STRING_TYPE) };
+		typed("name", B_STRING_TYPE)};
 	auto sorted = [](std::vector<std::string> fields) {
 		std::sort(fields.begin(), fields.end());
 		return fields;
@@ -769,7 +800,10 @@ namespace {
 // a 'blok' message waits until the test lets it go.
 class BusyTarget : public BLooper {
 public:
-	BusyTarget() : BLooper("busy target") {}
+	BusyTarget() :
+		BLooper("busy target")
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{

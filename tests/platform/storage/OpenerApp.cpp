@@ -27,16 +27,12 @@ mark(const char* kind, const char* text)
 
 class OpenerApp : public BApplication {
 public:
-	OpenerApp()
-		:
+	OpenerApp() :
 		BApplication("application/x-vnd.tuckbox-test-opener")
 	{
 	}
 
-	void ReadyToRun() override
-	{
-		mark("ready", "");
-	}
+	void ReadyToRun() override { mark("ready", ""); }
 
 	void ArgvReceived(int32 argc, char** argv) override
 	{

@@ -12,11 +12,11 @@
 namespace {
 
 struct PathCase {
-	const char* path;		// "@" stands for the test folder
+	const char* path; // "@" stands for the test folder
 	const char* leaf;
 	bool normalize;
 	status_t status;
-	const char* expected;	// NULL: no path
+	const char* expected; // NULL: no path
 	const char* expectedLeaf;
 };
 
@@ -42,23 +42,23 @@ TEST(PathTest, SetToKeepsOrNormalisesAsTheTableSays)
 
 	const PathCase cases[] = {
 		// Kept as given, whether it exists or not.
-		{ "/no/such/folder", NULL, false, B_OK, "/no/such/folder", "folder" },
-		{ "/", NULL, false, B_OK, "/", "" },
-		{ "@/linked", NULL, false, B_OK, "@/linked", "linked" },
-		{ "@", "real/x", false, B_OK, "@/real/x", "x" },
+		{"/no/such/folder", NULL, false, B_OK, "/no/such/folder", "folder"},
+		{"/", NULL, false, B_OK, "/", ""},
+		{"@/linked", NULL, false, B_OK, "@/linked", "linked"},
+		{"@", "real/x", false, B_OK, "@/real/x", "x"},
 		// Normalised because asked or because the path needs it.
-		{ "@/linked/x", NULL, true, B_OK, "@/real/x", "x" },
-		{ "@/real/../real/./x", NULL, false, B_OK, "@/real/x", "x" },
-		{ "@//real///x", NULL, false, B_OK, "@/real/x", "x" },
-		{ "@/real/", NULL, false, B_OK, "@/real", "real" },
-		{ "@/real/..", NULL, false, B_OK, "@", NULL },
+		{"@/linked/x", NULL, true, B_OK, "@/real/x", "x"},
+		{"@/real/../real/./x", NULL, false, B_OK, "@/real/x", "x"},
+		{"@//real///x", NULL, false, B_OK, "@/real/x", "x"},
+		{"@/real/", NULL, false, B_OK, "@/real", "real"},
+		{"@/real/..", NULL, false, B_OK, "@", NULL},
 		// The leaf itself is never followed.
-		{ "@/real/selflink", NULL, true, B_OK, "@/real/selflink", "selflink" },
+		{"@/real/selflink", NULL, true, B_OK, "@/real/selflink", "selflink"},
 		// Failures leave no path.
-		{ "", NULL, false, B_BAD_VALUE, NULL, NULL },
-		{ NULL, NULL, false, B_BAD_VALUE, NULL, NULL },
-		{ "@", "/absolute", false, B_BAD_VALUE, NULL, NULL },
-		{ "@/missing/../x", NULL, false, B_ENTRY_NOT_FOUND, NULL, NULL },
+		{"", NULL, false, B_BAD_VALUE, NULL, NULL},
+		{NULL, NULL, false, B_BAD_VALUE, NULL, NULL},
+		{"@", "/absolute", false, B_BAD_VALUE, NULL, NULL},
+		{"@/missing/../x", NULL, false, B_ENTRY_NOT_FOUND, NULL, NULL},
 	};
 	for (const PathCase& test : cases) {
 		std::string input = expand(test.path, folder.Path());

@@ -31,17 +31,15 @@ tool(const char* name)
 
 class ResourcesTest : public testing::Test {
 protected:
-	void SetUp() override
-	{
-		ASSERT_TRUE(fFolder.IsValid());
-	}
+	void SetUp() override { ASSERT_TRUE(fFolder.IsValid()); }
 
 	// Runs a program with its output in files; its exit status, or -1 when
 	// it did not end in time.
 	int Run(std::vector<std::string> arguments, std::string* out,
 		std::string* error)
 	{
-		std::string outPath = fFolder / "stdout", errorPath = fFolder / "stderr";
+		std::string outPath = fFolder / "stdout",
+					errorPath = fFolder / "stderr";
 		int status = run_program(arguments, outPath, errorPath);
 		if (out != NULL)
 			*out = read_file(outPath);
@@ -70,7 +68,8 @@ TEST_F(ResourcesTest, AProgramReadsItsOwnResources)
 	size_t size = 0;
 	const void* data = resources.LoadResource('MIMS', "BEOS:APP_SIG", &size);
 	ASSERT_NE(nullptr, data);
-	EXPECT_EQ(bytes_of("application/x-vnd.test-resources", 33), bytes_of(data, size));
+	EXPECT_EQ(bytes_of("application/x-vnd.test-resources", 33),
+		bytes_of(data, size));
 
 	data = resources.LoadResource('APPF', 1, &size);
 	ASSERT_NE(nullptr, data);
@@ -89,7 +88,12 @@ TEST_F(ResourcesTest, AProgramReadsItsOwnResources)
 
 	data = resources.LoadResource(0x01020304, -7, &size);
 	ASSERT_NE(nullptr, data);
-	EXPECT_EQ(bytes_of("\x00\xff\x7f" "a\"\\\x01" "\xfe\xff" "\xff" "\x00", 11),
+	EXPECT_EQ(bytes_of("\x00\xff\x7f"
+					   "a\"\\\x01"
+					   "\xfe\xff"
+					   "\xff"
+					   "\x00",
+				  11),
 		bytes_of(data, size));
 
 	EXPECT_TRUE(resources.HasResource('RAWT', "empty"));
@@ -107,22 +111,26 @@ TEST_F(ResourcesTest, AProgramReadsItsOwnResources)
 	EXPECT_STREQ("", name);
 	EXPECT_FALSE(resources.GetResourceInfo(5, &type, &id, &name, &size));
 	int32 first = 0;
-	ASSERT_TRUE(resources.GetResourceInfo((type_code)'APPF', first, &id, &name, &size));
+	ASSERT_TRUE(
+		resources.GetResourceInfo((type_code)'APPF', first, &id, &name, &size));
 	EXPECT_STREQ("BEOS:APP_FLAGS", name);
 	EXPECT_TRUE(resources.GetResourceInfo('MIMS', "BEOS:APP_SIG", &id, &size));
 	EXPECT_EQ(1, id);
 	size_t signatureSize = 0;
-	ASSERT_TRUE(resources.GetResourceInfo('MIMS', (int32)1, &name,
-		&signatureSize));
+	ASSERT_TRUE(
+		resources.GetResourceInfo('MIMS', (int32)1, &name, &signatureSize));
 	EXPECT_STREQ("BEOS:APP_SIG", name);
 	EXPECT_EQ(size, signatureSize);
 	EXPECT_FALSE(resources.GetResourceInfo('MIMS', (int32)9, &name, &size));
 
 	char partial[8];
-	EXPECT_EQ(8, resources.ReadResource('MIMS', 1, partial, 14, sizeof(partial)));
+	EXPECT_EQ(8,
+		resources.ReadResource('MIMS', 1, partial, 14, sizeof(partial)));
 	EXPECT_EQ("vnd.test", bytes_of(partial, 8));
-	EXPECT_EQ(0, resources.ReadResource('MIMS', 1, partial, 100, sizeof(partial)));
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, resources.ReadResource('MIMS', 9, partial, 0, 1));
+	EXPECT_EQ(0,
+		resources.ReadResource('MIMS', 1, partial, 100, sizeof(partial)));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND,
+		resources.ReadResource('MIMS', 9, partial, 0, 1));
 }
 
 TEST_F(ResourcesTest, ListresPrintsEveryResource)
@@ -130,19 +138,17 @@ TEST_F(ResourcesTest, ListresPrintsEveryResource)
 	std::string out, error;
 	ASSERT_EQ(0, Run({tool("listres"), tool("resources_tests")}, &out, &error))
 		<< error;
-	std::string expected =
-		"'MIMS' 1 \"BEOS:APP_SIG\" 33\n"
-		"  61 70 70 6c 69 63 61 74 69 6f 6e 2f 78 2d 76 6e\n"
-		"  64 2e 74 65 73 74 2d 72 65 73 6f 75 72 63 65 73\n"
-		"  00\n"
-		"'APPF' 1 \"BEOS:APP_FLAGS\" 4\n"
-		"  01 00 00 00\n"
-		"'APPV' 1 \"BEOS:APP_VERSION\" 680\n";
+	std::string expected = "'MIMS' 1 \"BEOS:APP_SIG\" 33\n"
+						   "  61 70 70 6c 69 63 61 74 69 6f 6e 2f 78 2d 76 6e\n"
+						   "  64 2e 74 65 73 74 2d 72 65 73 6f 75 72 63 65 73\n"
+						   "  00\n"
+						   "'APPF' 1 \"BEOS:APP_FLAGS\" 4\n"
+						   "  01 00 00 00\n"
+						   "'APPV' 1 \"BEOS:APP_VERSION\" 680\n";
 	ASSERT_EQ(expected, out.substr(0, expected.size()));
-	std::string tail =
-		"0x01020304 -7 \"\" 11\n"
-		"  00 ff 7f 61 22 5c 01 fe ff ff 00\n"
-		"'RAWT' 2 \"empty\" 0\n";
+	std::string tail = "0x01020304 -7 \"\" 11\n"
+					   "  00 ff 7f 61 22 5c 01 fe ff ff 00\n"
+					   "'RAWT' 2 \"empty\" 0\n";
 	ASSERT_GE(out.size(), tail.size());
 	EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
 
@@ -159,7 +165,8 @@ TEST_F(ResourcesTest, RcRejectsBadDefinitionsWithTheirLine)
 	} cases[] = {
 		{"unterminated string", "resource(1) 'MIMS' \"abc;\n", 1},
 		{"type code of three characters", "\nresource(1) 'MIM' \"a\";", 2},
-		{"duplicate id", "resource(1) 'MIMS' \"a\";\nresource(1) 'MIMS' \"b\";", 2},
+		{"duplicate id", "resource(1) 'MIMS' \"a\";\nresource(1) 'MIMS' \"b\";",
+			2},
 		{"unknown value kind", "resource(1) 'MIMS' float 1;", 1},
 		{"missing semicolon", "resource(1) 'MIMS' \"a\"\n", 2},
 		{"int8 out of range", "resource(1) 'TEST' int8 128;", 1},
@@ -184,7 +191,8 @@ TEST_F(ResourcesTest, RcRejectsBadDefinitionsWithTheirLine)
 	}
 
 	// And the same statements, right, compile.
-	write_file(input, "resource(1) 'MIMS' \"abc\"; resource(2147483647) 'TEST' "
+	write_file(input,
+		"resource(1) 'MIMS' \"abc\"; resource(2147483647) 'TEST' "
 		"int8 -128 uint32 4294967295 hex \"ab cd\" \"\\x41\";");
 	EXPECT_EQ(0, Run({tool("rc"), "-o", output, input}, NULL, NULL));
 	// Readable as any build output is, whatever the umask.
@@ -265,7 +273,9 @@ struct ElfImage {
 
 	Elf64_Ehdr* Header() { return (Elf64_Ehdr*)&bytes[0]; }
 	Elf64_Shdr* Section(int index)
-		{ return (Elf64_Shdr*)&bytes[sectionsOffset + index * sizeof(Elf64_Shdr)]; }
+	{
+		return (Elf64_Shdr*)&bytes[sectionsOffset + index * sizeof(Elf64_Shdr)];
+	}
 	unsigned char* BlobBytes() { return (unsigned char*)&bytes[blobOffset]; }
 };
 
@@ -297,40 +307,62 @@ TEST_F(ResourcesTest, DamagedFilesGiveAnError)
 		std::function<void(ElfImage&)> damage;
 	};
 	const Case cases[] = {
-		{"no ELF file", [](ElfImage& image) { image.bytes = "#!/bin/sh\necho hello\n"; }},
+		{"no ELF file",
+			[](ElfImage& image) { image.bytes = "#!/bin/sh\necho hello\n"; }},
 		{"empty file", [](ElfImage& image) { image.bytes.clear(); }},
-		{"unknown class", [](ElfImage& image) { image.Header()->e_ident[EI_CLASS] = 9; }},
-		{"section table beyond the end", [](ElfImage& image) { image.Header()->e_shoff = 1 << 30; }},
-		{"section table past the end", [](ElfImage& image) { image.Header()->e_shnum = 200; }},
-		{"wrong section header size", [](ElfImage& image) { image.Header()->e_shentsize = 10; }},
-		{"name table index too big", [](ElfImage& image) { image.Header()->e_shstrndx = 7; }},
-		{"name table beyond the end", [](ElfImage& image) { image.Section(1)->sh_offset = 1 << 30; }},
-		{"name offset beyond the table", [](ElfImage& image) { image.Section(2)->sh_name = 5000; }},
-		{"section size overflowing", [](ElfImage& image) { image.Section(2)->sh_size = ~(Elf64_Xword)0; }},
-		{"section without bytes", [](ElfImage& image) { image.Section(2)->sh_type = SHT_NOBITS; }},
+		{"unknown class",
+			[](ElfImage& image) { image.Header()->e_ident[EI_CLASS] = 9; }},
+		{"section table beyond the end",
+			[](ElfImage& image) { image.Header()->e_shoff = 1 << 30; }},
+		{"section table past the end",
+			[](ElfImage& image) { image.Header()->e_shnum = 200; }},
+		{"wrong section header size",
+			[](ElfImage& image) { image.Header()->e_shentsize = 10; }},
+		{"name table index too big",
+			[](ElfImage& image) { image.Header()->e_shstrndx = 7; }},
+		{"name table beyond the end",
+			[](ElfImage& image) { image.Section(1)->sh_offset = 1 << 30; }},
+		{"name offset beyond the table",
+			[](ElfImage& image) { image.Section(2)->sh_name = 5000; }},
+		{"section size overflowing",
+			[](ElfImage& image) {
+				image.Section(2)->sh_size = ~(Elf64_Xword)0;
+			}},
+		{"section without bytes",
+			[](ElfImage& image) { image.Section(2)->sh_type = SHT_NOBITS; }},
 		{"bad blob magic", [](ElfImage& image) { image.BlobBytes()[0] = 'X'; }},
-		{"unknown blob version", [](ElfImage& image) { WriteLE32(image.BlobBytes() + 4, 2); }},
-		{"absurd resource count", [](ElfImage& image) { WriteLE32(image.BlobBytes() + 8, 0x7fffffff); }},
-		{"blob total beyond the section", [](ElfImage& image) { WriteLE32(image.BlobBytes() + 12, 1000); }},
-		{"name beyond the blob", [](ElfImage& image) { WriteLE32(image.BlobBytes() + 24, 1000); }},
-		{"data size overflowing", [](ElfImage& image) { WriteLE32(image.BlobBytes() + 36, 0xffffffff); }},
-		{"duplicate resources", [](ElfImage& image) {
-			std::string blob(kHeaderSize + 2 * kEntrySize, '\0');
-			unsigned char* bytes = (unsigned char*)&blob[0];
-			memcpy(bytes, kMagic, 4);
-			WriteLE32(bytes + 4, kVersion);
-			WriteLE32(bytes + 8, 2);
-			WriteLE32(bytes + 12, blob.size() + 1);
-			for (int i = 0; i < 2; i++) {
-				unsigned char* entry = bytes + kHeaderSize + i * kEntrySize;
-				WriteLE32(entry, 'TEST');
-				WriteLE32(entry + 4, 1);
-				WriteLE32(entry + 8, blob.size());
-				WriteLE32(entry + 16, blob.size());
-				WriteLE32(entry + 20, 1);
-			}
-			image = ElfImage(blob + "d");
-		}},
+		{"unknown blob version",
+			[](ElfImage& image) { WriteLE32(image.BlobBytes() + 4, 2); }},
+		{"absurd resource count",
+			[](ElfImage& image) {
+				WriteLE32(image.BlobBytes() + 8, 0x7fffffff);
+			}},
+		{"blob total beyond the section",
+			[](ElfImage& image) { WriteLE32(image.BlobBytes() + 12, 1000); }},
+		{"name beyond the blob",
+			[](ElfImage& image) { WriteLE32(image.BlobBytes() + 24, 1000); }},
+		{"data size overflowing",
+			[](ElfImage& image) {
+				WriteLE32(image.BlobBytes() + 36, 0xffffffff);
+			}},
+		{"duplicate resources",
+			[](ElfImage& image) {
+				std::string blob(kHeaderSize + 2 * kEntrySize, '\0');
+				unsigned char* bytes = (unsigned char*)&blob[0];
+				memcpy(bytes, kMagic, 4);
+				WriteLE32(bytes + 4, kVersion);
+				WriteLE32(bytes + 8, 2);
+				WriteLE32(bytes + 12, blob.size() + 1);
+				for (int i = 0; i < 2; i++) {
+					unsigned char* entry = bytes + kHeaderSize + i * kEntrySize;
+					WriteLE32(entry, 'TEST');
+					WriteLE32(entry + 4, 1);
+					WriteLE32(entry + 8, blob.size());
+					WriteLE32(entry + 16, blob.size());
+					WriteLE32(entry + 20, 1);
+				}
+				image = ElfImage(blob + "d");
+			}},
 	};
 	std::string path = fFolder / "image";
 	for (const Case& test : cases) {
@@ -367,8 +399,9 @@ TEST_F(ResourcesTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
 	std::string path = fFolder / "pipe";
 	ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
 	status_t status = B_OK;
-	ASSERT_TRUE(ends_without_a_writer(path,
-		[&path] { return BResources(path.c_str()).InitCheck(); }, &status))
+	ASSERT_TRUE(ends_without_a_writer(
+		path, [&path] { return BResources(path.c_str()).InitCheck(); },
+		&status))
 		<< "opening a named pipe waited for a writer";
 	EXPECT_EQ(B_BAD_TYPE, status);
 }

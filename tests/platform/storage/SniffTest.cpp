@@ -22,33 +22,44 @@ protected:
 	{
 		ASSERT_FALSE(fFolder.Path().empty());
 		write_file(fFolder / "notes.txt", "plain words\n");
-		ASSERT_TRUE(mimetest::write_png(fFolder / "picture", 4, make_color(1, 2, 3)));
+		ASSERT_TRUE(
+			mimetest::write_png(fFolder / "picture", 4, make_color(1, 2, 3)));
 		mkdir((fFolder / "folder").c_str(), 0755);
 		symlink("notes.txt", (fFolder / "link").c_str());
 		write_file(fFolder / "run", "#!/bin/sh\nexit 0\n");
 		chmod((fFolder / "run").c_str(), 0755);
-		write_file(fFolder / "program.txt", std::string("\x7f" "ELF\2\1\1\0", 8));
+		write_file(fFolder / "program.txt",
+			std::string("\x7f"
+						"ELF\2\1\1\0",
+				8));
 		chmod((fFolder / "program.txt").c_str(), 0755);
-		write_file(fFolder / "library", std::string("\x7f" "ELF\2\1\1\0", 8));
+		write_file(fFolder / "library",
+			std::string("\x7f"
+						"ELF\2\1\1\0",
+				8));
 		write_file(fFolder / "script.sh", "#!/bin/sh\nexit 0\n");
 		write_file(fFolder / "typed", "anything");
 		write_file(fFolder / "desktop-typed", "anything");
 		write_file(fFolder / "badly-typed.txt", "words");
 		fAttributes = SetAttribute("typed", "user.BEOS:TYPE",
-				std::string("application/x-vnd.test-typed") + '\0')
+						  std::string("application/x-vnd.test-typed") + '\0')
 			&& SetAttribute("desktop-typed", "user.mime_type", "text/x-tuckbox")
 			&& SetAttribute("badly-typed.txt", "user.BEOS:TYPE", "no type\x01");
 	}
 
-	bool SetAttribute(const char* leaf, const char* name, const std::string& value)
+	bool SetAttribute(const char* leaf, const char* name,
+		const std::string& value)
 	{
-		return setxattr((fFolder / leaf).c_str(), name, value.data(), value.size(), 0) == 0;
+		return setxattr((fFolder / leaf).c_str(), name, value.data(),
+				   value.size(), 0)
+			== 0;
 	}
 
 	std::string TypeOf(const char* leaf)
 	{
 		std::string type;
-		EXPECT_EQ(BPrivate::sniff_path_type((fFolder / leaf).c_str(), &type), B_OK);
+		EXPECT_EQ(BPrivate::sniff_path_type((fFolder / leaf).c_str(), &type),
+			B_OK);
 		return type;
 	}
 
@@ -74,7 +85,8 @@ TEST_F(SniffTest, KindsNamesAndContent)
 // its content).
 TEST_F(SniffTest, DecisiveNameWinsOverContent)
 {
-	ASSERT_TRUE(mimetest::write_png(fFolder / "photo.txt", 4, make_color(1, 2, 3)));
+	ASSERT_TRUE(
+		mimetest::write_png(fFolder / "photo.txt", 4, make_color(1, 2, 3)));
 	EXPECT_EQ(TypeOf("photo.txt"), "text/plain");
 }
 
@@ -88,16 +100,21 @@ TEST(NameFirstGuessTest, EqualsTheFullGuessForEveryDecisiveName)
 		GTEST_SKIP() << "no shared MIME database installed";
 	const std::string contents[] = {std::string(), "plain words\n",
 		std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "#!/bin/sh\nexit 0\n",
-		std::string("\x7f" "ELF\2\1\1\0", 8), "%PDF-1.4\n"};
+		std::string("\x7f"
+					"ELF\2\1\1\0",
+			8),
+		"%PDF-1.4\n"};
 	std::string line;
 	int decided = 0;
 	while (std::getline(globs, line)) {
 		// weight:type:pattern[:flags]; the plain "*.ext" patterns.
 		size_t first = line.find(':');
-		size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+		size_t second = first == std::string::npos ? first
+												   : line.find(':', first + 1);
 		if (line.empty() || line[0] == '#' || second == std::string::npos)
 			continue;
-		std::string pattern = line.substr(second + 1, line.find(':', second + 1) - second - 1);
+		std::string pattern = line.substr(second + 1,
+			line.find(':', second + 1) - second - 1);
 		if (pattern.compare(0, 2, "*.") != 0
 			|| pattern.find_first_of("*?[", 2) != std::string::npos)
 			continue;
@@ -107,10 +124,11 @@ TEST(NameFirstGuessTest, EqualsTheFullGuessForEveryDecisiveName)
 			continue;
 		decided++;
 		for (const std::string& content : contents) {
-			char* full = g_content_type_guess(name.c_str(), (const guchar*)content.data(),
-				content.size(), NULL);
+			char* full = g_content_type_guess(name.c_str(),
+				(const guchar*)content.data(), content.size(), NULL);
 			char* mime = g_content_type_get_mime_type(full);
-			EXPECT_EQ(byName, mime) << name << " with " << content.size() << " bytes";
+			EXPECT_EQ(byName, mime)
+				<< name << " with " << content.size() << " bytes";
 			g_free(mime);
 			g_free(full);
 		}

@@ -34,8 +34,9 @@ protected:
 	void WriteTheme(const char* name, const char* colour)
 	{
 		std::string theme = fFolder / (std::string("share/icons/") + name);
-		mimetest::write_index_theme(theme, name, NULL, {{"scalable/mimetypes",
-			"Size=16\nMinSize=8\nMaxSize=512\nType=Scalable"}});
+		mimetest::write_index_theme(theme, name, NULL,
+			{{"scalable/mimetypes",
+				"Size=16\nMinSize=8\nMaxSize=512\nType=Scalable"}});
 		write_file(theme + "/scalable/mimetypes/text-x-tuckbox.svg",
 			mimetest::square_svg(colour));
 	}
@@ -43,7 +44,8 @@ protected:
 	void ChooseInSettings(const char* folder, const std::string& text)
 	{
 		// Replaced as editors do, through a new file renamed over the old.
-		std::string path = fFolder / (std::string("config/") + folder + "/settings.ini");
+		std::string path = fFolder
+			/ (std::string("config/") + folder + "/settings.ini");
 		write_file(path + ".new", text);
 		ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
 	}
@@ -54,7 +56,8 @@ protected:
 		BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
 		if (BMimeType("text/x-tuckbox").GetIcon(&icon, B_MINI_ICON) != B_OK)
 			return make_color(0, 0, 0, 0);
-		return system_colors()->color_list[((const uint8*)icon.Bits())[8 * 16 + 8]];
+		return system_colors()
+			->color_list[((const uint8*)icon.Bits())[8 * 16 + 8]];
 	}
 
 	static bool IsOurs(rgb_color colour)
@@ -74,7 +77,8 @@ TEST_F(ThemeChoiceTest, SettingsFilesAndTheDisplayChooseTheTheme)
 	ChooseInSettings("gtk-4.0", "[Settings]\ngtk-icon-theme-name=TuckBlue\n");
 	EXPECT_EQ(IconCentre(), kBlue);
 	// GTK 3's file comes first; quotes as some tools write them.
-	ChooseInSettings("gtk-3.0", "[Settings]\ngtk-theme-name=Other\n"
+	ChooseInSettings("gtk-3.0",
+		"[Settings]\ngtk-theme-name=Other\n"
 		"gtk-icon-theme-name = \"TuckRed\"\n");
 	EXPECT_EQ(IconCentre(), kRed);
 	ChooseInSettings("gtk-3.0", "[Settings]\ngtk-icon-theme-name=TuckGreen\n");
@@ -89,7 +93,8 @@ TEST_F(ThemeChoiceTest, SettingsFilesAndTheDisplayChooseTheTheme)
 	// A key of another group, or a name that is no folder, chooses nothing.
 	ChooseInSettings("gtk-3.0", "[Other]\ngtk-icon-theme-name=TuckRed\n");
 	EXPECT_EQ(IconCentre(), kBlue) << "gtk-4.0's choice applies";
-	ChooseInSettings("gtk-4.0", "[Settings]\ngtk-icon-theme-name=../share/icons/TuckRed\n");
+	ChooseInSettings("gtk-4.0",
+		"[Settings]\ngtk-icon-theme-name=../share/icons/TuckRed\n");
 	EXPECT_FALSE(IsOurs(IconCentre()));
 }
 
@@ -106,9 +111,12 @@ TEST_F(ThemeChoiceTest, TheEnvironmentOverrideComesFirst)
 TEST_F(ThemeChoiceTest, PipesInPlaceOfTheFilesHoldNothingUp)
 {
 	std::filesystem::create_directories(fFolder / "config/gtk-3.0");
-	ASSERT_EQ(mkfifo((fFolder / "config/gtk-3.0/settings.ini").c_str(), 0600), 0);
+	ASSERT_EQ(mkfifo((fFolder / "config/gtk-3.0/settings.ini").c_str(), 0600),
+		0);
 	std::filesystem::remove(fFolder / "share/icons/TuckRed/index.theme");
-	ASSERT_EQ(mkfifo((fFolder / "share/icons/TuckRed/index.theme").c_str(), 0600), 0);
+	ASSERT_EQ(mkfifo((fFolder / "share/icons/TuckRed/index.theme").c_str(),
+				  0600),
+		0);
 	ChooseInSettings("gtk-4.0", "[Settings]\ngtk-icon-theme-name=TuckRed\n");
 
 	EXPECT_FALSE(IsOurs(IconCentre()));

@@ -47,8 +47,7 @@ TEST(StringTest, AppendsEveryKindOfValueAndReadsBytes)
 {
 	BString s;
 	s << "n=" << BString("v") << ' ' << (int32)-3 << ' ' << (uint32)4000000000u
-		<< ' ' << (int64)-5000000000LL << ' ' << (uint64)6 << ' '
-		<< 1.5f;
+	  << ' ' << (int64)-5000000000LL << ' ' << (uint64)6 << ' ' << 1.5f;
 	EXPECT_STREQ(s.String(), "n=v -3 4000000000 -5000000000 6 1.50");
 	EXPECT_EQ(s[0], 'n');
 	EXPECT_EQ(s[2], 'v');

@@ -8,7 +8,8 @@ ShelfHostProcess::Start(const std::vector<std::string>& arguments,
 	const std::string& workingFolder)
 {
 	static int sRun = 0;
-	std::string stem = workingFolder + "/../shelfhost-" + std::to_string(sRun++);
+	std::string stem = workingFolder + "/../shelfhost-"
+		+ std::to_string(sRun++);
 	fOutputPath = stem + ".out";
 	fErrorPath = stem + ".err";
 	fChild.SetOutputFile(fOutputPath);

@@ -42,8 +42,8 @@ protected:
 		fWorkingFolder = fFolder / "work";
 		mkdir(fWorkingFolder.c_str(), 0700);
 		// Both programs meet in folders of this test's own.
-		for (const char* name : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME",
-				"XDG_CONFIG_HOME"}) {
+		for (const char* name :
+			{"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
 			std::string folder = fFolder.Path() + "/" + name;
 			mkdir(folder.c_str(), 0700);
 			setenv(name, folder.c_str(), 1);
@@ -54,8 +54,8 @@ protected:
 	void StartHost()
 	{
 		ASSERT_TRUE(fHost.Start({fShelfPath}, fWorkingFolder));
-		ASSERT_TRUE(BTesting::WaitFor([]() {
-			return BMessenger(kHostSignature).IsValid(); }));
+		ASSERT_TRUE(BTesting::WaitFor(
+			[]() { return BMessenger(kHostSignature).IsValid(); }));
 	}
 
 	// Asks the host to quit and waits for it: true when it ended with 0.
@@ -85,13 +85,15 @@ protected:
 		if (shelf.Unflatten(bytes.data(), (ssize_t)bytes.size()) != B_OK)
 			return replicants;
 		BMessage replicant;
-		for (int32 i = 0; shelf.FindMessage("replicant", i, &replicant) == B_OK; i++)
+		for (int32 i = 0; shelf.FindMessage("replicant", i, &replicant) == B_OK;
+			 i++)
 			replicants.push_back(replicant);
 		return replicants;
 	}
 };
 
-std::vector<std::string> child_classes(const BMessage& archive)
+std::vector<std::string>
+child_classes(const BMessage& archive)
 {
 	std::vector<std::string> classes;
 	BMessage child;
@@ -116,7 +118,8 @@ TEST_F(ShelfHostTest, KeepsAReplicantOfAnotherProgramAcrossRestarts)
 	// the file shows both.
 	ASSERT_TRUE(BTesting::WaitFor([&]() {
 		std::vector<BMessage> saved = SavedReplicants();
-		return saved.size() == 1 && child_classes(saved[0]).size() == 1; }));
+		return saved.size() == 1 && child_classes(saved[0]).size() == 1;
+	}));
 	ASSERT_TRUE(StopHost());
 	std::vector<BMessage> saved = SavedReplicants();
 	ASSERT_EQ(saved.size(), 1u);
@@ -148,7 +151,8 @@ TEST_F(ShelfHostTest, TerminateSignalSavesTheShelfAndEndsWithStatusZero)
 	ASSERT_NE(app.Application(), nullptr);
 	StartHost();
 	SendReplicant("kept");
-	ASSERT_TRUE(BTesting::WaitFor([&]() { return SavedReplicants().size() == 1; }));
+	ASSERT_TRUE(
+		BTesting::WaitFor([&]() { return SavedReplicants().size() == 1; }));
 
 	// Only the save at quitting can bring the file back.
 	ASSERT_EQ(unlink(fShelfPath.c_str()), 0);
@@ -165,7 +169,8 @@ TEST_F(ShelfHostTest, SecondHostOnTheSameFileLeavesItToTheFirst)
 	ASSERT_NE(app.Application(), nullptr);
 	StartHost();
 	SendReplicant("first");
-	ASSERT_TRUE(BTesting::WaitFor([&]() { return SavedReplicants().size() == 1; }));
+	ASSERT_TRUE(
+		BTesting::WaitFor([&]() { return SavedReplicants().size() == 1; }));
 
 	// The second one hands over to the first and ends at once: it never
 	// writes the file, whatever happens in the first one afterwards.
@@ -176,7 +181,8 @@ TEST_F(ShelfHostTest, SecondHostOnTheSameFileLeavesItToTheFirst)
 		<< second.Errors();
 
 	SendReplicant("second");
-	ASSERT_TRUE(BTesting::WaitFor([&]() { return SavedReplicants().size() == 2; }));
+	ASSERT_TRUE(
+		BTesting::WaitFor([&]() { return SavedReplicants().size() == 2; }));
 	ASSERT_TRUE(StopHost());
 	std::vector<BMessage> saved = SavedReplicants();
 	ASSERT_EQ(saved.size(), 2u);
@@ -194,8 +200,8 @@ TEST_F(ShelfHostTest, CommandLineOptionsAreNeverFileNames)
 	struct Case {
 		std::vector<std::string> arguments;
 		int status;
-		const char* output;    // expected in the standard output
-		const char* errors;    // expected in the standard error
+		const char* output; // expected in the standard output
+		const char* errors; // expected in the standard error
 	};
 	const Case cases[] = {
 		{{"--help"}, 0, "Usage: shelfhost", ""},
@@ -224,13 +230,15 @@ TEST_F(ShelfHostTest, CommandLineOptionsAreNeverFileNames)
 	}
 	// Nothing was made: no file in the working folder, no shelf.
 	std::vector<std::string> made;
-	for (const auto& entry : std::filesystem::directory_iterator(fWorkingFolder))
+	for (const auto& entry :
+		std::filesystem::directory_iterator(fWorkingFolder))
 		made.push_back(entry.path().filename());
 	EXPECT_EQ(made, std::vector<std::string>());
 	EXPECT_FALSE(std::filesystem::exists(fFolder / "XDG_CONFIG_HOME/tuckbox"));
 }
 
-TEST_F(ShelfHostTest, KilledWhileSavingLeavesTheOldFileOrTheNewOneAndNothingElse)
+TEST_F(ShelfHostTest,
+	KilledWhileSavingLeavesTheOldFileOrTheNewOneAndNothingElse)
 {
 	BTesting::AppRunner app([]() { return new BApplication(kTestSignature); });
 	ASSERT_NE(app.Application(), nullptr);
@@ -259,9 +267,9 @@ TEST_F(ShelfHostTest, KilledWhileSavingLeavesTheOldFileOrTheNewOneAndNothingElse
 	EXPECT_GE(SavedReplicants().size(), saved);
 	std::vector<std::string> names;
 	for (const auto& entry : std::filesystem::directory_iterator(
-			fShelfPath.substr(0, fShelfPath.rfind('/'))))
+			 fShelfPath.substr(0, fShelfPath.rfind('/'))))
 		names.push_back(entry.path().filename());
 	std::sort(names.begin(), names.end());
-	EXPECT_EQ(names, (std::vector<std::string>{"shelf", "shelf.frame",
-		"shelf.lock"}));
+	EXPECT_EQ(names,
+		(std::vector<std::string>{"shelf", "shelf.frame", "shelf.lock"}));
 }

@@ -80,8 +80,8 @@ protected:
 	{
 		SCOPED_TRACE(desktop ? "desktop" : "plain");
 		xcb_window_t shelf = StartShelf(desktop
-			? std::vector<std::string>{"--desktop", fShelfPath}
-			: std::vector<std::string>{fShelfPath});
+				? std::vector<std::string>{"--desktop", fShelfPath}
+				: std::vector<std::string>{fShelfPath});
 		ASSERT_NE(shelf, (xcb_window_t)XCB_WINDOW_NONE);
 		int x, y, width, height;
 		ASSERT_TRUE(fClient.Geometry(shelf, &x, &y, &width, &height));
@@ -96,7 +96,8 @@ protected:
 			int mx, my, mw, mh;
 			ASSERT_TRUE(wait_until([&]() {
 				return fClient.IsViewable(menu)
-					&& fClient.Geometry(menu, &mx, &my, &mw, &mh); }));
+					&& fClient.Geometry(menu, &mx, &my, &mw, &mh);
+			}));
 			fClient.Click(mx + 10, my + 16 * item + 8);
 			// Gone before the next press, which it would take otherwise, and
 			// the window manager's frame around it too: a loaded manager
@@ -105,7 +106,8 @@ protected:
 			ASSERT_TRUE(wait_until([&]() {
 				return !fClient.IsViewable(menu)
 					&& fClient.TopLevelAt(x + 50, y + 50)
-						== fClient.TopLevel(shelf); }));
+					== fClient.TopLevel(shelf);
+			}));
 		};
 
 		// "Hide handles" (or "Show handles"): the user's setting, kept for
@@ -116,7 +118,8 @@ protected:
 		EXPECT_TRUE(wait_until([&]() {
 			std::ifstream file(setting);
 			std::string word;
-			return (file >> word) && word == expected; }));
+			return (file >> word) && word == expected;
+		}));
 
 		// "Quit": saved and ended, as with the close button.
 		ASSERT_NO_FATAL_FAILURE(choose(1));
@@ -160,29 +163,33 @@ TEST_F(ShelfHostX11Test, DesktopShelfIsADesktopLayerBelowEveryWindow)
 	ASSERT_NE(creator, (xcb_window_t)XCB_WINDOW_NONE);
 	EXPECT_TRUE(wait_until([&]() {
 		return StackingIndex(shelf) >= 0
-			&& StackingIndex(shelf) < StackingIndex(creator); }));
+			&& StackingIndex(shelf) < StackingIndex(creator);
+	}));
 	fClient.Activate(shelf);
 	fClient.Sync();
-	EXPECT_TRUE(wait_until([&]() {
-		return StackingIndex(shelf) < StackingIndex(creator); }));
+	EXPECT_TRUE(wait_until(
+		[&]() { return StackingIndex(shelf) < StackingIndex(creator); }));
 
 	// A panel that appears later (a dock keeping 30 pixels at the top)
 	// makes the work area smaller: the shelf follows it.
 	xcb_connection_t* c = fClient.Connection();
 	xcb_window_t panel = xcb_generate_id(c);
 	xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, fClient.Root(), 0, 0,
-		1024, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, NULL);
+		1024, 30, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
+		NULL);
 	xcb_atom_t dock = fClient.Atom("_NET_WM_WINDOW_TYPE_DOCK");
 	xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel,
 		fClient.Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
 	uint32_t strut[12] = {0, 0, 30, 0, 0, 0, 0, 0, 0, 1023, 0, 0};
 	xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel,
-		fClient.Atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
+		fClient.Atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
+		strut);
 	xcb_map_window(c, panel);
 	fClient.Sync();
 	ASSERT_TRUE(wait_until([&]() {
 		area = fClient.Property32(fClient.Root(), "_NET_WORKAREA");
-		return area.size() >= 4 && area[1] == 30; }));
+		return area.size() >= 4 && area[1] == 30;
+	}));
 	EXPECT_TRUE(WaitForGeometry(shelf, area[0], area[1], area[2], area[3]));
 	xcb_destroy_window(c, panel);
 	fClient.Sync();
@@ -210,7 +217,9 @@ TEST_F(ShelfHostX11Test, PlainShelfRemembersItsFrameAndSecondHostRaisesIt)
 			height / 2 - 8, width, 16);
 		return std::count_if(middle.begin(), middle.end(), [](uint32_t pixel) {
 			uint32_t red = pixel >> 16 & 0xff;
-			return red < 200 && red == (pixel & 0xff); }) > 20; }));
+			return red < 200 && red == (pixel & 0xff);
+		}) > 20;
+	}));
 
 	// Another window on top, then a second shelf host on the file: it ends
 	// at once and the first one's window comes up.
@@ -218,26 +227,28 @@ TEST_F(ShelfHostX11Test, PlainShelfRemembersItsFrameAndSecondHostRaisesIt)
 	ASSERT_TRUE(other.Start({helper_path("tuckbox")}));
 	xcb_window_t creator = fClient.WaitForWindow("Tuck box", 20000);
 	ASSERT_NE(creator, (xcb_window_t)XCB_WINDOW_NONE);
-	ASSERT_TRUE(wait_until([&]() {
-		return StackingIndex(creator) > StackingIndex(shelf); }));
+	ASSERT_TRUE(wait_until(
+		[&]() { return StackingIndex(creator) > StackingIndex(shelf); }));
 	ShelfHostProcess second;
 	ASSERT_TRUE(second.Start({"--shelf", fShelfPath}, fHome / "work"));
 	EXPECT_EQ(second.Wait(), 0);
 	EXPECT_NE(second.Errors().find("open already"), std::string::npos);
-	EXPECT_TRUE(wait_until([&]() {
-		return StackingIndex(shelf) > StackingIndex(creator); }));
+	EXPECT_TRUE(wait_until(
+		[&]() { return StackingIndex(shelf) > StackingIndex(creator); }));
 	other.Wait(0);
 
 	// Resized and moved by the user (here as a client asks the manager),
 	// closed, started again: the window comes back where it was.
 	uint32_t values[] = {150, 120, 500, 350};
-	xcb_configure_window(fClient.Connection(), shelf, XCB_CONFIG_WINDOW_X
-		| XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-		| XCB_CONFIG_WINDOW_HEIGHT, values);
+	xcb_configure_window(fClient.Connection(), shelf,
+		XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+			| XCB_CONFIG_WINDOW_HEIGHT,
+		values);
 	fClient.Sync();
 	ASSERT_TRUE(wait_until([&]() {
-		return fClient.Geometry(shelf, &x, &y, &width, &height)
-			&& width == 500 && height == 350; }));
+		return fClient.Geometry(shelf, &x, &y, &width, &height) && width == 500
+			&& height == 350;
+	}));
 	fClient.SendDeleteWindow(shelf);
 	ASSERT_EQ(fHost.Wait(), 0);
 

@@ -56,7 +56,7 @@ protected:
 	// its creator window. Call with ASSERT_NO_FATAL_FAILURE.
 	void StartProgram(const std::string& path = helper_path("tuckbox"))
 	{
-		ASSERT_TRUE(fProgram.Start({ path }, fProgramErrorsToo));
+		ASSERT_TRUE(fProgram.Start({path}, fProgramErrorsToo));
 		fCreator = fClient.WaitForWindow("Tuck box", 20000);
 		ASSERT_NE(XCB_WINDOW_NONE, fCreator);
 	}
@@ -80,18 +80,20 @@ protected:
 	// dragger) shows.
 	bool WaitForView(xcb_window_t window, int left, int top, int bottom)
 	{
-		return wait_until([&]() {
-			// A window's pixels under another window are undefined: the
-			// drag's outline, where the view is about to land, must be gone.
-			if (!fClient.TopLevelsOfType("_NET_WM_WINDOW_TYPE_DND").empty())
-				return false;
-			std::vector<uint32_t> column
-				= fClient.ReadPixels(window, left, top, 1, bottom + 2);
-			if (column.size() != (size_t)bottom + 2)
-				return false;
-			return column[bottom] == kBlack && column[bottom + 1] != kBlack
-				&& column[14] == kBlack;
-		}, 20000);
+		return wait_until(
+			[&]() {
+				// A window's pixels under another window are undefined: the
+				// drag's outline, where the view is about to land, must be gone.
+				if (!fClient.TopLevelsOfType("_NET_WM_WINDOW_TYPE_DND").empty())
+					return false;
+				std::vector<uint32_t> column = fClient.ReadPixels(window, left,
+					top, 1, bottom + 2);
+				if (column.size() != (size_t)bottom + 2)
+					return false;
+				return column[bottom] == kBlack && column[bottom + 1] != kBlack
+					&& column[14] == kBlack;
+			},
+			20000);
 	}
 
 	// Presses at (x, y) and moves out of the drag threshold, in steps the
@@ -124,10 +126,12 @@ protected:
 	bool NudgeUntil(int x, int y, const std::function<bool()>& check)
 	{
 		int nudge = 0;
-		return wait_until([&]() {
-			fClient.MovePointer(x + (nudge++ % 2), y);
-			return check();
-		}, 20000);
+		return wait_until(
+			[&]() {
+				fClient.MovePointer(x + (nudge++ % 2), y);
+				return check();
+			},
+			20000);
 	}
 
 	// Presses at (x, y) and drags to (toX, toY), outside our windows, until
@@ -149,10 +153,10 @@ protected:
 	void StartShelf(ChildProcess* shelf, xcb_window_t* window,
 		const std::string& program = helper_path("shelfhost"))
 	{
-		ASSERT_TRUE(shelf->Start({ program, (fHome / "shelf-file").string() }));
+		ASSERT_TRUE(shelf->Start({program, (fHome / "shelf-file").string()}));
 		*window = fClient.WaitForWindow("Shelf", 20000);
 		ASSERT_NE(XCB_WINDOW_NONE, *window);
-		uint32_t place[] = { kShelfLeft, kShelfTop };
+		uint32_t place[] = {kShelfLeft, kShelfTop};
 		xcb_configure_window(fClient.Connection(), *window,
 			XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
 		ASSERT_TRUE(wait_until([&]() {
@@ -186,7 +190,7 @@ protected:
 		const std::string& path)
 	{
 		XdndSourceProcess source;
-		if (!source.Launch(window, { "--uri", "file://" + path }))
+		if (!source.Launch(window, {"--uri", "file://" + path}))
 			return "not started";
 		source.Command("enter");
 		source.Command("move " + std::to_string(x) + " " + std::to_string(y));

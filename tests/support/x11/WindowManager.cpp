@@ -22,7 +22,7 @@ WindowManager::~WindowManager()
 bool
 WindowManager::Start(std::string* error)
 {
-	std::vector<std::string> arguments = { "/usr/bin/openbox", "--sm-disable" };
+	std::vector<std::string> arguments = {"/usr/bin/openbox", "--sm-disable"};
 	// Debian's defaults, whatever the home folder of the test holds.
 	if (access(kDefaultConfig, R_OK) == 0) {
 		arguments.push_back("--config-file");

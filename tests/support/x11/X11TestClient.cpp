@@ -18,8 +18,9 @@ keycode_for(xcb_connection_t* connection, uint32_t keysym)
 	const xcb_setup_t* setup = xcb_get_setup(connection);
 	uint8_t first = setup->min_keycode;
 	uint8_t count = setup->max_keycode - setup->min_keycode + 1;
-	xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-		connection, xcb_get_keyboard_mapping(connection, first, count), NULL);
+	xcb_get_keyboard_mapping_reply_t* mapping
+		= xcb_get_keyboard_mapping_reply(connection,
+			xcb_get_keyboard_mapping(connection, first, count), NULL);
 	if (mapping == NULL)
 		return 0;
 	const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
@@ -56,8 +57,7 @@ wait_until(const std::function<bool()>& check, int timeoutMs)
 }
 
 
-X11TestClient::X11TestClient()
-	:
+X11TestClient::X11TestClient() :
 	fConnection(NULL),
 	fScreen(NULL),
 	fRoot(XCB_WINDOW_NONE)
@@ -79,8 +79,8 @@ X11TestClient::Connect(const char* display)
 	fConnection = xcb_connect(display, &screenNumber);
 	if (xcb_connection_has_error(fConnection))
 		return false;
-	xcb_screen_iterator_t screens
-		= xcb_setup_roots_iterator(xcb_get_setup(fConnection));
+	xcb_screen_iterator_t screens = xcb_setup_roots_iterator(
+		xcb_get_setup(fConnection));
 	for (int i = 0; i < screenNumber; i++)
 		xcb_screen_next(&screens);
 	fScreen = screens.data;
@@ -113,11 +113,12 @@ X11TestClient::Sync()
 std::string
 X11TestClient::Title(xcb_window_t window)
 {
-	xcb_atom_t names[] = { Atom("_NET_WM_NAME"), XCB_ATOM_WM_NAME };
+	xcb_atom_t names[] = {Atom("_NET_WM_NAME"), XCB_ATOM_WM_NAME};
 	for (xcb_atom_t name : names) {
 		xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
 			xcb_get_property(fConnection, 0, window, name,
-				XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), NULL);
+				XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+			NULL);
 		if (reply == NULL)
 			continue;
 		std::string title((const char*)xcb_get_property_value(reply),
@@ -183,10 +184,12 @@ xcb_window_t
 X11TestClient::WaitForWindow(const std::string& title, int timeoutMs)
 {
 	xcb_window_t found = XCB_WINDOW_NONE;
-	wait_until([&]() {
-		found = FindTitled(fRoot, title, 3);
-		return found != XCB_WINDOW_NONE;
-	}, timeoutMs);
+	wait_until(
+		[&]() {
+			found = FindTitled(fRoot, title, 3);
+			return found != XCB_WINDOW_NONE;
+		},
+		timeoutMs);
 	return found;
 }
 
@@ -229,7 +232,7 @@ std::ostream&
 operator<<(std::ostream& out, const X11Geometry& geometry)
 {
 	return out << "(" << geometry.x << ", " << geometry.y << ") "
-		<< geometry.width << " x " << geometry.height;
+			   << geometry.width << " x " << geometry.height;
 }
 
 
@@ -240,7 +243,8 @@ X11TestClient::Property32(xcb_window_t window, const char* name,
 	std::vector<uint32_t> values;
 	xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
 		xcb_get_property(fConnection, 0, window, Atom(name),
-			XCB_GET_PROPERTY_TYPE_ANY, 0, 65536), NULL);
+			XCB_GET_PROPERTY_TYPE_ANY, 0, 65536),
+		NULL);
 	if (reply == NULL)
 		return values;
 	if (type != NULL)
@@ -259,7 +263,8 @@ X11TestClient::Property8(xcb_window_t window, const char* name)
 {
 	xcb_get_property_reply_t* reply = xcb_get_property_reply(fConnection,
 		xcb_get_property(fConnection, 0, window, Atom(name),
-			XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), NULL);
+			XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+		NULL);
 	if (reply == NULL)
 		return std::string();
 	std::string value;
@@ -276,15 +281,17 @@ bool
 X11TestClient::WaitForWindowManager(int timeoutMs)
 {
 	long long deadline = now_ms() + timeoutMs;
-	bool owned = wait_until([&]() {
-		std::vector<uint32_t> check
-			= Property32(fRoot, "_NET_SUPPORTING_WM_CHECK");
-		if (check.empty())
-			return false;
-		std::vector<uint32_t> own
-			= Property32(check[0], "_NET_SUPPORTING_WM_CHECK");
-		return !own.empty() && own[0] == check[0];
-	}, timeoutMs);
+	bool owned = wait_until(
+		[&]() {
+			std::vector<uint32_t> check = Property32(fRoot,
+				"_NET_SUPPORTING_WM_CHECK");
+			if (check.empty())
+				return false;
+			std::vector<uint32_t> own = Property32(check[0],
+				"_NET_SUPPORTING_WM_CHECK");
+			return !own.empty() && own[0] == check[0];
+		},
+		timeoutMs);
 	if (!owned)
 		return false;
 
@@ -292,8 +299,8 @@ X11TestClient::WaitForWindowManager(int timeoutMs)
 	// in between is lost: a probe window of our own, mapped until the
 	// manager frames it, shows that it has taken over.
 	xcb_window_t probe = xcb_generate_id(fConnection);
-	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, probe, fRoot, 0, 0,
-		10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, NULL);
+	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, probe, fRoot, 0, 0, 10,
+		10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, NULL);
 	bool framed = false;
 	while (!framed && now_ms() < deadline) {
 		xcb_map_window(fConnection, probe);
@@ -319,8 +326,8 @@ X11TestClient::ActiveWindow()
 xcb_window_t
 X11TestClient::InputFocus()
 {
-	xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(
-		fConnection, xcb_get_input_focus(fConnection), NULL);
+	xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(fConnection,
+		xcb_get_input_focus(fConnection), NULL);
 	if (reply == NULL)
 		return XCB_WINDOW_NONE;
 	xcb_window_t focus = reply->focus;
@@ -332,8 +339,8 @@ X11TestClient::InputFocus()
 std::vector<xcb_window_t>
 X11TestClient::Stacking()
 {
-	std::vector<uint32_t> stacking
-		= Property32(fRoot, "_NET_CLIENT_LIST_STACKING");
+	std::vector<uint32_t> stacking = Property32(fRoot,
+		"_NET_CLIENT_LIST_STACKING");
 	return std::vector<xcb_window_t>(stacking.begin(), stacking.end());
 }
 
@@ -359,9 +366,11 @@ X11TestClient::TopLevel(xcb_window_t window)
 xcb_window_t
 X11TestClient::TopLevelAt(int x, int y)
 {
-	xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-		fConnection, xcb_translate_coordinates(fConnection, fRoot, fRoot,
-			(int16_t)x, (int16_t)y), NULL);
+	xcb_translate_coordinates_reply_t* reply
+		= xcb_translate_coordinates_reply(fConnection,
+			xcb_translate_coordinates(fConnection, fRoot, fRoot, (int16_t)x,
+				(int16_t)y),
+			NULL);
 	if (reply == NULL)
 		return XCB_WINDOW_NONE;
 	xcb_window_t child = reply->child;
@@ -393,8 +402,8 @@ X11TestClient::TopLevelsOfType(const char* type)
 		return found;
 	xcb_window_t* children = xcb_query_tree_children(tree);
 	for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0; i--) {
-		std::vector<uint32_t> types
-			= Property32(children[i], "_NET_WM_WINDOW_TYPE");
+		std::vector<uint32_t> types = Property32(children[i],
+			"_NET_WM_WINDOW_TYPE");
 		if (!types.empty() && types[0] == wanted && IsViewable(children[i]))
 			found.push_back(children[i]);
 	}
@@ -406,11 +415,11 @@ X11TestClient::TopLevelsOfType(const char* type)
 xcb_window_t
 X11TestClient::SelectionOwner(const char* selection)
 {
-	xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-		fConnection, xcb_get_selection_owner(fConnection, Atom(selection)),
-		NULL);
+	xcb_get_selection_owner_reply_t* reply
+		= xcb_get_selection_owner_reply(fConnection,
+			xcb_get_selection_owner(fConnection, Atom(selection)), NULL);
 	xcb_window_t owner = reply != NULL ? reply->owner
-		: (xcb_window_t)XCB_WINDOW_NONE;
+									   : (xcb_window_t)XCB_WINDOW_NONE;
 	free(reply);
 	return owner;
 }
@@ -438,12 +447,13 @@ X11TestClient::SendMessage(xcb_window_t destination, uint32_t eventMask,
 
 
 void
-X11TestClient::SendToRoot(xcb_window_t window, const char* type,
-	uint32_t data0, uint32_t data1, uint32_t data2)
+X11TestClient::SendToRoot(xcb_window_t window, const char* type, uint32_t data0,
+	uint32_t data1, uint32_t data2)
 {
-	SendMessage(fRoot, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
-		| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, window, type,
-		{ data0, data1, data2 });
+	SendMessage(fRoot,
+		XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
+			| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+		window, type, {data0, data1, data2});
 	Sync();
 }
 
@@ -471,7 +481,8 @@ X11TestClient::ReadPixels(xcb_window_t window, int x, int y, int width,
 	std::vector<uint32_t> pixels;
 	xcb_get_image_reply_t* image = xcb_get_image_reply(fConnection,
 		xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y,
-			width, height, 0xffffffff), NULL);
+			width, height, 0xffffffff),
+		NULL);
 	if (image == NULL)
 		return pixels;
 	const uint32_t* data = (const uint32_t*)xcb_get_image_data(image);
@@ -534,8 +545,8 @@ X11TestClient::MovePointer(int x, int y)
 void
 X11TestClient::PressButton(int button)
 {
-	xcb_test_fake_input(fConnection, XCB_BUTTON_PRESS, button,
-		XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+	xcb_test_fake_input(fConnection, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME,
+		XCB_WINDOW_NONE, 0, 0, 0);
 	Sync();
 }
 
@@ -563,7 +574,8 @@ X11TestClient::TypeKey(uint32_t keysym, uint32_t modifierKeysym)
 {
 	int keycode = keycode_for(fConnection, keysym);
 	int modifier = modifierKeysym != 0
-		? keycode_for(fConnection, modifierKeysym) : 0;
+		? keycode_for(fConnection, modifierKeysym)
+		: 0;
 	if (keycode == 0 || (modifierKeysym != 0 && modifier == 0))
 		return false;
 	if (modifier != 0) {
@@ -572,8 +584,8 @@ X11TestClient::TypeKey(uint32_t keysym, uint32_t modifierKeysym)
 	}
 	xcb_test_fake_input(fConnection, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME,
 		XCB_WINDOW_NONE, 0, 0, 0);
-	xcb_test_fake_input(fConnection, XCB_KEY_RELEASE, keycode,
-		XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+	xcb_test_fake_input(fConnection, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
+		XCB_WINDOW_NONE, 0, 0, 0);
 	if (modifier != 0) {
 		xcb_test_fake_input(fConnection, XCB_KEY_RELEASE, modifier,
 			XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
@@ -587,6 +599,6 @@ void
 X11TestClient::SendDeleteWindow(xcb_window_t window)
 {
 	SendMessage(window, XCB_EVENT_MASK_NO_EVENT, window, "WM_PROTOCOLS",
-		{ Atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME });
+		{Atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME});
 	Sync();
 }

@@ -44,8 +44,7 @@ public:
 	bool Exists(xcb_window_t window);
 	std::string Title(xcb_window_t window);
 	// The window's position on the screen and its size.
-	bool Geometry(xcb_window_t window, int* x, int* y, int* width,
-		int* height);
+	bool Geometry(xcb_window_t window, int* x, int* y, int* width, int* height);
 	X11Geometry Geometry(xcb_window_t window);
 	std::vector<uint32_t> Property32(xcb_window_t window, const char* name,
 		xcb_atom_t* type = NULL);

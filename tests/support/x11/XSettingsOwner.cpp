@@ -32,8 +32,7 @@ put_padded(std::vector<uint8_t>* data, const std::string& text)
 } // namespace
 
 
-XSettingsOwner::XSettingsOwner()
-	:
+XSettingsOwner::XSettingsOwner() :
 	fWindow(XCB_WINDOW_NONE),
 	fSerial(0)
 {
@@ -75,14 +74,14 @@ XSettingsOwner::Start(const char* display)
 	xcb_connection_t* connection = fClient.Connection();
 	xcb_window_t root = fClient.Root();
 	fWindow = xcb_generate_id(connection);
-	xcb_create_window(connection, XCB_COPY_FROM_PARENT, fWindow, root,
-		-1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, NULL);
+	xcb_create_window(connection, XCB_COPY_FROM_PARENT, fWindow, root, -1, -1,
+		1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, NULL);
 	SetStrings({});
 	xcb_atom_t selection = fClient.Atom("_XSETTINGS_S0");
 	xcb_set_selection_owner(connection, fWindow, selection, XCB_CURRENT_TIME);
 
 	fClient.SendMessage(root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, root, "MANAGER",
-		{ XCB_CURRENT_TIME, selection, fWindow });
+		{XCB_CURRENT_TIME, selection, fWindow});
 	fClient.Sync();
 	return true;
 }

@@ -28,8 +28,8 @@ public:
 	void Stop();
 
 	// The property's bytes for these settings, in the given byte order.
-	static std::vector<uint8_t> Encode(
-		const std::map<std::string, std::string>& strings, bool bigEndian,
+	static std::vector<uint8_t>
+	Encode(const std::map<std::string, std::string>& strings, bool bigEndian,
 		uint32_t serial);
 
 private:

@@ -35,5 +35,5 @@ XdndPeer::Send(xcb_window_t to, xcb_window_t from, const char* type,
 	uint32_t data1, uint32_t data2, uint32_t data3, uint32_t data4)
 {
 	SendMessage(to, XCB_EVENT_MASK_NO_EVENT, to, type,
-		{ from, data1, data2, data3, data4 });
+		{from, data1, data2, data3, data4});
 }

@@ -5,8 +5,8 @@ bool
 XdndSourceProcess::Launch(xcb_window_t window,
 	const std::vector<std::string>& options)
 {
-	std::vector<std::string> arguments = { helper_path("xdnd_source"),
-		"--window", std::to_string(window) };
+	std::vector<std::string> arguments = {helper_path("xdnd_source"),
+		"--window", std::to_string(window)};
 	arguments.insert(arguments.end(), options.begin(), options.end());
 	return Start(arguments);
 }

@@ -15,8 +15,7 @@
 // ::testing::AddGlobalTestEnvironment.
 class XvfbEnvironment : public ::testing::Environment {
 public:
-	explicit XvfbEnvironment(bool withWindowManager = false)
-		:
+	explicit XvfbEnvironment(bool withWindowManager = false) :
 		fWithWindowManager(withWindowManager)
 	{
 	}

@@ -80,7 +80,7 @@ read_display_number(int fd, const std::string& log, std::string* number,
 	long long deadline = now_ms() + kStartTimeoutMs;
 	while (number->find('\n') == std::string::npos) {
 		int left = (int)(deadline - now_ms());
-		struct pollfd poller = { fd, POLLIN, 0 };
+		struct pollfd poller = {fd, POLLIN, 0};
 		if (left <= 0 || poll(&poller, 1, left) <= 0) {
 			*error = "Xvfb did not start in time (see " + log + ")";
 			return false;
@@ -100,8 +100,7 @@ read_display_number(int fd, const std::string& log, std::string* number,
 } // namespace
 
 
-XvfbServer::XvfbServer()
-	:
+XvfbServer::XvfbServer() :
 	fPid(-1)
 {
 }

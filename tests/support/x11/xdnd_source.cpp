@@ -83,8 +83,8 @@ answer_request(const xcb_selection_request_event_t* request)
 	notify.target = request->target;
 	notify.property = XCB_ATOM_NONE;
 
-	xcb_atom_t property = request->property != XCB_ATOM_NONE
-		? request->property : request->target;
+	xcb_atom_t property = request->property != XCB_ATOM_NONE ? request->property
+															 : request->target;
 	if (request->target == sPeer.Atom("text/uri-list")) {
 		notify.property = property;
 		if (sIncremental) {
@@ -100,8 +100,8 @@ answer_request(const xcb_selection_request_event_t* request)
 			sIncrActive = true;
 		} else {
 			xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE,
-				request->requestor, property, request->target, 8,
-				sData.size(), sData.data());
+				request->requestor, property, request->target, 8, sData.size(),
+				sData.data());
 		}
 	}
 	xcb_send_event(sConnection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
@@ -146,7 +146,7 @@ wait_for(const char* type, xcb_client_message_event_t* result, int timeoutMs)
 		int left = (int)(deadline - now_ms());
 		if (left <= 0)
 			return false;
-		struct pollfd poller = { fd, POLLIN, 0 };
+		struct pollfd poller = {fd, POLLIN, 0};
 		poll(&poller, 1, left);
 	}
 }
@@ -157,7 +157,8 @@ server_time()
 {
 	// A property change on our own window tells the server's time.
 	uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-	xcb_change_window_attributes(sConnection, sSource, XCB_CW_EVENT_MASK, &mask);
+	xcb_change_window_attributes(sConnection, sSource, XCB_CW_EVENT_MASK,
+		&mask);
 	xcb_change_property(sConnection, XCB_PROP_MODE_APPEND, sSource,
 		sPeer.Atom("XDND_SOURCE_TIME"), XCB_ATOM_STRING, 8, 0, "");
 	xcb_flush(sConnection);
@@ -182,7 +183,7 @@ enter()
 			sPeer.Atom("XdndTypeList"), XCB_ATOM_ATOM, 32, sTypes.size(),
 			sTypes.data());
 	}
-	uint32_t types[3] = { 0, 0, 0 };
+	uint32_t types[3] = {0, 0, 0};
 	for (size_t i = 0; i < 3 && i < sTypes.size(); i++)
 		types[i] = sTypes[i];
 	send_message("XdndEnter", (5u << 24) | (useList ? 1 : 0), types[0],
@@ -211,8 +212,8 @@ report_answer(const char* reply, const char* label, int actionField,
 void
 move(int x, int y)
 {
-	send_message("XdndPosition", 0, ((uint32_t)x << 16) | (uint32_t)(y & 0xffff),
-		sTime, sAction);
+	send_message("XdndPosition", 0,
+		((uint32_t)x << 16) | (uint32_t)(y & 0xffff), sTime, sAction);
 	report_answer("XdndStatus", "status", 4, 10000);
 }
 
@@ -276,16 +277,16 @@ offer(const Options& options)
 	sTarget = options.target;
 	sNeverAnswer = options.neverAnswer;
 	sIncremental = options.incremental;
-	sAction = sPeer.Atom(options.moveAction ? "XdndActionMove"
-		: "XdndActionCopy");
+	sAction = sPeer.Atom(
+		options.moveAction ? "XdndActionMove" : "XdndActionCopy");
 	for (const std::string& uri : options.uris)
 		sData += uri + "\r\n";
 	for (int i = 0; i < options.extraTypes; i++) {
 		sTypes.push_back(
 			sPeer.Atom(("application/x-test-" + std::to_string(i)).c_str()));
 	}
-	sTypes.push_back(sPeer.Atom(options.offerUriList ? "text/uri-list"
-		: "text/plain"));
+	sTypes.push_back(
+		sPeer.Atom(options.offerUriList ? "text/uri-list" : "text/plain"));
 }
 
 
@@ -295,9 +296,9 @@ void
 take_selection()
 {
 	sSource = xcb_generate_id(sConnection);
-	xcb_create_window(sConnection, XCB_COPY_FROM_PARENT, sSource,
-		sPeer.Root(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-		XCB_COPY_FROM_PARENT, 0, NULL);
+	xcb_create_window(sConnection, XCB_COPY_FROM_PARENT, sSource, sPeer.Root(),
+		-10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+		NULL);
 	sTime = server_time();
 	xcb_set_selection_owner(sConnection, sSource, sPeer.Atom("XdndSelection"),
 		sTime);

@@ -41,7 +41,8 @@ read_property(xcb_window_t window, xcb_atom_t property, bool remove)
 {
 	xcb_get_property_reply_t* reply = xcb_get_property_reply(sConnection,
 		xcb_get_property(sConnection, remove, window, property,
-			XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20), NULL);
+			XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+		NULL);
 	std::string value;
 	if (reply != NULL) {
 		value.assign((const char*)xcb_get_property_value(reply),
@@ -53,8 +54,8 @@ read_property(xcb_window_t window, xcb_atom_t property, bool remove)
 
 
 void
-send_to(xcb_window_t source, const char* type, uint32_t data1,
-	uint32_t data2, uint32_t data3, uint32_t data4)
+send_to(xcb_window_t source, const char* type, uint32_t data1, uint32_t data2,
+	uint32_t data3, uint32_t data4)
 {
 	sPeer.Send(source, sWindow, type, data1, data2, data3, data4);
 }
@@ -86,7 +87,7 @@ convert(xcb_atom_t type, xcb_timestamp_t time, std::string* data)
 		}
 		if (xcb_connection_has_error(sConnection))
 			return false;
-		struct pollfd poller = { fd, POLLIN, 0 };
+		struct pollfd poller = {fd, POLLIN, 0};
 		poll(&poller, 1, 100);
 	}
 	return false;
@@ -126,7 +127,7 @@ handle_drop(Drag& drag, xcb_timestamp_t time)
 	if (!offersDirectSave) {
 		std::string data;
 		xcb_atom_t type = drag.types.empty() ? (xcb_atom_t)XCB_ATOM_NONE
-			: drag.types[0];
+											 : drag.types[0];
 		bool ok = type != XCB_ATOM_NONE && convert(type, time, &data);
 		printf("dropped type=%s data=%s\n", sPeer.AtomName(type).c_str(),
 			ok ? hex(data).c_str() : "none");
@@ -224,7 +225,7 @@ main(int argc, char** argv)
 	}
 
 	sWindow = xcb_generate_id(sConnection);
-	uint32_t values[] = { screen->white_pixel, 1 };
+	uint32_t values[] = {screen->white_pixel, 1};
 	xcb_create_window(sConnection, XCB_COPY_FROM_PARENT, sWindow, screen->root,
 		x, y, width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
 		screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,

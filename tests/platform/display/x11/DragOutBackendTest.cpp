@@ -38,8 +38,7 @@ struct Drop {
 // Starts one drag of a kDragWhat message at the first move of a press.
 class DraggingView : public BView {
 public:
-	DraggingView(BRect frame)
-		:
+	DraggingView(BRect frame) :
 		BView(frame, "dragging", B_FOLLOW_NONE, B_WILL_DRAW)
 	{
 		SetViewColor(make_color(0, 0, 255));
@@ -70,17 +69,16 @@ private:
 
 class DropView : public BView {
 public:
-	DropView(BRect frame)
-		:
+	DropView(BRect frame) :
 		BView(frame, "drops", B_FOLLOW_NONE, B_WILL_DRAW)
 	{
 	}
 
 	void MessageReceived(BMessage* message) override
 	{
-		Drop drop = { message->what, message->WasDropped(),
+		Drop drop = {message->what, message->WasDropped(),
 			message->WasDropped() ? message->DropPoint() : BPoint(),
-			message->GetInt32("payload", 0) };
+			message->GetInt32("payload", 0)};
 		fDrops.Add(drop);
 	}
 
@@ -148,7 +146,7 @@ TEST(DragOutBackend, DragThatLeavesAndComesBackIsDroppedOnOurWindow)
 	EXPECT_TRUE(wait_until(
 		[&]() { return selection_owner(client) == XCB_WINDOW_NONE; }));
 
-	for (BWindow* window : { source, target }) {
+	for (BWindow* window : {source, target}) {
 		if (window->Lock())
 			window->Quit();
 	}

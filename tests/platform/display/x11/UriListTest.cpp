@@ -12,38 +12,39 @@ namespace {
 
 struct UriCase {
 	const char* uri;
-	const char* path;	// NULL: refused
+	const char* path; // NULL: refused
 };
 
 const UriCase kUriCases[] = {
-	{ "file:///tmp/a", "/tmp/a" },
-	{ "file://localhost/tmp/a", "/tmp/a" },
-	{ "FILE://LocalHost/tmp/a", "/tmp/a" },
-	{ "file://ourhost/tmp/a", "/tmp/a" },
-	{ "file://OurHost/tmp/a", "/tmp/a" },
-	{ "file:/tmp/a", "/tmp/a" },
-	{ "file:///tmp/with%20space/%C3%A9t%C3%A9", "/tmp/with space/\xc3\xa9t\xc3\xa9" },
-	{ "file:///tmp/%2e%2E/x", "/tmp/../x" },
-	{ "file:///", "/" },
+	{"file:///tmp/a", "/tmp/a"},
+	{"file://localhost/tmp/a", "/tmp/a"},
+	{"FILE://LocalHost/tmp/a", "/tmp/a"},
+	{"file://ourhost/tmp/a", "/tmp/a"},
+	{"file://OurHost/tmp/a", "/tmp/a"},
+	{"file:/tmp/a", "/tmp/a"},
+	{"file:///tmp/with%20space/%C3%A9t%C3%A9",
+		"/tmp/with space/\xc3\xa9t\xc3\xa9"},
+	{"file:///tmp/%2e%2E/x", "/tmp/../x"},
+	{"file:///", "/"},
 	// Other hosts and schemes.
-	{ "file://otherhost/tmp/a", NULL },
-	{ "file://ourhost.evil/tmp/a", NULL },
-	{ "http://localhost/tmp/a", NULL },
-	{ "smb://server/share", NULL },
-	{ "/tmp/a", NULL },
-	{ "", NULL },
+	{"file://otherhost/tmp/a", NULL},
+	{"file://ourhost.evil/tmp/a", NULL},
+	{"http://localhost/tmp/a", NULL},
+	{"smb://server/share", NULL},
+	{"/tmp/a", NULL},
+	{"", NULL},
 	// Escapes that are broken or would smuggle a NUL or a line in.
-	{ "file:///tmp/a%00b", NULL },
-	{ "file:///tmp/a%0Ab", "/tmp/a\nb" },
-	{ "file:///tmp/a%", NULL },
-	{ "file:///tmp/a%4", NULL },
-	{ "file:///tmp/a%zz", NULL },
+	{"file:///tmp/a%00b", NULL},
+	{"file:///tmp/a%0Ab", "/tmp/a\nb"},
+	{"file:///tmp/a%", NULL},
+	{"file:///tmp/a%4", NULL},
+	{"file:///tmp/a%zz", NULL},
 	// Not an absolute path, no path at all, query and fragment.
-	{ "file:relative/a", NULL },
-	{ "file://localhost", NULL },
-	{ "file:///tmp/a?x=1", NULL },
-	{ "file:///tmp/a#frag", NULL },
-	{ "file:///tmp/a%23b", "/tmp/a#b" },
+	{"file:relative/a", NULL},
+	{"file://localhost", NULL},
+	{"file:///tmp/a?x=1", NULL},
+	{"file:///tmp/a#frag", NULL},
+	{"file:///tmp/a%23b", "/tmp/a#b"},
 };
 
 } // namespace
@@ -82,12 +83,12 @@ TEST(UriList, ParsesLinesInOrderSkippingWhatIsNoLocalFile)
 	// CRLF and bare LF lines, comments, blank lines, a refused URI, a
 	// trailing NUL (some sources send one), no final newline.
 	std::string list = "# comment\r\n"
-		"file:///one\r\n"
-		"\r\n"
-		"http://example.com/two\r\n"
-		"  file:///three  \n"
-		"file://elsewhere/four\r\n"
-		"file:///five";
+					   "file:///one\r\n"
+					   "\r\n"
+					   "http://example.com/two\r\n"
+					   "  file:///three  \n"
+					   "file://elsewhere/four\r\n"
+					   "file:///five";
 	list += '\0';
 	std::vector<BString> paths;
 	EXPECT_EQ(3, parse_uri_list(list.data(), list.size(), "ourhost", &paths));

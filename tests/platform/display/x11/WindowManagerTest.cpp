@@ -38,7 +38,7 @@ const uint32 kDragWhat = 'TDRG';
 
 struct Seen {
 	std::string window;
-	std::string kind;   // "down", "moved", "dragged over", "dropped"
+	std::string kind; // "down", "moved", "dragged over", "dropped"
 	BPoint where;
 	uint32 what = 0;
 };
@@ -55,8 +55,9 @@ public:
 
 	size_t Count(const std::string& window) const
 	{
-		return Where([&](const Seen& seen) { return seen.window == window; })
-			.size();
+		return Where([&](const Seen& seen) {
+			return seen.window == window;
+		}).size();
 	}
 };
 
@@ -65,8 +66,7 @@ public:
 // that moves starts a drag of kDragWhat.
 class RecordingView : public FilledView {
 public:
-	RecordingView(BRect frame, const char* window, rgb_color color, Log* log)
-		:
+	RecordingView(BRect frame, const char* window, rgb_color color, Log* log) :
 		FilledView(frame, "recording", B_FOLLOW_ALL, color),
 		fWindow(window),
 		fLog(log)
@@ -98,8 +98,8 @@ public:
 					bits[i] = 0xff00c000;
 				DragMessage(&message, bitmap, BPoint(3, 3));
 			} else {
-				DragMessage(&message, BRect(where.x - 5, where.y - 5,
-					where.x + 4, where.y + 4));
+				DragMessage(&message,
+					BRect(where.x - 5, where.y - 5, where.x + 4, where.y + 4));
 			}
 		}
 	}
@@ -145,10 +145,10 @@ protected:
 		ASSERT_NO_FATAL_FAILURE(PlatformWindowTest::SetUp());
 		// "lower" first, "upper" over its lower right part: the shared area
 		// is (200, 150) - (299, 299) on the screen.
-		ASSERT_NO_FATAL_FAILURE(fLower = Show("lower", BRect(100, 100, 299, 299),
-			255, 0, 0));
-		ASSERT_NO_FATAL_FAILURE(fUpper = Show("upper", BRect(200, 150, 399, 349),
-			0, 0, 255));
+		ASSERT_NO_FATAL_FAILURE(
+			fLower = Show("lower", BRect(100, 100, 299, 299), 255, 0, 0));
+		ASSERT_NO_FATAL_FAILURE(
+			fUpper = Show("upper", BRect(200, 150, 399, 349), 0, 0, 255));
 		ASSERT_TRUE(wait_until([&]() { return IsOnTop(fUpper); }));
 	}
 
@@ -208,8 +208,8 @@ protected:
 		bool placed = wait_until([&]() {
 			int step = nudge++ % 2;
 			fClient.MovePointer(x, y + step);
-			std::vector<xcb_window_t> shown
-				= fClient.TopLevelsOfType("_NET_WM_WINDOW_TYPE_DND");
+			std::vector<xcb_window_t> shown = fClient.TopLevelsOfType(
+				"_NET_WM_WINDOW_TYPE_DND");
 			picture = shown.empty() ? (xcb_window_t)XCB_WINDOW_NONE : shown[0];
 			int pictureX, pictureY, pictureWidth, pictureHeight;
 			return picture != XCB_WINDOW_NONE
@@ -223,9 +223,8 @@ protected:
 
 	bool WaitFor(const char* window, const char* kind)
 	{
-		return BTesting::WaitFor([&]() {
-			return !fLog.Of(window, kind).empty();
-		});
+		return BTesting::WaitFor(
+			[&]() { return !fLog.Of(window, kind).empty(); });
 	}
 
 	Log fLog;
@@ -313,7 +312,7 @@ TEST_F(WindowManagerTest, DragShowsItsRectangleUnderThePointer)
 	xcb_window_t picture = XCB_WINDOW_NONE;
 	struct Place {
 		int x, y;
-	} const places[] = { { 360, 310 }, { 250, 200 }, { 700, 500 } };
+	} const places[] = {{360, 310}, {250, 200}, {700, 500}};
 	for (const Place& place : places) {
 		SCOPED_TRACE(std::to_string(place.x) + ", " + std::to_string(place.y));
 		picture = WaitForPicture(place.x, place.y, place.x - 5, place.y - 5, 10,
@@ -358,7 +357,7 @@ TEST_F(WindowManagerTest, DropFromAnotherProgramLandsInTheWindowOnTop)
 	// A file manager finds the window under the pointer itself and sends
 	// it the drag: that is the raised one.
 	XdndSourceProcess source;
-	ASSERT_TRUE(source.Launch(fLower, { "--uri", "file://" + folder.Path() }));
+	ASSERT_TRUE(source.Launch(fLower, {"--uri", "file://" + folder.Path()}));
 	ASSERT_NE("no answer", source.Command("enter"));
 	ASSERT_EQ("status accept=1 action=XdndActionCopy",
 		source.Command("move 250 200"));

@@ -72,8 +72,7 @@ public:
 // Fills itself with one colour and records its hooks.
 class RecordingView : public FilledView {
 public:
-	RecordingView(BRect frame, rgb_color color, Log* log)
-		:
+	RecordingView(BRect frame, rgb_color color, Log* log) :
 		FilledView(frame, "recording", B_FOLLOW_LEFT | B_FOLLOW_TOP, color),
 		fLog(log)
 	{
@@ -140,8 +139,7 @@ private:
 
 class QuitRecordingWindow : public BWindow {
 public:
-	QuitRecordingWindow(BRect frame, const char* title, Log* log)
-		:
+	QuitRecordingWindow(BRect frame, const char* title, Log* log) :
 		BWindow(frame, title, B_TITLED_WINDOW,
 			B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
 		fLog(log)
@@ -158,7 +156,7 @@ public:
 	}
 
 	// Says no to the next close requests.
-	std::atomic<bool> fRefuses{ false };
+	std::atomic<bool> fRefuses{false};
 
 private:
 	Log* fLog;
@@ -207,7 +205,7 @@ protected:
 	QuitRecordingWindow* fQuitRecording = NULL;
 	RecordingView* fView = NULL;
 	XdndSourceProcess fSource;
-	TempFolder fFolder{ "/tmp" };
+	TempFolder fFolder{"/tmp"};
 };
 
 } // namespace
@@ -217,7 +215,7 @@ TEST_F(X11BackendTest, WindowShowsItsPixelsAtItsFrame)
 {
 	xcb_window_t window = ShowWindow("pixels");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	EXPECT_EQ((X11Geometry{ 100, 100, 200, 150 }), fClient.Geometry(window));
+	EXPECT_EQ((X11Geometry{100, 100, 200, 150}), fClient.Geometry(window));
 
 	EXPECT_EQ(0xff0000u, fClient.ReadPixel(window, 10, 10));
 	EXPECT_EQ(0xff0000u, fClient.ReadPixel(window, 109, 109));
@@ -240,9 +238,8 @@ TEST_F(X11BackendTest, WindowShowsItsPixelsAtItsFrame)
 	}));
 	// (140, 140) is only covered at the view's new place.
 	EXPECT_TRUE(fClient.WaitForPixel(window, 140, 140, 0xff0000, 10000));
-	EXPECT_TRUE(wait_until([&]() {
-		return fClient.ReadPixel(window, 20, 20) != 0xff0000u;
-	}));
+	EXPECT_TRUE(wait_until(
+		[&]() { return fClient.ReadPixel(window, 20, 20) != 0xff0000u; }));
 }
 
 
@@ -285,8 +282,8 @@ TEST_F(X11BackendTest, KeysReachTheFocusView)
 	// Without a window manager the keyboard follows the pointer.
 	fClient.MovePointer(150, 150);
 
-	ASSERT_TRUE(fClient.TypeKey(0xff1b));	// Escape
-	ASSERT_TRUE(fClient.TypeKey(0xff0d));	// Return
+	ASSERT_TRUE(fClient.TypeKey(0xff1b)); // Escape
+	ASSERT_TRUE(fClient.TypeKey(0xff0d)); // Return
 	ASSERT_TRUE(fClient.TypeKey('a'));
 	ASSERT_TRUE(fLog.WaitFor("key", 3));
 	std::vector<Seen> keys = fLog.Of("key");
@@ -304,9 +301,8 @@ TEST_F(X11BackendTest, CloseButtonAsksTheWindowToQuit)
 	fClient.SendDeleteWindow(window);
 	ASSERT_TRUE(fLog.WaitFor("quit requested"));
 	// It agreed, so it is gone from the server as well.
-	EXPECT_TRUE(BTesting::WaitFor([&]() {
-		return !fClient.IsViewable(window);
-	}));
+	EXPECT_TRUE(
+		BTesting::WaitFor([&]() { return !fClient.IsViewable(window); }));
 	fWindow = NULL;
 }
 
@@ -332,7 +328,8 @@ TEST_F(X11BackendTest, WindowDestroyedByAnotherClientIsAskedToQuit)
 
 // One that says no stays off the screen until it is shown again, in a new X
 // window that takes close requests as the first did.
-TEST_F(X11BackendTest, WindowRefusingToQuitAfterItsDestructionComesBackWhenShown)
+TEST_F(X11BackendTest,
+	WindowRefusingToQuitAfterItsDestructionComesBackWhenShown)
 {
 	xcb_window_t window = ShowWindow("refusing");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
@@ -349,7 +346,7 @@ TEST_F(X11BackendTest, WindowRefusingToQuitAfterItsDestructionComesBackWhenShown
 	xcb_window_t again = ShowOnServer(fWindow, "refusing", 20, 20, 0xff0000);
 	ASSERT_NE(XCB_WINDOW_NONE, again);
 	EXPECT_NE(window, again);
-	EXPECT_EQ((X11Geometry{ 100, 100, 200, 150 }), fClient.Geometry(again));
+	EXPECT_EQ((X11Geometry{100, 100, 200, 150}), fClient.Geometry(again));
 
 	fQuitRecording->fRefuses = false;
 	fClient.SendDeleteWindow(again);
@@ -363,10 +360,12 @@ TEST_F(X11BackendTest, FolderDroppedByAFileManagerArrivesAsRefs)
 {
 	xcb_window_t window = ShowWindow("drop");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + fFolder.Path() }));
+	ASSERT_TRUE(fSource.Launch(window, {"--uri", "file://" + fFolder.Path()}));
 	EXPECT_EQ("entered", fSource.Command("enter"));
-	EXPECT_EQ("status accept=1 action=XdndActionCopy", fSource.Command("move 160 140"));
-	EXPECT_EQ("finished accept=1 action=XdndActionCopy", fSource.Command("drop"));
+	EXPECT_EQ("status accept=1 action=XdndActionCopy",
+		fSource.Command("move 160 140"));
+	EXPECT_EQ("finished accept=1 action=XdndActionCopy",
+		fSource.Command("drop"));
 
 	ASSERT_TRUE(fLog.WaitFor("message"));
 	Seen message;
@@ -383,9 +382,10 @@ TEST_F(X11BackendTest, DragHoverEntersAndExitsTheView)
 {
 	xcb_window_t window = ShowWindow("hover");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + fFolder.Path() }));
+	ASSERT_TRUE(fSource.Launch(window, {"--uri", "file://" + fFolder.Path()}));
 	fSource.Command("enter");
-	EXPECT_EQ("status accept=1 action=XdndActionCopy", fSource.Command("move 150 150"));
+	EXPECT_EQ("status accept=1 action=XdndActionCopy",
+		fSource.Command("move 150 150"));
 	ASSERT_TRUE(BTesting::WaitFor([&]() {
 		for (const Seen& seen : fLog.Of("moved")) {
 			if (seen.transit == B_ENTERED_VIEW && seen.withDrag)
@@ -410,19 +410,20 @@ TEST_F(X11BackendTest, DragHoverEntersAndExitsTheView)
 TEST(X11BackendChoice, WithoutADisplayTheProgramSaysSoAndFails)
 {
 	struct {
-		const char* display;	// NULL: unset
+		const char* display; // NULL: unset
 		const char* expected;
 	} const cases[] = {
-		{ NULL, "no display: set DISPLAY to run on X11, or TUCKBOX_DISPLAY=headless" },
-		{ ":9999", "x11_window_probe: cannot open the X display \":9999\"\n" },
+		{NULL,
+			"no display: set DISPLAY to run on X11, or TUCKBOX_DISPLAY=headless"},
+		{":9999", "x11_window_probe: cannot open the X display \":9999\"\n"},
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.display != NULL ? test.display : "(unset)");
 		ChildProcess probe;
-		std::vector<std::string> arguments = { "/usr/bin/env", "-u",
-			"TUCKBOX_DISPLAY" };
+		std::vector<std::string> arguments = {"/usr/bin/env", "-u",
+			"TUCKBOX_DISPLAY"};
 		if (test.display == NULL)
-			arguments.insert(arguments.end(), { "-u", "DISPLAY" });
+			arguments.insert(arguments.end(), {"-u", "DISPLAY"});
 		else
 			arguments.push_back(std::string("DISPLAY=") + test.display);
 		arguments.push_back(helper_path("x11_window_probe"));
@@ -443,7 +444,7 @@ TEST_F(X11BackendTest, WindowMovedByOthersKeepsItsFrameAndItsInput)
 	ASSERT_NE(XCB_WINDOW_NONE, window);
 
 	// As a window manager would move it.
-	uint32_t position[] = { 400, 300 };
+	uint32_t position[] = {400, 300};
 	xcb_configure_window(fClient.Connection(), window,
 		XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
 	fClient.Sync();
@@ -470,8 +471,8 @@ TEST_F(X11BackendTest, ModalWindowStandsCentredAsATransientDialog)
 	fClient.Click(150, 150);
 	ASSERT_TRUE(fLog.WaitFor("up"));
 
-	BWindow* modal = new BWindow(BRect(0, 0, 199, 99), "modal",
-		B_MODAL_WINDOW, B_NOT_RESIZABLE);
+	BWindow* modal = new BWindow(BRect(0, 0, 199, 99), "modal", B_MODAL_WINDOW,
+		B_NOT_RESIZABLE);
 	modal->Show();
 	xcb_window_t window = fClient.WaitForWindow("modal", 10000);
 	ASSERT_NE(XCB_WINDOW_NONE, window);
@@ -479,8 +480,8 @@ TEST_F(X11BackendTest, ModalWindowStandsCentredAsATransientDialog)
 	ASSERT_TRUE(fClient.Geometry(window, &x, &y, &width, &height));
 	EXPECT_EQ((1024 - 200) / 2, x);
 	EXPECT_EQ((768 - 100) / 2, y);
-	std::vector<uint32_t> transient
-		= fClient.Property32(window, "WM_TRANSIENT_FOR");
+	std::vector<uint32_t> transient = fClient.Property32(window,
+		"WM_TRANSIENT_FOR");
 	ASSERT_EQ(1u, transient.size());
 	EXPECT_EQ(owner, transient[0]);
 	// The window itself knows where it stands.
@@ -500,10 +501,11 @@ TEST_F(X11BackendTest, SourceThatNeverAnswersFreezesNothing)
 {
 	xcb_window_t window = ShowWindow("silent source");
 	ASSERT_NE(XCB_WINDOW_NONE, window);
-	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + fFolder.Path(),
-		"--never-answer" }));
+	ASSERT_TRUE(fSource.Launch(window,
+		{"--uri", "file://" + fFolder.Path(), "--never-answer"}));
 	fSource.Command("enter");
-	EXPECT_EQ("status accept=1 action=XdndActionCopy", fSource.Command("move 150 150"));
+	EXPECT_EQ("status accept=1 action=XdndActionCopy",
+		fSource.Command("move 150 150"));
 	ASSERT_TRUE(fSource.WriteLine("drop"));
 
 	// While the drop waits for its data, the window goes on working.

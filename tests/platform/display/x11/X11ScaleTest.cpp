@@ -45,8 +45,7 @@ const bool kWindowManager = false;
 // A red view that keeps where it was pressed and where drops landed.
 class PressedView : public BView {
 public:
-	PressedView(BRect frame)
-		:
+	PressedView(BRect frame) :
 		BView(frame, "pressed", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
 	{
 		SetViewColor(255, 0, 0);
@@ -109,7 +108,7 @@ protected:
 	void MoveBy(xcb_window_t window, int x, int y, int dx, int dy)
 	{
 		if (!kWindowManager) {
-			uint32_t position[] = { (uint32_t)(x + dx), (uint32_t)(y + dy) };
+			uint32_t position[] = {(uint32_t)(x + dx), (uint32_t)(y + dy)};
 			xcb_configure_window(fClient.Connection(), window,
 				XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
 			fClient.Sync();
@@ -143,7 +142,10 @@ protected:
 	// Call with ASSERT_NO_FATAL_FAILURE.
 	void CheckClicksInUnits(int x, int y)
 	{
-		struct { int x, y; BPoint where; } clicks[] = {
+		struct {
+			int x, y;
+			BPoint where;
+		} clicks[] = {
 			{x + 20, y + 20, BPoint(0, 0)},
 			{x + 21, y + 25, BPoint(0, 2)},
 			{x + 219, y + 218, BPoint(99, 99)},
@@ -167,7 +169,8 @@ protected:
 			expected++;
 			ASSERT_TRUE(BTesting::WaitFor([&]() {
 				return fView->Presses().size() >= expected;
-			})) << click.x << "," << click.y;
+			})) << click.x
+				<< "," << click.y;
 			EXPECT_EQ(fView->Presses().back(), click.where)
 				<< click.x << "," << click.y;
 		}
@@ -231,8 +234,8 @@ TEST_F(X11ScaleTest, AResizableWindowIsResizedInWholeUnits)
 	ASSERT_NE(XCB_WINDOW_NONE, id);
 	std::vector<uint32_t> hints = fClient.Property32(id, "WM_NORMAL_HINTS");
 	ASSERT_GE(hints.size(), 17u);
-	const uint32_t kResizeSteps = 64;	// PResizeInc
-	const uint32_t kBaseSize = 256;	// PBaseSize
+	const uint32_t kResizeSteps = 64; // PResizeInc
+	const uint32_t kBaseSize = 256; // PBaseSize
 	EXPECT_EQ(kResizeSteps | kBaseSize, hints[0] & (kResizeSteps | kBaseSize));
 	EXPECT_EQ(2u, hints[9]);
 	EXPECT_EQ(2u, hints[10]);
@@ -247,7 +250,7 @@ TEST_F(X11ScaleTest, AFileManagersDropLandsAtItsPointInUnits)
 	ASSERT_NE(XCB_WINDOW_NONE, window);
 	TempFolder folder("/tmp");
 	ASSERT_TRUE(folder.IsValid());
-	ASSERT_TRUE(fSource.Launch(window, { "--uri", "file://" + folder.Path() }));
+	ASSERT_TRUE(fSource.Launch(window, {"--uri", "file://" + folder.Path()}));
 	int x, y, width, height;
 	ASSERT_TRUE(fClient.Geometry(window, &x, &y, &width, &height));
 	BRect frame = BTesting::WindowFrame(fWindow);
@@ -256,7 +259,8 @@ TEST_F(X11ScaleTest, AFileManagersDropLandsAtItsPointInUnits)
 	std::string move = "move " + std::to_string(x + 121) + " "
 		+ std::to_string(y + 81);
 	EXPECT_EQ("status accept=1 action=XdndActionCopy", fSource.Command(move));
-	EXPECT_EQ("finished accept=1 action=XdndActionCopy", fSource.Command("drop"));
+	EXPECT_EQ("finished accept=1 action=XdndActionCopy",
+		fSource.Command("drop"));
 	ASSERT_TRUE(BTesting::WaitFor([&]() { return !fView->Drops().empty(); }));
 	EXPECT_EQ(fView->Drops()[0], frame.LeftTop() + BPoint(60, 40));
 }

@@ -43,7 +43,8 @@ protected:
 
 // A B_RGB32 buffer: left half red, right half blue, one green pixel at
 // (3, 2).
-std::vector<uint32> test_pattern(int32 width, int32 height)
+std::vector<uint32>
+test_pattern(int32 width, int32 height)
 {
 	std::vector<uint32> pixels((size_t)width * height);
 	for (int32 y = 0; y < height; y++) {
@@ -61,11 +62,12 @@ present_and_check(X11TestClient& client, X11Window& window, int32 width,
 {
 	std::vector<uint32> pixels = test_pattern(width, height);
 	BRect all(0, 0, width - 1, height - 1);
-	window.Presenter()->Present(pixels.data(), width * 4, width, height, &all, 1);
+	window.Presenter()->Present(pixels.data(), width * 4, width, height, &all,
+		1);
 
 	EXPECT_TRUE(client.WaitForPixel(window.ID(), 0, 0, 0xff0000, 5000));
-	EXPECT_EQ(0xff0000u, client.ReadPixel(window.ID(), width / 2 - 1,
-		height - 1));
+	EXPECT_EQ(0xff0000u,
+		client.ReadPixel(window.ID(), width / 2 - 1, height - 1));
 	EXPECT_EQ(0x0000ffu, client.ReadPixel(window.ID(), width - 1, 0));
 	EXPECT_EQ(0x00ff00u, client.ReadPixel(window.ID(), 3, 2));
 
@@ -96,7 +98,8 @@ TEST_F(X11WindowTest, PresentsThroughSharedMemory)
 	OpenConnection();
 	ASSERT_TRUE(fConnection->HasShm());
 	X11Window window(*fConnection);
-	ASSERT_EQ(B_OK, window.Create(BRect(40, 30, 139, 79), "shm", X11WindowLook()));
+	ASSERT_EQ(B_OK,
+		window.Create(BRect(40, 30, 139, 79), "shm", X11WindowLook()));
 	window.Show();
 	ASSERT_NE(XCB_WINDOW_NONE, fClient.WaitForWindow("shm", 5000));
 	present_and_check(fClient, window, 100, 50);
@@ -115,8 +118,8 @@ TEST_F(X11WindowTest, PresentsWithPlainImagesWithoutSharedMemory)
 	EXPECT_FALSE(fConnection->HasShm());
 	EXPECT_EQ(2000u, fConnection->MaxRequestBytes());
 	X11Window window(*fConnection);
-	ASSERT_EQ(B_OK, window.Create(BRect(0, 0, 799, 599), "plain",
-		X11WindowLook()));
+	ASSERT_EQ(B_OK,
+		window.Create(BRect(0, 0, 799, 599), "plain", X11WindowLook()));
 	window.Show();
 	ASSERT_NE(XCB_WINDOW_NONE, fClient.WaitForWindow("plain", 5000));
 	present_and_check(fClient, window, 800, 600);
@@ -128,12 +131,13 @@ TEST_F(X11WindowTest, DamageOutsideTheWindowIsClipped)
 {
 	OpenConnection();
 	X11Window window(*fConnection);
-	ASSERT_EQ(B_OK, window.Create(BRect(0, 0, 19, 19), "clip", X11WindowLook()));
+	ASSERT_EQ(B_OK,
+		window.Create(BRect(0, 0, 19, 19), "clip", X11WindowLook()));
 	window.Show();
 	ASSERT_NE(XCB_WINDOW_NONE, fClient.WaitForWindow("clip", 5000));
 	std::vector<uint32> pixels(20 * 20, 0xff00ff00);
-	BRect rects[] = { BRect(-50, -50, 5, 5), BRect(15, 15, 400, 400),
-		BRect(8, 8, 2, 2) };
+	BRect rects[] = {BRect(-50, -50, 5, 5), BRect(15, 15, 400, 400),
+		BRect(8, 8, 2, 2)};
 	window.Presenter()->Present(pixels.data(), 20 * 4, 20, 20, rects, 3);
 	EXPECT_TRUE(fClient.WaitForPixel(window.ID(), 0, 0, 0x00ff00, 5000));
 	EXPECT_EQ(0x00ff00u, fClient.ReadPixel(window.ID(), 19, 19));
@@ -147,23 +151,24 @@ TEST_F(X11WindowTest, TellsTheWindowManagerTitleFrameAndLimits)
 	X11WindowLook look;
 	look.resizable = false;
 	look.zoomable = false;
-	ASSERT_EQ(B_OK, window.Create(BRect(50, 50, 220, 70),
-		"Tuck box \xc3\xa9", look));
+	ASSERT_EQ(B_OK,
+		window.Create(BRect(50, 50, 220, 70), "Tuck box \xc3\xa9", look));
 	window.Show();
 	xcb_window_t id = fClient.WaitForWindow("Tuck box \xc3\xa9", 5000);
 	ASSERT_EQ(window.ID(), id);
 
-	EXPECT_EQ((X11Geometry{ 50, 50, 171, 21 }), fClient.Geometry(id));
+	EXPECT_EQ((X11Geometry{50, 50, 171, 21}), fClient.Geometry(id));
 
 	xcb_atom_t type;
 	std::vector<uint32_t> hints = fClient.Property32(id, "WM_NORMAL_HINTS");
 	ASSERT_GE(hints.size(), 9u);
-	const uint32_t kPositionAndSize = 1 | 2;	// USPosition, USSize
+	const uint32_t kPositionAndSize = 1 | 2; // USPosition, USSize
 	const uint32_t kMinMax = 16 | 32;
-	EXPECT_EQ(kPositionAndSize | kMinMax, hints[0] & (kPositionAndSize | kMinMax));
-	EXPECT_EQ(171u, hints[5]);	// min width
+	EXPECT_EQ(kPositionAndSize | kMinMax,
+		hints[0] & (kPositionAndSize | kMinMax));
+	EXPECT_EQ(171u, hints[5]); // min width
 	EXPECT_EQ(21u, hints[6]);
-	EXPECT_EQ(171u, hints[7]);	// max width
+	EXPECT_EQ(171u, hints[7]); // max width
 	EXPECT_EQ(21u, hints[8]);
 
 	std::vector<uint32_t> protocols = fClient.Property32(id, "WM_PROTOCOLS");
@@ -193,7 +198,8 @@ TEST_F(X11WindowTest, ModalWindowIsATransientDialog)
 {
 	OpenConnection();
 	X11Window owner(*fConnection);
-	ASSERT_EQ(B_OK, owner.Create(BRect(0, 0, 99, 99), "owner", X11WindowLook()));
+	ASSERT_EQ(B_OK,
+		owner.Create(BRect(0, 0, 99, 99), "owner", X11WindowLook()));
 	X11Window alert(*fConnection);
 	X11WindowLook look;
 	look.modal = true;
@@ -201,15 +207,16 @@ TEST_F(X11WindowTest, ModalWindowIsATransientDialog)
 	ASSERT_EQ(B_OK, alert.Create(BRect(10, 10, 200, 80), "alert", look));
 	fConnection->Sync();
 
-	std::vector<uint32_t> transient
-		= fClient.Property32(alert.ID(), "WM_TRANSIENT_FOR");
+	std::vector<uint32_t> transient = fClient.Property32(alert.ID(),
+		"WM_TRANSIENT_FOR");
 	ASSERT_EQ(1u, transient.size());
 	EXPECT_EQ(owner.ID(), transient[0]);
-	std::vector<uint32_t> type
-		= fClient.Property32(alert.ID(), "_NET_WM_WINDOW_TYPE");
+	std::vector<uint32_t> type = fClient.Property32(alert.ID(),
+		"_NET_WM_WINDOW_TYPE");
 	ASSERT_EQ(1u, type.size());
 	EXPECT_EQ(fClient.Atom("_NET_WM_WINDOW_TYPE_DIALOG"), type[0]);
-	std::vector<uint32_t> state = fClient.Property32(alert.ID(), "_NET_WM_STATE");
+	std::vector<uint32_t> state = fClient.Property32(alert.ID(),
+		"_NET_WM_STATE");
 	ASSERT_EQ(1u, state.size());
 	EXPECT_EQ(fClient.Atom("_NET_WM_STATE_MODAL"), state[0]);
 	EXPECT_TRUE(fClient.Property32(owner.ID(), "WM_TRANSIENT_FOR").empty());
@@ -242,18 +249,16 @@ TEST(X11Keymap, KeyBytes)
 {
 	struct {
 		xcb_keysym_t keysym;
-		const char* bytes;	// NULL: no bytes
+		const char* bytes; // NULL: no bytes
 	} const cases[] = {
-		{ 0xff1b, "\x1b" },			// Escape
-		{ 0xff0d, "\n" },			// Return gives B_ENTER
-		{ 0xff8d, "\n" },			// KP_Enter
-		{ 0xff51, "\x1c" },			// Left
-		{ 'a', "a" },
-		{ 'Z', "Z" },
-		{ 0xe9, "\xc3\xa9" },		// eacute, Latin-1
-		{ 0x10020ac, "\xe2\x82\xac" },	// EuroSign as a Unicode keysym
-		{ 0xffe1, NULL },			// Shift_L
-		{ 0xffe3, NULL },			// Control_L
+		{0xff1b, "\x1b"}, // Escape
+		{0xff0d, "\n"}, // Return gives B_ENTER
+		{0xff8d, "\n"}, // KP_Enter
+		{0xff51, "\x1c"}, // Left
+		{'a', "a"}, {'Z', "Z"}, {0xe9, "\xc3\xa9"}, // eacute, Latin-1
+		{0x10020ac, "\xe2\x82\xac"}, // EuroSign as a Unicode keysym
+		{0xffe1, NULL}, // Shift_L
+		{0xffe3, NULL}, // Control_L
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.keysym);
@@ -274,12 +279,12 @@ TEST(X11Keymap, ButtonsAndModifiers)
 	EXPECT_EQ((uint32)B_PRIMARY_MOUSE_BUTTON, X11Keymap::Button(1));
 	EXPECT_EQ((uint32)B_TERTIARY_MOUSE_BUTTON, X11Keymap::Button(2));
 	EXPECT_EQ((uint32)B_SECONDARY_MOUSE_BUTTON, X11Keymap::Button(3));
-	EXPECT_EQ(0u, X11Keymap::Button(4));	// the wheel
+	EXPECT_EQ(0u, X11Keymap::Button(4)); // the wheel
 	EXPECT_EQ((uint32)(B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON),
 		X11Keymap::Buttons(XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_3));
 	EXPECT_EQ((uint32)(B_SHIFT_KEY | B_CONTROL_KEY | B_COMMAND_KEY),
-		X11Keymap::Modifiers(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL
-			| XCB_MOD_MASK_1));
+		X11Keymap::Modifiers(
+			XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
 	EXPECT_EQ(0u, X11Keymap::Modifiers(0));
 
 	// The command key where the setting puts it, the others moving up.
@@ -289,11 +294,11 @@ TEST(X11Keymap, ButtonsAndModifiers)
 		uint32 alt;
 		uint32 super;
 	} const cases[] = {
-		{ NULL, B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY },
-		{ "ctrl", B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY },
-		{ "bogus", B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY },
-		{ "alt", B_CONTROL_KEY, B_COMMAND_KEY, B_OPTION_KEY },
-		{ "Super", B_CONTROL_KEY, B_OPTION_KEY, B_COMMAND_KEY },
+		{NULL, B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY},
+		{"ctrl", B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY},
+		{"bogus", B_COMMAND_KEY, B_CONTROL_KEY, B_OPTION_KEY},
+		{"alt", B_CONTROL_KEY, B_COMMAND_KEY, B_OPTION_KEY},
+		{"Super", B_CONTROL_KEY, B_OPTION_KEY, B_COMMAND_KEY},
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.setting != NULL ? test.setting : "(unset)");
@@ -313,10 +318,10 @@ TEST(X11Identity, ApplicationNameIsTheSignaturesLastWord)
 		const char* signature;
 		const char* expected;
 	} const cases[] = {
-		{ "application/x-vnd.quenby.Tuckbox", "Tuckbox" },
-		{ "application/x-vnd.tuckbox-shelfhost", "Shelfhost" },
-		{ NULL, "Probe" },
-		{ "application/", "Probe" },
+		{"application/x-vnd.quenby.Tuckbox", "Tuckbox"},
+		{"application/x-vnd.tuckbox-shelfhost", "Shelfhost"},
+		{NULL, "Probe"},
+		{"application/", "Probe"},
 	};
 	for (const auto& test : cases) {
 		EXPECT_EQ(test.expected,

@@ -19,30 +19,30 @@ namespace {
 
 struct DestinationCase {
 	const char* uri;
-	const char* folder;	// NULL: refused
+	const char* folder; // NULL: refused
 	const char* leaf;
-	size_t length = 0;	// 0: strlen(uri)
+	size_t length = 0; // 0: strlen(uri)
 };
 
 const DestinationCase kDestinationCases[] = {
-	{ "file:///tmp/dest/a", "/tmp/dest", "a" },
-	{ "file://localhost/tmp/dest/with%20space", "/tmp/dest", "with space" },
-	{ "file://ourhost/a", "/", "a" },
+	{"file:///tmp/dest/a", "/tmp/dest", "a"},
+	{"file://localhost/tmp/dest/with%20space", "/tmp/dest", "with space"},
+	{"file://ourhost/a", "/", "a"},
 	// Line ends and a NUL some targets leave at the end.
-	{ "file:///tmp/dest/a\r\n", "/tmp/dest", "a" },
-	{ "file:///tmp/dest/a\0", "/tmp/dest", "a", 19 },
+	{"file:///tmp/dest/a\r\n", "/tmp/dest", "a"},
+	{"file:///tmp/dest/a\0", "/tmp/dest", "a", 19},
 	// Not a plain local path that ends in a name.
-	{ "file://otherhost/tmp/dest/a", NULL, NULL },
-	{ "a", NULL, NULL },
-	{ "/tmp/dest/a", NULL, NULL },
-	{ "file:///tmp/dest/", NULL, NULL },
-	{ "file:///", NULL, NULL },
-	{ "file:///tmp/dest/..", NULL, NULL },
-	{ "file:///tmp/../etc/a", NULL, NULL },
-	{ "file:///tmp/%2e%2e/etc/a", NULL, NULL },
-	{ "file:///tmp/./a", NULL, NULL },
-	{ "file:///tmp//a", NULL, NULL },
-	{ "", NULL, NULL },
+	{"file://otherhost/tmp/dest/a", NULL, NULL},
+	{"a", NULL, NULL},
+	{"/tmp/dest/a", NULL, NULL},
+	{"file:///tmp/dest/", NULL, NULL},
+	{"file:///", NULL, NULL},
+	{"file:///tmp/dest/..", NULL, NULL},
+	{"file:///tmp/../etc/a", NULL, NULL},
+	{"file:///tmp/%2e%2e/etc/a", NULL, NULL},
+	{"file:///tmp/./a", NULL, NULL},
+	{"file:///tmp//a", NULL, NULL},
+	{"", NULL, NULL},
 };
 
 } // namespace
@@ -73,24 +73,25 @@ TEST(XdndSourceDestination, RefusesANameTooLongForAnEntry)
 	std::string uri = "file:///tmp/" + std::string(B_FILE_NAME_LENGTH, 'x');
 	BString folder;
 	BString leaf;
-	EXPECT_NE(B_OK, XdndSource::ParseDestination(uri.data(), uri.size(), "",
-		&folder, &leaf));
+	EXPECT_NE(B_OK,
+		XdndSource::ParseDestination(uri.data(), uri.size(), "", &folder,
+			&leaf));
 }
 
 
 TEST(XdndSourceFileDrag, NeedsAClipNameAndTheMoveAction)
 {
 	struct Case {
-		const char* clipName;	// NULL: none
-		int32 actions[2];		// 0: none
+		const char* clipName; // NULL: none
+		int32 actions[2]; // 0: none
 		bool fileDrag;
 	} cases[] = {
-		{ "a", { (int32)B_MOVE_TARGET, 0 }, true },
-		{ "a", { (int32)B_COPY_TARGET, (int32)B_MOVE_TARGET }, true },
-		{ "a", { (int32)B_COPY_TARGET, 0 }, false },
-		{ "a", { 0, 0 }, false },
-		{ "", { (int32)B_MOVE_TARGET, 0 }, false },
-		{ NULL, { (int32)B_MOVE_TARGET, 0 }, false },
+		{"a", {(int32)B_MOVE_TARGET, 0}, true},
+		{"a", {(int32)B_COPY_TARGET, (int32)B_MOVE_TARGET}, true},
+		{"a", {(int32)B_COPY_TARGET, 0}, false},
+		{"a", {0, 0}, false},
+		{"", {(int32)B_MOVE_TARGET, 0}, false},
+		{NULL, {(int32)B_MOVE_TARGET, 0}, false},
 	};
 	for (const Case& test : cases) {
 		BMessage message(B_SIMPLE_DATA);

@@ -66,8 +66,9 @@ protected:
 		ASSERT_TRUE(fServer.Start(&error)) << error;
 		ASSERT_EQ(B_OK, X11Connection::Open(NULL, &fConnection));
 		fWindow.reset(new X11Window(*fConnection));
-		ASSERT_EQ(B_OK, fWindow->Create(BRect(100, 100, 299, 299), "target",
-			X11WindowLook()));
+		ASSERT_EQ(B_OK,
+			fWindow->Create(BRect(100, 100, 299, 299), "target",
+				X11WindowLook()));
 		fWindow->Show();
 		fRecorder.ownWindow = fWindow->ID();
 
@@ -105,7 +106,7 @@ protected:
 	void Pump(int timeoutMs)
 	{
 		xcb_connection_t* connection = fConnection->Connection();
-		struct pollfd poller = { xcb_get_file_descriptor(connection), POLLIN, 0 };
+		struct pollfd poller = {xcb_get_file_descriptor(connection), POLLIN, 0};
 		poll(&poller, 1, timeoutMs);
 		while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
 			switch (event->response_type & 0x7f) {
@@ -141,7 +142,7 @@ protected:
 	Recorder fRecorder;
 	std::unique_ptr<XdndTarget> fTarget;
 	XdndSourceProcess fSource;
-	TempFolder fFolder{ "/tmp" };
+	TempFolder fFolder{"/tmp"};
 };
 
 } // namespace
@@ -149,7 +150,7 @@ protected:
 
 TEST_F(XdndTargetTest, DropOfAFolderHandsOverItsPath)
 {
-	StartSource({ "--uri", FolderUri() });
+	StartSource({"--uri", FolderUri()});
 	EXPECT_EQ("entered", Command("enter"));
 	EXPECT_EQ("status accept=1 action=XdndActionCopy", Command("move 150 160"));
 	ASSERT_EQ(1u, fRecorder.events.size());
@@ -168,8 +169,8 @@ TEST_F(XdndTargetTest, DropOfAFolderHandsOverItsPath)
 
 TEST_F(XdndTargetTest, MoveIsAcceptedAsMoveAndManyTypesComeByList)
 {
-	StartSource({ "--uri", FolderUri(), "--action", "move",
-		"--extra-types", "5" });
+	StartSource(
+		{"--uri", FolderUri(), "--action", "move", "--extra-types", "5"});
 	Command("enter");
 	EXPECT_EQ("status accept=1 action=XdndActionMove", Command("move 120 120"));
 	EXPECT_EQ("finished accept=1 action=XdndActionMove", Command("drop"));
@@ -179,7 +180,7 @@ TEST_F(XdndTargetTest, MoveIsAcceptedAsMoveAndManyTypesComeByList)
 
 TEST_F(XdndTargetTest, HoverThenLeaveEndsWithAnExit)
 {
-	StartSource({ "--uri", FolderUri() });
+	StartSource({"--uri", FolderUri()});
 	Command("enter");
 	Command("move 110 110");
 	Command("move 200 250");
@@ -187,14 +188,14 @@ TEST_F(XdndTargetTest, HoverThenLeaveEndsWithAnExit)
 	EXPECT_EQ("left", Command("leave"));
 	for (int i = 0; i < 100 && fRecorder.events.size() < 3; i++)
 		Pump(10);
-	std::vector<std::string> expected = { "moved", "moved", "exited" };
+	std::vector<std::string> expected = {"moved", "moved", "exited"};
 	EXPECT_EQ(expected, fRecorder.events);
 }
 
 
 TEST_F(XdndTargetTest, DragWithoutFilesIsRefused)
 {
-	StartSource({ "--no-uri-list" });
+	StartSource({"--no-uri-list"});
 	Command("enter");
 	EXPECT_EQ("status accept=0 action=None", Command("move 150 150"));
 	EXPECT_EQ("finished accept=0 action=None", Command("drop"));
@@ -204,12 +205,12 @@ TEST_F(XdndTargetTest, DragWithoutFilesIsRefused)
 
 TEST_F(XdndTargetTest, DropOfNoLocalFileIsRefused)
 {
-	StartSource({ "--uri", "http://example.com/x", "--uri",
-		"file://elsewhere.example/tmp" });
+	StartSource({"--uri", "http://example.com/x", "--uri",
+		"file://elsewhere.example/tmp"});
 	Command("enter");
 	EXPECT_EQ("status accept=1 action=XdndActionCopy", Command("move 150 150"));
 	EXPECT_EQ("finished accept=0 action=None", Command("drop"));
-	std::vector<std::string> expected = { "moved", "exited" };
+	std::vector<std::string> expected = {"moved", "exited"};
 	EXPECT_EQ(expected, fRecorder.events);
 }
 
@@ -217,11 +218,11 @@ TEST_F(XdndTargetTest, DropOfNoLocalFileIsRefused)
 TEST_F(XdndTargetTest, DropNobodyTakesIsReportedAsRefused)
 {
 	fRecorder.takeDrops = false;
-	StartSource({ "--uri", FolderUri() });
+	StartSource({"--uri", FolderUri()});
 	Command("enter");
 	Command("move 150 150");
 	EXPECT_EQ("finished accept=0 action=None", Command("drop"));
-	std::vector<std::string> expected = { "moved", "dropped", "exited" };
+	std::vector<std::string> expected = {"moved", "dropped", "exited"};
 	EXPECT_EQ(expected, fRecorder.events);
 }
 
@@ -229,13 +230,13 @@ TEST_F(XdndTargetTest, DropNobodyTakesIsReportedAsRefused)
 TEST_F(XdndTargetTest, SourceThatNeverAnswersTimesOut)
 {
 	fTarget->SetTimeout(300000);
-	StartSource({ "--uri", FolderUri(), "--never-answer" });
+	StartSource({"--uri", FolderUri(), "--never-answer"});
 	Command("enter");
 	Command("move 150 150");
 	bigtime_t start = system_time();
 	EXPECT_EQ("finished accept=0 action=None", Command("drop"));
 	EXPECT_GE(system_time() - start, 300000);
-	std::vector<std::string> expected = { "moved", "exited" };
+	std::vector<std::string> expected = {"moved", "exited"};
 	EXPECT_EQ(expected, fRecorder.events);
 	EXPECT_EQ(B_INFINITE_TIMEOUT, fTarget->Deadline());
 
@@ -243,7 +244,7 @@ TEST_F(XdndTargetTest, SourceThatNeverAnswersTimesOut)
 	fSource.WriteLine("quit");
 	EXPECT_EQ(0, fSource.Wait(5000));
 	fRecorder.events.clear();
-	StartSource({ "--uri", FolderUri() });
+	StartSource({"--uri", FolderUri()});
 	Command("enter");
 	Command("move 150 150");
 	EXPECT_EQ("finished accept=1 action=XdndActionCopy", Command("drop"));
@@ -253,7 +254,7 @@ TEST_F(XdndTargetTest, SourceThatNeverAnswersTimesOut)
 TEST_F(XdndTargetTest, LargeListComesInPieces)
 {
 	// Many entries, sent by INCR in pieces of 64 bytes.
-	std::vector<std::string> options = { "--incr" };
+	std::vector<std::string> options = {"--incr"};
 	for (int i = 0; i < 200; i++) {
 		options.push_back("--uri");
 		options.push_back(FolderUri() + "/entry%20" + std::to_string(i));
@@ -270,32 +271,33 @@ TEST_F(XdndTargetTest, LargeListComesInPieces)
 
 TEST_F(XdndTargetTest, SourceGoingAwayEndsTheHover)
 {
-	StartSource({ "--uri", FolderUri() });
+	StartSource({"--uri", FolderUri()});
 	Command("enter");
 	Command("move 150 150");
 	fSource.WriteLine("quit");
 	EXPECT_EQ(0, fSource.Wait(5000));
 	for (int i = 0; i < 500 && fRecorder.events.size() < 2; i++)
 		Pump(10);
-	std::vector<std::string> expected = { "moved", "exited" };
+	std::vector<std::string> expected = {"moved", "exited"};
 	EXPECT_EQ(expected, fRecorder.events);
 }
 
 
 TEST_F(XdndTargetTest, MessagesFromAnotherSourceAreIgnored)
 {
-	StartSource({ "--uri", FolderUri() });
+	StartSource({"--uri", FolderUri()});
 	Command("enter");
 	Command("move 150 150");
 
 	// A position and a drop claiming to come from some other window.
-	for (const char* type : { "XdndPosition", "XdndDrop" }) {
+	for (const char* type : {"XdndPosition", "XdndDrop"}) {
 		xcb_client_message_event_t message = {};
 		message.response_type = XCB_CLIENT_MESSAGE;
 		message.format = 32;
 		message.window = fWindow->ID();
 		message.type = strcmp(type, "XdndDrop") == 0
-			? fConnection->Atoms().xdndDrop : fConnection->Atoms().xdndPosition;
+			? fConnection->Atoms().xdndDrop
+			: fConnection->Atoms().xdndPosition;
 		message.data.data32[0] = fRequestor;
 		message.data.data32[2] = (10 << 16) | 10;
 		fTarget->HandleClientMessage(&message);
