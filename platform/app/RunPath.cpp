@@ -47,10 +47,11 @@ file_offset(const std::vector<ElfW(Phdr)>& headers, ElfW(Addr) address,
 }
 
 
-// The program's run path text, "" when it has none or the file is no ELF
-// file of this process's class.
-std::string
-read_run_path(int fd)
+// The program headers and the dynamic section of an ELF file of this
+// process's class; false when it is none or looks damaged.
+bool
+read_dynamic_section(int fd, std::vector<ElfW(Phdr)>* headers,
+	std::vector<ElfW(Dyn)>* dynamic)
 {
 	ElfW(Ehdr) elf;
 	if (!read_at(fd, &elf, sizeof(elf), 0)
@@ -59,27 +60,39 @@ read_run_path(int fd)
 			!= (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32)
 		|| elf.e_phentsize != sizeof(ElfW(Phdr))
 		|| elf.e_phnum > kMaxProgramHeaders)
-		return std::string();
-	std::vector<ElfW(Phdr)> headers(elf.e_phnum);
-	if (!read_at(fd, headers.data(), headers.size() * sizeof(ElfW(Phdr)),
+		return false;
+	headers->resize(elf.e_phnum);
+	if (!read_at(fd, headers->data(), headers->size() * sizeof(ElfW(Phdr)),
 			(off_t)elf.e_phoff))
-		return std::string();
+		return false;
 
-	std::vector<ElfW(Dyn)> dynamic;
-	for (const ElfW(Phdr) & header : headers) {
+	for (const ElfW(Phdr) & header : *headers) {
 		if (header.p_type != PT_DYNAMIC)
 			continue;
 		size_t count = header.p_filesz / sizeof(ElfW(Dyn));
 		if (count > kMaxDynamicEntries)
-			return std::string();
-		dynamic.resize(count);
-		if (!read_at(fd, dynamic.data(), count * sizeof(ElfW(Dyn)),
+			return false;
+		dynamic->resize(count);
+		if (!read_at(fd, dynamic->data(), count * sizeof(ElfW(Dyn)),
 				(off_t)header.p_offset))
-			return std::string();
+			return false;
 	}
+	return true;
+}
 
+
+// Where the string table is and which of its strings is the run path;
+// false when the program names none.
+struct RunPathEntry {
 	ElfW(Addr) strings = 0;
 	ElfW(Xword) stringsSize = 0;
+	ElfW(Xword) offset = 0;
+};
+
+
+bool
+find_run_path(const std::vector<ElfW(Dyn)>& dynamic, RunPathEntry* found)
+{
 	ElfW(Xword) runPath = 0, rpath = 0;
 	bool haveRunPath = false, haveRpath = false;
 	for (const ElfW(Dyn) & entry : dynamic) {
@@ -87,10 +100,10 @@ read_run_path(int fd)
 			break;
 		switch (entry.d_tag) {
 			case DT_STRTAB:
-				strings = entry.d_un.d_ptr;
+				found->strings = entry.d_un.d_ptr;
 				break;
 			case DT_STRSZ:
-				stringsSize = entry.d_un.d_val;
+				found->stringsSize = entry.d_un.d_val;
 				break;
 			case DT_RUNPATH:
 				runPath = entry.d_un.d_val;
@@ -103,16 +116,30 @@ read_run_path(int fd)
 		}
 	}
 	// The loader ignores DT_RPATH when DT_RUNPATH is present.
-	ElfW(Xword) chosen = haveRunPath ? runPath : rpath;
+	found->offset = haveRunPath ? runPath : rpath;
+	return (haveRunPath || haveRpath) && found->offset < found->stringsSize;
+}
+
+
+// The program's run path text, "" when it has none or the file is no ELF
+// file of this process's class.
+std::string
+read_run_path(int fd)
+{
+	std::vector<ElfW(Phdr)> headers;
+	std::vector<ElfW(Dyn)> dynamic;
+	RunPathEntry entry;
 	off_t stringsOffset;
-	if ((!haveRunPath && !haveRpath) || chosen >= stringsSize
-		|| !file_offset(headers, strings, &stringsOffset))
+	if (!read_dynamic_section(fd, &headers, &dynamic)
+		|| !find_run_path(dynamic, &entry)
+		|| !file_offset(headers, entry.strings, &stringsOffset))
 		return std::string();
 
-	size_t length = std::min<size_t>(stringsSize - chosen, kMaxRunPathLength);
+	size_t length = std::min<size_t>(entry.stringsSize - entry.offset,
+		kMaxRunPathLength);
 	std::string text(length, '\0');
 	ssize_t done = pread(fd, text.data(), length,
-		stringsOffset + (off_t)chosen);
+		stringsOffset + (off_t)entry.offset);
 	if (done <= 0)
 		return std::string();
 	text.resize(strnlen(text.data(), (size_t)done));

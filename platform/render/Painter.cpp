@@ -657,32 +657,40 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline)
 			advance += place->advance;
 		if (glyph == NULL || !canDraw || glyph->width == 0)
 			continue;
-		int32 left = penAt + glyph->left;
-		int32 top = baseY * fScale - glyph->top;
-		IntRect box{left, top, left + glyph->width - 1,
-			top + glyph->height - 1};
-		for (const IntRect& clip : fClip.Rects()) {
-			IntRect part = intersect_rects(box, clip);
-			if (!part.IsValid())
-				continue;
-			for (int32 y = part.top; y <= part.bottom; y++) {
-				const uint8* coverage = glyph->coverage.data()
-					+ (size_t)(y - top) * glyph->width;
-				uint32* row = fTarget->Row(y);
-				for (int32 x = part.left; x <= part.right; x++) {
-					uint32 c = coverage[x - left];
-					if (c == 0)
-						continue;
-					if (fMode == B_OP_INVERT) {
-						if (c >= 128)
-							row[x] = (~row[x] & 0x00ffffff) | 0xff000000;
-						continue;
-					}
-					row[x] = blend(row[x], color,
-						alpha == 255 ? c : div255(c * alpha));
+		_DrawGlyph(*glyph, penAt + glyph->left, baseY * fScale - glyph->top,
+			color, alpha);
+	}
+	return (float)advance;
+}
+
+
+// One glyph's coverage at (left, top) in device pixels, in the high colour
+// (the low one for B_OP_ERASE) through the clipping region.
+void
+Painter::_DrawGlyph(const Glyph& glyph, int32 left, int32 top, uint32 color,
+	uint32 alpha)
+{
+	IntRect box{left, top, left + glyph.width - 1, top + glyph.height - 1};
+	for (const IntRect& clip : fClip.Rects()) {
+		IntRect part = intersect_rects(box, clip);
+		if (!part.IsValid())
+			continue;
+		for (int32 y = part.top; y <= part.bottom; y++) {
+			const uint8* coverage = glyph.coverage.data()
+				+ (size_t)(y - top) * glyph.width;
+			uint32* row = fTarget->Row(y);
+			for (int32 x = part.left; x <= part.right; x++) {
+				uint32 c = coverage[x - left];
+				if (c == 0)
+					continue;
+				if (fMode == B_OP_INVERT) {
+					if (c >= 128)
+						row[x] = (~row[x] & 0x00ffffff) | 0xff000000;
+					continue;
 				}
+				row[x] = blend(row[x], color,
+					alpha == 255 ? c : div255(c * alpha));
 			}
 		}
 	}
-	return (float)advance;
 }

@@ -9,6 +9,8 @@
 #include "render/ClipRegion.h"
 #include "render/FrameBuffer.h"
 
+struct Glyph;
+
 // Pixels of a bitmap to draw, as a BBitmap hands them out. Rows are
 // bytesPerRow apart; width and height count pixels. B_CMAP8 pixels go
 // through palette (256 entries; NULL means the system colour map). Also
@@ -145,6 +147,8 @@ private:
 	void _FillPixels(const IntRect& rect, const pattern& p);
 	void _FillClipped(IntRect rect, const pattern& p);
 	void _ApplyPattern(uint32* pixel, int32 x, int32 y, const pattern& p) const;
+	void _DrawGlyph(const Glyph& glyph, int32 left, int32 top, uint32 color,
+		uint32 alpha);
 
 	FrameBuffer* fTarget;
 	BPoint fOrigin;
