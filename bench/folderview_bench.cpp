@@ -11,6 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "BenchFolder.h"
+#include "BenchScreen.h"
 #include "ReplicantView.h"
 
 #include <AppDefs.h>
@@ -290,11 +291,8 @@ burst_files(const std::string& folder, bool remove)
 void
 Burst(benchmark::State& state)
 {
-	static bool started = BTesting::StartHeadlessScreen() == B_OK;
-	if (!started) {
-		state.SkipWithError("no headless screen");
+	if (!start_headless_screen(state))
 		return;
-	}
 	std::string folder = sFixture->Burst();
 	QuietStdout quiet;
 	for (auto _ : state) {

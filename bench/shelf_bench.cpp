@@ -7,6 +7,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "BenchScreen.h"
 #include "TempFolder.h"
 #include "testing/Harness.h"
 
@@ -16,15 +17,6 @@
 #include <string>
 
 namespace {
-
-bool
-start_screen(benchmark::State& state)
-{
-	static bool started = BTesting::StartHeadlessScreen() == B_OK;
-	if (!started)
-		state.SkipWithError("no headless screen");
-	return started;
-}
 
 struct ShelfFixture {
 	TempFolder folder{"/tmp"};
@@ -60,7 +52,7 @@ struct ShelfFixture {
 	// false, with the case skipped, when either is missing.
 	bool Start(benchmark::State& state)
 	{
-		if (!start_screen(state))
+		if (!start_headless_screen(state))
 			return false;
 		if (!Make((int32)state.range(0))) {
 			state.SkipWithError("no shelf");

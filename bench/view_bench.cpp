@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include "BenchFolder.h"
+#include "BenchScreen.h"
 #include "testing/Harness.h"
 
 #include <benchmark/benchmark.h>
@@ -34,15 +35,6 @@ public:
 	}
 };
 
-bool
-start_screen(benchmark::State& state)
-{
-	static bool started = BTesting::StartHeadlessScreen() == B_OK;
-	if (!started)
-		state.SkipWithError("no headless screen");
-	return started;
-}
-
 // A window 10 rows high over a column of rowCount rows, shown.
 BWindow*
 show_rows(int32 rowCount, BView** columnOut = NULL)
@@ -65,7 +57,7 @@ show_rows(int32 rowCount, BView** columnOut = NULL)
 void
 redraw(benchmark::State& state)
 {
-	if (!start_screen(state))
+	if (!start_headless_screen(state))
 		return;
 	BView* column;
 	BWindow* window = show_rows((int32)state.range(0), &column);
@@ -89,7 +81,7 @@ redraw(benchmark::State& state)
 void
 close(benchmark::State& state)
 {
-	if (!start_screen(state))
+	if (!start_headless_screen(state))
 		return;
 	for (auto _ : state) {
 		state.PauseTiming();
