@@ -23,6 +23,10 @@ namespace BPrivate {
 // below all others, on every workspace, out of task bars and pagers, over
 // the screen's work area (the backend sets its frame).
 const int32 kDesktopWindowFeel = 0x1000;
+// A private feel for a pop-up menu's window: over all others, shown at
+// exactly its frame, never framed, placed or given the keyboard by a window
+// manager (the screen still routes keys to it by its own focus).
+const int32 kMenuWindowFeel = 0x1001;
 
 // A window's pixels: 32 bits a pixel, bytes B, G, R, A in memory (B_RGB32),
 // rows bytesPerRow apart. Valid only during the call that hands it over.

@@ -38,7 +38,7 @@ public:
 	MenuWindow(BRect frame, BPopUpMenu* menu,
 		std::shared_ptr<BPopUpMenu::State> state) :
 		BWindow(frame, "menu", B_NO_BORDER_WINDOW_LOOK,
-			B_FLOATING_ALL_WINDOW_FEEL,
+			(window_feel)BPrivate::kMenuWindowFeel,
 			B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE
 				| B_ASYNCHRONOUS_CONTROLS | B_WILL_ACCEPT_FIRST_CLICK),
 		fMenu(menu),

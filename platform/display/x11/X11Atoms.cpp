@@ -25,6 +25,7 @@ const AtomName kAtomNames[] = {
 	{&X11Atoms::netWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
 	{&X11Atoms::netWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
 	{&X11Atoms::netWmWindowTypeDnd, "_NET_WM_WINDOW_TYPE_DND"},
+	{&X11Atoms::netWmWindowTypePopupMenu, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
 	{&X11Atoms::netWmState, "_NET_WM_STATE"},
 	{&X11Atoms::netWmStateModal, "_NET_WM_STATE_MODAL"},
 	{&X11Atoms::netWmStateHidden, "_NET_WM_STATE_HIDDEN"},

@@ -19,6 +19,7 @@ struct X11Atoms {
 	xcb_atom_t netWmWindowTypeNormal;
 	xcb_atom_t netWmWindowTypeDialog;
 	xcb_atom_t netWmWindowTypeDnd;
+	xcb_atom_t netWmWindowTypePopupMenu;
 	xcb_atom_t netWmState;
 	xcb_atom_t netWmStateModal;
 	xcb_atom_t netWmStateHidden;

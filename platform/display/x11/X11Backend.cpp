@@ -59,7 +59,8 @@ look_for(const DisplayWindowSettings& settings)
 		|| settings.feel == B_MODAL_SUBSET_WINDOW_FEEL
 		|| settings.feel == B_MODAL_ALL_WINDOW_FEEL;
 	look.desktop = settings.feel == kDesktopWindowFeel;
-	if (look.desktop)
+	look.menu = settings.feel == kMenuWindowFeel;
+	if (look.desktop || look.menu)
 		look.decorated = false;
 	return look;
 }
@@ -469,6 +470,12 @@ X11Backend::WindowShown(int32 id)
 		window = Succeed(id, window);
 	if (!window)
 		return;
+	if (window->IsMenu()) {
+		// The keyboard stays with the window the menu is for; the screen
+		// hands the menu the keys (OnKey).
+		window->Show();
+		return;
+	}
 	// Shown for what the user just did (the time of it known): it takes
 	// the keyboard from the program the user worked in, which a window
 	// manager grants to a request naming that time. Without a manager the
@@ -581,7 +588,7 @@ void
 X11Backend::WindowActivated(int32 id)
 {
 	std::shared_ptr<X11Window> window = WindowFor(id);
-	if (!window || !window->IsShown())
+	if (!window || !window->IsShown() || window->IsMenu())
 		return;
 	SetActive(id);
 	if (HasWindowManager()) {
@@ -651,6 +658,27 @@ X11Backend::SetActive(int32 id)
 {
 	std::lock_guard<std::mutex> locker(fLock);
 	fActiveId = id;
+}
+
+
+bool
+X11Backend::IsMenu(int32 id)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	Entry* entry = EntryFor(id);
+	return entry != NULL && entry->window->IsMenu();
+}
+
+
+bool
+X11Backend::MenuShown()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	for (const auto& entry : fWindows) {
+		if (entry.second.window->IsMenu() && entry.second.window->IsShown())
+			return true;
+	}
+	return false;
 }
 
 
@@ -997,7 +1025,7 @@ X11Backend::OnButton(const xcb_generic_event_t* generic)
 	input.windowId = IdFor(event->event);
 	// Without a window manager no focus event tells which window the user
 	// works in: the last one clicked is it (alerts stand over it).
-	if (down && input.windowId >= 0)
+	if (down && input.windowId >= 0 && !IsMenu(input.windowId))
 		SetActive(input.windowId);
 	if (down)
 		NoteUserTime(event->time, event->event);
@@ -1101,7 +1129,9 @@ X11Backend::OnKey(const xcb_generic_event_t* generic)
 		NoteUserTime(event->time, event->event);
 	DisplayInputEvent input;
 	input.kind = down ? DisplayInputEvent::KEY_DOWN : DisplayInputEvent::KEY_UP;
-	input.windowId = IdFor(event->event);
+	// The X focus stays on the window a menu is for: while one is open,
+	// the screen's focus (the menu) takes the key.
+	input.windowId = MenuShown() ? -1 : IdFor(event->event);
 	input.where = BPoint(event->root_x, event->root_y);
 	input.modifiers = X11Keymap::Modifiers(event->state);
 	input.buttons = X11Keymap::Buttons(event->state);

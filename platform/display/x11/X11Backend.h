@@ -88,6 +88,9 @@ private:
 	void SetFrame(int32 id, BRect frame);
 	void SetActive(int32 id);
 	int32 ActiveId();
+	bool IsMenu(int32 id);
+	// One of our pop-up menus is on the screen.
+	bool MenuShown();
 	void RequestActivation(xcb_window_t window, xcb_timestamp_t time);
 	bool HasWindowManager();
 	void ActivatePending(xcb_timestamp_t now);

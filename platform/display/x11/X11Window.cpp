@@ -123,8 +123,10 @@ X11Window::CreateServerWindow()
 
 	// Until the window's first pixels come, it shows a neutral grey rather
 	// than whatever the screen held.
-	uint32 mask = XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
+	uint32 mask = XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT
+		| XCB_CW_EVENT_MASK;
 	uint32 values[] = {fConnection.PixelFor(216, 216, 216),
+		fLook.menu ? 1u : 0u,
 		XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS
 			| XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION
 			| XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW
@@ -158,7 +160,7 @@ X11Window::SetProtocols()
 
 	xcb_icccm_wm_hints_t hints;
 	memset(&hints, 0, sizeof(hints));
-	xcb_icccm_wm_hints_set_input(&hints, 1);
+	xcb_icccm_wm_hints_set_input(&hints, fLook.menu ? 0 : 1);
 	xcb_icccm_wm_hints_set_normal(&hints);
 	xcb_icccm_set_wm_hints(connection, fWindow, &hints);
 }
@@ -259,9 +261,18 @@ X11Window::Show()
 	fShown = true;
 	if (fGone)
 		return;
-	// The hints again, so that the window manager places it at its frame.
-	SetSizeHints();
-	xcb_map_window(fConnection.Connection(), fWindow);
+	xcb_connection_t* connection = fConnection.Connection();
+	if (fLook.menu) {
+		// No manager stacks it: it goes over everything on the screen.
+		uint32 stacking = XCB_STACK_MODE_ABOVE;
+		xcb_configure_window(connection, fWindow, XCB_CONFIG_WINDOW_STACK_MODE,
+			&stacking);
+	} else {
+		// The hints again, so that the window manager places it at its
+		// frame.
+		SetSizeHints();
+	}
+	xcb_map_window(connection, fWindow);
 	fConnection.Flush();
 }
 
@@ -276,6 +287,11 @@ X11Window::Hide()
 		return;
 	xcb_connection_t* connection = fConnection.Connection();
 	xcb_unmap_window(connection, fWindow);
+	if (fLook.menu) {
+		// Never managed: nothing to withdraw.
+		fConnection.Flush();
+		return;
+	}
 	// ICCCM: a synthetic UnmapNotify tells the window manager to withdraw it.
 	xcb_unmap_notify_event_t event;
 	memset(&event, 0, sizeof(event));
@@ -345,6 +361,8 @@ X11Window::SetWindowType()
 								  : atoms.netWmWindowTypeNormal;
 	if (fLook.desktop)
 		type = atoms.netWmWindowTypeDesktop;
+	if (fLook.menu)
+		type = atoms.netWmWindowTypePopupMenu;
 	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
 		atoms.netWmWindowType, XCB_ATOM_ATOM, 32, 1, &type);
 	if (fLook.desktop) {

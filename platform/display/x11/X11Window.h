@@ -32,6 +32,10 @@ struct X11WindowLook {
 	// A desktop layer: below all others, on every workspace, out of task
 	// bars and pagers.
 	bool desktop = false;
+	// A pop-up menu (kMenuWindowFeel): override-redirect, so that no
+	// window manager frames, places or focuses it, typed as a menu for
+	// compositors, raised as it is shown.
+	bool menu = false;
 	// Resized by the window manager in steps of this many pixels: the
 	// screen's scale, so that the window keeps whole units.
 	int32 sizeStep = 1;
@@ -68,6 +72,7 @@ public:
 	void Hide();
 	bool IsShown() const { return fShown && !fGone; }
 	bool IsDesktopLayer() const { return fLook.desktop; }
+	bool IsMenu() const { return fLook.menu; }
 	BRect Frame() const { return fFrame; }
 	// The frame as the server reports it after a ConfigureNotify.
 	void FrameChanged(BRect frame) { fFrame = frame; }
@@ -89,7 +94,7 @@ private:
 	std::string fTitle;
 	BRect fFrame;
 	X11WindowLook fLook;
-	bool fShown;
+	std::atomic<bool> fShown;
 	std::unique_ptr<X11Presenter> fPresenter;
 };
 

@@ -99,15 +99,10 @@ protected:
 					&& fClient.Geometry(menu, &mx, &my, &mw, &mh);
 			}));
 			fClient.Click(mx + 10, my + 16 * item + 8);
-			// Gone before the next press, which it would take otherwise, and
-			// the window manager's frame around it too: a loaded manager
-			// lets it stand a while after the menu's own window went, and a
-			// press there is the manager's.
-			ASSERT_TRUE(wait_until([&]() {
-				return !fClient.IsViewable(menu)
-					&& fClient.TopLevelAt(x + 50, y + 50)
-					== fClient.TopLevel(shelf);
-			}));
+			// No manager frames the menu, so nothing of it stands once its
+			// window went.
+			ASSERT_TRUE(
+				wait_until([&]() { return !fClient.IsViewable(menu); }));
 		};
 
 		// "Hide handles" (or "Show handles"): the user's setting, kept for
@@ -261,4 +256,54 @@ TEST_F(ShelfHostX11Test, ShelfMenuHidesTheHandlesAndQuits)
 {
 	for (bool desktop : {false, true})
 		ASSERT_NO_FATAL_FAILURE(CheckShelfMenu(desktop));
+}
+
+// The menu is the program's own pop-up: no manager frames, places or focuses
+// it, it stands where the click was, over the shelf, and the right click
+// that follows its closing reaches the shelf again (no frame of the manager
+// left standing there to take it).
+TEST_F(ShelfHostX11Test, ShelfMenuIsAnUnmanagedPopUp)
+{
+	xcb_window_t shelf = StartShelf({fShelfPath});
+	ASSERT_NE(shelf, (xcb_window_t)XCB_WINDOW_NONE);
+	int x, y, width, height;
+	ASSERT_TRUE(fClient.Geometry(shelf, &x, &y, &width, &height));
+	xcb_window_t focus = fClient.InputFocus();
+
+	auto open = [&]() {
+		fClient.MovePointer(x + 50, y + 50);
+		fClient.PressButton(3);
+		fClient.ReleaseButton(3);
+		return fClient.WaitForWindow("menu", 10000);
+	};
+	xcb_window_t menu = open();
+	ASSERT_NE(menu, (xcb_window_t)XCB_WINDOW_NONE);
+
+	xcb_connection_t* c = fClient.Connection();
+	xcb_get_window_attributes_reply_t* attributes
+		= xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, menu),
+			NULL);
+	ASSERT_NE(attributes, nullptr);
+	EXPECT_TRUE(attributes->override_redirect);
+	free(attributes);
+	EXPECT_EQ(fClient.Property32(menu, "_NET_WM_WINDOW_TYPE"),
+		std::vector<uint32_t>{fClient.Atom("_NET_WM_WINDOW_TYPE_POPUP_MENU")});
+	EXPECT_EQ(fClient.TopLevel(menu), menu);
+	int mx, my, mw, mh;
+	ASSERT_TRUE(fClient.Geometry(menu, &mx, &my, &mw, &mh));
+	EXPECT_EQ(mx, x + 50);
+	EXPECT_EQ(my, y + 50);
+	EXPECT_EQ(fClient.TopLevelAt(mx + 5, my + 5), menu);
+	EXPECT_EQ(fClient.InputFocus(), focus);
+
+	// Escape reaches the menu although the keyboard stayed with the shelf.
+	ASSERT_TRUE(fClient.TypeKey(0xff1b));
+	ASSERT_TRUE(wait_until([&]() { return !fClient.IsViewable(menu); }));
+
+	xcb_window_t again = open();
+	ASSERT_NE(again, (xcb_window_t)XCB_WINDOW_NONE);
+	EXPECT_NE(again, menu);
+	// A press beside the menu, on the shelf, closes it.
+	fClient.Click(x + 20, y + 20);
+	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(again); }));
 }
