@@ -551,6 +551,24 @@ X11Backend::FocusIfAsked(xcb_window_t window)
 }
 
 
+// On the event thread, when window has been mapped: a menu takes the keys
+// for as long as it is shown, wherever the X focus is (the server ends the
+// grab as it is unmapped). Without the grab (another client holds one) the
+// keys come to the focus window, and the screen hands them to the menu.
+void
+X11Backend::GrabKeysForMenu(xcb_window_t window)
+{
+	int32 id = IdFor(window);
+	if (id < 0 || !IsMenu(id))
+		return;
+	xcb_connection_t* connection = fConnection->Connection();
+	free(xcb_grab_keyboard_reply(connection,
+		xcb_grab_keyboard(connection, 0, window, XCB_CURRENT_TIME,
+			XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+		NULL));
+}
+
+
 // Asks the window manager to raise and focus window, as an application
 // does (_NET_ACTIVE_WINDOW, source 1) for the user's act at time.
 void
@@ -906,6 +924,7 @@ X11Backend::OnMapNotify(const xcb_generic_event_t* event)
 		x11_complete_startup(*fConnection, window, x11_startup_id());
 	}
 	FocusIfAsked(window);
+	GrabKeysForMenu(window);
 	HandleStackingEvent(window);
 }
 

@@ -95,6 +95,7 @@ private:
 	bool HasWindowManager();
 	void ActivatePending(xcb_timestamp_t now);
 	void FocusIfAsked(xcb_window_t window);
+	void GrabKeysForMenu(xcb_window_t window);
 	// An event that names only its window.
 	void PostWindowEvent(DisplayInputEvent::Kind kind, int32 id);
 	// A frame the screen did not ask for (WINDOW_MOVED, WINDOW_RESIZED).

@@ -268,7 +268,6 @@ TEST_F(ShelfHostX11Test, ShelfMenuIsAnUnmanagedPopUp)
 	ASSERT_NE(shelf, (xcb_window_t)XCB_WINDOW_NONE);
 	int x, y, width, height;
 	ASSERT_TRUE(fClient.Geometry(shelf, &x, &y, &width, &height));
-	xcb_window_t focus = fClient.InputFocus();
 
 	auto open = [&]() {
 		fClient.MovePointer(x + 50, y + 50);
@@ -294,9 +293,9 @@ TEST_F(ShelfHostX11Test, ShelfMenuIsAnUnmanagedPopUp)
 	EXPECT_EQ(mx, x + 50);
 	EXPECT_EQ(my, y + 50);
 	EXPECT_EQ(fClient.TopLevelAt(mx + 5, my + 5), menu);
-	EXPECT_EQ(fClient.InputFocus(), focus);
+	EXPECT_NE(fClient.InputFocus(), menu);
 
-	// Escape reaches the menu although the keyboard stayed with the shelf.
+	// Escape reaches the menu, which never had the X focus.
 	ASSERT_TRUE(fClient.TypeKey(0xff1b));
 	ASSERT_TRUE(wait_until([&]() { return !fClient.IsViewable(menu); }));
 
