@@ -866,6 +866,7 @@ BMessage::ReplaceString(const char* name, const BString& string)
 {
 	return ReplaceString(name, 0, string.String());
 }
+
 status_t
 BMessage::ReplaceString(const char* name, int32 index, const BString& string)
 {
@@ -970,26 +971,31 @@ BMessage::HasString(const char* name, int32 index) const
 {
 	return HasData(name, B_STRING_TYPE, index);
 }
+
 bool
 BMessage::HasInt32(const char* name, int32 index) const
 {
 	return HasData(name, B_INT32_TYPE, index);
 }
+
 bool
 BMessage::HasInt64(const char* name, int32 index) const
 {
 	return HasData(name, B_INT64_TYPE, index);
 }
+
 bool
 BMessage::HasBool(const char* name, int32 index) const
 {
 	return HasData(name, B_BOOL_TYPE, index);
 }
+
 bool
 BMessage::HasRef(const char* name, int32 index) const
 {
 	return HasData(name, B_REF_TYPE, index);
 }
+
 bool
 BMessage::HasMessage(const char* name, int32 index) const
 {

@@ -26,6 +26,7 @@ MessagePrivate::TargetToken() const
 {
 	return fMessage->fData->targetToken;
 }
+
 void
 MessagePrivate::SetTargetToken(int32 token)
 {
@@ -37,6 +38,7 @@ MessagePrivate::ReplyTo() const
 {
 	return fMessage->fData->replyTo;
 }
+
 void
 MessagePrivate::SetReplyTo(const BMessenger& replyTo)
 {
@@ -81,31 +83,37 @@ MessagePrivate::IsReply() const
 {
 	return (fMessage->fData->flags & kFlagIsReply) != 0;
 }
+
 void
 MessagePrivate::SetReply(bool reply)
 {
 	set_flag(fMessage->fData->flags, kFlagIsReply, reply);
 }
+
 bool
 MessagePrivate::WasDelivered() const
 {
 	return (fMessage->fData->flags & kFlagDelivered) != 0;
 }
+
 void
 MessagePrivate::SetWasDelivered(bool delivered)
 {
 	set_flag(fMessage->fData->flags, kFlagDelivered, delivered);
 }
+
 bool
 MessagePrivate::IsSourceRemote() const
 {
 	return (fMessage->fData->flags & kFlagSourceRemote) != 0;
 }
+
 void
 MessagePrivate::SetSourceRemote(bool remote)
 {
 	set_flag(fMessage->fData->flags, kFlagSourceRemote, remote);
 }
+
 bool
 MessagePrivate::WasDropped() const
 {
@@ -127,6 +135,7 @@ MessagePrivate::DropPoint() const
 {
 	return fMessage->fData->dropPoint;
 }
+
 BPoint
 MessagePrivate::DropOffset() const
 {

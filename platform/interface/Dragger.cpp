@@ -239,6 +239,7 @@ BDragger::ShowAllDraggers()
 {
 	return set_drawn(true);
 }
+
 status_t
 BDragger::HideAllDraggers()
 {

@@ -484,6 +484,7 @@ BShelf::SetDirty(bool state)
 	if (state && !fData->restoring && !fData->path.empty())
 		_SaveLater();
 }
+
 bool
 BShelf::IsDirty() const
 {
@@ -519,6 +520,7 @@ BShelf::Type() const
 {
 	return fData->type.c_str();
 }
+
 BView*
 BShelf::ContainerView() const
 {

@@ -133,50 +133,62 @@ void
 BView::AttachedToWindow()
 {
 }
+
 void
 BView::AllAttached()
 {
 }
+
 void
 BView::DetachedFromWindow()
 {
 }
+
 void
 BView::AllDetached()
 {
 }
+
 void
 BView::Draw(BRect updateRect)
 {
 }
+
 void
 BView::DrawAfterChildren(BRect updateRect)
 {
 }
+
 void
 BView::MouseDown(BPoint where)
 {
 }
+
 void
 BView::MouseUp(BPoint where)
 {
 }
+
 void
 BView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 }
+
 void
 BView::FrameMoved(BPoint newPosition)
 {
 }
+
 void
 BView::FrameResized(float newWidth, float newHeight)
 {
 }
+
 void
 BView::Pulse()
 {
 }
+
 void
 BView::WindowActivated(bool active)
 {
@@ -508,11 +520,13 @@ BView::ResizingMode() const
 {
 	return fData->resizingMode;
 }
+
 void
 BView::SetResizingMode(uint32 mode)
 {
 	fData->resizingMode = mode;
 }
+
 uint32
 BView::Flags() const
 {
@@ -800,6 +814,7 @@ BView::ViewColor() const
 {
 	return fData->viewColor;
 }
+
 void
 BView::SetHighColor(rgb_color color)
 {
@@ -817,6 +832,7 @@ BView::HighColor() const
 {
 	return fData->highColor;
 }
+
 void
 BView::SetLowColor(rgb_color color)
 {
@@ -834,11 +850,13 @@ BView::LowColor() const
 {
 	return fData->lowColor;
 }
+
 void
 BView::SetDrawingMode(drawing_mode mode)
 {
 	fData->drawingMode = mode;
 }
+
 drawing_mode
 BView::DrawingMode() const
 {
@@ -857,21 +875,25 @@ BView::PenSize() const
 {
 	return fData->penSize;
 }
+
 void
 BView::MovePenTo(BPoint point)
 {
 	fData->pen = point;
 }
+
 void
 BView::MovePenTo(float x, float y)
 {
 	fData->pen.Set(x, y);
 }
+
 void
 BView::MovePenBy(float dx, float dy)
 {
 	fData->pen += BPoint(dx, dy);
 }
+
 BPoint
 BView::PenLocation() const
 {
@@ -1085,6 +1107,7 @@ void
 BView::Sync() const
 {
 }
+
 void
 BView::Flush() const
 {

@@ -249,6 +249,7 @@ BWindow::IsHidden() const
 {
 	return fData->hidden;
 }
+
 bool
 BWindow::IsActive() const
 {
@@ -321,6 +322,7 @@ BWindow::Frame() const
 {
 	return fData->frame;
 }
+
 const char*
 BWindow::Title() const
 {
@@ -341,16 +343,19 @@ BWindow::Type() const
 {
 	return fData->type;
 }
+
 window_look
 BWindow::Look() const
 {
 	return fData->look;
 }
+
 window_feel
 BWindow::Feel() const
 {
 	return fData->feel;
 }
+
 uint32
 BWindow::Flags() const
 {
@@ -483,10 +488,12 @@ void
 BWindow::FrameMoved(BPoint newPosition)
 {
 }
+
 void
 BWindow::FrameResized(float newWidth, float newHeight)
 {
 }
+
 void
 BWindow::WindowActivated(bool active)
 {
@@ -498,6 +505,7 @@ void
 BWindow::Flush() const
 {
 }
+
 void
 BWindow::Sync() const
 {
@@ -508,6 +516,7 @@ BWindow::SetDefaultButton(BView* button)
 {
 	fData->defaultButton = button;
 }
+
 BView*
 BWindow::DefaultButton() const
 {

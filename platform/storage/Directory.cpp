@@ -34,16 +34,19 @@ BDirectory::BDirectory(const entry_ref* ref) :
 {
 	SetTo(ref);
 }
+
 BDirectory::BDirectory(const node_ref* nref) :
 	BDirectory()
 {
 	SetTo(nref);
 }
+
 BDirectory::BDirectory(const BEntry* entry) :
 	BDirectory()
 {
 	SetTo(entry);
 }
+
 BDirectory::BDirectory(const char* path) :
 	BDirectory()
 {

@@ -86,6 +86,7 @@ value_name(const char* name)
 {
 	return kUserPrefix + std::string(name);
 }
+
 std::string
 type_name(const char* name)
 {
@@ -300,16 +301,19 @@ BNode::BNode(const entry_ref* ref) :
 {
 	SetTo(ref);
 }
+
 BNode::BNode(const BEntry* entry) :
 	BNode()
 {
 	SetTo(entry);
 }
+
 BNode::BNode(const char* path) :
 	BNode()
 {
 	SetTo(path);
 }
+
 BNode::BNode(const BDirectory* dir, const char* path) :
 	BNode()
 {

@@ -5,11 +5,13 @@ node_ref::node_ref() :
 	node(-1)
 {
 }
+
 node_ref::node_ref(dev_t dev, ino_t ino) :
 	device(dev),
 	node(ino)
 {
 }
+
 node_ref::node_ref(const node_ref& other) :
 	device(other.device),
 	node(other.node)

@@ -24,22 +24,27 @@ bounded_length(const char* string, int32 maxLength)
 BString::BString()
 {
 }
+
 BString::BString(const char* string)
 {
 	SetTo(string);
 }
+
 BString::BString(const char* string, int32 maxLength)
 {
 	SetTo(string, maxLength);
 }
+
 BString::BString(const BString& other) :
 	fText(other.fText)
 {
 }
+
 BString::BString(BString&& other) noexcept :
 	fText(std::move(other.fText))
 {
 }
+
 BString::~BString()
 {
 }
@@ -50,17 +55,20 @@ BString::operator=(const BString& other)
 	fText = other.fText;
 	return *this;
 }
+
 BString&
 BString::operator=(BString&& other) noexcept
 {
 	fText = std::move(other.fText);
 	return *this;
 }
+
 BString&
 BString::operator=(const char* string)
 {
 	return SetTo(string);
 }
+
 BString&
 BString::operator=(char c)
 {
@@ -106,17 +114,20 @@ BString::operator+=(const BString& other)
 	fText += other.fText;
 	return *this;
 }
+
 BString&
 BString::operator+=(const char* string)
 {
 	return Append(string);
 }
+
 BString&
 BString::operator+=(char c)
 {
 	fText += c;
 	return *this;
 }
+
 BString&
 BString::Append(const BString& other)
 {
@@ -282,6 +293,7 @@ BString::Compare(const BString& other) const
 {
 	return strcmp(String(), other.String());
 }
+
 int
 BString::Compare(const char* string) const
 {
@@ -299,6 +311,7 @@ BString::ICompare(const BString& other) const
 {
 	return strcasecmp(String(), other.String());
 }
+
 int
 BString::ICompare(const char* string) const
 {
@@ -310,26 +323,31 @@ BString::operator==(const BString& other) const
 {
 	return fText == other.fText;
 }
+
 bool
 BString::operator<(const BString& other) const
 {
 	return Compare(other) < 0;
 }
+
 bool
 BString::operator<=(const BString& other) const
 {
 	return Compare(other) <= 0;
 }
+
 bool
 BString::operator>(const BString& other) const
 {
 	return Compare(other) > 0;
 }
+
 bool
 BString::operator>=(const BString& other) const
 {
 	return Compare(other) >= 0;
 }
+
 bool
 BString::operator==(const char* string) const
 {
@@ -377,35 +395,41 @@ BString::operator<<(const char* string)
 {
 	return Append(string);
 }
+
 BString&
 BString::operator<<(const BString& string)
 {
 	return Append(string);
 }
+
 BString&
 BString::operator<<(char c)
 {
 	fText += c;
 	return *this;
 }
+
 BString&
 BString::operator<<(int32 value)
 {
 	fText += std::to_string(value);
 	return *this;
 }
+
 BString&
 BString::operator<<(uint32 value)
 {
 	fText += std::to_string(value);
 	return *this;
 }
+
 BString&
 BString::operator<<(int64 value)
 {
 	fText += std::to_string(value);
 	return *this;
 }
+
 BString&
 BString::operator<<(uint64 value)
 {
@@ -427,6 +451,7 @@ Compare(const BString& a, const BString& b)
 {
 	return a.Compare(b);
 }
+
 int
 ICompare(const BString& a, const BString& b)
 {

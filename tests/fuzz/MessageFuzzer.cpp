@@ -21,12 +21,14 @@ get_ref_directory_path(dev_t, ino_t, BString*)
 {
 	return B_ENTRY_NOT_FOUND;
 }
+
 status_t
 register_ref_directory(dev_t, ino_t, const char*)
 {
 	return B_ENTRY_NOT_FOUND;
 }
 }
+
 status_t
 BMessage::SendReply(uint32, BHandler*)
 {
