@@ -1,6 +1,7 @@
 #include "AddOnRegistry.h"
 
 #include "RunPath.h"
+#include "StandardOptions.h"
 #include "storage/StorageUtils.h"
 
 #include <StorageDefs.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace BPrivate {
@@ -122,6 +124,27 @@ collect_image(struct dl_phdr_info* info, size_t, void* data)
 }
 
 
+const char* const kPlatformLine = "platform=";
+
+
+// Once per signature: a shelf asks for each replicant it re-creates.
+void
+report_other_platform(const char* signature, const std::string& recorded,
+	const std::string& ours)
+{
+	static std::mutex lock;
+	static std::set<std::string> reported;
+	std::lock_guard<std::mutex> guard(lock);
+	if (!reported.insert(signature).second)
+		return;
+	fprintf(stderr,
+		"%s: the objects of %s are not loaded: that program ran on the "
+		"platform library %s, this one runs on %s; start the program of "
+		"the same install as this one to use them here\n",
+		program_name().c_str(), signature, recorded.c_str(), ours.c_str());
+}
+
+
 // Images this process knows by id; ids are never reused.
 struct ImageTable {
 	std::mutex lock;
@@ -179,7 +202,7 @@ register_app_images(const char* signature)
 	dl_iterate_phdr(collect_image, &loaded);
 	std::string platform = platform_library_path();
 	std::vector<std::string> ownFolders = program_run_path();
-	std::string content;
+	std::string content = kPlatformLine + platform + "\n";
 	for (const std::string& path : loaded) {
 		if (path == platform || path.find('\n') != std::string::npos)
 			continue;
@@ -208,12 +231,21 @@ get_app_images(const char* signature, std::vector<std::string>* paths)
 	if (!file)
 		return B_ENTRY_NOT_FOUND;
 	paths->clear();
+	std::string recordedPlatform;
 	std::string line;
 	while (std::getline(file, line)) {
-		if (!line.empty() && line[0] == '/')
+		if (line.compare(0, strlen(kPlatformLine), kPlatformLine) == 0)
+			recordedPlatform = line.substr(strlen(kPlatformLine));
+		else if (!line.empty() && line[0] == '/')
 			paths->push_back(line);
 	}
-	return B_OK;
+	std::string platform = platform_library_path();
+	if (recordedPlatform.empty() || platform.empty()
+		|| real_path(recordedPlatform.c_str()) == platform)
+		return B_OK;
+	paths->clear();
+	report_other_platform(signature, recordedPlatform, platform);
+	return B_MISMATCHED_VALUES;
 }
 
 

@@ -17,14 +17,21 @@ namespace BPrivate {
 //
 // The record of a signature is one file in $XDG_DATA_HOME/tuckbox/add-ons/
 // (~/.local/share when XDG_DATA_HOME is unset or not absolute), named by
-// the escaped signature, holding one absolute path a line.
+// the escaped signature, holding one absolute path a line, and a line
+// "platform=<path>" naming the platform library of the process that wrote
+// it. The application's images were linked against that library: loaded
+// beside another one (an installed shelf and a build tree's application,
+// or the other way round) they would mix two builds in one process, so
+// such a record is refused.
 
 // Records the calling process's shared objects under signature; replaces
 // an earlier record atomically.
 status_t register_app_images(const char* signature);
 
 // The recorded paths for signature. B_ENTRY_NOT_FOUND when there is no
-// record.
+// record; B_MISMATCHED_VALUES, with one line on standard error the first
+// time, when the record was written on another platform library than this
+// process's (a record without the line is taken as before).
 status_t get_app_images(const char* signature, std::vector<std::string>* paths);
 
 // The file holding the record for signature. Every byte of the signature

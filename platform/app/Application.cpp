@@ -17,6 +17,7 @@
 #include <Roster.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -121,26 +122,33 @@ require_runtime_folder()
 }
 
 
-// A single or exclusive launch goes to the instance already running, if
-// there is one, and this process ends.
-void
-hand_over_to_running_instance(const char* signature, uint32 flags,
-	const std::string& executable)
+// The instance a single or exclusive launch goes to: one of the
+// signature, whichever executable it runs (an installed program and a
+// build of it are one application); a single-launch one only goes to an
+// instance that is not of multiple launch. Instances in tried did not
+// answer and are passed over.
+bool
+find_running_instance(const char* signature, uint32 flags,
+	const std::vector<team_id>& tried, RosterRecord* found)
 {
 	if ((flags & B_LAUNCH_MASK) == B_MULTIPLE_LAUNCH)
-		return;
+		return false;
+	bool exclusive = (flags & B_LAUNCH_MASK) == B_EXCLUSIVE_LAUNCH;
 	std::vector<RosterRecord> running;
 	RosterRecord::ReadAll(&running);
 	for (const RosterRecord& instance : running) {
-		if (instance.team == getpid())
+		if (instance.team == getpid()
+			|| std::find(tried.begin(), tried.end(), instance.team)
+				!= tried.end()
+			|| strcasecmp(instance.signature.c_str(), signature) != 0)
 			continue;
-		bool same = (flags & B_LAUNCH_MASK) == B_EXCLUSIVE_LAUNCH
-			? strcasecmp(instance.signature.c_str(), signature) == 0
-			: instance.path == executable
-				&& strcasecmp(instance.signature.c_str(), signature) == 0;
-		if (same)
-			hand_over_launch(instance);
+		if (exclusive
+			|| (instance.flags & B_LAUNCH_MASK) != B_MULTIPLE_LAUNCH) {
+			*found = instance;
+			return true;
+		}
 	}
+	return false;
 }
 
 
@@ -159,6 +167,36 @@ register_team(const char* signature, uint32 flags,
 	record.startTime = RosterRecord::ProcessStartTime(getpid());
 	record.path = executable;
 	return record.Write() == B_OK;
+}
+
+
+// Registers this team in the roster, unless an instance to hand the launch
+// to runs: then the launch goes there and the process ends. The roster's
+// lock guards only the look and the registration, so that two launches
+// cannot both find no instance; the hand-over waits on another program,
+// which may hang, and so runs without it. false when the roster cannot be
+// used.
+bool
+join_roster(const char* signature, const BLooper* application, bool* registered)
+{
+	uint32 flags = BPrivate::launch_flags();
+	std::string executable = BPrivate::executable_path();
+	std::vector<team_id> tried;
+	while (true) {
+		RosterRecord instance;
+		{
+			BPrivate::RosterLock lock;
+			if (lock.InitCheck() != B_OK)
+				return false;
+			if (!find_running_instance(signature, flags, tried, &instance)) {
+				*registered = register_team(signature, flags, executable,
+					application);
+				return true;
+			}
+		}
+		hand_over_launch(instance);
+		tried.push_back(instance.team);
+	}
 }
 
 } // namespace
@@ -195,23 +233,18 @@ BApplication::_Init(const char* signature)
 	be_app = this;
 	be_app_messenger = BMessenger(this);
 
+	// Without a port or a roster the application still runs, unseen by
+	// others.
+	bool joined = BPrivate::TeamPort::Open() == B_OK
+		&& join_roster(signature, this, &fAppData->registered);
+
 	// A shelf in another process finds this application's archived
-	// classes through it.
+	// classes through it. Written by the instance that runs, not by a
+	// launch that handed itself over, so that it names the libraries of
+	// the program the user sees.
 	BPrivate::register_app_images(signature);
-
-	if (BPrivate::TeamPort::Open() != B_OK) {
-		// Without a port the application still runs, unseen by others.
+	if (!joined)
 		return B_OK;
-	}
-
-	uint32 flags = BPrivate::launch_flags();
-	BPrivate::RosterLock lock;
-	if (lock.InitCheck() != B_OK)
-		return B_OK;
-
-	std::string executable = BPrivate::executable_path();
-	hand_over_to_running_instance(signature, flags, executable);
-	fAppData->registered = register_team(signature, flags, executable, this);
 
 	std::vector<std::string> arguments = BPrivate::launch_arguments();
 	if (arguments.size() > 1) {

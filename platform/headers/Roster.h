@@ -9,8 +9,10 @@
 
 // Launch flags, as kept in an application's "BEOS:APP_FLAGS" resource
 // ('APPF', id 1, int32). An executable without that resource counts as
-// B_MULTIPLE_LAUNCH. A second start of a B_SINGLE_LAUNCH application from the
-// same executable (of a B_EXCLUSIVE_LAUNCH one: with the same signature)
+// B_MULTIPLE_LAUNCH. A second start of a B_SINGLE_LAUNCH application, from
+// whichever executable of its signature (an installed copy and a build are
+// one application), while an instance of it runs that is not of multiple
+// launch (of a B_EXCLUSIVE_LAUNCH one: any instance of the signature)
 // hands its arguments to the running instance as B_ARGV_RECEIVED ("argc",
 // "argv", "cwd"), or B_SILENT_RELAUNCH without arguments, and exits with
 // status 0 from the BApplication constructor.

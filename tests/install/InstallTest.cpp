@@ -93,13 +93,20 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 	}
 	EXPECT_TRUE(found) << icon.size();
 
-	// The installed program recorded the installed add-on library.
+	// The installed program recorded the installed add-on library and the
+	// platform library it runs on.
 	fs::path record = fHome / ".local/share/tuckbox/add-ons"
 		/ "application%2Fx-vnd.quenby.Tuckbox";
-	EXPECT_EQ(fs::canonical(fPrefix / "lib/tuckbox/libtuckbox_views.so")
-				  .string()
-			+ "\n",
-		read_file(record));
+	std::string installedRecord = "platform="
+		+ fs::canonical(fPrefix / "lib/tuckbox/libplatform.so").string() + "\n"
+		+ fs::canonical(fPrefix / "lib/tuckbox/libtuckbox_views.so").string()
+		+ "\n";
+	EXPECT_EQ(installedRecord, read_file(record));
+
+	// The build's program is the same application: it hands itself to the
+	// installed one and leaves its record alone.
+	EXPECT_EQ(0, run_program({helper_path("tuckbox")}, "", "", 20000));
+	EXPECT_EQ(installedRecord, read_file(record));
 
 	ChildProcess shelf;
 	xcb_window_t window;
@@ -118,6 +125,30 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 		maps.find(std::string(TUCKBOX_BUILD_DIR) + "/lib/"));
 	fClient.SendDeleteWindow(window);
 	EXPECT_EQ(0, shelf.Wait(20000));
+
+	// The build's shelf does not load the installed add-on beside its own
+	// platform library: it says why and keeps the view's archive.
+	std::string before = read_file(fHome / "shelf-file");
+	ChildProcess buildShelf;
+	ASSERT_TRUE(buildShelf.Start({helper_path("shelfhost"),
+									 (fHome / "shelf-file").string()},
+		true));
+	std::string line;
+	while (buildShelf.ReadLine(&line, 20000)
+		&& line.find("application/x-vnd.quenby.Tuckbox") == std::string::npos) {
+	}
+	EXPECT_NE(std::string::npos,
+		line.find(
+			fs::canonical(fPrefix / "lib/tuckbox/libplatform.so").string()))
+		<< line;
+	maps = read_file("/proc/" + std::to_string(buildShelf.Pid()) + "/maps");
+	EXPECT_EQ(std::string::npos, maps.find(fs::canonical(fPrefix).string()));
+	xcb_window_t buildWindow = fClient.WaitForWindow("Shelf", 20000);
+	ASSERT_NE(XCB_WINDOW_NONE, buildWindow);
+	fClient.SendDeleteWindow(buildWindow);
+	EXPECT_EQ(0, buildShelf.Wait(20000));
+	EXPECT_EQ(before, read_file(fHome / "shelf-file"));
+
 	fClient.SendDeleteWindow(fCreator);
 	EXPECT_EQ(0, fProgram.Wait(20000));
 }

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
 
 #include "ChildProcess.h"
 #include "TestEnvironment.h"
@@ -34,6 +39,32 @@ std::string
 ready_line(const ChildProcess& peer)
 {
 	return "ready " + std::to_string(peer.Pid());
+}
+
+
+// Without reaping it.
+bool
+has_ended(pid_t pid)
+{
+	siginfo_t info = {};
+	return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0
+		|| info.si_pid == pid;
+}
+
+
+int
+count_sockets(pid_t pid)
+{
+	int sockets = 0;
+	std::error_code error;
+	std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+	for (const auto& entry :
+		std::filesystem::directory_iterator(folder, error)) {
+		std::string target = std::filesystem::read_symlink(entry, error);
+		if (target.rfind("socket:", 0) == 0)
+			sockets++;
+	}
+	return sockets;
 }
 
 } // unnamed namespace
@@ -124,4 +155,53 @@ TEST_F(LaunchTest, ExclusiveLaunchGoesToAnyInstanceOfTheSignature)
 	ASSERT_EQ(be_roster->GetAppInfo(kSignature, &info), B_OK);
 	EXPECT_EQ(info.team, alone.Pid());
 	EXPECT_EQ(info.flags, (uint32)B_EXCLUSIVE_LAUNCH);
+}
+
+
+TEST_F(LaunchTest, SingleLaunchGoesToTheInstanceOfAnyExecutableOfTheSignature)
+{
+	// An installed copy and a build of the same program.
+	std::string folder = use_private_runtime();
+	std::string copy = folder + "/installed_single_peer";
+	std::filesystem::copy_file(helper_path("app_single_peer"), copy);
+
+	ChildProcess first;
+	ASSERT_TRUE(first.Start({copy}));
+	ASSERT_EQ(first.NextLine(), ready_line(first));
+
+	ChildProcess second;
+	ASSERT_TRUE(second.Start({helper_path("app_single_peer"), "from build"}));
+	EXPECT_EQ(second.Wait(20000), 0);
+	EXPECT_EQ(second.NextLine(1000), "");
+	EXPECT_EQ(first.NextLine(), "argv from build");
+	std::list<team_id> teams;
+	be_roster->GetAppList(kSignature, &teams);
+	EXPECT_EQ(teams, std::list<team_id>{first.Pid()});
+}
+
+
+TEST_F(LaunchTest, HungInstanceDoesNotHoldUpOtherStarts)
+{
+	ChildProcess hung;
+	ASSERT_TRUE(hung.Start({helper_path("app_single_peer")}));
+	ASSERT_EQ(hung.NextLine(), ready_line(hung));
+	hung.Signal(SIGSTOP);
+
+	// This launch hands itself to the hung instance and waits for its
+	// answer: once connected, it holds its own port's socket and one to
+	// the instance.
+	ChildProcess waiting;
+	ASSERT_TRUE(waiting.Start({helper_path("app_single_peer"), "late"}));
+	ASSERT_TRUE(wait_for([&]() { return count_sockets(waiting.Pid()) >= 2; }));
+
+	// Another program starts meanwhile.
+	setenv("PEER_SIGNATURE", "application/x-vnd.tuckbox-test-other", 1);
+	ChildProcess other;
+	ASSERT_TRUE(other.Start({helper_path("app_single_peer")}));
+	EXPECT_EQ(other.NextLine(), ready_line(other));
+	EXPECT_FALSE(has_ended(waiting.Pid()))
+		<< "the other program started only once the launch gave up";
+
+	hung.Signal(SIGCONT);
+	EXPECT_EQ(waiting.Wait(20000), 0);
 }
