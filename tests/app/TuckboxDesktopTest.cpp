@@ -131,12 +131,16 @@ TEST_F(TuckboxDesktopTest, LostDisplayEndsTheProgramWithAWordAndAFailure)
 	fServer.Stop();
 
 	int status = fProgram.Wait(20000);
-	EXPECT_NE(0, status);
-	EXPECT_NE(-1, status) << "still running";
+	// Its own failure, not a signal's or a sanitizer's.
+	EXPECT_EQ(1, status);
 	std::vector<std::string> lines;
 	std::string line;
 	while (fProgram.ReadLine(&line, 5000))
 		lines.push_back(line);
+	// Every thread ended and was joined: a sanitizer build reports none
+	// left over.
+	for (const std::string& said : lines)
+		EXPECT_EQ(std::string::npos, said.find("Sanitizer")) << said;
 	// Standard error, unbuffered, comes before the rest of the output: the
 	// folder view's trace was kept all the same.
 	EXPECT_EQ(1,

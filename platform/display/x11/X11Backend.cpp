@@ -110,6 +110,23 @@ exit_failing()
 }
 
 
+std::atomic<bool> sDisplayLost(false);
+
+
+// The last of the exit hooks: registered as the library loads, before any
+// the program adds (the screen's, the team port's), it runs once they have
+// ended and joined their threads, and only then gives the failure status.
+void
+exit_failing_if_lost()
+{
+	if (sDisplayLost)
+		exit_failing();
+}
+
+
+[[maybe_unused]] const int sExitStatusHook = atexit(&exit_failing_if_lost);
+
+
 bigtime_t
 x11_time(xcb_timestamp_t time)
 {
@@ -166,6 +183,9 @@ X11Backend::Stop()
 	Wake();
 	if (fThread.joinable())
 		fThread.join();
+	// Started by the event thread, which has ended.
+	if (fLostThread.joinable())
+		fLostThread.join();
 }
 
 
@@ -1347,15 +1367,19 @@ X11Backend::ConnectionLost()
 			PostWindowEvent(DisplayInputEvent::CLOSE_REQUESTED, id);
 		return;
 	}
-	atexit(&exit_failing);
+	sDisplayLost = true;
 	be_app_messenger.SendMessage(B_QUIT_REQUESTED);
 	// A window that will not quit (or hangs) does not keep the program
-	// alive without its display.
-	std::thread([]() {
+	// alive without its display; a program that ends in time stops this
+	// wait at its exit (Stop).
+	fLostThread = std::thread([this]() {
 		pthread_setname_np(pthread_self(), "display lost");
-		std::this_thread::sleep_for(std::chrono::microseconds(kQuitGrace));
-		exit_failing();
-	}).detach();
+		std::unique_lock<std::mutex> locker(fTimerLock);
+		if (!fTimerChanged.wait_for(locker,
+				std::chrono::microseconds(kQuitGrace),
+				[this]() { return fQuitting.load(); }))
+			exit_failing();
+	});
 }
 
 

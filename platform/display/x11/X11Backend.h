@@ -205,6 +205,9 @@ private:
 
 	std::thread fThread;
 	std::atomic<bool> fQuitting;
+	// Once the connection broke: ends the process if the quit request
+	// hangs (waits on fTimerChanged for fQuitting).
+	std::thread fLostThread;
 
 	// Wakes the event thread at fTimerDeadline.
 	std::thread fTimerThread;
