@@ -74,7 +74,7 @@ answer_relaunch(BMessage* message)
 {
 	BMessage reply(B_SILENT_RELAUNCH_REPLY);
 	if (Desktop* desktop = Desktop::Get()) {
-		desktop->ActivateFrontWindow();
+		desktop->ActivateMainWindow();
 		const char* startupId = NULL;
 		if (message->FindString(kStartupIdField, &startupId) == B_OK)
 			desktop->Backend()->StartupComplete(startupId);

@@ -5,9 +5,10 @@
 // instance that runs (B_SILENT_RELAUNCH, or B_ARGV_RECEIVED with its
 // arguments). Both carry "be:relaunch", the launch's display
 // ("be:display", $DISPLAY) and its startup notification id
-// ("be:startup_id"); the instance brings its front-most window forward and
-// answers with its own display, so that a launch on another display can
-// tell the user where the program is.
+// ("be:startup_id"); the instance brings its main window forward (the
+// oldest it shows, restored if minimised) and answers with its own
+// display, so that a launch on another display can tell the user where
+// the program is.
 
 class BMessage;
 

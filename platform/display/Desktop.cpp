@@ -266,20 +266,22 @@ Desktop::ActivateWindow(int32 id)
 }
 
 bool
-Desktop::ActivateFrontWindow()
+Desktop::ActivateMainWindow()
 {
-	int32 front = -1;
+	int32 main = -1;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		for (auto it = fWindows.rbegin(); it != fWindows.rend() && front < 0;
-			 ++it) {
-			if (it->shown)
-				front = it->id;
+		// Ids grow as windows are added: the smallest is the oldest.
+		for (const DesktopWindow& window : fWindows) {
+			int32 feel = window.settings.feel;
+			if (window.shown && feel != kMenuWindowFeel
+				&& feel != kDesktopWindowFeel && (main < 0 || window.id < main))
+				main = window.id;
 		}
 	}
-	if (front < 0)
+	if (main < 0)
 		return false;
-	ActivateWindow(front);
+	ActivateWindow(main);
 	return true;
 }
 

@@ -67,9 +67,12 @@ public:
 	void ResizeWindow(int32 id, float width, float height);
 	void SetWindowTitle(int32 id, const char* title);
 	void ActivateWindow(int32 id);
-	// Activates the front-most shown window (also a minimised one), as a
-	// second launch of the application does. false when none is shown.
-	bool ActivateFrontWindow();
+	// Activates the application's main window, the oldest it still shows
+	// (also a minimised one, which the device restores), as a second
+	// launch of the application does: the window it opened first, not
+	// whichever of the others was in front. Menus and desktop layers are
+	// passed over. false when none is shown.
+	bool ActivateMainWindow();
 	void Present(int32 id, const BRect* rects, int32 count,
 		const PixelBuffer& pixels);
 	// Front to back.

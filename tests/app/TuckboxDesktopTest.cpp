@@ -79,6 +79,10 @@ TEST_F(TuckboxDesktopTest, AlertOfADropTakesTheKeyboard)
 
 TEST_F(TuckboxDesktopTest, SecondLaunchBringsTheRunningOneForward)
 {
+	// The creator window minimised behind a holder window, which is in
+	// front of it: the program's own window comes back, not the holder.
+	xcb_window_t holder = OpenHolder();
+	ASSERT_NE(XCB_WINDOW_NONE, holder);
 	fClient.Iconify(fCreator);
 	ASSERT_TRUE(wait_until([&]() { return !fClient.IsViewable(fCreator); }));
 	FocusedStranger();
@@ -91,6 +95,10 @@ TEST_F(TuckboxDesktopTest, SecondLaunchBringsTheRunningOneForward)
 			&& fClient.ActiveWindow() == fCreator
 			&& fClient.InputFocus() == fCreator;
 	}));
+	std::vector<uint32_t> state = fClient.Property32(fCreator, "_NET_WM_STATE");
+	EXPECT_EQ(state.end(),
+		std::find(state.begin(), state.end(),
+			fClient.Atom("_NET_WM_STATE_HIDDEN")));
 	std::vector<xcb_window_t> stacking = fClient.Stacking();
 	ASSERT_FALSE(stacking.empty());
 	EXPECT_EQ(fCreator, stacking.back());
