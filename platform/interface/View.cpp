@@ -1175,27 +1175,42 @@ drag_picture(const BBitmap* bitmap)
 	return picture;
 }
 
+// Hands the screen the drag of message: dragRect in view's coordinates,
+// held by the pointer at offset from its top left corner.
+void
+start_drag(BView* view, BMessage* message, BRect dragRect, BPoint offset,
+	BHandler* replyTo)
+{
+	auto* data = ViewPrivate::DataOf(view);
+	// The bitmap form's picture, when it called.
+	std::vector<uint32> picture = std::move(data->dragPicture);
+	data->dragPicture.clear();
+	BWindow* window = data->window;
+	if (message == NULL || window == NULL)
+		return;
+	BMessage copy(*message);
+	BPrivate::MessagePrivate(&copy).ClearDelivery();
+	BMessenger reply(replyTo != NULL ? replyTo : view);
+	BPrivate::MessagePrivate(&copy).SetReplyTo(reply);
+	WindowPrivate::StartDrag(window, copy, view->ConvertToScreen(dragRect),
+		offset, reply, std::move(picture));
+}
+
 } // namespace
 
 void
 BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 {
-	// The bitmap form's picture, when it called.
-	std::vector<uint32> picture = std::move(fData->dragPicture);
-	fData->dragPicture.clear();
 	BWindow* window = fData->window;
-	if (message == NULL || window == NULL)
+	if (window == NULL) {
+		fData->dragPicture.clear();
 		return;
-	BMessage copy(*message);
-	BPrivate::MessagePrivate(&copy).ClearDelivery();
-	BMessenger reply(replyTo != NULL ? replyTo : this);
-
-	BPoint pointer = WindowPrivate::InputOf(window).LastWhere();
-	BRect screenRect = ConvertToScreen(dragRect);
-	BPoint screenPointer = pointer + window->Frame().LeftTop();
-	BPrivate::MessagePrivate(&copy).SetReplyTo(reply);
-	WindowPrivate::StartDrag(window, copy, screenRect,
-		screenPointer - screenRect.LeftTop(), reply, std::move(picture));
+	}
+	// The user took hold of the rectangle where the button went down; the
+	// pointer may have gone some way before the drag begins.
+	BPoint press = WindowPrivate::InputOf(window).PressWhere()
+		- ViewPrivate::OriginInWindow(this);
+	start_drag(this, message, dragRect, press - dragRect.LeftTop(), replyTo);
 }
 
 void
@@ -1219,5 +1234,6 @@ BView::DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMode,
 	rect.OffsetTo(pointer - offset);
 	fData->dragPicture = drag_picture(bitmap);
 	delete bitmap;
-	DragMessage(message, rect, replyTo);
+	// The caller's offset: where in the picture the pointer holds it.
+	start_drag(this, message, rect, offset, replyTo);
 }

@@ -41,6 +41,7 @@ WindowInput::MouseDown(BMessage* message)
 	BPoint where;
 	if (!_Track(message, B_PRIMARY_MOUSE_BUTTON, &where))
 		return;
+	fPressWhere = where;
 	fCapture = NULL;
 	if (BView* view = _PressTarget(where))
 		view->MouseDown(_Localize(view, message, where));

@@ -38,6 +38,13 @@ public:
 
 	// The pointer at the last event, in window coordinates.
 	BPoint LastWhere() const { return fLastWhere; }
+	// Where the press that is held began, in window coordinates; the last
+	// event's point when no button is held. A drag takes hold of what lies
+	// there, however far the pointer has moved before it starts.
+	BPoint PressWhere() const
+	{
+		return fButtons != 0 ? fPressWhere : fLastWhere;
+	}
 
 	// The subtree of root leaves the window: nothing here may name it.
 	void Forget(const BView* root);
@@ -59,6 +66,7 @@ private:
 	uint32 fCaptureOptions;
 	bool fCaptureInside;
 	BPoint fLastWhere;
+	BPoint fPressWhere;
 	uint32 fButtons;
 };
 

@@ -67,7 +67,7 @@ public:
 		ViewEvent event = _Make("message", BPoint());
 		event.what = message->what;
 		event.dropped = message->WasDropped();
-		event.dropPoint = message->DropPoint();
+		event.dropPoint = message->DropPoint(&event.dropOffset);
 		event.text = message->GetString("payload", "");
 		fLog->Add(event);
 		if (message->what == kDragged) {
@@ -133,6 +133,32 @@ TEST_F(InterfaceTest, DragBetweenWindowsWithAReplyRoundTrip)
 	// The source still had its release.
 	ASSERT_EQ(log.Events("source:up").size(), 1u);
 	EXPECT_EQ(log.Events("source:up")[0].where, BPoint(350 - 60, 100 - 60));
+}
+
+TEST_F(InterfaceTest, DragIsHeldWhereTheButtonWentDown)
+{
+	EventLog log;
+	BWindow* from = ShowWindow(
+		new BWindow(BRect(50, 50, 249, 149), "From", B_TITLED_WINDOW, 0));
+	BWindow* to = ShowWindow(new DropWindow(&log));
+	Add(from, new SourceView(BRect(10, 10, 59, 29), &log));
+	Add(to, new TargetView(BRect(20, 20, 119, 79), "target", &log));
+
+	// Pressed 5, 5 into the view; a fast first move takes the pointer 15
+	// and 12 pixels on before the view hears of it and starts the drag.
+	ASSERT_TRUE(BTesting::MovePointer(BPoint(65, 65)));
+	ASSERT_TRUE(BTesting::PressButton());
+	ASSERT_TRUE(BTesting::MovePointer(BPoint(80, 77)));
+	ASSERT_TRUE(BTesting::MovePointer(BPoint(350, 100)));
+	ASSERT_TRUE(BTesting::ReleaseButton());
+
+	std::vector<ViewEvent> messages = log.Events("target:message");
+	ASSERT_GE(messages.size(), 1u);
+	EXPECT_EQ(messages[0].what, kDragged);
+	EXPECT_EQ(messages[0].dropPoint, BPoint(350, 100));
+	// So the view dropped there lands with the press point under the
+	// pointer, at (345, 95), not 15 and 12 pixels up and left of it.
+	EXPECT_EQ(messages[0].dropOffset, BPoint(5, 5));
 }
 
 TEST_F(InterfaceTest, DropThatNoViewHandlesReachesTheWindow)

@@ -26,6 +26,7 @@ struct ViewEvent {
 	uint32 what = 0;
 	bool dropped = false;
 	BPoint dropPoint;
+	BPoint dropOffset;
 	std::string text;
 	bool onWindowThread = false;
 };

@@ -57,14 +57,16 @@ protected:
 		return &ref;
 	}
 
-	// Presses the original's dragger 3 pixels into it, starts the drag 3
-	// pixels further (the pointer is then 6 pixels into the outline of the
-	// target) and lets go at a screen point.
-	void TearOff(BPoint to)
+	// Presses the original's dragger 3 pixels into it, starts the drag
+	// firstMove pixels further and lets go at a screen point: the drag
+	// holds the outline of the target where the button went down, 3 pixels
+	// into it.
+	void TearOff(BPoint to, float firstMove = 3)
 	{
 		ASSERT_TRUE(BTesting::MovePointer(BPoint(10 + 3, 10 + 3)));
 		ASSERT_TRUE(BTesting::PressButton());
-		ASSERT_TRUE(BTesting::MovePointer(BPoint(10 + 6, 10 + 6)));
+		ASSERT_TRUE(BTesting::MovePointer(
+			BPoint(10 + 3 + firstMove, 10 + 3 + firstMove)));
 		ASSERT_TRUE(BTesting::MovePointer(to));
 		ASSERT_TRUE(BTesting::ReleaseButton());
 	}
@@ -98,7 +100,7 @@ TEST_F(ShelfTest, DraggerTearsItsTargetOffIntoTheShelf)
 	EXPECT_STREQ(copy->Text(), "kept");
 	EXPECT_EQ(copy->Parent(), fContainer);
 	// The copy's corner lands where the outline's was.
-	EXPECT_EQ(copy->Frame(), BRect(94, 44, 143, 73));
+	EXPECT_EQ(copy->Frame(), BRect(97, 47, 146, 76));
 	EXPECT_EQ(count_draggers(copy), 1);
 	fShelfWindow->Unlock();
 
@@ -120,6 +122,18 @@ TEST_F(ShelfTest, DraggerTearsItsTargetOffIntoTheShelf)
 		fShelfWindow->Unlock();
 		return !dirty;
 	}));
+}
+
+TEST_F(ShelfTest, TornOffViewLandsWhereThePressHeldItAfterAFastFirstMove)
+{
+	TearOff(BPoint(300 + 100, 50), 12);
+	ASSERT_EQ(CountReplicants(), 1);
+	ASSERT_TRUE(fShelfWindow->Lock());
+	BView* view = NULL;
+	fShelf->ReplicantAt(0, &view);
+	ASSERT_NE(view, nullptr);
+	EXPECT_EQ(view->Frame().LeftTop(), BPoint(97, 47));
+	fShelfWindow->Unlock();
 }
 
 TEST_F(ShelfTest, ShelfRestoresItsReplicantsFromItsFile)
@@ -148,8 +162,8 @@ TEST_F(ShelfTest, ShelfRestoresItsReplicantsFromItsFile)
 		frames.push_back(copy->Frame());
 	}
 	fShelfWindow->Unlock();
-	EXPECT_EQ(frames[0].LeftTop(), BPoint(34, 54));
-	EXPECT_EQ(frames[1].LeftTop(), BPoint(114, 144));
+	EXPECT_EQ(frames[0].LeftTop(), BPoint(37, 57));
+	EXPECT_EQ(frames[1].LeftTop(), BPoint(117, 147));
 }
 
 TEST_F(ShelfTest, BrokenShelfFileRestoresNothingAndIsNotLost)

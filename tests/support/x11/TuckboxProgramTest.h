@@ -168,14 +168,14 @@ protected:
 
 	// Drags the dragger of the folder view whose top-left corner is at the
 	// screen point (left, top) onto the shelf and lets go there. The
-	// replicant then stands where its outline was let go: the drag began at
-	// the second step, (7, 5) into the view, so its corner is that far up
-	// and left of the release, at (kShelfViewLeft, kShelfViewTop) in the
-	// shelf. Call with ASSERT_NO_FATAL_FAILURE.
+	// replicant then stands where its outline was let go: the drag holds
+	// it where the button went down, (3, 3) into the view, so its corner is
+	// that far up and left of the release, at (kShelfViewLeft,
+	// kShelfViewTop) in the shelf. Call with ASSERT_NO_FATAL_FAILURE.
 	void TearOffToShelf(int left, int top)
 	{
 		ASSERT_NO_FATAL_FAILURE(DragOutTo(left + 3, top + 3,
-			kShelfLeft + kShelfViewLeft + 7, kShelfTop + kShelfViewTop + 5));
+			kShelfLeft + kShelfViewLeft + 3, kShelfTop + kShelfViewTop + 3));
 		fClient.ReleaseButton(1);
 	}
 

@@ -78,6 +78,7 @@ public:
 		SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
 		fPressed = true;
 		fDragging = false;
+		fPress = where;
 		Record("down", where);
 	}
 
@@ -98,14 +99,17 @@ public:
 					bits[i] = 0xff00c000;
 				DragMessage(&message, bitmap, BPoint(3, 3));
 			} else {
+				// Held where the button went down.
 				DragMessage(&message,
-					BRect(where.x - 5, where.y - 5, where.x + 4, where.y + 4));
+					BRect(fPress.x - 5, fPress.y - 5, fPress.x + 4,
+						fPress.y + 4));
 			}
 		}
 	}
 
 	// Drags show a bitmap rather than their rectangle's outline.
 	std::atomic<bool> fWithBitmap{false};
+	BPoint fPress;
 
 	void MessageReceived(BMessage* message) override
 	{
