@@ -38,7 +38,8 @@ ReplicantView::ReplicantView(BRect frame, const char* path) :
 	fName(BPath(path, NULL, false).Leaf()),
 	fExpanded(true),
 	fMoving(false),
-	fFrameColor(kNoFrame)
+	fFrameColor(kNoFrame),
+	fWatching(false)
 {
 	Init();
 }
@@ -47,7 +48,8 @@ ReplicantView::ReplicantView(BMessage* archive) :
 	BView(archive),
 	fExpanded(true),
 	fMoving(false),
-	fFrameColor(kNoFrame)
+	fFrameColor(kNoFrame),
+	fWatching(false)
 {
 	const char* path = archive->FindString("path", 0);
 	if (path != NULL)
@@ -346,12 +348,32 @@ ReplicantView::FindRow(const node_ref& node, const char* name)
 void
 ReplicantView::MoveEntriesHere(BMessage* message)
 {
-	BDirectory directory(fPath.String());
+	BDirectory directory;
+	if (!OpenShownFolder(&directory))
+		return;
 	entry_ref ref;
 	for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
 		BEntry entry(&ref, false);
 		entry.MoveTo(&directory, NULL, false);
 	}
+}
+
+// The folder whose entries the rows show. The view watches a node: once
+// the folder has been renamed, and maybe another one made at its old path,
+// the path names another folder or none, and the entries dropped go to the
+// one the user sees, found by its node. When that folder is gone, nothing
+// is moved. A view that watches nothing has only its path.
+bool
+ReplicantView::OpenShownFolder(BDirectory* directory)
+{
+	directory->SetTo(fPath.String());
+	if (!fWatching)
+		return true;
+	node_ref atPath;
+	if (directory->InitCheck() == B_OK && directory->GetNodeRef(&atPath) == B_OK
+		&& atPath == fWatchedNode)
+		return true;
+	return directory->SetTo(&fWatchedNode) == B_OK;
 }
 
 void
@@ -377,6 +399,8 @@ ReplicantView::AttachedToWindow()
 		printf("Error watching node.\n");
 		return;
 	}
+	fWatchedNode = nodeRef;
+	fWatching = true;
 	SyncRowsWithFolder();
 }
 
@@ -431,4 +455,5 @@ void
 ReplicantView::DetachedFromWindow()
 {
 	stop_watching(BMessenger(this, NULL, NULL));
+	fWatching = false;
 }

@@ -7,6 +7,7 @@
 #include <String.h>
 #include <View.h>
 
+class BDirectory;
 class FileView;
 
 // The folder view: a title strip with the folder's name and a toggle box,
@@ -42,6 +43,7 @@ private:
 	void MoveEntriesHere(BMessage* message);
 	FileView* FindRow(const node_ref& node, const char* name);
 	void SyncRowsWithFolder();
+	bool OpenShownFolder(BDirectory* directory);
 
 	BString fPath;
 	BString fName;
@@ -51,6 +53,9 @@ private:
 	bool fMoving;
 	BPoint fClickPoint;
 	rgb_color fFrameColor;
+	// The folder watched while the view is attached, by its node.
+	node_ref fWatchedNode;
+	bool fWatching;
 };
 
 #endif

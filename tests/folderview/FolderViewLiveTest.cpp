@@ -246,6 +246,35 @@ TEST_F(FolderViewLiveTest, DropsMoveEntriesInAndRefuseTakenNames)
 	EXPECT_EQ(ShownRows(), (Names{"one", "taken", "two"}));
 }
 
+TEST_F(FolderViewLiveTest, DropsGoToTheFolderShownOnceItsPathNamesAnother)
+{
+	Start({"shown"});
+	std::string moved = fPath + "-moved";
+	move_entry(fPath, moved);
+	ASSERT_TRUE(std::filesystem::create_directory(fPath));
+	std::string elsewhere = fFolder / "elsewhere";
+	write_file(elsewhere + "/one", "1");
+
+	// The list still shows the renamed folder; the drop lands there.
+	ASSERT_TRUE(BTesting::DropRefs(OnScreen(BPoint(10, 20)),
+		{apptest::ref_for(elsewhere + "/one")}));
+	EXPECT_TRUE(WaitForRows({"one", "shown"}));
+	EXPECT_EQ(read_file(moved + "/one"), "1");
+	EXPECT_TRUE(std::filesystem::is_empty(fPath));
+	EXPECT_EQ(StopTraces(),
+		(Names{"Entry moved", "  add.", "Adding file one"}));
+
+	// With that folder gone, nothing moves: not into the new folder at the
+	// old path either. The drop is handled once the window is idle.
+	std::filesystem::remove_all(moved);
+	write_file(elsewhere + "/two", "2");
+	ASSERT_TRUE(BTesting::DropRefs(OnScreen(BPoint(10, 20)),
+		{apptest::ref_for(elsewhere + "/two")}));
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	EXPECT_EQ(read_file(elsewhere + "/two"), "2");
+	EXPECT_TRUE(std::filesystem::is_empty(fPath));
+}
+
 TEST_F(FolderViewLiveTest, FileCreatedOnDiskIsDrawnAtItsPlace)
 {
 	Start({"aaa", "zzz"});
