@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -204,10 +203,12 @@ get_app_images(const char* signature, std::vector<std::string>* paths)
 	status_t status = app_images_record_path(signature, &recordPath);
 	if (status != B_OK)
 		return status;
-	std::ifstream file(recordPath);
-	if (!file)
+	// A record names a few dozen libraries at most.
+	std::string content;
+	if (read_regular_file(recordPath, 1024 * 1024, &content) != B_OK)
 		return B_ENTRY_NOT_FOUND;
 	paths->clear();
+	std::istringstream file(content);
 	std::string line;
 	while (std::getline(file, line)) {
 		if (!line.empty() && line[0] == '/')

@@ -2,6 +2,8 @@
 
 #include <AppDefs.h>
 
+const char* const TestReplicant::kSignature
+	= "application/x-vnd.tuckbox-shelfhosttest";
 std::atomic<int32> TestReplicant::sAboutRequests{0};
 
 TestReplicant::TestReplicant(BRect frame, const char* text) :
@@ -34,6 +36,8 @@ TestReplicant::Archive(BMessage* data, bool deep) const
 		status = data->AddString("text", fText);
 	if (status == B_OK)
 		status = data->AddInt32("generation", fGeneration);
+	if (status == B_OK && !data->HasString("add_on"))
+		status = data->AddString("add_on", kSignature);
 	return status;
 }
 

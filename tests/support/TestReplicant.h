@@ -8,9 +8,14 @@
 #include <atomic>
 
 // An archivable view of the tests' own add-on image: a replicant that
-// remembers a text and counts its about requests.
+// remembers a text and counts its about requests. Its archive names
+// kSignature in "add_on", as an application's replicant names the
+// application: a test records its images under that signature
+// (register_app_images) for a shelf to find the class.
 class TestReplicant : public BView {
 public:
+	static const char* const kSignature;
+
 	TestReplicant(BRect frame, const char* text);
 	TestReplicant(BMessage* archive);
 

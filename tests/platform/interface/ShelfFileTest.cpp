@@ -160,7 +160,8 @@ TEST_F(ShelfFileTest, ReplicantOfAMissingProgramIsKeptAndShownAsAPlaceholder)
 TEST_F(ShelfFileTest, ReplicantsStandStillWhenTheShelfWindowGrows)
 {
 	// A view that followed every side of the window it came from.
-	BView stretchy(BRect(10, 10, 59, 29), "stretchy", B_FOLLOW_ALL, 0);
+	TestReplicant stretchy(BRect(10, 10, 59, 29), "stretchy");
+	stretchy.SetResizingMode(B_FOLLOW_ALL);
 	BMessage archive(B_ARCHIVED_OBJECT);
 	ASSERT_EQ(stretchy.Archive(&archive, true), B_OK);
 	ASSERT_NO_FATAL_FAILURE(write_shelf_file(fShelfPath, {archive}));

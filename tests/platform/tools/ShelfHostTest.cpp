@@ -26,7 +26,7 @@
 namespace {
 
 const char* kHostSignature = "application/x-vnd.tuckbox-shelfhost";
-const char* kTestSignature = "application/x-vnd.tuckbox-shelfhosttest";
+const char* const kTestSignature = TestReplicant::kSignature;
 
 class ShelfHostTest : public ::testing::Test {
 protected:
@@ -70,7 +70,6 @@ protected:
 		TestReplicant replicant(BRect(20, 30, 69, 49), text);
 		BMessage archive(B_ARCHIVED_OBJECT);
 		ASSERT_EQ(replicant.Archive(&archive, true), B_OK);
-		archive.AddString("add_on", kTestSignature);
 		ASSERT_EQ(BMessenger(kHostSignature).SendMessage(&archive), B_OK);
 	}
 
@@ -242,8 +241,9 @@ TEST_F(ShelfHostTest,
 {
 	BTesting::AppRunner app([]() { return new BApplication(kTestSignature); });
 	ASSERT_NE(app.Application(), nullptr);
-	// Big replicants, so that a kill is likely to land in a save.
-	std::string big(2 * 1024 * 1024, 'x');
+	// Big replicants (near the bound of one), so that a kill is likely to
+	// land in a save.
+	std::string big(200 * 1024, 'x');
 	size_t saved = 0;
 	for (int round = 0; round < 4; round++) {
 		SCOPED_TRACE(round);
@@ -251,11 +251,10 @@ TEST_F(ShelfHostTest,
 		// What the last run left is read back whole: never a damaged file.
 		EXPECT_GE(SavedReplicants().size(), saved);
 		saved = SavedReplicants().size();
-		for (int i = 0; i < 3; i++) {
+		for (int i = 0; i < 20; i++) {
 			TestReplicant replicant(BRect(20, 30, 69, 49), big.c_str());
 			BMessage archive(B_ARCHIVED_OBJECT);
 			ASSERT_EQ(replicant.Archive(&archive, true), B_OK);
-			archive.AddString("add_on", kTestSignature);
 			ASSERT_EQ(BMessenger(kHostSignature).SendMessage(&archive), B_OK);
 		}
 		fHost.Kill(SIGKILL);

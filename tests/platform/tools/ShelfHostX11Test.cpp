@@ -116,8 +116,9 @@ protected:
 			return (file >> word) && word == expected;
 		}));
 
-		// "Quit": saved and ended, as with the close button.
-		ASSERT_NO_FATAL_FAILURE(choose(1));
+		// "Quit" (below the mode): saved and ended, as with the close
+		// button.
+		ASSERT_NO_FATAL_FAILURE(choose(2));
 		EXPECT_EQ(fHost.Wait(), 0);
 		EXPECT_TRUE(std::filesystem::exists(fShelfPath));
 	}
