@@ -315,9 +315,10 @@ instantiate_recorded_object(BMessage* archive, status_t* status)
 	std::string symbol = className != NULL ? instantiate_symbol(className)
 										   : std::string();
 	std::vector<std::string> paths;
-	if (symbol.empty() || signature == NULL
-		|| get_app_images(signature, &paths) != B_OK)
+	if (symbol.empty())
 		return NULL;
+	if (signature != NULL)
+		get_app_images(signature, &paths);
 	for (const std::string& path : paths) {
 		instantiation_func function = find_in_image(path, symbol);
 		if (function == NULL)
@@ -326,6 +327,10 @@ instantiate_recorded_object(BMessage* archive, status_t* status)
 		*status = object != NULL ? B_OK : B_ERROR;
 		return object;
 	}
+	// Not missing, but from elsewhere: the platform's own classes, or
+	// another program's passed off as this one's.
+	if (find_in_loaded_images(className, NULL) != NULL)
+		*status = B_NOT_ALLOWED;
 	return NULL;
 }
 

@@ -261,6 +261,8 @@ BShelf::_AddReplicant(BMessage* archive, BPoint* point)
 	BView* view = dynamic_cast<BView*>(object);
 	if (view == NULL) {
 		delete object;
+		if (status == B_NOT_ALLOWED)
+			return B_BAD_DATA;
 		return status != B_OK ? status : B_BAD_TYPE;
 	}
 	if (point != NULL)

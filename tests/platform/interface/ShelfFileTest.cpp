@@ -157,6 +157,28 @@ TEST_F(ShelfFileTest, ReplicantOfAMissingProgramIsKeptAndShownAsAPlaceholder)
 	EXPECT_TRUE(WaitForSaved({"kept"}));
 }
 
+// An archive no real replicant comes near, read back from the file, is
+// neither made nor shown (not even as a placeholder) nor saved again; the
+// real ones around it are.
+TEST_F(ShelfFileTest, ArchivesBeyondTheBoundsAreDroppedFromTheFile)
+{
+	std::vector<BMessage> archives = {archive_of("first")};
+	for (OddArchive& odd : odd_replicant_archives())
+		archives.push_back(odd.archive);
+	archives.push_back(archive_of("last"));
+	ASSERT_NO_FATAL_FAILURE(write_shelf_file(fShelfPath, archives));
+
+	int32 made = TestReplicant::sMadeFromArchives;
+	ASSERT_NO_FATAL_FAILURE(MakeShelf());
+	EXPECT_EQ(CountReplicants(), 2);
+	EXPECT_EQ(TestReplicant::sMadeFromArchives, made + 2);
+	ASSERT_TRUE(fShelfWindow->Lock());
+	EXPECT_EQ(fContainer->CountChildren(), 2);
+	fShelfWindow->Unlock();
+	DeleteShelf();
+	EXPECT_EQ(Saved(), (Texts{"first", "last"}));
+}
+
 TEST_F(ShelfFileTest, ReplicantsStandStillWhenTheShelfWindowGrows)
 {
 	// A view that followed every side of the window it came from.
