@@ -2,6 +2,7 @@
 // re-creates it, from its file, every time it starts.
 
 #include "ShelfHostProcess.h"
+#include "SmallDisk.h"
 #include "TempFolder.h"
 #include "TestReplicant.h"
 
@@ -14,11 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <string>
 #include <unistd.h>
@@ -271,4 +274,84 @@ TEST_F(ShelfHostTest,
 	std::sort(names.begin(), names.end());
 	EXPECT_EQ(names,
 		(std::vector<std::string>{"shelf", "shelf.frame", "shelf.lock"}));
+}
+
+// What stands at the shelf file's place is no shelf file the host can read:
+// it starts all the same (no hang, no unbounded read), says why, keeps what
+// stood there under another name and keeps its shelf in a new file.
+TEST_F(ShelfHostTest, UnreadableShelfFileIsKeptAsideWithTheReason)
+{
+	struct Case {
+		const char* what;
+		std::function<void(const std::string&)> make;
+		const char* reason;
+		std::filesystem::file_type kept;
+	};
+	const Case cases[] = {
+		{"a named pipe",
+			[](const std::string& path) { mkfifo(path.c_str(), 0600); },
+			"is a named pipe", std::filesystem::file_type::fifo},
+		{"a link to an endless device",
+			[](const std::string& path) { symlink("/dev/zero", path.c_str()); },
+			"is a device", std::filesystem::file_type::symlink},
+		{"a folder",
+			[](const std::string& path) {
+				mkdir(path.c_str(), 0700);
+				std::ofstream(path + "/inside") << "the user's";
+			},
+			"is a folder", std::filesystem::file_type::directory},
+		{"a file too big for a shelf",
+			[](const std::string& path) {
+				// Sparse: big without using the disk.
+				std::ofstream(path) << "the user's";
+				truncate(path.c_str(), 65 * 1024 * 1024);
+			},
+			"is larger than 64 MB", std::filesystem::file_type::regular},
+	};
+	std::filesystem::create_directories(fFolder / "config");
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::error_code ignored;
+		std::filesystem::remove_all(fShelfPath + ".damaged", ignored);
+		test.make(fShelfPath);
+
+		fHost.SetMemoryLimit(1024 * 1024 * 1024);
+		ASSERT_NO_FATAL_FAILURE(StartHost());
+		EXPECT_TRUE(BTesting::WaitFor([&]() {
+			return fHost.Errors().find(test.reason) != std::string::npos;
+		})) << fHost.Errors();
+		EXPECT_NE(fHost.Errors().find(fShelfPath + ".damaged"),
+			std::string::npos);
+		ASSERT_TRUE(StopHost());
+
+		EXPECT_EQ(std::filesystem::symlink_status(fShelfPath + ".damaged")
+					  .type(),
+			test.kept);
+		EXPECT_TRUE(std::filesystem::is_regular_file(
+			std::filesystem::symlink_status(fShelfPath)));
+		std::filesystem::remove(fShelfPath);
+	}
+	std::ifstream kept(fShelfPath + ".damaged");
+	std::string start(10, '\0');
+	kept.read(start.data(), start.size());
+	EXPECT_EQ(start, "the user's");
+}
+
+// The disk is full when the host starts: it cannot take the file, and says
+// so with the system's reason.
+TEST_F(ShelfHostTest, FullDiskAtTheStartIsToldWithTheReason)
+{
+	std::string disk = fFolder / "disk";
+	if (!mount_small_disk(disk))
+		GTEST_SKIP() << "no tmpfs of our own can be mounted here";
+	ASSERT_TRUE(fill_disk(disk + "/filler"));
+	ShelfHostProcess host;
+	ASSERT_TRUE(host.Start({disk + "/shelf"}, fWorkingFolder));
+	EXPECT_EQ(host.Wait(), 1);
+	EXPECT_NE(host.Errors().find("cannot use " + disk + "/shelf"),
+		std::string::npos)
+		<< host.Errors();
+	EXPECT_NE(host.Errors().find("No space left on device"), std::string::npos)
+		<< host.Errors();
+	umount2(disk.c_str(), MNT_DETACH);
 }
