@@ -355,3 +355,22 @@ TEST_F(ShelfHostTest, FullDiskAtTheStartIsToldWithTheReason)
 		<< host.Errors();
 	umount2(disk.c_str(), MNT_DETACH);
 }
+
+// The other files read at the start, the window's frame and the draggers'
+// setting, as named pipes: the host starts all the same, with its defaults.
+TEST_F(ShelfHostTest, StartFilesThatArePipesLeaveTheDefaults)
+{
+	std::string settings = fFolder / "XDG_CONFIG_HOME/tuckbox";
+	std::filesystem::create_directories(settings);
+	std::filesystem::create_directories(fFolder / "config");
+	ASSERT_EQ(mkfifo((fShelfPath + ".frame").c_str(), 0600), 0);
+	ASSERT_EQ(mkfifo((settings + "/draggers").c_str(), 0600), 0);
+	ASSERT_NO_FATAL_FAILURE(StartHost());
+	BTesting::AppRunner app([]() { return new BApplication(kTestSignature); });
+	ASSERT_NE(app.Application(), nullptr);
+	// A replicant drawn with its dragger reads the setting.
+	SendReplicant("drawn");
+	ASSERT_TRUE(
+		BTesting::WaitFor([&]() { return SavedReplicants().size() == 1; }));
+	EXPECT_TRUE(StopHost());
+}
