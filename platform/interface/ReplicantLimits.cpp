@@ -75,8 +75,7 @@ bitmap_is_sane(const BMessage* message)
 	double width = floor(frame.Width()) + 1;
 	double height = floor(frame.Height()) + 1;
 	double rowBytes = message->GetInt32("_rowbytes", (int32)(width * 4));
-	return width > 0 && height > 0
-		&& width <= ReplicantLimits::kMaxBitmapSide
+	return width > 0 && height > 0 && width <= ReplicantLimits::kMaxBitmapSide
 		&& height <= ReplicantLimits::kMaxBitmapSide && rowBytes >= 0
 		&& rowBytes * height <= ReplicantLimits::kMaxBitmapBytes
 		&& width * height * 4 <= ReplicantLimits::kMaxBitmapBytes;

@@ -482,8 +482,7 @@ BShelf::_Restore()
 	}
 	content.clear();
 	BMessage archive;
-	for (int32 i = 0; shelf.FindMessage("replicant", i, &archive) == B_OK;
-		 i++)
+	for (int32 i = 0; shelf.FindMessage("replicant", i, &archive) == B_OK; i++)
 		_RestoreReplicant(&archive);
 	return B_OK;
 }
@@ -495,8 +494,9 @@ BShelf::_RestoreReplicant(BMessage* archive)
 		return;
 	if (fData->container == NULL) {
 		// Nowhere to show it, but kept all the same.
-		fData->replicants.push_back(Replicant{
-			std::make_shared<BMessage>(*archive), NULL, fData->nextUid++, true});
+		fData->replicants.push_back(
+			Replicant{std::make_shared<BMessage>(*archive), NULL,
+				fData->nextUid++, true});
 		return;
 	}
 	// Beyond what any replicant comes near: not made, not kept.
@@ -516,8 +516,8 @@ BShelf::_KeepUnreadFile(status_t status, const std::string& why)
 	// it, for the user or a tool to rescue.
 	std::string kept;
 	status_t aside = BPrivate::keep_file_aside(fData->path, ".damaged", &kept);
-	std::string text = "The shelf file " + fData->path
-		+ " could not be read (" + why + ").";
+	std::string text = "The shelf file " + fData->path + " could not be read ("
+		+ why + ").";
 	if (aside == B_OK) {
 		text += " It is kept as " + kept + ", and the shelf starts empty.";
 	} else {

@@ -60,9 +60,9 @@ ShelfView::MouseDown(BPoint where)
 	menu->AddItem(new BMenuItem(BDragger::AreDraggersDrawn() ? "Hide handles"
 															 : "Show handles",
 		new BMessage(kMsgToggleHandles)));
-	menu->AddItem(new BMenuItem(fDesktop ? "Show in a window"
-										 : "Show as the desktop",
-		new BMessage(ShelfWindow::kMsgSwitchMode)));
+	menu->AddItem(
+		new BMenuItem(fDesktop ? "Show in a window" : "Show as the desktop",
+			new BMessage(ShelfWindow::kMsgSwitchMode)));
 	menu->AddItem(new BMenuItem("Quit", new BMessage(kMsgQuit)));
 	menu->SetTargetForItems(BMessenger(this));
 	menu->SetAsyncAutoDestruct(true);

@@ -54,8 +54,8 @@ is_sane_frame(BRect frame)
 	return std::isfinite(frame.left) && std::isfinite(frame.top)
 		&& std::isfinite(frame.right) && std::isfinite(frame.bottom)
 		&& fabsf(frame.left) < 100000 && fabsf(frame.top) < 100000
-		&& frame.Width() >= 50 && frame.Height() >= 30
-		&& frame.Width() < 20000 && frame.Height() < 20000;
+		&& frame.Width() >= 50 && frame.Height() >= 30 && frame.Width() < 20000
+		&& frame.Height() < 20000;
 }
 
 // "<left> <top> <right> <bottom> [desktop|window]": the window's frame when
@@ -160,14 +160,8 @@ ShelfWindow::QuitRequested()
 	if (fShelf != NULL && FileStatus(NULL) == B_OK) {
 		// The last try at keeping what is in the shelf, before the answer
 		// lets the application end.
-		status_t status = fShelf->Save();
-		if (status != B_OK) {
-			fprintf(stderr,
-				"shelfhost: could not save the shelf to %s (%s); "
-				"the file keeps what it held before\n",
-				fPath.c_str(), BPrivate::ShelfPrivate::Reason(status).c_str());
+		if (_SaveShelf("the file keeps what it held before") != B_OK)
 			sExitStatus = 1;
-		}
 		_SavePlace(fDesktop);
 		// Saved: the shelf need not save again when it goes.
 		fShelf->SetSaveLocation(NULL);
@@ -183,21 +177,27 @@ ShelfWindow::_SwitchMode()
 		return;
 	// The shelf is saved and lets its file go, for the window of the other
 	// mode that the application builds next to take it up.
-	status_t status = fShelf->Save();
-	if (status != B_OK) {
-		// The user was told why; nothing is given up.
-		fprintf(stderr,
-			"shelfhost: could not save the shelf to %s (%s); it stays as it "
-			"is\n",
-			fPath.c_str(), BPrivate::ShelfPrivate::Reason(status).c_str());
+	// Unsaved, nothing is given up: the shelf stays as it is.
+	if (_SaveShelf("the shelf stays where it is") != B_OK)
 		return;
-	}
 	_SavePlace(!fDesktop);
 	fShelf->SetSaveLocation(NULL);
 	BMessage message(kMsgSwitchMode);
 	message.AddBool("desktop", !fDesktop);
 	be_app->PostMessage(&message);
 	Quit();
+}
+
+status_t
+ShelfWindow::_SaveShelf(const char* otherwise)
+{
+	status_t status = fShelf->Save();
+	if (status != B_OK) {
+		fprintf(stderr, "shelfhost: could not save the shelf to %s (%s); %s\n",
+			fPath.c_str(), BPrivate::ShelfPrivate::Reason(status).c_str(),
+			otherwise);
+	}
+	return status;
 }
 
 void

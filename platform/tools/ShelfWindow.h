@@ -53,6 +53,9 @@ public:
 
 private:
 	void _SwitchMode();
+	// Saves the shelf; says on standard error what failed and what
+	// happens instead.
+	status_t _SaveShelf(const char* otherwise);
 	void _SavePlace(bool desktop) const;
 
 	std::string fPath;

@@ -113,11 +113,11 @@ TEST_F(ShelfDragX11Test, DraggerMovesTheViewWithinItsShelfAndCopiesItToAnother)
 	ASSERT_NO_FATAL_FAILURE(DragOutTo(hx + 3, hy + 3, sx + 150, sy + 100));
 	fClient.ReleaseButton(1);
 	std::vector<BRect> frames;
-	ASSERT_TRUE(wait_until(
-		[&]() { return (frames = SavedFrames(file)).size() == 1; }, 20000));
-	BPoint first = frames[0].LeftTop();
 	ASSERT_TRUE(
-		WaitForView(fShelfWindow, (int)first.x, (int)first.y, 75));
+		wait_until([&]() { return (frames = SavedFrames(file)).size() == 1; },
+			20000));
+	BPoint first = frames[0].LeftTop();
+	ASSERT_TRUE(WaitForView(fShelfWindow, (int)first.x, (int)first.y, 75));
 
 	// Dragged by its dragger (its top-left corner) 120 left and 110 down,
 	// within the shelf: it moves, the same one, and the file keeps one.
@@ -144,8 +144,8 @@ TEST_F(ShelfDragX11Test, DraggerMovesTheViewWithinItsShelfAndCopiesItToAnother)
 	ASSERT_NO_FATAL_FAILURE(DragOutTo(sx + (int)moved.x + 3,
 		sy + (int)moved.y + 3, ox + 100, oy + 80));
 	fClient.ReleaseButton(1);
-	EXPECT_TRUE(wait_until(
-		[&]() { return SavedFrames(otherFile).size() == 1; }, 20000));
+	EXPECT_TRUE(wait_until([&]() { return SavedFrames(otherFile).size() == 1; },
+		20000));
 
 	// The session ends: each file holds its one replicant.
 	fShelf.Signal(SIGTERM);

@@ -336,7 +336,8 @@ TEST_F(ShelfHostX11Test, ShelfMenuIsAnUnmanagedPopUp)
 // window do nothing there. The menu switches between the desktop and a
 // window, and the shelf started again without --desktop comes back as the
 // user left it.
-TEST_F(ShelfHostX11Test, DesktopShelfOutlivesTheCommandKeysAndComesBackInItsMode)
+TEST_F(ShelfHostX11Test,
+	DesktopShelfOutlivesTheCommandKeysAndComesBackInItsMode)
 {
 	// A frame file of an earlier version: the frame alone.
 	std::filesystem::create_directories(fHome / "config");
@@ -358,8 +359,8 @@ TEST_F(ShelfHostX11Test, DesktopShelfOutlivesTheCommandKeysAndComesBackInItsMode
 	EXPECT_FALSE(fClient.IsViewable(shelf));
 	int x, y, width, height;
 	EXPECT_TRUE(wait_until([&]() {
-		return fClient.Geometry(window, &x, &y, &width, &height)
-			&& width == 500 && height == 350;
+		return fClient.Geometry(window, &x, &y, &width, &height) && width == 500
+			&& height == 350;
 	}));
 
 	// Ended by the session, started from the menu entry (no --desktop): a
