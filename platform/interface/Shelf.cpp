@@ -490,6 +490,7 @@ BShelf::_Restore()
 void
 BShelf::_RestoreReplicant(BMessage* archive)
 {
+	// Beyond what any replicant comes near: not made, not kept.
 	if (BPrivate::ReplicantLimits::Check(archive) != B_OK)
 		return;
 	if (fData->container == NULL) {
@@ -499,7 +500,8 @@ BShelf::_RestoreReplicant(BMessage* archive)
 				fData->nextUid++, true});
 		return;
 	}
-	// Beyond what any replicant comes near: not made, not kept.
+	// Refused (B_BAD_DATA: a class from elsewhere than its program) is
+	// not kept either.
 	status_t status = _AddReplicant(archive, NULL);
 	if (status == B_OK || status == B_BAD_DATA)
 		return;
