@@ -374,3 +374,23 @@ TEST_F(ShelfHostTest, StartFilesThatArePipesLeaveTheDefaults)
 		BTesting::WaitFor([&]() { return SavedReplicants().size() == 1; }));
 	EXPECT_TRUE(StopHost());
 }
+
+// Archives from another program that no real replicant comes near are
+// neither kept nor saved; a real one sent after them is.
+TEST_F(ShelfHostTest, OddArchivesFromAnotherProgramAreNotKept)
+{
+	BTesting::AppRunner app([]() { return new BApplication(kTestSignature); });
+	ASSERT_NE(app.Application(), nullptr);
+	StartHost();
+	for (OddArchive& odd : odd_replicant_archives()) {
+		SCOPED_TRACE(odd.what);
+		ASSERT_EQ(BMessenger(kHostSignature).SendMessage(&odd.archive), B_OK);
+	}
+	SendReplicant("real");
+	ASSERT_TRUE(
+		BTesting::WaitFor([&]() { return SavedReplicants().size() == 1; }));
+	ASSERT_TRUE(StopHost());
+	std::vector<BMessage> saved = SavedReplicants();
+	ASSERT_EQ(saved.size(), 1u);
+	EXPECT_STREQ(saved[0].GetString("text", ""), "real");
+}
