@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -207,8 +208,8 @@ get_app_images(const char* signature, std::vector<std::string>* paths)
 	std::string content;
 	if (read_regular_file(recordPath, 1024 * 1024, &content) != B_OK)
 		return B_ENTRY_NOT_FOUND;
-	paths->clear();
 	std::istringstream file(content);
+	paths->clear();
 	std::string line;
 	while (std::getline(file, line)) {
 		if (!line.empty() && line[0] == '/')
