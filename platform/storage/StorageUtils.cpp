@@ -469,9 +469,17 @@ keep_file_aside(const std::string& path, const char* suffix, std::string* kept)
 		std::string name = path + suffix;
 		if (attempt > 1)
 			name += "-" + std::to_string(attempt);
-		if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(),
-				RENAME_NOREPLACE)
-			== 0) {
+		int result = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(),
+			RENAME_NOREPLACE);
+		if (result != 0 && errno == EINVAL) {
+			// A file system that cannot promise it: looked at first.
+			struct stat st;
+			if (lstat(name.c_str(), &st) == 0)
+				errno = EEXIST;
+			else
+				result = rename(path.c_str(), name.c_str());
+		}
+		if (result == 0) {
 			*kept = name;
 			return B_OK;
 		}

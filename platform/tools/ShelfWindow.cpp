@@ -176,8 +176,8 @@ ShelfWindow::_SwitchMode()
 	if (fShelf == NULL || FileStatus(NULL) != B_OK)
 		return;
 	// The shelf is saved and lets its file go, for the window of the other
-	// mode that the application builds next to take it up.
-	// Unsaved, nothing is given up: the shelf stays as it is.
+	// mode that the application builds next to take it up. Unsaved, nothing
+	// is given up: the shelf stays as it is.
 	if (_SaveShelf("the shelf stays where it is") != B_OK)
 		return;
 	_SavePlace(!fDesktop);

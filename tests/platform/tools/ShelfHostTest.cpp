@@ -1,6 +1,7 @@
 // The shelf host program keeps a replicant of another program and
 // re-creates it, from its file, every time it starts.
 
+#include "Files.h"
 #include "ShelfHostProcess.h"
 #include "SmallDisk.h"
 #include "TempFolder.h"
@@ -308,11 +309,14 @@ TEST_F(ShelfHostTest, UnreadableShelfFileIsKeptAsideWithTheReason)
 			},
 			"is larger than 64 MB", std::filesystem::file_type::regular},
 	};
+	// Each is kept under a name of its own, never over the one before.
 	std::filesystem::create_directories(fFolder / "config");
+	std::vector<std::string> kept;
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
-		std::error_code ignored;
-		std::filesystem::remove_all(fShelfPath + ".damaged", ignored);
+		std::string aside = fShelfPath + ".damaged";
+		if (!kept.empty())
+			aside += "-" + std::to_string(kept.size() + 1);
 		test.make(fShelfPath);
 
 		fHost.SetMemoryLimit(1024 * 1024 * 1024);
@@ -320,20 +324,25 @@ TEST_F(ShelfHostTest, UnreadableShelfFileIsKeptAsideWithTheReason)
 		EXPECT_TRUE(BTesting::WaitFor([&]() {
 			return fHost.Errors().find(test.reason) != std::string::npos;
 		})) << fHost.Errors();
-		EXPECT_NE(fHost.Errors().find(fShelfPath + ".damaged"),
-			std::string::npos);
+		EXPECT_NE(fHost.Errors().find("kept as " + aside + ","),
+			std::string::npos)
+			<< fHost.Errors();
 		ASSERT_TRUE(StopHost());
 
-		EXPECT_EQ(std::filesystem::symlink_status(fShelfPath + ".damaged")
-					  .type(),
-			test.kept);
+		kept.push_back(aside);
+		for (size_t i = 0; i < kept.size(); i++) {
+			EXPECT_EQ(std::filesystem::symlink_status(kept[i]).type(),
+				cases[i].kept)
+				<< kept[i];
+		}
 		EXPECT_TRUE(std::filesystem::is_regular_file(
 			std::filesystem::symlink_status(fShelfPath)));
 		std::filesystem::remove(fShelfPath);
 	}
-	std::ifstream kept(fShelfPath + ".damaged");
+	EXPECT_EQ(read_file(kept[2] + "/inside"), "the user's");
+	std::ifstream big(kept[3]);
 	std::string start(10, '\0');
-	kept.read(start.data(), start.size());
+	big.read(start.data(), start.size());
 	EXPECT_EQ(start, "the user's");
 }
 
