@@ -16,7 +16,7 @@ ShelfHostProcess::Start(const std::vector<std::string>& arguments,
 	fChild.SetErrorFile(fErrorPath);
 	fChild.SetWorkingFolder(workingFolder);
 	std::vector<std::string> argv;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 	if (fMemoryLimit > 0) {
 		argv = {"/usr/bin/prlimit", "--as=" + std::to_string(fMemoryLimit),
 			"--"};

@@ -15,8 +15,8 @@ public:
 		const std::string& workingFolder);
 	// For the next Start: the most address space the program may take
 	// (prlimit --as), so that a read without bound fails fast instead of
-	// filling the machine. Not under AddressSanitizer, which reserves far
-	// more than any bound.
+	// filling the machine. Not under a sanitizer, which reserves far more
+	// address space than any bound.
 	void SetMemoryLimit(size_t bytes) { fMemoryLimit = bytes; }
 	// Its exit status (128 + signal when killed), or -1 when it did not
 	// end within timeoutMs (it is killed then).
