@@ -227,9 +227,11 @@ get_app_images(const char* signature, std::vector<std::string>* paths)
 	status_t status = app_images_record_path(signature, &recordPath);
 	if (status != B_OK)
 		return status;
-	std::ifstream file(recordPath);
-	if (!file)
+	// A record names a few dozen libraries at most.
+	std::string content;
+	if (read_regular_file(recordPath, 1024 * 1024, &content) != B_OK)
 		return B_ENTRY_NOT_FOUND;
+	std::istringstream file(content);
 	paths->clear();
 	std::string recordedPlatform;
 	std::string line;

@@ -3,12 +3,14 @@
 #include <Message.h>
 
 #include "AddOnRegistry.h"
+#include "ArchivablePrivate.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <link.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -265,3 +267,71 @@ instantiate_object(BMessage* from)
 {
 	return instantiate_object(from, NULL);
 }
+
+
+namespace BPrivate {
+
+namespace {
+
+std::string
+resolved_path(const char* path)
+{
+	char resolved[PATH_MAX];
+	if (path == NULL || realpath(path, resolved) == NULL)
+		return std::string();
+	return resolved;
+}
+
+
+// The symbol in the image at path itself: looking it up through the image's
+// handle also searches what the image links (the platform's library).
+instantiation_func
+find_in_image(const std::string& path, const std::string& symbol)
+{
+	void* handle;
+	if (load_image(path.c_str(), &handle) < 0)
+		return NULL;
+	void* function = dlsym(handle, symbol.c_str());
+	Dl_info info;
+	if (function == NULL || dladdr(function, &info) == 0)
+		return NULL;
+	std::string found = resolved_path(info.dli_fname);
+	if (found.empty() || found != resolved_path(path.c_str()))
+		return NULL;
+	return (instantiation_func)function;
+}
+
+} // namespace
+
+
+BArchivable*
+instantiate_recorded_object(BMessage* archive, status_t* status)
+{
+	*status = B_NAME_NOT_FOUND;
+	const char* className = archive != NULL ? archive->FindString(kClassField)
+											: NULL;
+	const char* signature = archive != NULL ? archive->FindString(kAddOnField)
+											: NULL;
+	std::string symbol = className != NULL ? instantiate_symbol(className)
+										   : std::string();
+	std::vector<std::string> paths;
+	if (symbol.empty())
+		return NULL;
+	if (signature != NULL)
+		get_app_images(signature, &paths);
+	for (const std::string& path : paths) {
+		instantiation_func function = find_in_image(path, symbol);
+		if (function == NULL)
+			continue;
+		BArchivable* object = function(archive);
+		*status = object != NULL ? B_OK : B_ERROR;
+		return object;
+	}
+	// Not missing, but from elsewhere: the platform's own classes, or
+	// another program's passed off as this one's.
+	if (find_in_loaded_images(className, NULL) != NULL)
+		*status = B_NOT_ALLOWED;
+	return NULL;
+}
+
+} // namespace BPrivate

@@ -132,9 +132,11 @@ namespace {
 bool
 parse_record(const std::string& file, RosterRecord* record)
 {
-	std::ifstream input(file);
-	if (!input)
+	// A record is a few short lines.
+	std::string content;
+	if (read_regular_file(file, 64 * 1024, &content, false) != B_OK)
 		return false;
+	std::istringstream input(content);
 	std::string line;
 	int found = 0;
 	while (std::getline(input, line)) {

@@ -6,6 +6,7 @@
 #include <Point.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class BDragger;
@@ -18,8 +19,9 @@ typedef std::vector<std::shared_ptr<const BMessage>> ShelfContent;
 
 // Keeps replicants in a container view: a dropped archive
 // (B_ARCHIVED_OBJECT, or any dropped message whose "class" instantiates) is
-// re-created with instantiate_object and added to the container at the drop
-// point, with a dragger of its own when it brings none. The shelf keeps
+// re-created and added to the container at the drop point, with a dragger
+// of its own when it brings none. A replicant dropped by its own dragger on
+// its own shelf moves there instead. The shelf keeps
 // every replicant's archive; one given a file restores them from it when it
 // is built, writes them with Save and saves when it is deleted.
 //
@@ -37,8 +39,14 @@ typedef std::vector<std::shared_ptr<const BMessage>> ShelfContent;
 //   small placeholder naming what is missing; its dragger menu removes it.
 // - Temporary files of a write cut short (a kill) are removed when the
 //   shelf takes the file.
-// - A file that cannot be read is kept as "<file>.damaged" (the user is
-//   told) before the shelf starts empty and writes a new one.
+// - A file that cannot be read (damaged, too big, no regular file) is kept
+//   as "<file>.damaged" (the user is told why) before the shelf starts
+//   empty and writes a new one; one that cannot be put aside is left alone
+//   and the shelf keeps no file.
+// - A replicant must look like one: an archive beyond the bounds of
+//   ReplicantLimits, or whose class comes from no image that the add-on
+//   records hold for its "add_on" signature, is never made, shown or
+//   saved.
 //
 // The shelf is a handler of the container view's window and must be
 // deleted before the container view.
@@ -95,6 +103,7 @@ private:
 	void _Init(BView* view, bool allowDrags, const char* shelfType);
 	status_t _Restore();
 	status_t _AddReplicant(BMessage* archive, BPoint* point);
+	bool _MoveOwnReplicant(const BMessage* message, BPoint point);
 	status_t _AddReplicantView(BView* view, const BMessage* archive,
 		bool placeholder);
 	void _Attach();
@@ -102,7 +111,8 @@ private:
 	void _SaveLater();
 	void _SaveDone(status_t status, int64 generation, bool tellUser);
 	void _TellUser(status_t status);
-	void _KeepDamagedFile(bool empty);
+	void _RestoreReplicant(BMessage* archive);
+	void _KeepUnreadFile(status_t status, const std::string& why);
 
 	struct Data;
 	std::unique_ptr<Data> fData;

@@ -142,6 +142,12 @@ public:
 	void SetDefaultButton(BView* button);
 	BView* DefaultButton() const;
 
+	// The shortcuts every window has: the command key with Q asks the
+	// application to quit, with W asks a closable window to quit. A window
+	// that must not end that way (a desktop) removes them.
+	bool HasShortcut(uint32 key, uint32 modifiers);
+	void RemoveShortcut(uint32 key, uint32 modifiers);
+
 protected:
 	virtual void DispatchMessagesDone();
 

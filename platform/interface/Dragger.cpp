@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,15 +43,15 @@ settings_path()
 bool
 read_setting()
 {
+	// One word; anything that is no small file leaves the default.
 	std::string path = settings_path();
-	FILE* file = path.empty() ? NULL : fopen(path.c_str(), "r");
-	if (file == NULL)
+	std::string content;
+	if (path.empty()
+		|| BPrivate::read_regular_file(path, 4096, &content) != B_OK)
 		return true;
-	char word[16] = {0};
-	bool drawn = fscanf(file, "%15s", word) != 1
-		|| std::string(word) != "hidden";
-	fclose(file);
-	return drawn;
+	std::string word;
+	std::istringstream(content) >> word;
+	return word != "hidden";
 }
 
 status_t

@@ -9,8 +9,10 @@
 #include <View.h>
 #include <Window.h>
 
+#include "app/ArchivablePrivate.h"
 #include "app/MessagePrivate.h"
 #include "interface/DraggerMenu.h"
+#include "interface/ReplicantLimits.h"
 #include "interface/ReplicantPlaceholder.h"
 #include "interface/ShelfFileLock.h"
 #include "interface/ShelfPrivate.h"
@@ -93,6 +95,9 @@ struct BShelf::Data {
 	uint32 nextUid = 1;
 	bool restoring = false;
 	std::vector<Replicant> replicants;
+	// What went wrong with the file when it was read, in words; empty when
+	// nothing did.
+	std::string problem;
 
 	// Of the newest save asked for; results of older ones are stale.
 	int64 saveGeneration = 0;
@@ -201,10 +206,35 @@ BShelf::MessageReceived(BMessage* message)
 		point = fData->container->ConvertFromScreen(drop) - offset;
 		point.Set(roundf(point.x), roundf(point.y));
 	}
+	if (message->WasDropped() && _MoveOwnReplicant(message, point))
+		return;
 	BMessage archive(*message);
 	BPrivate::MessagePrivate(&archive).ClearDelivery();
 	archive.what = B_ARCHIVED_OBJECT;
 	_AddReplicant(&archive, message->WasDropped() ? &point : NULL);
+}
+
+bool
+BShelf::_MoveOwnReplicant(const BMessage* message, BPoint point)
+{
+	// A replicant's own dragger dropped it on its own shelf: the user moves
+	// it, the same replicant with the same archive. From anywhere else
+	// (another shelf, another program) it is a copy.
+	if (message->IsSourceRemote())
+		return false;
+	BLooper* looper = NULL;
+	BDragger* dragger = dynamic_cast<BDragger*>(
+		message->ReturnAddress().Target(&looper));
+	if (dragger == NULL || looper != Looper() || dragger->fShelf != this)
+		return false;
+	int32 index = IndexOf(dragger->Target());
+	if (index < 0)
+		return false;
+	Replicant& replicant = fData->replicants[index];
+	replicant.view->MoveTo(point);
+	refresh_archive(&replicant, fData->container);
+	SetDirty(true);
+	return true;
 }
 
 status_t
@@ -218,11 +248,22 @@ BShelf::_AddReplicant(BMessage* archive, BPoint* point)
 {
 	if (archive == NULL || fData->container == NULL)
 		return B_BAD_VALUE;
-	BArchivable* object = instantiate_object(archive);
+	// Within the bounds of a real replicant before anything is made of it,
+	// and made only by the program that its archive names.
+	if (BPrivate::ReplicantLimits::Check(archive) != B_OK)
+		return B_BAD_DATA;
+	if (!fData->restoring
+		&& CountReplicants() >= BPrivate::ReplicantLimits::kMaxReplicants)
+		return B_BAD_DATA;
+	status_t status;
+	BArchivable* object = BPrivate::instantiate_recorded_object(archive,
+		&status);
 	BView* view = dynamic_cast<BView*>(object);
 	if (view == NULL) {
 		delete object;
-		return B_ERROR;
+		if (status == B_NOT_ALLOWED)
+			return B_BAD_DATA;
+		return status != B_OK ? status : B_BAD_TYPE;
 	}
 	if (point != NULL)
 		view->MoveTo(*point);
@@ -418,58 +459,79 @@ BShelf::_Restore()
 {
 	if (fData->path.empty())
 		return B_NO_INIT;
-	BPrivate::FileDescriptor file(
-		open(fData->path.c_str(), O_RDONLY | O_CLOEXEC));
-	if (!file.IsValid())
-		return BPrivate::status_from_errno();
-	std::vector<char> buffer;
-	char chunk[65536];
-	size_t count;
-	while ((count = BPrivate::read_up_to(file.Get(), chunk, sizeof(chunk))) > 0)
-		buffer.insert(buffer.end(), chunk, chunk + count);
-
+	std::string content;
+	std::string why;
+	status_t status = BPrivate::read_regular_file(fData->path,
+		BPrivate::ReplicantLimits::kMaxShelfFileSize, &content, true, &why);
+	// A shelf that has never been saved.
+	if (status == B_ENTRY_NOT_FOUND)
+		return status;
 	BMessage shelf;
-	status_t status = shelf.Unflatten(buffer.data(), (ssize_t)buffer.size());
-	if (status == B_OK && shelf.what != BPrivate::kShelfFormat)
-		status = B_BAD_DATA;
+	if (status == B_OK) {
+		// Nothing in it worth keeping.
+		if (content.empty())
+			return B_BAD_DATA;
+		status = shelf.Unflatten(content.data(), (ssize_t)content.size());
+		if (status == B_OK && shelf.what != BPrivate::kShelfFormat)
+			status = B_BAD_DATA;
+		why = "it holds no shelf";
+	}
 	if (status != B_OK) {
-		_KeepDamagedFile(buffer.empty());
+		_KeepUnreadFile(status, why);
 		return status;
 	}
+	content.clear();
 	BMessage archive;
-	for (int32 i = 0; shelf.FindMessage("replicant", i, &archive) == B_OK;
-		 i++) {
-		if (fData->container == NULL) {
-			// Nowhere to show it, but kept all the same.
-			fData->replicants.push_back(
-				Replicant{std::make_shared<BMessage>(archive), NULL,
-					fData->nextUid++, true});
-			continue;
-		}
-		if (_AddReplicant(&archive, NULL) == B_OK)
-			continue;
-		// Its class cannot be found: kept, so that saving again does not
-		// lose it, and shown, so that the user can see and remove it.
-		_AddReplicantView(new BPrivate::ReplicantPlaceholder(&archive),
-			&archive, true);
-	}
+	for (int32 i = 0; shelf.FindMessage("replicant", i, &archive) == B_OK; i++)
+		_RestoreReplicant(&archive);
 	return B_OK;
 }
 
 void
-BShelf::_KeepDamagedFile(bool empty)
+BShelf::_RestoreReplicant(BMessage* archive)
 {
-	// The next save would write over it: whatever it still holds is kept
-	// beside it, for the user or a tool to rescue.
-	if (empty)
+	// Beyond what any replicant comes near: not made, not kept.
+	if (BPrivate::ReplicantLimits::Check(archive) != B_OK)
 		return;
-	std::string damaged = fData->path + ".damaged";
-	if (rename(fData->path.c_str(), damaged.c_str()) != 0)
+	if (fData->container == NULL) {
+		// Nowhere to show it, but kept all the same.
+		fData->replicants.push_back(
+			Replicant{std::make_shared<BMessage>(*archive), NULL,
+				fData->nextUid++, true});
 		return;
-	std::string text = "The shelf file " + fData->path
-		+ " could not be read. "
-		  "It is kept as "
-		+ damaged + ", and the shelf starts empty.";
+	}
+	// Refused (B_BAD_DATA: a class from elsewhere than its program) is
+	// not kept either.
+	status_t status = _AddReplicant(archive, NULL);
+	if (status == B_OK || status == B_BAD_DATA)
+		return;
+	// Its class cannot be found: kept, so that saving again does not lose
+	// it, and shown, so that the user can see and remove it.
+	_AddReplicantView(new BPrivate::ReplicantPlaceholder(archive), archive,
+		true);
+}
+
+void
+BShelf::_KeepUnreadFile(status_t status, const std::string& why)
+{
+	// The next save would write over it: whatever it holds is kept beside
+	// it, for the user or a tool to rescue.
+	std::string kept;
+	status_t aside = BPrivate::keep_file_aside(fData->path, ".damaged", &kept);
+	std::string text = "The shelf file " + fData->path + " could not be read ("
+		+ why + ").";
+	if (aside == B_OK) {
+		text += " It is kept as " + kept + ", and the shelf starts empty.";
+	} else {
+		// Never written over: the shelf keeps no file at all.
+		text += " It could not be put aside either ("
+			+ BPrivate::system_reason(aside)
+			+ "), so the shelf leaves it alone and keeps nothing in it.";
+		fData->fileStatus = status;
+		fData->path.clear();
+		fData->lock.Release();
+	}
+	fData->problem = text;
 	BAlert* alert = new BAlert("Shelf file damaged", text.c_str(), "OK", NULL,
 		NULL, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 	alert->Go(NULL);
@@ -528,6 +590,12 @@ BShelf::ContainerView() const
 }
 
 namespace BPrivate {
+
+std::string
+ShelfPrivate::Problem(const BShelf* shelf)
+{
+	return shelf->fData->problem;
+}
 
 status_t
 ShelfPrivate::FileStatus(const BShelf* shelf, team_id* holder)

@@ -16,6 +16,10 @@ public:
 	// when it was given none.
 	static status_t FileStatus(const BShelf* shelf, team_id* holder = NULL);
 
+	// What went wrong with the file as it was read (and what became of
+	// it), in words for the user; empty when nothing did.
+	static std::string Problem(const BShelf* shelf);
+
 	// Why a save failed, in the user's words ("the disk is full").
 	static std::string Reason(status_t status);
 };

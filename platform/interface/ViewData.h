@@ -74,6 +74,9 @@ struct BWindow::Data {
 	BPrivate::WindowInput input;
 	bool inDefaultKey = false;
 	bool active = false;
+	// Of the shortcuts every window has (command-Q, command-W), those the
+	// window has given up, by their lower-case keys.
+	std::string removedShortcuts;
 
 	BPrivate::Desktop* desktop = NULL;
 	int32 screenId = -1;

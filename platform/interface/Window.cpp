@@ -12,6 +12,7 @@
 #include "support/PrivateMessages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 using BPrivate::kMsgUpdate;
@@ -521,6 +522,38 @@ BView*
 BWindow::DefaultButton() const
 {
 	return fData->defaultButton;
+}
+
+namespace {
+
+// The shortcuts every window has, by their lower-case keys.
+bool
+is_standard_shortcut(uint32 key, uint32 modifiers)
+{
+	return (modifiers & B_COMMAND_KEY) != 0 && (key == 'q' || key == 'w');
+}
+
+uint32
+lower_key(uint32 key)
+{
+	return key < 128 ? (uint32)tolower((int)key) : key;
+}
+
+} // namespace
+
+bool
+BWindow::HasShortcut(uint32 key, uint32 modifiers)
+{
+	key = lower_key(key);
+	return is_standard_shortcut(key, modifiers)
+		&& fData->removedShortcuts.find((char)key) == std::string::npos;
+}
+
+void
+BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
+{
+	if (HasShortcut(key, modifiers))
+		fData->removedShortcuts += (char)lower_key(key);
 }
 
 void

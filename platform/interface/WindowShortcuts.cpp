@@ -18,7 +18,10 @@ handle_window_shortcut(BWindow* window, uint32 flags, const BMessage* keyDown)
 	if ((modifiers & B_COMMAND_KEY) == 0 || bytes[0] == '\0'
 		|| bytes[1] != '\0')
 		return false;
-	switch (tolower((unsigned char)bytes[0])) {
+	char key = (char)tolower((unsigned char)bytes[0]);
+	if (!window->HasShortcut(key, B_COMMAND_KEY))
+		return false;
+	switch (key) {
 		case 'w':
 			if ((flags & B_NOT_CLOSABLE) != 0)
 				return false;

@@ -383,28 +383,110 @@ open_folder_path(const char* path, FileDescriptor* folder)
 }
 
 
+namespace {
+
+// What stands at a path instead of a regular file, in words for a message.
+std::string
+kind_of_node(mode_t mode)
+{
+	if (S_ISDIR(mode))
+		return "is a folder";
+	if (S_ISFIFO(mode))
+		return "is a named pipe";
+	if (S_ISSOCK(mode))
+		return "is a socket";
+	if (S_ISCHR(mode) || S_ISBLK(mode))
+		return "is a device";
+	return "is no regular file";
+}
+
+std::string
+size_in_words(size_t size)
+{
+	if (size >= 1024 * 1024)
+		return std::to_string(size / (1024 * 1024)) + " MB";
+	if (size >= 1024)
+		return std::to_string(size / 1024) + " KB";
+	return std::to_string(size) + " bytes";
+}
+
+status_t
+refuse(std::string* why, const std::string& words, status_t status)
+{
+	if (why != NULL)
+		*why = words;
+	return status;
+}
+
+} // namespace
+
+
 status_t
 read_regular_file(const std::string& path, size_t maxSize, std::string* content,
-	bool followLink)
+	bool followLink, std::string* why)
 {
+	content->clear();
 	FileDescriptor file(open(path.c_str(),
 		O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
 			| (followLink ? 0 : O_NOFOLLOW)));
-	if (!file.IsValid())
-		return status_from_errno(errno);
+	if (!file.IsValid()) {
+		int error = errno;
+		// O_NOFOLLOW meets a link.
+		if (error == ELOOP && !followLink)
+			return refuse(why, "is a link", B_BAD_DATA);
+		return refuse(why, strerror(error), status_from_errno(error));
+	}
 	struct stat st;
-	if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)
-		|| (size_t)st.st_size > maxSize)
-		return B_BAD_DATA;
+	if (fstat(file.Get(), &st) != 0)
+		return refuse(why, strerror(errno), status_from_errno());
+	if (!S_ISREG(st.st_mode))
+		return refuse(why, kind_of_node(st.st_mode), B_BAD_DATA);
+	std::string tooLarge = "is larger than " + size_in_words(maxSize);
+	if ((size_t)st.st_size > maxSize)
+		return refuse(why, tooLarge, B_BAD_DATA);
 	// One byte more than it had, to see that it did not grow past the bound.
 	content->resize((size_t)st.st_size + 1);
+	errno = 0;
 	size_t done = read_up_to(file.Get(), content->data(), content->size());
+	int error = errno;
 	if (done > maxSize) {
 		content->clear();
-		return B_BAD_DATA;
+		return refuse(why, tooLarge, B_BAD_DATA);
+	}
+	if (done < (size_t)st.st_size && error != 0) {
+		content->clear();
+		return refuse(why, strerror(error), status_from_errno(error));
 	}
 	content->resize(done);
 	return B_OK;
+}
+
+
+status_t
+keep_file_aside(const std::string& path, const char* suffix, std::string* kept)
+{
+	for (int attempt = 1; attempt <= 100; attempt++) {
+		std::string name = path + suffix;
+		if (attempt > 1)
+			name += "-" + std::to_string(attempt);
+		int result = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(),
+			RENAME_NOREPLACE);
+		if (result != 0 && errno == EINVAL) {
+			// A file system that cannot promise it: looked at first.
+			struct stat st;
+			if (lstat(name.c_str(), &st) == 0)
+				errno = EEXIST;
+			else
+				result = rename(path.c_str(), name.c_str());
+		}
+		if (result == 0) {
+			*kept = name;
+			return B_OK;
+		}
+		if (errno != EEXIST)
+			return status_from_errno();
+	}
+	return B_FILE_EXISTS;
 }
 
 

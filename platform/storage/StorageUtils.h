@@ -104,11 +104,23 @@ bool is_dot_or_dot_dot(const char* name);
 status_t open_folder_path(const char* path, FileDescriptor* folder);
 
 // The whole of a regular file of at most maxSize bytes (a link at the end
-// followed unless followLink is false, when it fails as no regular file).
-// Opened without blocking, so that a named pipe in its place cannot hold
-// the caller; B_BAD_DATA for anything but a regular file, or a bigger one.
+// followed unless followLink is false, when it fails as no regular file):
+// the one way the platform reads a file it did not just make (settings,
+// records, the shelf). Opened without blocking, so that a named pipe in its
+// place cannot hold the caller, and never read past the bound, so that a
+// link to an endless device cannot fill the memory. B_BAD_DATA for anything
+// but a regular file, or a bigger one; the system's status when it cannot
+// be opened or read. *why, when given, says why in words for a message:
+// the system's reason ("No such file or directory", "Permission denied"),
+// "is a named pipe", "is a folder", "is larger than 16 MB".
 status_t read_regular_file(const std::string& path, size_t maxSize,
-	std::string* content, bool followLink = true);
+	std::string* content, bool followLink = true, std::string* why = NULL);
+
+// Renames what stands at path (a link itself, not what it names) to path +
+// suffix, or when that is taken to path + suffix + "-2", "-3" and so on,
+// never over anything; *kept is its new name.
+status_t keep_file_aside(const std::string& path, const char* suffix,
+	std::string* kept);
 
 // Whether path names a folder, or a regular file (links followed).
 bool is_folder(const std::string& path);

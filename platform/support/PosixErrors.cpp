@@ -2,6 +2,8 @@
 
 #include <Errors.h>
 
+#include <cstring>
+
 namespace BPrivate {
 
 status_t
@@ -56,6 +58,65 @@ status_from_errno(int error)
 		default:
 			return B_FROM_POSIX_ERROR(error);
 	}
+}
+
+int
+errno_from_status(status_t status)
+{
+	if (status >= B_POSIX_ERROR_BASE && status < B_POSIX_ERROR_BASE + 0x1000)
+		return B_TO_POSIX_ERROR(status);
+	switch (status) {
+		case B_OK:
+			return 0;
+		case B_ENTRY_NOT_FOUND:
+		case B_FILE_NOT_FOUND:
+			return ENOENT;
+		case B_FILE_EXISTS:
+			return EEXIST;
+		case B_NOT_A_DIRECTORY:
+			return ENOTDIR;
+		case B_IS_A_DIRECTORY:
+			return EISDIR;
+		case B_CROSS_DEVICE_LINK:
+			return EXDEV;
+		case B_PERMISSION_DENIED:
+		case B_NOT_ALLOWED:
+			return EACCES;
+		case B_DIRECTORY_NOT_EMPTY:
+			return ENOTEMPTY;
+		case B_NAME_TOO_LONG:
+			return ENAMETOOLONG;
+		case B_DEVICE_FULL:
+			return ENOSPC;
+		case B_READ_ONLY_DEVICE:
+			return EROFS;
+		case B_LINK_LIMIT:
+			return ELOOP;
+		case B_NO_MORE_FDS:
+			return EMFILE;
+		case B_NO_MEMORY:
+			return ENOMEM;
+		case B_BAD_VALUE:
+			return EINVAL;
+		case B_BUSY:
+			return EBUSY;
+		case B_NOT_SUPPORTED:
+			return ENOTSUP;
+		case B_TIMED_OUT:
+			return ETIMEDOUT;
+		case B_WOULD_BLOCK:
+			return EWOULDBLOCK;
+		case B_INTERRUPTED:
+			return EINTR;
+		default:
+			return EIO;
+	}
+}
+
+std::string
+system_reason(status_t status)
+{
+	return strerror(errno_from_status(status));
 }
 
 } // namespace BPrivate

@@ -4,6 +4,7 @@
 #include <SupportDefs.h>
 
 #include <errno.h>
+#include <string>
 
 namespace BPrivate {
 
@@ -16,6 +17,12 @@ status_from_errno()
 {
 	return status_from_errno(errno);
 }
+
+// The errno value a status stands for (the other way of the above; EIO for
+// a status that has none), and the system's words for it ("No space left on
+// device"), for messages that say why.
+int errno_from_status(status_t status);
+std::string system_reason(status_t status);
 
 } // namespace BPrivate
 

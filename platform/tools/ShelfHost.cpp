@@ -8,6 +8,7 @@
 #include <Shelf.h>
 
 #include "interface/ShelfFileLock.h"
+#include "support/PosixErrors.h"
 
 #include <cstdio>
 
@@ -17,6 +18,7 @@ ShelfHost::ShelfHost(const std::string& path, const entry_ref* ref,
 	bool desktop) :
 	BApplication(kSignature),
 	fPath(path),
+	fRef(*ref),
 	fWindow(new ShelfWindow(path, ref, desktop)),
 	fWindowMessenger(fWindow)
 {
@@ -27,6 +29,9 @@ ShelfHost::Start()
 {
 	team_id holder = -1;
 	status_t status = fWindow->FileStatus(&holder);
+	std::string problem = fWindow->FileProblem();
+	if (!problem.empty())
+		fprintf(stderr, "shelfhost: %s\n", problem.c_str());
 	if (status == B_OK) {
 		fWindow->Show();
 		return -1;
@@ -35,9 +40,31 @@ ShelfHost::Start()
 	fWindow->Quit();
 	if (status == B_BUSY)
 		return _RaiseHolder(holder);
-	fprintf(stderr, "shelfhost: cannot use %s as the shelf file\n",
-		fPath.c_str());
+	if (problem.empty()) {
+		fprintf(stderr, "shelfhost: cannot use %s as the shelf file: %s\n",
+			fPath.c_str(), BPrivate::system_reason(status).c_str());
+	}
 	return 1;
+}
+
+void
+ShelfHost::_SwitchMode(bool desktop)
+{
+	// The old window has saved the shelf, let its file go and quit.
+	fWindow = new ShelfWindow(fPath, &fRef, desktop);
+	fWindowMessenger = BMessenger(fWindow);
+	team_id holder = -1;
+	status_t status = fWindow->FileStatus(&holder);
+	if (status == B_OK) {
+		fWindow->Show();
+		return;
+	}
+	// Another shelf host took the file in between: that one keeps it.
+	fprintf(stderr, "shelfhost: cannot use %s as the shelf file: %s\n",
+		fPath.c_str(), BPrivate::system_reason(status).c_str());
+	fWindow->Lock();
+	fWindow->Quit();
+	PostMessage(B_QUIT_REQUESTED);
 }
 
 int
@@ -67,6 +94,9 @@ ShelfHost::MessageReceived(BMessage* message)
 		case B_ARCHIVED_OBJECT:
 		case B_SILENT_RELAUNCH:
 			fWindowMessenger.SendMessage(message);
+			return;
+		case ShelfWindow::kMsgSwitchMode:
+			_SwitchMode(message->GetBool("desktop", false));
 			return;
 		default:
 			BApplication::MessageReceived(message);

@@ -13,7 +13,8 @@ class ShelfWindow;
 // sent to the application from other programs goes to the window:
 // B_ARCHIVED_OBJECT (added to the shelf as if dropped) and
 // B_SILENT_RELAUNCH (a second shelf host on the same file: the window comes
-// to the front).
+// to the front). The window's menu switching between the desktop and a
+// window has the application build the window of the other mode.
 class ShelfHost : public BApplication {
 public:
 	static const char* kSignature;
@@ -29,8 +30,10 @@ public:
 
 private:
 	int _RaiseHolder(team_id holder);
+	void _SwitchMode(bool desktop);
 
 	std::string fPath;
+	entry_ref fRef;
 	ShelfWindow* fWindow;
 	// The window goes by itself when it quits.
 	BMessenger fWindowMessenger;

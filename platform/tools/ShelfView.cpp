@@ -1,5 +1,7 @@
 #include "ShelfView.h"
 
+#include "ShelfWindow.h"
+
 #include <Application.h>
 #include <Dragger.h>
 #include <Font.h>
@@ -20,9 +22,10 @@ const uint32 kMsgQuit = 'shQT';
 
 const char* ShelfView::kEmptyHint = "Drop a view's handle here";
 
-ShelfView::ShelfView(BRect frame, rgb_color background) :
+ShelfView::ShelfView(BRect frame, rgb_color background, bool desktop) :
 	BView(frame, "shelf container", B_FOLLOW_ALL, B_WILL_DRAW),
-	fShelf(NULL)
+	fShelf(NULL),
+	fDesktop(desktop)
 {
 	SetViewColor(background);
 }
@@ -57,6 +60,9 @@ ShelfView::MouseDown(BPoint where)
 	menu->AddItem(new BMenuItem(BDragger::AreDraggersDrawn() ? "Hide handles"
 															 : "Show handles",
 		new BMessage(kMsgToggleHandles)));
+	menu->AddItem(
+		new BMenuItem(fDesktop ? "Show in a window" : "Show as the desktop",
+			new BMessage(ShelfWindow::kMsgSwitchMode)));
 	menu->AddItem(new BMenuItem("Quit", new BMessage(kMsgQuit)));
 	menu->SetTargetForItems(BMessenger(this));
 	menu->SetAsyncAutoDestruct(true);
@@ -72,6 +78,9 @@ ShelfView::MessageReceived(BMessage* message)
 				BDragger::HideAllDraggers();
 			else
 				BDragger::ShowAllDraggers();
+			break;
+		case ShelfWindow::kMsgSwitchMode:
+			Window()->PostMessage(message);
 			break;
 		case kMsgQuit:
 			// As the window's close button: the window saves, then the

@@ -67,12 +67,14 @@ main(int argc, char** argv)
 	if (status == B_OK)
 		status = get_ref_for_path(path.c_str(), &ref);
 	if (status != B_OK) {
-		fprintf(stderr, "shelfhost: cannot use %s as the shelf file\n",
-			path.c_str());
+		fprintf(stderr, "shelfhost: cannot use %s as the shelf file: %s\n",
+			path.c_str(), BPrivate::system_reason(status).c_str());
 		return 1;
 	}
 
-	ShelfHost host(path, &ref, options.desktop);
+	// Without --desktop the shelf comes back as the user left it.
+	bool desktop = options.desktop || ShelfWindow::SavedPlace(path).desktop;
+	ShelfHost host(path, &ref, desktop);
 	int exitStatus = host.Start();
 	if (exitStatus >= 0)
 		return exitStatus;

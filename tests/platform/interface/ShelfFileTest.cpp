@@ -2,6 +2,7 @@
 // that cannot be found, a save cut short, another shelf on the same file.
 
 #include "ShelfFixture.h"
+#include "SmallDisk.h"
 #include "TestReplicant.h"
 
 #include <Dragger.h>
@@ -21,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sched.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -157,10 +157,33 @@ TEST_F(ShelfFileTest, ReplicantOfAMissingProgramIsKeptAndShownAsAPlaceholder)
 	EXPECT_TRUE(WaitForSaved({"kept"}));
 }
 
+// An archive no real replicant comes near, read back from the file, is
+// neither made nor shown (not even as a placeholder) nor saved again; the
+// real ones around it are.
+TEST_F(ShelfFileTest, ArchivesBeyondTheBoundsAreDroppedFromTheFile)
+{
+	std::vector<BMessage> archives = {archive_of("first")};
+	for (OddArchive& odd : odd_replicant_archives())
+		archives.push_back(odd.archive);
+	archives.push_back(archive_of("last"));
+	ASSERT_NO_FATAL_FAILURE(write_shelf_file(fShelfPath, archives));
+
+	int32 made = TestReplicant::sMadeFromArchives;
+	ASSERT_NO_FATAL_FAILURE(MakeShelf());
+	EXPECT_EQ(CountReplicants(), 2);
+	EXPECT_EQ(TestReplicant::sMadeFromArchives, made + 2);
+	ASSERT_TRUE(fShelfWindow->Lock());
+	EXPECT_EQ(fContainer->CountChildren(), 2);
+	fShelfWindow->Unlock();
+	DeleteShelf();
+	EXPECT_EQ(Saved(), (Texts{"first", "last"}));
+}
+
 TEST_F(ShelfFileTest, ReplicantsStandStillWhenTheShelfWindowGrows)
 {
 	// A view that followed every side of the window it came from.
-	BView stretchy(BRect(10, 10, 59, 29), "stretchy", B_FOLLOW_ALL, 0);
+	TestReplicant stretchy(BRect(10, 10, 59, 29), "stretchy");
+	stretchy.SetResizingMode(B_FOLLOW_ALL);
 	BMessage archive(B_ARCHIVED_OBJECT);
 	ASSERT_EQ(stretchy.Archive(&archive, true), B_OK);
 	ASSERT_NO_FATAL_FAILURE(write_shelf_file(fShelfPath, {archive}));
@@ -268,35 +291,9 @@ protected:
 		umount2((fFolder / "disk").c_str(), MNT_DETACH);
 	}
 
-	bool MountSmallDisk()
-	{
-		// Namespaces need a process without threads yet: before the screen.
-		if (unshare(CLONE_NEWNS) != 0) {
-			uid_t uid = getuid();
-			gid_t gid = getgid();
-			if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-				return false;
-			std::ofstream("/proc/self/setgroups") << "deny";
-			std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1";
-			std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1";
-		}
-		std::string disk = fFolder / "disk";
-		mkdir(disk.c_str(), 0700);
-		return mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) == 0
-			&& mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0700")
-			== 0;
-	}
+	bool MountSmallDisk() { return mount_small_disk(fFolder / "disk"); }
 
-	void FillDisk()
-	{
-		int fd = open(fFiller.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-		ASSERT_GE(fd, 0);
-		char block[4096] = {0};
-		while (write(fd, block, sizeof(block)) > 0) {
-		}
-		EXPECT_EQ(errno, ENOSPC);
-		close(fd);
-	}
+	void FillDisk() { ASSERT_TRUE(fill_disk(fFiller)); }
 
 	void FreeDisk() { unlink(fFiller.c_str()); }
 };

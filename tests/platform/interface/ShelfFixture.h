@@ -7,6 +7,8 @@
 #include <Window.h>
 
 #include "TempFolder.h"
+#include "TestReplicant.h"
+#include "app/AddOnRegistry.h"
 #include "testing/Harness.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,11 @@ protected:
 		ASSERT_TRUE(fFolder.IsValid());
 		fShelfPath = fFolder / "shelf";
 		setenv("XDG_CONFIG_HOME", fFolder.Path().c_str(), 1);
+		// The replicant's class is found through this process's record,
+		// as a shelf finds an application's.
+		setenv("XDG_DATA_HOME", fFolder.Path().c_str(), 1);
+		ASSERT_EQ(BPrivate::register_app_images(TestReplicant::kSignature),
+			B_OK);
 	}
 
 	void TearDown() override

@@ -261,3 +261,94 @@ TEST_F(ShelfTest, DropsThatMakeNoViewAddNothing)
 	EXPECT_EQ(fContainer->CountChildren(), 0);
 	fShelfWindow->Unlock();
 }
+
+TEST_F(ShelfTest, ArchivesNoRealReplicantComesNearAreNeitherMadeShownNorSaved)
+{
+	int32 made = TestReplicant::sMadeFromArchives;
+	for (const OddArchive& odd : odd_replicant_archives()) {
+		SCOPED_TRACE(odd.what);
+		ASSERT_TRUE(BTesting::DropMessage(BPoint(400, 50), odd.archive));
+		EXPECT_EQ(CountReplicants(), 0);
+	}
+	// A real one after them: the drops before it were all handled.
+	TearOff(BPoint(300 + 100, 50));
+	ASSERT_EQ(CountReplicants(), 1);
+	EXPECT_EQ(TestReplicant::sMadeFromArchives, made + 1);
+	ASSERT_TRUE(fShelfWindow->Lock());
+	EXPECT_EQ(fContainer->CountChildren(), 1);
+	fShelfWindow->Unlock();
+
+	DeleteShelf();
+	ASSERT_TRUE(fShelfWindow->Lock());
+	ReplaceContainer();
+	fShelf = new BShelf(Ref(), fContainer);
+	EXPECT_EQ(fShelf->CountReplicants(), 1);
+	fShelfWindow->Unlock();
+}
+
+// Dragged by its dragger within its shelf, a replicant moves: the same view,
+// one archive, the new place saved. Dragged onto another shelf, it is
+// copied there and stays where it was.
+TEST_F(ShelfTest, DraggerMovesAReplicantWithinItsShelfAndCopiesItToAnother)
+{
+	TearOff(BPoint(300 + 100, 50));
+	ASSERT_EQ(CountReplicants(), 1);
+	ASSERT_TRUE(fShelfWindow->Lock());
+	BView* view = NULL;
+	fShelf->ReplicantAt(0, &view);
+	ASSERT_NE(view, nullptr);
+	BPoint corner = BTesting::ToScreen(view, BPoint(0, 0));
+	// How far up and left of the release a dropped replicant lands.
+	BPoint landing = BPoint(400, 50) - corner;
+	fShelfWindow->Unlock();
+
+	// The copy's dragger is at its top-left corner.
+	auto drag = [&](BPoint from, BPoint to) {
+		ASSERT_TRUE(BTesting::MovePointer(from + BPoint(3, 3)));
+		ASSERT_TRUE(BTesting::PressButton());
+		ASSERT_TRUE(BTesting::MovePointer(from + BPoint(6, 6)));
+		ASSERT_TRUE(BTesting::MovePointer(to));
+		ASSERT_TRUE(BTesting::ReleaseButton());
+		ASSERT_TRUE(BTesting::WaitForIdle());
+	};
+	ASSERT_NO_FATAL_FAILURE(drag(corner, BPoint(300 + 150, 120)));
+	ASSERT_EQ(CountReplicants(), 1);
+	ASSERT_TRUE(fShelfWindow->Lock());
+	BView* moved = NULL;
+	BMessage* archive = fShelf->ReplicantAt(0, &moved);
+	EXPECT_EQ(moved, view);
+	EXPECT_EQ(fContainer->CountChildren(), 1);
+	BPoint expected = BPoint(300 + 150, 120) - landing;
+	EXPECT_EQ(BTesting::ToScreen(moved, BPoint(0, 0)), expected);
+	BRect frame;
+	ASSERT_EQ(archive->FindRect("_frame", &frame), B_OK);
+	EXPECT_EQ(frame.LeftTop(), expected - BPoint(300, 0));
+	fShelfWindow->Unlock();
+
+	// The file has the one replicant, where it went.
+	DeleteShelf();
+	ASSERT_TRUE(fShelfWindow->Lock());
+	ReplaceContainer();
+	fShelf = new BShelf(Ref(), fContainer);
+	ASSERT_EQ(fShelf->CountReplicants(), 1);
+	fShelf->ReplicantAt(0, &view);
+	EXPECT_EQ(view->Frame().LeftTop(), expected - BPoint(300, 0));
+	corner = BTesting::ToScreen(view, BPoint(0, 0));
+	fShelfWindow->Unlock();
+
+	// Another shelf, below the source window.
+	BWindow* other = new BWindow(BRect(0, 300, 199, 499), "Other",
+		B_TITLED_WINDOW, 0);
+	BView* container = new BView(other->Bounds(), "other container",
+		B_FOLLOW_ALL, 0);
+	other->AddChild(container);
+	BShelf* second = new BShelf(container);
+	other->Show();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	ASSERT_NO_FATAL_FAILURE(drag(corner, BPoint(100, 400)));
+	ASSERT_TRUE(other->Lock());
+	EXPECT_EQ(second->CountReplicants(), 1);
+	delete second;
+	other->Quit();
+	EXPECT_EQ(CountReplicants(), 1);
+}

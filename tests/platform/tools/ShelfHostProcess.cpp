@@ -15,7 +15,14 @@ ShelfHostProcess::Start(const std::vector<std::string>& arguments,
 	fChild.SetOutputFile(fOutputPath);
 	fChild.SetErrorFile(fErrorPath);
 	fChild.SetWorkingFolder(workingFolder);
-	std::vector<std::string> argv = {helper_path("shelfhost")};
+	std::vector<std::string> argv;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+	if (fMemoryLimit > 0) {
+		argv = {"/usr/bin/prlimit", "--as=" + std::to_string(fMemoryLimit),
+			"--"};
+	}
+#endif
+	argv.push_back(helper_path("shelfhost"));
 	argv.insert(argv.end(), arguments.begin(), arguments.end());
 	return fChild.Start(argv);
 }

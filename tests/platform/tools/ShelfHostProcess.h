@@ -13,6 +13,11 @@ class ShelfHostProcess {
 public:
 	bool Start(const std::vector<std::string>& arguments,
 		const std::string& workingFolder);
+	// For the next Start: the most address space the program may take
+	// (prlimit --as), so that a read without bound fails fast instead of
+	// filling the machine. Not under a sanitizer, which reserves far more
+	// address space than any bound.
+	void SetMemoryLimit(size_t bytes) { fMemoryLimit = bytes; }
 	// Its exit status (128 + signal when killed), or -1 when it did not
 	// end within timeoutMs (it is killed then).
 	int Wait(int timeoutMs = 20000) { return fChild.Wait(timeoutMs); }
@@ -25,6 +30,7 @@ private:
 	ChildProcess fChild;
 	std::string fOutputPath;
 	std::string fErrorPath;
+	size_t fMemoryLimit = 0;
 };
 
 #endif

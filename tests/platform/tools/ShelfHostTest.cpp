@@ -1,7 +1,9 @@
 // The shelf host program keeps a replicant of another program and
 // re-creates it, from its file, every time it starts.
 
+#include "Files.h"
 #include "ShelfHostProcess.h"
+#include "SmallDisk.h"
 #include "TempFolder.h"
 #include "TestReplicant.h"
 
@@ -14,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <string>
 #include <unistd.h>
@@ -26,7 +30,7 @@
 namespace {
 
 const char* kHostSignature = "application/x-vnd.tuckbox-shelfhost";
-const char* kTestSignature = "application/x-vnd.tuckbox-shelfhosttest";
+const char* const kTestSignature = TestReplicant::kSignature;
 
 class ShelfHostTest : public ::testing::Test {
 protected:
@@ -70,7 +74,6 @@ protected:
 		TestReplicant replicant(BRect(20, 30, 69, 49), text);
 		BMessage archive(B_ARCHIVED_OBJECT);
 		ASSERT_EQ(replicant.Archive(&archive, true), B_OK);
-		archive.AddString("add_on", kTestSignature);
 		ASSERT_EQ(BMessenger(kHostSignature).SendMessage(&archive), B_OK);
 	}
 
@@ -242,8 +245,9 @@ TEST_F(ShelfHostTest,
 {
 	BTesting::AppRunner app([]() { return new BApplication(kTestSignature); });
 	ASSERT_NE(app.Application(), nullptr);
-	// Big replicants, so that a kill is likely to land in a save.
-	std::string big(2 * 1024 * 1024, 'x');
+	// Big replicants (near the bound of one), so that a kill is likely to
+	// land in a save.
+	std::string big(200 * 1024, 'x');
 	size_t saved = 0;
 	for (int round = 0; round < 4; round++) {
 		SCOPED_TRACE(round);
@@ -251,11 +255,10 @@ TEST_F(ShelfHostTest,
 		// What the last run left is read back whole: never a damaged file.
 		EXPECT_GE(SavedReplicants().size(), saved);
 		saved = SavedReplicants().size();
-		for (int i = 0; i < 3; i++) {
+		for (int i = 0; i < 20; i++) {
 			TestReplicant replicant(BRect(20, 30, 69, 49), big.c_str());
 			BMessage archive(B_ARCHIVED_OBJECT);
 			ASSERT_EQ(replicant.Archive(&archive, true), B_OK);
-			archive.AddString("add_on", kTestSignature);
 			ASSERT_EQ(BMessenger(kHostSignature).SendMessage(&archive), B_OK);
 		}
 		fHost.Kill(SIGKILL);
@@ -272,4 +275,131 @@ TEST_F(ShelfHostTest,
 	std::sort(names.begin(), names.end());
 	EXPECT_EQ(names,
 		(std::vector<std::string>{"shelf", "shelf.frame", "shelf.lock"}));
+}
+
+// What stands at the shelf file's place is no shelf file the host can read:
+// it starts all the same (no hang, no unbounded read), says why, keeps what
+// stood there under another name and keeps its shelf in a new file.
+TEST_F(ShelfHostTest, UnreadableShelfFileIsKeptAsideWithTheReason)
+{
+	struct Case {
+		const char* what;
+		std::function<void(const std::string&)> make;
+		const char* reason;
+		std::filesystem::file_type kept;
+	};
+	const Case cases[] = {
+		{"a named pipe",
+			[](const std::string& path) { mkfifo(path.c_str(), 0600); },
+			"is a named pipe", std::filesystem::file_type::fifo},
+		{"a link to an endless device",
+			[](const std::string& path) { symlink("/dev/zero", path.c_str()); },
+			"is a device", std::filesystem::file_type::symlink},
+		{"a folder",
+			[](const std::string& path) {
+				mkdir(path.c_str(), 0700);
+				std::ofstream(path + "/inside") << "the user's";
+			},
+			"is a folder", std::filesystem::file_type::directory},
+		{"a file too big for a shelf",
+			[](const std::string& path) {
+				// Sparse: big without using the disk.
+				std::ofstream(path) << "the user's";
+				truncate(path.c_str(), 65 * 1024 * 1024);
+			},
+			"is larger than 64 MB", std::filesystem::file_type::regular},
+	};
+	// Each is kept under a name of its own, never over the one before.
+	std::filesystem::create_directories(fFolder / "config");
+	std::vector<std::string> kept;
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::string aside = fShelfPath + ".damaged";
+		if (!kept.empty())
+			aside += "-" + std::to_string(kept.size() + 1);
+		test.make(fShelfPath);
+
+		fHost.SetMemoryLimit(1024 * 1024 * 1024);
+		ASSERT_NO_FATAL_FAILURE(StartHost());
+		EXPECT_TRUE(BTesting::WaitFor([&]() {
+			return fHost.Errors().find(test.reason) != std::string::npos;
+		})) << fHost.Errors();
+		EXPECT_NE(fHost.Errors().find("kept as " + aside + ","),
+			std::string::npos)
+			<< fHost.Errors();
+		ASSERT_TRUE(StopHost());
+
+		kept.push_back(aside);
+		for (size_t i = 0; i < kept.size(); i++) {
+			EXPECT_EQ(std::filesystem::symlink_status(kept[i]).type(),
+				cases[i].kept)
+				<< kept[i];
+		}
+		EXPECT_TRUE(std::filesystem::is_regular_file(
+			std::filesystem::symlink_status(fShelfPath)));
+		std::filesystem::remove(fShelfPath);
+	}
+	EXPECT_EQ(read_file(kept[2] + "/inside"), "the user's");
+	std::ifstream big(kept[3]);
+	std::string start(10, '\0');
+	big.read(start.data(), start.size());
+	EXPECT_EQ(start, "the user's");
+}
+
+// The disk is full when the host starts: it cannot take the file, and says
+// so with the system's reason.
+TEST_F(ShelfHostTest, FullDiskAtTheStartIsToldWithTheReason)
+{
+	std::string disk = fFolder / "disk";
+	if (!mount_small_disk(disk))
+		GTEST_SKIP() << "no tmpfs of our own can be mounted here";
+	ASSERT_TRUE(fill_disk(disk + "/filler"));
+	ShelfHostProcess host;
+	ASSERT_TRUE(host.Start({disk + "/shelf"}, fWorkingFolder));
+	EXPECT_EQ(host.Wait(), 1);
+	EXPECT_NE(host.Errors().find("cannot use " + disk + "/shelf"),
+		std::string::npos)
+		<< host.Errors();
+	EXPECT_NE(host.Errors().find("No space left on device"), std::string::npos)
+		<< host.Errors();
+	umount2(disk.c_str(), MNT_DETACH);
+}
+
+// The other files read at the start, the window's frame and the draggers'
+// setting, as named pipes: the host starts all the same, with its defaults.
+TEST_F(ShelfHostTest, StartFilesThatArePipesLeaveTheDefaults)
+{
+	std::string settings = fFolder / "XDG_CONFIG_HOME/tuckbox";
+	std::filesystem::create_directories(settings);
+	std::filesystem::create_directories(fFolder / "config");
+	ASSERT_EQ(mkfifo((fShelfPath + ".frame").c_str(), 0600), 0);
+	ASSERT_EQ(mkfifo((settings + "/draggers").c_str(), 0600), 0);
+	ASSERT_NO_FATAL_FAILURE(StartHost());
+	BTesting::AppRunner app([]() { return new BApplication(kTestSignature); });
+	ASSERT_NE(app.Application(), nullptr);
+	// A replicant drawn with its dragger reads the setting.
+	SendReplicant("drawn");
+	ASSERT_TRUE(
+		BTesting::WaitFor([&]() { return SavedReplicants().size() == 1; }));
+	EXPECT_TRUE(StopHost());
+}
+
+// Archives from another program that no real replicant comes near are
+// neither kept nor saved; a real one sent after them is.
+TEST_F(ShelfHostTest, OddArchivesFromAnotherProgramAreNotKept)
+{
+	BTesting::AppRunner app([]() { return new BApplication(kTestSignature); });
+	ASSERT_NE(app.Application(), nullptr);
+	StartHost();
+	for (OddArchive& odd : odd_replicant_archives()) {
+		SCOPED_TRACE(odd.what);
+		ASSERT_EQ(BMessenger(kHostSignature).SendMessage(&odd.archive), B_OK);
+	}
+	SendReplicant("real");
+	ASSERT_TRUE(
+		BTesting::WaitFor([&]() { return SavedReplicants().size() == 1; }));
+	ASSERT_TRUE(StopHost());
+	std::vector<BMessage> saved = SavedReplicants();
+	ASSERT_EQ(saved.size(), 1u);
+	EXPECT_STREQ(saved[0].GetString("text", ""), "real");
 }

@@ -83,27 +83,7 @@ protected:
 				? std::vector<std::string>{"--desktop", fShelfPath}
 				: std::vector<std::string>{fShelfPath});
 		ASSERT_NE(shelf, (xcb_window_t)XCB_WINDOW_NONE);
-		int x, y, width, height;
-		ASSERT_TRUE(fClient.Geometry(shelf, &x, &y, &width, &height));
-
-		// Item i of the menu opened by a right click on the shelf.
-		auto choose = [&](int item) {
-			fClient.MovePointer(x + 50, y + 50);
-			fClient.PressButton(3);
-			fClient.ReleaseButton(3);
-			xcb_window_t menu = fClient.WaitForWindow("menu", 10000);
-			ASSERT_NE(menu, (xcb_window_t)XCB_WINDOW_NONE);
-			int mx, my, mw, mh;
-			ASSERT_TRUE(wait_until([&]() {
-				return fClient.IsViewable(menu)
-					&& fClient.Geometry(menu, &mx, &my, &mw, &mh);
-			}));
-			fClient.Click(mx + 10, my + 16 * item + 8);
-			// No manager frames the menu, so nothing of it stands once its
-			// window went.
-			ASSERT_TRUE(
-				wait_until([&]() { return !fClient.IsViewable(menu); }));
-		};
+		auto choose = [&](int item) { Choose(shelf, item); };
 
 		// "Hide handles" (or "Show handles"): the user's setting, kept for
 		// every program.
@@ -116,10 +96,55 @@ protected:
 			return (file >> word) && word == expected;
 		}));
 
-		// "Quit": saved and ended, as with the close button.
-		ASSERT_NO_FATAL_FAILURE(choose(1));
+		// "Quit" (below the mode): saved and ended, as with the close
+		// button.
+		ASSERT_NO_FATAL_FAILURE(choose(2));
 		EXPECT_EQ(fHost.Wait(), 0);
 		EXPECT_TRUE(std::filesystem::exists(fShelfPath));
+	}
+
+	// Item i of the menu opened by a right click on the shelf: 0 the
+	// handles, 1 the mode, 2 "Quit". Call with ASSERT_NO_FATAL_FAILURE.
+	void Choose(xcb_window_t shelf, int item)
+	{
+		int x, y, width, height;
+		ASSERT_TRUE(fClient.Geometry(shelf, &x, &y, &width, &height));
+		fClient.MovePointer(x + 50, y + 50);
+		fClient.PressButton(3);
+		fClient.ReleaseButton(3);
+		xcb_window_t menu = fClient.WaitForWindow("menu", 10000);
+		ASSERT_NE(menu, (xcb_window_t)XCB_WINDOW_NONE);
+		int mx, my, mw, mh;
+		ASSERT_TRUE(wait_until([&]() {
+			return fClient.IsViewable(menu)
+				&& fClient.Geometry(menu, &mx, &my, &mw, &mh);
+		}));
+		fClient.Click(mx + 10, my + 16 * item + 8);
+		// No manager frames the menu, so nothing of it stands once its
+		// window went.
+		ASSERT_TRUE(wait_until([&]() { return !fClient.IsViewable(menu); }));
+	}
+
+	// The shelf's window once one of the type given ("DESKTOP", "NORMAL")
+	// is shown, or none.
+	xcb_window_t WaitForShelfOfType(const char* type)
+	{
+		std::vector<uint32_t> wanted = {
+			fClient.Atom((std::string("_NET_WM_WINDOW_TYPE_") + type).c_str())};
+		xcb_window_t found = XCB_WINDOW_NONE;
+		wait_until([&]() {
+			for (xcb_window_t window : fClient.Stacking()) {
+				if (fClient.Title(window) == "Shelf"
+					&& fClient.IsViewable(window)
+					&& fClient.Property32(window, "_NET_WM_WINDOW_TYPE")
+						== wanted) {
+					found = window;
+					return true;
+				}
+			}
+			return false;
+		});
+		return found;
 	}
 
 	bool WaitForGeometry(xcb_window_t window, int x, int y, int width,
@@ -305,4 +330,56 @@ TEST_F(ShelfHostX11Test, ShelfMenuIsAnUnmanagedPopUp)
 	// A press beside the menu, on the shelf, closes it.
 	fClient.Click(x + 20, y + 20);
 	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(again); }));
+}
+
+// The desktop ends through its menu alone: the command keys that end a
+// window do nothing there. The menu switches between the desktop and a
+// window, and the shelf started again without --desktop comes back as the
+// user left it.
+TEST_F(ShelfHostX11Test,
+	DesktopShelfOutlivesTheCommandKeysAndComesBackInItsMode)
+{
+	// A frame file of an earlier version: the frame alone.
+	std::filesystem::create_directories(fHome / "config");
+	std::ofstream(fShelfPath + ".frame") << "150 120 649 469\n";
+
+	xcb_window_t shelf = StartShelf({"--desktop", fShelfPath});
+	ASSERT_NE(shelf, (xcb_window_t)XCB_WINDOW_NONE);
+	fClient.Activate(shelf);
+	ASSERT_TRUE(wait_until([&]() { return fClient.InputFocus() == shelf; }));
+	const uint32_t kControl = 0xffe3;
+	ASSERT_TRUE(fClient.TypeKey('q', kControl));
+	ASSERT_TRUE(fClient.TypeKey('w', kControl));
+
+	// Chosen after the keys, the menu's mode item finds the program still
+	// there, and shows the shelf in a window of the frame kept.
+	ASSERT_NO_FATAL_FAILURE(Choose(shelf, 1));
+	xcb_window_t window = WaitForShelfOfType("NORMAL");
+	ASSERT_NE(window, (xcb_window_t)XCB_WINDOW_NONE);
+	EXPECT_FALSE(fClient.IsViewable(shelf));
+	int x, y, width, height;
+	EXPECT_TRUE(wait_until([&]() {
+		return fClient.Geometry(window, &x, &y, &width, &height) && width == 500
+			&& height == 350;
+	}));
+
+	// Ended by the session, started from the menu entry (no --desktop): a
+	// window again. Switched to the desktop, it comes back as the desktop.
+	fHost.Kill(SIGTERM);
+	ASSERT_EQ(fHost.Wait(), 0);
+	window = StartShelf({fShelfPath});
+	ASSERT_NE(window, (xcb_window_t)XCB_WINDOW_NONE);
+	EXPECT_EQ(WaitForShelfOfType("NORMAL"), window);
+	ASSERT_NO_FATAL_FAILURE(Choose(window, 1));
+	shelf = WaitForShelfOfType("DESKTOP");
+	ASSERT_NE(shelf, (xcb_window_t)XCB_WINDOW_NONE);
+	fHost.Kill(SIGTERM);
+	ASSERT_EQ(fHost.Wait(), 0);
+
+	shelf = StartShelf({fShelfPath});
+	ASSERT_NE(shelf, (xcb_window_t)XCB_WINDOW_NONE);
+	EXPECT_EQ(WaitForShelfOfType("DESKTOP"), shelf);
+	// Its menu's "Quit" is the way out.
+	ASSERT_NO_FATAL_FAILURE(Choose(shelf, 2));
+	EXPECT_EQ(fHost.Wait(), 0);
 }
