@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include "app/DragRecords.h"
 #include "app/MessagePrivate.h"
 #include "interface/BitmapPrivate.h"
 #include "interface/ViewData.h"
@@ -1194,6 +1195,7 @@ BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 	BRect screenRect = ConvertToScreen(dragRect);
 	BPoint screenPointer = pointer + window->Frame().LeftTop();
 	BPrivate::MessagePrivate(&copy).SetReplyTo(reply);
+	BPrivate::MessagePrivate(&copy).SetDragId(BPrivate::DragRecords::Add(copy));
 	WindowPrivate::StartDrag(window, copy, screenRect,
 		screenPointer - screenRect.LeftTop(), reply, std::move(picture));
 }
