@@ -6,6 +6,7 @@
 
 #include <AppDefs.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Node.h>
 #include <Path.h>
 #include <TypeConstants.h>
@@ -319,6 +320,26 @@ TEST_F(RowMouseTest, IconViewDrawsTheIconOverWhite)
 	ASSERT_NE(nine, five);
 	EXPECT_NE(pixels.ColorAt(27, 49), nine);
 	EXPECT_NE(pixels.ColorAt(27, 49), five);
+}
+
+// A move request that is no reply of the drop target to the row's drag,
+// sent before any drag or right after one, is answered and moves nothing.
+TEST_F(RowMouseTest, MoveRequestThatAnswersNoDragMovesNothing)
+{
+	for (bool afterDrag : {false, true}) {
+		SCOPED_TRACE(afterDrag ? "after its drag" : "before any drag");
+		if (afterDrag)
+			DragRowOut();
+		BMessage request(B_MOVE_TARGET);
+		entry_ref directory = apptest::ref_for(fFolder / "dest");
+		request.AddRef("directory", &directory);
+		request.AddString("name", "entry");
+		BMessage reply;
+		ASSERT_EQ(BMessenger(fRow).SendMessage(&request, &reply), B_OK);
+		EXPECT_EQ(reply.what, (uint32)B_MIME_DATA);
+		EXPECT_TRUE(std::filesystem::exists(fEntry));
+		EXPECT_FALSE(std::filesystem::exists(fFolder / "dest/entry"));
+	}
 }
 
 // Each move request the target may send, and what must be on disk after it.
