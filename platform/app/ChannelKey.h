@@ -15,7 +15,7 @@ namespace BPrivate {
 // never used. The key never leaves the process through the display.
 class ChannelKey {
 public:
-	static const size_t kSize = 32;
+	static constexpr size_t kSize = 32;
 
 	// This user's key, read once per file (made first when there is none).
 	// problem, when given, says why there is none ("... is a symbolic

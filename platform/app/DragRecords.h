@@ -15,7 +15,7 @@ namespace BPrivate {
 class DragRecords {
 public:
 	// How many drags are kept, the newest replacing the oldest.
-	static const size_t kKept = 8;
+	static constexpr size_t kKept = 8;
 
 	// Keeps a copy of drag; its id (never 0).
 	static uint64 Add(const BMessage& drag);

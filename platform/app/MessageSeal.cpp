@@ -145,8 +145,12 @@ MessageSeal::Open(const char* data, size_t size, uint64 recipient,
 	bigtime_t when;
 	memcpy(&when, data + kTimeOffset, sizeof(when));
 	bigtime_t now = system_time();
-	if (when > now + kMaxAhead || now - when > kMaxAge) {
+	if (now - when > kMaxAge) {
 		*reason = "proof too old";
+		return B_NOT_ALLOWED;
+	}
+	if (when > now + kMaxAhead) {
+		*reason = "proof dated ahead";
 		return B_NOT_ALLOWED;
 	}
 	if (!take_nonce(data + kNonceOffset, now)) {

@@ -30,9 +30,9 @@ namespace BPrivate {
 // receiver is worth nothing at another. Both ends must name the same one.
 class MessageSeal {
 public:
-	static const size_t kHeaderSize = 64;
+	static constexpr size_t kHeaderSize = 64;
 	// How long after sealing a proof is taken.
-	static const bigtime_t kMaxAge = 10000000;
+	static constexpr bigtime_t kMaxAge = 10000000;
 
 	static status_t Seal(const std::string& flat, uint64 recipient,
 		std::string* sealed);
@@ -42,7 +42,8 @@ public:
 
 	// The message inside data, when its proof holds for recipient. On
 	// failure reason says why, in a few words ("no proof", "wrong proof",
-	// "proof too old", "proof seen before", "no key").
+	// "proof too old", "proof dated ahead", "proof seen before", "no
+	// key").
 	static status_t Open(const char* data, size_t size, uint64 recipient,
 		std::string* flat, const char** reason);
 };
