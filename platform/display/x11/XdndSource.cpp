@@ -2,9 +2,11 @@
 
 #include "display/x11/UriList.h"
 #include "display/x11/X11Connection.h"
+#include "display/x11/X11Errors.h"
 #include "display/x11/X11Stacking.h"
 
 #include "app/MessagePrivate.h"
+#include "app/ChannelKey.h"
 #include "app/MessageSeal.h"
 #include "storage/ReservedDestination.h"
 
@@ -14,6 +16,7 @@
 #include <StorageDefs.h>
 
 #include <pthread.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -583,7 +586,7 @@ XdndSource::AnswerMessage(const xcb_selection_request_event_t* event,
 	std::string flat;
 	std::string sealed;
 	if (MessagePrivate(&carried).Flatten(&flat) != B_OK
-		|| MessageSeal::Seal(flat, event->requestor, &sealed) != B_OK
+		|| !SealFor(event->requestor, flat, &sealed)
 		|| sealed.size() + 64 > fConnection.MaxRequestBytes()) {
 		Notify(event, XCB_ATOM_NONE);
 		return;
@@ -591,6 +594,23 @@ XdndSource::AnswerMessage(const xcb_selection_request_event_t* event,
 	WriteAnswer(event->requestor, property, fConnection.Atoms().platformMessage,
 		8, sealed.data(), sealed.size());
 	Notify(event, property);
+}
+
+
+bool
+XdndSource::SealFor(xcb_window_t requestor, const std::string& flat,
+	std::string* sealed)
+{
+	if (MessageSeal::Seal(flat, requestor, sealed) == B_OK)
+		return true;
+	if (x11_debug_enabled()) {
+		std::string key;
+		std::string problem;
+		ChannelKey::Get(&key, &problem);
+		fprintf(stderr, "XDND: cannot seal the drag's message: %s\n",
+			problem.empty() ? "no key" : problem.c_str());
+	}
+	return false;
 }
 
 
