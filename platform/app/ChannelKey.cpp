@@ -105,34 +105,40 @@ ChannelKey::_Read(const std::string& path, std::string* key,
 	}
 	struct stat st;
 	if (fstat(fd.Get(), &st) != 0) {
+		status_t status = status_from_errno();
 		*problem = path + " cannot be read: " + strerror(errno);
-		return status_from_errno();
+		return status;
 	}
-	if (!S_ISREG(st.st_mode))
-		*problem = path + " is not a plain file";
-	else if (st.st_uid != geteuid()) {
-		*problem = path + " belongs to another user (uid "
-			+ std::to_string(st.st_uid) + ")";
-	} else if ((st.st_mode & 077) != 0) {
-		char mode[8];
-		snprintf(mode, sizeof(mode), "%04o", (unsigned)(st.st_mode & 07777));
-		*problem = path + " is open to other users (mode " + mode
-			+ "; it must be 0600)";
-	} else if (st.st_size != (off_t)kSize)
-		*problem = path + " is not a key of " + std::to_string(kSize)
-			+ " bytes";
-	else {
-		char buffer[kSize];
-		ssize_t got = pread(fd.Get(), buffer, kSize, 0);
-		if (got == (ssize_t)kSize) {
-			key->assign(buffer, kSize);
-			memset(buffer, 0, sizeof(buffer));
-			return B_OK;
-		}
+	if (!_IsKeyFile(path, st, problem))
+		return B_PERMISSION_DENIED;
+	char buffer[kSize];
+	ssize_t got = pread(fd.Get(), buffer, kSize, 0);
+	if (got != (ssize_t)kSize) {
 		*problem = path + " cannot be read whole";
 		return B_IO_ERROR;
 	}
-	return B_PERMISSION_DENIED;
+	key->assign(buffer, kSize);
+	memset(buffer, 0, sizeof(buffer));
+	return B_OK;
+}
+
+
+bool
+ChannelKey::_IsKeyFile(const std::string& path, const struct stat& st,
+	std::string* problem)
+{
+	if (!S_ISREG(st.st_mode)) {
+		*problem = path + " is not a plain file";
+		return false;
+	}
+	if (!is_private(path, st, "0600", problem))
+		return false;
+	if (st.st_size != (off_t)kSize) {
+		*problem = path + " is not a key of " + std::to_string(kSize)
+			+ " bytes";
+		return false;
+	}
+	return true;
 }
 
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace BPrivate {
 
 // The secret that this user's platform processes share, so that a message
@@ -26,6 +28,8 @@ private:
 	static status_t _Load(const std::string& folder, const std::string& path,
 		std::string* key, std::string* problem);
 	static status_t _Read(const std::string& path, std::string* key,
+		std::string* problem);
+	static bool _IsKeyFile(const std::string& path, const struct stat& st,
 		std::string* problem);
 	static status_t _Make(const std::string& folder, const std::string& path,
 		std::string* problem);
