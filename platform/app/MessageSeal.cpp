@@ -34,15 +34,30 @@ std::mutex sSeenLock;
 std::deque<std::pair<bigtime_t, std::string>> sSeen;
 
 
+// The library's HMAC, fetched once. No configuration file is read (the
+// MAC needs none), and the library keeps its state until the process ends
+// rather than freeing it at exit while other threads may still use it.
+EVP_MAC*
+hmac()
+{
+	static EVP_MAC* sAlgorithm = [] {
+		OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT
+				| OPENSSL_INIT_NO_LOAD_CONFIG,
+			NULL);
+		return EVP_MAC_fetch(NULL, "HMAC", NULL);
+	}();
+	return sAlgorithm;
+}
+
+
 bool
 compute_mac(const std::string& key, const char* header, uint64 recipient,
 	const char* message, size_t size, unsigned char* mac)
 {
-	EVP_MAC* algorithm = EVP_MAC_fetch(NULL, "HMAC", NULL);
+	EVP_MAC* algorithm = hmac();
 	if (algorithm == NULL)
 		return false;
 	EVP_MAC_CTX* context = EVP_MAC_CTX_new(algorithm);
-	EVP_MAC_free(algorithm);
 	if (context == NULL)
 		return false;
 	// OSSL_PARAM takes a writable string, which it only reads.
