@@ -164,6 +164,31 @@ TEST_F(DragOutX11Test, DraggerDroppedOnTheShelfHostRecreatesTheViewThere)
 }
 
 
+// A file manager of the platform in another process answers the drop
+// with a move request, as a reply to the drag: it comes back by the team
+// port, and the row moves its entry there.
+TEST_F(DragOutX11Test, RowDroppedOnAPlatformFileManagerMovesItsEntryThere)
+{
+	ChildProcess peer;
+	ASSERT_TRUE(
+		peer.Start({helper_path("move_target_peer"), fDestination.string(),
+			std::to_string(kTargetLeft), std::to_string(kTargetTop)}));
+	std::string line;
+	ASSERT_TRUE(peer.ReadLine(&line, 20000));
+	ASSERT_EQ("ready", line);
+	ASSERT_NE(XCB_WINDOW_NONE, fClient.WaitForWindow("Move target", 20000));
+	DragFirstRowToTarget();
+	fClient.ReleaseButton(1);
+
+	EXPECT_EQ("asked name=a", LineStarting(&peer, "asked"));
+	EXPECT_EQ("replied", LineStarting(&peer, "replied"));
+	EXPECT_TRUE(std::filesystem::exists(fDestination / "a"));
+	EXPECT_FALSE(std::filesystem::exists(fFolder / "a"));
+	// The row leaves the list: two rows.
+	EXPECT_TRUE(WaitForView(fHolder, 0, 0, 56));
+}
+
+
 // Any client may ask for the drag's selection: our private message goes
 // only to the target of the drop, and sealed for it, so that what that
 // program took is refused when it drops it on the shelf host.
