@@ -101,6 +101,26 @@ public:
 
 	void AnswerEmpty() { fAnswerEmpty = true; }
 
+	// Answers the drag while it only passes over, as no target may.
+	void AnswerWhileHovering(const std::string& directory)
+	{
+		fHoverDirectory = directory;
+	}
+
+	void MouseMoved(BPoint where, uint32 transit,
+		const BMessage* dragMessage) override
+	{
+		if (dragMessage == NULL || fHoverDirectory.empty() || fHoverAnswered)
+			return;
+		fHoverAnswered = true;
+		BMessage request(B_MOVE_TARGET);
+		entry_ref directory = apptest::ref_for(fHoverDirectory);
+		request.AddRef("directory", &directory);
+		request.AddString("name", "entry");
+		BMessage drag(*dragMessage);
+		drag.SendReply(&request, this);
+	}
+
 	size_t CountDrops()
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -122,6 +142,8 @@ private:
 	std::optional<std::string> fDirectory;
 	std::optional<std::string> fName;
 	bool fAnswerEmpty = false;
+	std::string fHoverDirectory;
+	bool fHoverAnswered = false;
 	std::vector<BMessage> fDrops;
 	std::vector<BMessage> fReplies;
 };
@@ -340,6 +362,18 @@ TEST_F(RowMouseTest, MoveRequestThatAnswersNoDragMovesNothing)
 		EXPECT_TRUE(std::filesystem::exists(fEntry));
 		EXPECT_FALSE(std::filesystem::exists(fFolder / "dest/entry"));
 	}
+}
+
+// Only the target of the drop may answer the drag: a view it merely passed
+// over gets no answer of its own through.
+TEST_F(RowMouseTest, AnswerOfAViewTheDragPassedOverMovesNothing)
+{
+	fTarget->AnswerWhileHovering(fFolder / "dest");
+	DragRowOut();
+	ASSERT_TRUE(BTesting::WaitFor([&] { return !fTarget->Replies().empty(); }));
+	EXPECT_EQ(fTarget->Replies()[0].what, (uint32)B_MIME_DATA);
+	EXPECT_TRUE(std::filesystem::exists(fEntry));
+	EXPECT_FALSE(std::filesystem::exists(fFolder / "dest/entry"));
 }
 
 // Each move request the target may send, and what must be on disk after it.
