@@ -5,6 +5,7 @@
 #include "LabelView.h"
 
 #include <Message.h>
+#include <OS.h>
 #include <Path.h>
 #include <Roster.h>
 
@@ -15,6 +16,9 @@ namespace {
 const char* kPositionAttribute = "_trk/pinfo_le";
 const char* kExtendedPositionAttribute = "_trk/xtpinfo_le";
 const size_t kPositionBufferSize = 1024;
+// How long after the release of its drag a row still takes the drop
+// target's move request: a file manager answers a drop at once.
+const bigtime_t kMoveAnswerTime = 20000000;
 
 // The entry's leaf name into buffer (B_FILE_NAME_LENGTH bytes at least);
 // the empty string when it cannot be read, so no unfilled byte is used.
@@ -44,7 +48,8 @@ FileView::FileView(const entry_ref& ref) :
 		B_WILL_DRAW),
 	fMouseDown(false),
 	fDragStarted(false),
-	fDragRect(0, 0, -1, -1)
+	fDragRect(0, 0, -1, -1),
+	fDragReleased(0)
 {
 	fRef = ref;
 	Init();
@@ -54,7 +59,8 @@ FileView::FileView(BMessage* archive) :
 	BView(archive),
 	fMouseDown(false),
 	fDragStarted(false),
-	fDragRect(0, 0, -1, -1)
+	fDragRect(0, 0, -1, -1),
+	fDragReleased(0)
 {
 	archive->FindRef("entry", &fRef);
 	Init();
@@ -137,7 +143,9 @@ void
 FileView::MouseUp(BPoint where)
 {
 	fMouseDown = false;
-	if (!fDragStarted)
+	if (fDragStarted)
+		fDragReleased = system_time();
+	else
 		be_roster->Launch(&fRef);
 }
 
@@ -169,6 +177,19 @@ FileView::MessageReceived(BMessage* message)
 	BView::MessageReceived(message);
 }
 
+// A move request counts only as the answer of the target this row's drag
+// was dropped on, while the drag is under way or just after: anybody can
+// send the row a message, and the request replaces files.
+bool
+FileView::AnswersOwnDrag(const BMessage* request) const
+{
+	const BMessage* drag = request->Previous();
+	if (!request->IsReply() || request->WasDropped() || drag == NULL
+		|| drag->what != B_SIMPLE_DATA || !fDragStarted)
+		return false;
+	return fMouseDown || system_time() - fDragReleased <= kMoveAnswerTime;
+}
+
 // The drop target has left a node at the destination that carries the icon
 // position for the drop point: read it, replace that node by the entry and
 // give the entry the position.
@@ -180,7 +201,8 @@ FileView::MoveRequested(BMessage* request)
 
 	entry_ref directory;
 	const char* name = NULL;
-	if (request->FindRef("directory", &directory) == B_OK
+	if (AnswersOwnDrag(request)
+		&& request->FindRef("directory", &directory) == B_OK
 		&& request->FindString("name", &name) == B_OK && is_leaf_name(name)) {
 		BPath destination(&directory);
 		destination.Append(name, false);

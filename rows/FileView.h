@@ -3,6 +3,7 @@
 
 #include <Entry.h>
 #include <Node.h>
+#include <OS.h>
 #include <View.h>
 
 #include <string>
@@ -31,6 +32,7 @@ public:
 	bool IsThisNode(node_ref& ref);
 
 private:
+	bool AnswersOwnDrag(const BMessage* request) const;
 	void MoveRequested(BMessage* request);
 
 	entry_ref fRef;
@@ -38,6 +40,8 @@ private:
 	bool fMouseDown;
 	bool fDragStarted;
 	BRect fDragRect;
+	// When the press that started the drag ended.
+	bigtime_t fDragReleased;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <Entry.h>
 #include <Node.h>
 
+#include "DragRecords.h"
 #include "MessageData.h"
 #include "MessagePrivate.h"
 #include "support/MessageFormat.h"
@@ -370,6 +371,19 @@ bool
 BMessage::IsReply() const
 {
 	return (fData->flags & kFlagIsReply) != 0;
+}
+
+
+const BMessage*
+BMessage::Previous() const
+{
+	// Only what the process itself keeps counts, never what the message
+	// claims: the drag is looked up by its id among this process's own.
+	if (!IsReply() || fData->dragId == 0)
+		return NULL;
+	if (!fData->previous)
+		fData->previous = BPrivate::DragRecords::Find(fData->dragId);
+	return fData->previous.get();
 }
 
 

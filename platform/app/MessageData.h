@@ -4,6 +4,7 @@
 #include <Message.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,11 @@ struct MessageData {
 	BMessenger replyTo;
 	BPoint dropPoint;
 	BPoint dropOffset;
+	// The drag this message is, or the drag a reply answers (DragRecords);
+	// 0 for none.
+	uint64 dragId = 0;
+	// The drag a reply answers, once Previous() has looked it up.
+	std::shared_ptr<const BMessage> previous;
 
 	// This object answers with B_NO_REPLY when it goes away unanswered.
 	// Not part of the delivery state: a copy of a waiting message can reply,

@@ -339,6 +339,10 @@ read_flattened_message(const char* buffer, size_t size, int32 depth,
 		return B_BAD_DATA;
 	if (reserved != 0 || (flags & ~kKnownFlags) != 0)
 		return B_BAD_DATA;
+	uint64 dragId = 0;
+	if ((flags & kFlagDragId) != 0 && (!reader.Read(&dragId) || dragId == 0))
+		return B_BAD_DATA;
+	flags &= ~kFlagDragId;
 	if (fieldCount > reader.Left() / kFieldHeaderSize)
 		return B_BAD_DATA;
 
@@ -349,6 +353,8 @@ read_flattened_message(const char* buffer, size_t size, int32 depth,
 		data->replyTo.SetTo(team, port, token);
 		data->dropPoint = BPoint(dropX, dropY);
 		data->dropOffset = BPoint(offsetX, offsetY);
+		data->dragId = dragId;
+		data->previous.reset();
 	}
 	std::unordered_set<std::string_view> names;
 	for (uint32 i = 0; i < fieldCount; i++) {
@@ -376,7 +382,10 @@ write_flattened_message(const MessageData& data, uint32 what, std::string* out)
 	put<uint16>(out, 0);
 	put<uint32>(out, 0); // the total, filled in at the end
 	put<uint32>(out, what);
-	put<uint32>(out, data.flags & kKnownFlags);
+	uint32 flags = data.flags & kKnownFlags & ~kFlagDragId;
+	if (data.dragId != 0)
+		flags |= kFlagDragId;
+	put<uint32>(out, flags);
 	put<int32>(out, data.targetToken);
 	put<int32>(out, data.replyTo.Team());
 	put<int32>(out, data.replyTo.Port());
@@ -386,6 +395,8 @@ write_flattened_message(const MessageData& data, uint32 what, std::string* out)
 	put<float>(out, data.dropOffset.x);
 	put<float>(out, data.dropOffset.y);
 	put_length(out, data.fields.size());
+	if (data.dragId != 0)
+		put<uint64>(out, data.dragId);
 
 	for (const MessageData::Field& field : data.fields) {
 		put<uint32>(out, field.type);

@@ -143,6 +143,21 @@ MessagePrivate::DropOffset() const
 }
 
 
+uint64
+MessagePrivate::DragId() const
+{
+	return fMessage->fData->dragId;
+}
+
+
+void
+MessagePrivate::SetDragId(uint64 id)
+{
+	fMessage->fData->dragId = id;
+	fMessage->fData->previous.reset();
+}
+
+
 void
 MessagePrivate::ClearDelivery()
 {
@@ -152,6 +167,8 @@ MessagePrivate::ClearDelivery()
 	data.replyTo = BMessenger();
 	data.dropPoint = BPoint();
 	data.dropOffset = BPoint();
+	data.dragId = 0;
+	data.previous.reset();
 	data.replyOwed = false;
 }
 

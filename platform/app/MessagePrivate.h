@@ -55,6 +55,11 @@ public:
 	BPoint DropPoint() const;
 	BPoint DropOffset() const;
 
+	// The drag (DragRecords) this message is, or, on a reply, the drag it
+	// answers; 0 for none. A reply to a message takes that message's.
+	uint64 DragId() const;
+	void SetDragId(uint64 id);
+
 	// Resets every delivery flag (a copy that is to be sent afresh).
 	void ClearDelivery();
 

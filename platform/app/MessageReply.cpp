@@ -34,6 +34,8 @@ prepare_reply(BMessage* original, const BMessage* reply,
 	if (copy == NULL)
 		return B_NO_MEMORY;
 	MessagePrivate(copy).SetReply(true);
+	// An answer to a drop names the drag it answers (Previous()).
+	MessagePrivate(copy).SetDragId(delivery.DragId());
 	// Settled even if delivery fails: a second try would fail the same way.
 	delivery.SetReplyDone(true);
 	*copyOut = copy;

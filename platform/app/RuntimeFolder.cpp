@@ -35,20 +35,32 @@ private_folder(const std::string& path, std::string* problem)
 		*problem = path + " is a symbolic link, not a folder";
 	else if (!S_ISDIR(st.st_mode))
 		*problem = path + " is not a folder";
-	else if (st.st_uid != geteuid()) {
-		*problem = path + " belongs to another user (uid "
-			+ std::to_string(st.st_uid) + ")";
-	} else if ((st.st_mode & 077) != 0) {
-		char mode[8];
-		snprintf(mode, sizeof(mode), "%04o", (unsigned)(st.st_mode & 07777));
-		*problem = path + " is open to other users (mode " + mode
-			+ "; it must be 0700)";
-	} else
+	else if (is_private(path, st, "0700", problem))
 		return B_OK;
 	return B_PERMISSION_DENIED;
 }
 
 } // namespace
+
+
+bool
+is_private(const std::string& path, const struct stat& st, const char* wanted,
+	std::string* problem)
+{
+	if (st.st_uid != geteuid()) {
+		*problem = path + " belongs to another user (uid "
+			+ std::to_string(st.st_uid) + ")";
+		return false;
+	}
+	if ((st.st_mode & 077) != 0) {
+		char mode[8];
+		snprintf(mode, sizeof(mode), "%04o", (unsigned)(st.st_mode & 07777));
+		*problem = path + " is open to other users (mode " + mode
+			+ "; it must be " + wanted + ")";
+		return false;
+	}
+	return true;
+}
 
 
 status_t

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace BPrivate {
 
 // The folder of this user's running programs:
@@ -16,6 +18,11 @@ namespace BPrivate {
 // ("/run/user/1000/tuckbox is a symbolic link").
 status_t runtime_folder(const char* leaf, std::string* path,
 	std::string* problem = NULL);
+
+// Whether st, the status of path, is this user's and closed to others;
+// when not, problem says so, naming the mode wanted ("0600").
+bool is_private(const std::string& path, const struct stat& st,
+	const char* wanted, std::string* problem);
 
 } // namespace BPrivate
 

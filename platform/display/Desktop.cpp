@@ -553,8 +553,13 @@ Desktop::_SendPointer(uint32 what, int32 windowId,
 	message.AddInt32("modifiers", (int32)fModifiers);
 	if (what == B_MOUSE_DOWN)
 		message.AddInt32("clicks", clicks);
-	if (drag != NULL)
-		message.AddMessage("be:drag_message", drag);
+	if (drag != NULL) {
+		// The views it passes over see the drag; only its target may answer
+		// it as the drag's.
+		BMessage shown(*drag);
+		MessagePrivate(&shown).SetDragId(0);
+		message.AddMessage("be:drag_message", &shown);
+	}
 	_Send(windowId, &message);
 }
 

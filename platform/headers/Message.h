@@ -45,6 +45,10 @@ public:
 	bool IsEmpty() const;
 	bool IsSystem() const;
 	bool IsReply() const;
+	// The message this reply answers: a drag of this process's (the drag's
+	// own copy), answered by the target it was dropped on. NULL for any
+	// other message, and once the drag is long past.
+	const BMessage* Previous() const;
 	// Writes a readable dump of what and every field to standard output.
 	void PrintToStream() const;
 	status_t Rename(const char* oldName, const char* newName);

@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include "app/DragRecords.h"
 #include "app/MessagePrivate.h"
 #include "interface/BitmapPrivate.h"
 #include "interface/ViewData.h"
@@ -1192,6 +1193,7 @@ start_drag(BView* view, BMessage* message, BRect dragRect, BPoint offset,
 	BPrivate::MessagePrivate(&copy).ClearDelivery();
 	BMessenger reply(replyTo != NULL ? replyTo : view);
 	BPrivate::MessagePrivate(&copy).SetReplyTo(reply);
+	BPrivate::MessagePrivate(&copy).SetDragId(BPrivate::DragRecords::Add(copy));
 	WindowPrivate::StartDrag(window, copy, view->ConvertToScreen(dragRect),
 		offset, reply, std::move(picture));
 }

@@ -211,8 +211,19 @@ WindowInput::Drop(BMessage* carrier)
 	BMessenger replyTo;
 	carrier->FindMessenger("be:reply_to", &replyTo);
 
+	// Only the node monitor reports changes on disk: a report that comes
+	// as a drop is somebody's invention.
+	if (dropped->what == B_NODE_MONITOR) {
+		delete dropped;
+		return;
+	}
+
+	// A drop is never a reply, whatever it says; it keeps the drag it is,
+	// which its target's reply then answers.
 	MessagePrivate drop(dropped);
+	uint64 dragId = drop.DragId();
 	drop.ClearDelivery();
+	drop.SetDragId(dragId);
 	drop.SetReplyTo(replyTo);
 	drop.SetWasDelivered(true);
 	drop.SetDropped(true, screenWhere, offset);

@@ -25,6 +25,9 @@
 //   44      8   drop offset x, y (two floats)
 //   52      4   number of fields (uint32)
 //
+// Then, only when the delivery flags hold kFlagDragId, 8 bytes: the drag
+// (uint64, never 0) that the message is, or that the reply answers.
+//
 // Then each field, in insertion order:
 //    4   type code
 //    1   field flags: bit 0 set when every value has the same size; other
@@ -84,7 +87,8 @@ enum {
 	kFlagDelivered = 0x08,
 	kFlagSourceRemote = 0x10,
 	kFlagDropped = 0x20,
-	kKnownFlags = 0x3f
+	kFlagDragId = 0x40,
+	kKnownFlags = 0x7f
 };
 
 enum {

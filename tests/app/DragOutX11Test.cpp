@@ -162,3 +162,70 @@ TEST_F(DragOutX11Test, DraggerDroppedOnTheShelfHostRecreatesTheViewThere)
 	fClient.SendDeleteWindow(window);
 	EXPECT_EQ(0, shelf.Wait(20000));
 }
+
+
+// A file manager of the platform in another process answers the drop
+// with a move request, as a reply to the drag: it comes back by the team
+// port, and the row moves its entry there.
+TEST_F(DragOutX11Test, RowDroppedOnAPlatformFileManagerMovesItsEntryThere)
+{
+	ChildProcess peer;
+	ASSERT_TRUE(
+		peer.Start({helper_path("move_target_peer"), fDestination.string(),
+			std::to_string(kTargetLeft), std::to_string(kTargetTop)}));
+	std::string line;
+	ASSERT_TRUE(peer.ReadLine(&line, 20000));
+	ASSERT_EQ("ready", line);
+	ASSERT_NE(XCB_WINDOW_NONE, fClient.WaitForWindow("Move target", 20000));
+	DragFirstRowToTarget();
+	fClient.ReleaseButton(1);
+
+	EXPECT_EQ("asked name=a", LineStarting(&peer, "asked"));
+	EXPECT_EQ("replied", LineStarting(&peer, "replied"));
+	EXPECT_TRUE(std::filesystem::exists(fDestination / "a"));
+	EXPECT_FALSE(std::filesystem::exists(fFolder / "a"));
+	// The row leaves the list: two rows.
+	EXPECT_TRUE(WaitForView(fHolder, 0, 0, 56));
+}
+
+
+// Any client may ask for the drag's selection: our private message goes
+// only to the target of the drop, and sealed for it, so that what that
+// program took is refused when it drops it on the shelf host.
+TEST_F(DragOutX11Test, PlatformMessageTakenByAnotherProgramIsWorthNothing)
+{
+	ChildProcess shelf;
+	xcb_window_t shelfWindow;
+	ASSERT_NO_FATAL_FAILURE(StartShelf(&shelf, &shelfWindow));
+	ChildProcess target;
+	ASSERT_TRUE(StartTarget(&target, {"--peek"}));
+	// The folder view's dragger, dragged over the stand-in.
+	ASSERT_NO_FATAL_FAILURE(DragOutTo(kHolderLeft + 3, kHolderTop + 3,
+		kTargetLeft + 100, kTargetTop + 100));
+	EXPECT_EQ("peeked data=none", LineStarting(&target, "peeked"));
+	fClient.ReleaseButton(1);
+
+	const std::string prefix
+		= "dropped type=application/x-vnd.tuckbox-message data=";
+	std::string dropped = LineStarting(&target, "dropped");
+	ASSERT_EQ(0u, dropped.rfind(prefix, 0)) << dropped;
+	std::string hex = dropped.substr(prefix.size());
+	std::string taken;
+	for (size_t i = 0; i + 1 < hex.size(); i += 2)
+		taken += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
+	ASSERT_GT(taken.size(), 64u);
+	std::filesystem::path file = fHome / "taken";
+	std::ofstream(file, std::ios::binary) << taken;
+
+	XdndSourceProcess source;
+	ASSERT_TRUE(source.Launch(shelfWindow,
+		{"--message", file.string(), "--seal", "none"}));
+	source.Command("enter");
+	source.Command("move " + std::to_string(kShelfLeft + 50) + " "
+		+ std::to_string(kShelfTop + 50));
+	EXPECT_EQ("finished accept=0 action=None", source.Command("drop"));
+	source.WriteLine("quit");
+	source.Wait(10000);
+	fClient.SendDeleteWindow(shelfWindow);
+	EXPECT_EQ(0, shelf.Wait(20000));
+}

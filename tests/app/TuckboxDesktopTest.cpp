@@ -1,7 +1,7 @@
 // The tuckbox program on a desktop with a window manager (openbox): the
 // windows it shows for the user's actions take the keyboard, a second
-// launch brings the running one forward, and losing the display ends it
-// with a word.
+// launch brings the running one forward, losing the display ends it with
+// a word, and a folder view torn off lands in the shelf host.
 
 #include "TuckboxProgramTest.h"
 
@@ -274,4 +274,26 @@ TEST_F(TuckboxDesktopTest, HostWindowOfADropIsActive)
 	std::vector<xcb_window_t> stacking = fClient.Stacking();
 	ASSERT_FALSE(stacking.empty());
 	EXPECT_EQ(holder, stacking.back());
+}
+
+
+// Tearing a folder view off into the shelf host works the same with a window
+// manager framing both windows: the shelf host's window is the one the
+// drop went to, and takes the sealed message.
+TEST_F(TuckboxDesktopTest, DraggerDroppedOnTheShelfHostRecreatesTheView)
+{
+	xcb_window_t holder = OpenHolder();
+	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	// One row: the view is 18 + 19 high.
+	ASSERT_TRUE(WaitForView(holder, 0, 0, 37));
+	int left, top, width, height;
+	ASSERT_TRUE(fClient.Geometry(holder, &left, &top, &width, &height));
+
+	ChildProcess shelf;
+	xcb_window_t window;
+	ASSERT_NO_FATAL_FAILURE(StartShelf(&shelf, &window));
+	ASSERT_NO_FATAL_FAILURE(TearOffToShelf(left, top));
+	EXPECT_TRUE(WaitForView(window, kShelfViewLeft, kShelfViewTop, 37));
+	fClient.SendDeleteWindow(window);
+	EXPECT_EQ(0, shelf.Wait(20000));
 }

@@ -6,6 +6,7 @@
 
 #include <AppDefs.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Node.h>
 #include <Path.h>
 #include <TypeConstants.h>
@@ -100,6 +101,26 @@ public:
 
 	void AnswerEmpty() { fAnswerEmpty = true; }
 
+	// Answers the drag while it only passes over, as no target may.
+	void AnswerWhileHovering(const std::string& directory)
+	{
+		fHoverDirectory = directory;
+	}
+
+	void MouseMoved(BPoint where, uint32 transit,
+		const BMessage* dragMessage) override
+	{
+		if (dragMessage == NULL || fHoverDirectory.empty() || fHoverAnswered)
+			return;
+		fHoverAnswered = true;
+		BMessage request(B_MOVE_TARGET);
+		entry_ref directory = apptest::ref_for(fHoverDirectory);
+		request.AddRef("directory", &directory);
+		request.AddString("name", "entry");
+		BMessage drag(*dragMessage);
+		drag.SendReply(&request, this);
+	}
+
 	size_t CountDrops()
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -121,6 +142,8 @@ private:
 	std::optional<std::string> fDirectory;
 	std::optional<std::string> fName;
 	bool fAnswerEmpty = false;
+	std::string fHoverDirectory;
+	bool fHoverAnswered = false;
 	std::vector<BMessage> fDrops;
 	std::vector<BMessage> fReplies;
 };
@@ -319,6 +342,38 @@ TEST_F(RowMouseTest, IconViewDrawsTheIconOverWhite)
 	ASSERT_NE(nine, five);
 	EXPECT_NE(pixels.ColorAt(27, 49), nine);
 	EXPECT_NE(pixels.ColorAt(27, 49), five);
+}
+
+// A move request that is no reply of the drop target to the row's drag,
+// sent before any drag or right after one, is answered and moves nothing.
+TEST_F(RowMouseTest, MoveRequestThatAnswersNoDragMovesNothing)
+{
+	for (bool afterDrag : {false, true}) {
+		SCOPED_TRACE(afterDrag ? "after its drag" : "before any drag");
+		if (afterDrag)
+			DragRowOut();
+		BMessage request(B_MOVE_TARGET);
+		entry_ref directory = apptest::ref_for(fFolder / "dest");
+		request.AddRef("directory", &directory);
+		request.AddString("name", "entry");
+		BMessage reply;
+		ASSERT_EQ(BMessenger(fRow).SendMessage(&request, &reply), B_OK);
+		EXPECT_EQ(reply.what, (uint32)B_MIME_DATA);
+		EXPECT_TRUE(std::filesystem::exists(fEntry));
+		EXPECT_FALSE(std::filesystem::exists(fFolder / "dest/entry"));
+	}
+}
+
+// Only the target of the drop may answer the drag: a view it merely passed
+// over gets no answer of its own through.
+TEST_F(RowMouseTest, AnswerOfAViewTheDragPassedOverMovesNothing)
+{
+	fTarget->AnswerWhileHovering(fFolder / "dest");
+	DragRowOut();
+	ASSERT_TRUE(BTesting::WaitFor([&] { return !fTarget->Replies().empty(); }));
+	EXPECT_EQ(fTarget->Replies()[0].what, (uint32)B_MIME_DATA);
+	EXPECT_TRUE(std::filesystem::exists(fEntry));
+	EXPECT_FALSE(std::filesystem::exists(fFolder / "dest/entry"));
 }
 
 // Each move request the target may send, and what must be on disk after it.

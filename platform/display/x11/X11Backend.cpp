@@ -32,14 +32,6 @@ namespace BPrivate {
 
 namespace {
 
-bool
-debug_enabled()
-{
-	static const bool enabled = getenv("TUCKBOX_X11_DEBUG") != NULL;
-	return enabled;
-}
-
-
 X11WindowLook
 look_for(const DisplayWindowSettings& settings)
 {
@@ -904,7 +896,7 @@ X11Backend::EventHandlers()
 void
 X11Backend::OnError(const xcb_generic_event_t* event)
 {
-	x11_report_error((const xcb_generic_error_t*)event, debug_enabled());
+	x11_report_error((const xcb_generic_error_t*)event, x11_debug_enabled());
 }
 
 

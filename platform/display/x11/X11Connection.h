@@ -46,6 +46,14 @@ public:
 
 	const char* HostName() const { return fHostName.String(); }
 
+	// Both windows were made by one client (the server gives each client
+	// ids of its own, apart from the bits of the resource id mask).
+	bool SameClient(xcb_window_t a, xcb_window_t b) const
+	{
+		uint32 mask = xcb_get_setup(fConnection)->resource_id_mask;
+		return (a & ~mask) == (b & ~mask);
+	}
+
 	// Sends a 32-bit client message of type about window to destination
 	// (the window itself, or a window standing in for it), unflushed.
 	void SendClientMessage(xcb_window_t destination, xcb_window_t window,

@@ -1,6 +1,7 @@
 #include "display/x11/X11Errors.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 namespace BPrivate {
 
@@ -48,6 +49,13 @@ x11_report_error(const xcb_generic_error_t* error, bool verbose)
 	fprintf(stderr, "x11: error %d (request %d.%d, resource 0x%x)\n",
 		error->error_code, error->major_code, error->minor_code,
 		error->resource_id);
+}
+
+bool
+x11_debug_enabled()
+{
+	static const bool enabled = getenv("TUCKBOX_X11_DEBUG") != NULL;
+	return enabled;
 }
 
 } // namespace BPrivate

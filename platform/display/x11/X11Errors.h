@@ -14,6 +14,10 @@ bool x11_error_is_harmless(const xcb_generic_error_t* error);
 // line naming its codes; every error when verbose.
 void x11_report_error(const xcb_generic_error_t* error, bool verbose);
 
+// TUCKBOX_X11_DEBUG is set: the backend says more on standard error (the
+// harmless errors, the drops it refuses).
+bool x11_debug_enabled();
+
 } // namespace BPrivate
 
 #endif // _X11_ERRORS_H

@@ -2,9 +2,12 @@
 
 #include "display/x11/UriList.h"
 #include "display/x11/X11Connection.h"
+#include "display/x11/X11Errors.h"
 #include "display/x11/X11Stacking.h"
 
 #include "app/MessagePrivate.h"
+#include "app/ChannelKey.h"
+#include "app/MessageSeal.h"
 #include "storage/ReservedDestination.h"
 
 #include <AppDefs.h>
@@ -13,6 +16,7 @@
 #include <StorageDefs.h>
 
 #include <pthread.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -554,23 +558,59 @@ XdndSource::HandleSelectionRequest(const xcb_selection_request_event_t* event)
 	} else if (event->target == atoms.xdndDirectSave && fFileDrag) {
 		AnswerDirectSave(event, property);
 	} else if (event->target == atoms.platformMessage) {
-		// Marked dropped where the pointer is, so that the target learns the
-		// pointer's offset in the drag's rectangle too.
-		BMessage carried(*fMessage);
-		MessagePrivate(&carried).SetDropped(true, fPosition, fOffset);
-		std::string flat;
-		if (MessagePrivate(&carried).Flatten(&flat) != B_OK
-			|| flat.size() + 64 > fConnection.MaxRequestBytes()) {
-			Notify(event, XCB_ATOM_NONE);
-		} else {
-			WriteAnswer(event->requestor, property, atoms.platformMessage, 8,
-				flat.data(), flat.size());
-			Notify(event, property);
-		}
+		AnswerMessage(event, property);
 	} else
 		Notify(event, XCB_ATOM_NONE);
 	fConnection.Flush();
 	return true;
+}
+
+
+// The message itself, for a platform process whose window took the drop.
+// Anybody on the display may ask for the selection: it goes only to the
+// client the drop went to, and sealed for the window that asks, so that
+// what another client reads from the property is worth nothing elsewhere.
+void
+XdndSource::AnswerMessage(const xcb_selection_request_event_t* event,
+	xcb_atom_t property)
+{
+	if (fState != kDropped
+		|| !fConnection.SameClient(event->requestor, fTarget.window)) {
+		Notify(event, XCB_ATOM_NONE);
+		return;
+	}
+	// Marked dropped where the pointer is, so that the target learns the
+	// pointer's offset in the drag's rectangle too.
+	BMessage carried(*fMessage);
+	MessagePrivate(&carried).SetDropped(true, fPosition, fOffset);
+	std::string flat;
+	std::string sealed;
+	if (MessagePrivate(&carried).Flatten(&flat) != B_OK
+		|| !SealFor(event->requestor, flat, &sealed)
+		|| sealed.size() + 64 > fConnection.MaxRequestBytes()) {
+		Notify(event, XCB_ATOM_NONE);
+		return;
+	}
+	WriteAnswer(event->requestor, property, fConnection.Atoms().platformMessage,
+		8, sealed.data(), sealed.size());
+	Notify(event, property);
+}
+
+
+bool
+XdndSource::SealFor(xcb_window_t requestor, const std::string& flat,
+	std::string* sealed)
+{
+	if (MessageSeal::Seal(flat, requestor, sealed) == B_OK)
+		return true;
+	if (x11_debug_enabled()) {
+		std::string key;
+		std::string problem;
+		ChannelKey::Get(&key, &problem);
+		fprintf(stderr, "XDND: cannot seal the drag's message: %s\n",
+			problem.empty() ? "no key" : problem.c_str());
+	}
+	return false;
 }
 
 
@@ -638,22 +678,17 @@ XdndSource::AnswerDirectSave(const xcb_selection_request_event_t* event,
 		fSaver.join();
 	fSaving = true;
 	fDeadline = B_INFINITE_TIMEOUT;
-	fSaver = std::thread(&XdndSource::MoveAndAnswer, this, move,
+	fSaver = std::thread(&XdndSource::MoveAndAnswer, this, *fMessage, move,
 		Destination{folderStat.st_dev, folderStat.st_ino, leaf.String()},
 		event->requestor, property, event->time);
 }
 
 
 void
-XdndSource::MoveAndAnswer(BMessage move, Destination destination,
+XdndSource::MoveAndAnswer(BMessage drag, BMessage move, Destination destination,
 	xcb_window_t requestor, xcb_atom_t property, xcb_timestamp_t time)
 {
 	pthread_setname_np(pthread_self(), "xdnd saver");
-	BMessenger replyTo;
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		replyTo = fReplyTo;
-	}
 	// The row renames with replacing allowed, for the placeholder a file
 	// manager of the platform leaves; this one left nothing, so the move
 	// must never replace what appeared there since the check. The row
@@ -661,7 +696,8 @@ XdndSource::MoveAndAnswer(BMessage move, Destination destination,
 	BPrivate::ReservedDestination reserved(destination.device,
 		destination.folder, destination.leaf.c_str());
 	BMessage reply;
-	status_t status = replyTo.SendMessage(&move, &reply, kReplyTimeout,
+	// The move request answers the drag, as a target's reply to the drop.
+	status_t status = drag.SendReply(&move, &reply, kReplyTimeout,
 		kReplyTimeout);
 	bool moved = status == B_OK && reply.what == B_MIME_DATA
 		&& reserved.Landed();

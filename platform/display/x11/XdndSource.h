@@ -124,7 +124,12 @@ private:
 		std::string leaf;
 	};
 
-	void MoveAndAnswer(BMessage move, Destination destination,
+	void AnswerMessage(const xcb_selection_request_event_t* event,
+		xcb_atom_t property);
+	// flat sealed for requestor; false (said when debugging) without a key.
+	bool SealFor(xcb_window_t requestor, const std::string& flat,
+		std::string* sealed);
+	void MoveAndAnswer(BMessage drag, BMessage move, Destination destination,
 		xcb_window_t requestor, xcb_atom_t property, xcb_timestamp_t time);
 	void WriteAnswer(xcb_window_t requestor, xcb_atom_t property,
 		xcb_atom_t type, int format, const void* data, uint32 length);

@@ -2,9 +2,13 @@
 
 #include "display/x11/UriList.h"
 #include "display/x11/X11Connection.h"
+#include "display/x11/X11Errors.h"
+
+#include "app/MessageSeal.h"
 
 #include <Errors.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
 namespace BPrivate {
@@ -331,8 +335,7 @@ XdndTarget::FinishDrop(bool haveData)
 
 	bool taken = false;
 	if (haveData && fOffersMessage) {
-		taken = fListener->MessageDropped(fTarget, fPoint, fData.data(),
-			fData.size());
+		taken = MessageDropped();
 	} else if (haveData) {
 		std::vector<BString> paths;
 		parse_uri_list(fData.data(), fData.size(), fConnection.HostName(),
@@ -347,6 +350,28 @@ XdndTarget::FinishDrop(bool haveData)
 	SendFinished(taken);
 	EndHover();
 	Reset();
+}
+
+
+// A platform message counts only with its proof that one of this user's
+// platform processes sealed it, just now, for our window that asked: any
+// client on the display can offer our type.
+bool
+XdndTarget::MessageDropped()
+{
+	std::string flat;
+	const char* reason = NULL;
+	if (MessageSeal::Open(fData.data(), fData.size(), fRequestor, &flat,
+			&reason)
+		!= B_OK) {
+		if (x11_debug_enabled()) {
+			fprintf(stderr,
+				"XDND: refused a platform message from window 0x%x: %s\n",
+				(unsigned)fSource, reason);
+		}
+		return false;
+	}
+	return fListener->MessageDropped(fTarget, fPoint, flat.data(), flat.size());
 }
 
 

@@ -35,7 +35,8 @@ public:
 		// The window is one of this process's own.
 		virtual bool IsOwnWindow(xcb_window_t window) = 0;
 		// A flattened platform message, from a window of another platform
-		// process, was dropped at where. True when a window took it.
+		// process (its proof checked), was dropped at where. True when a
+		// window took it.
 		virtual bool MessageDropped(xcb_window_t window, BPoint where,
 			const char* data, size_t size)
 		{
@@ -79,6 +80,7 @@ private:
 	// Reads and deletes our data property. False when it could not be read.
 	bool ReadProperty(std::string* data, xcb_atom_t* type);
 	void FinishDrop(bool haveData);
+	bool MessageDropped();
 	void SendStatus(bool accept);
 	void SendFinished(bool accepted);
 	void SendToSource(xcb_atom_t type, uint32 data1, uint32 data2, uint32 data3,

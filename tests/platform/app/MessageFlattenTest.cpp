@@ -241,6 +241,7 @@ TEST(MessageFlatten, DeliveryStateTravels)
 	writer.SetSourceRemote(true);
 	writer.SetWasDelivered(true);
 	writer.SetDropped(true, BPoint(10, 20), BPoint(3, 4));
+	writer.SetDragId(0x1234567890abcdefULL);
 	std::string flat;
 	ASSERT_EQ(B_OK, writer.Flatten(&flat));
 	EXPECT_EQ(flattened(message), flat);
@@ -258,8 +259,12 @@ TEST(MessageFlatten, DeliveryStateTravels)
 	BPoint offset;
 	EXPECT_EQ(BPoint(10, 20), copy.DropPoint(&offset));
 	EXPECT_EQ(BPoint(3, 4), offset);
+	EXPECT_EQ(0x1234567890abcdefULL, reader.DragId());
+	// A reply to a drag of no drag kept here answers nothing known.
+	EXPECT_EQ(nullptr, copy.Previous());
 
 	reader.ClearDelivery();
+	EXPECT_EQ(0u, reader.DragId());
 	EXPECT_FALSE(copy.WasDropped());
 	EXPECT_EQ(B_NULL_TOKEN, reader.TargetToken());
 }
@@ -447,6 +452,8 @@ malformed_cases()
 	add("total above the limit",
 		Builder().Header().Done(kMaxFlattenedSize + 1));
 	add("unknown delivery flag", Builder().Header('TEST', 0, 0x1000).Done());
+	add("drag flag without its id",
+		Builder().Header('TEST', 0, kFlagDragId).Done());
 	add("absurd field count", Builder().Header('TEST', 0xffffffff).Done());
 	add("field count beyond the fields",
 		Builder()

@@ -11,13 +11,21 @@
 // copy|move, --extra-types N (offer N more types, so that more than three go
 // through XdndTypeList), --no-uri-list (offer text/plain only),
 // --never-answer (ignore the selection request), --incr (send the data in
-// small INCR pieces).
+// small INCR pieces), --message FILE (offer the platform's private message
+// type in place of the file list, with FILE's bytes: a flattened message)
+// and --seal MODE for it: none (the bytes as they are), fresh (sealed with
+// the user's channel key for the window that asks, as the platform's own
+// processes do), wrong (sealed, then one byte of the proof changed), stale
+// (sealed a minute ago), replay (sealed once, the same proof for every
+// request). The command "offer-uri" makes the next drag offer the file
+// list only.
 
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +33,11 @@
 
 #include "Clock.h"
 #include "XdndPeer.h"
+
+#include "app/MessageSeal.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -38,6 +51,10 @@ std::vector<xcb_atom_t> sTypes;
 xcb_atom_t sAction;
 bool sNeverAnswer;
 bool sIncremental;
+std::string sMessage;
+std::string sSeal = "none";
+std::string sReplayed;
+const char* kMessageType = "application/x-vnd.tuckbox-message";
 
 // An INCR transfer in progress.
 xcb_window_t sIncrRequestor;
@@ -69,6 +86,31 @@ send_incr_piece()
 }
 
 
+// The message as the drag hands it to requestor.
+std::string
+sealed_message(xcb_window_t requestor)
+{
+	using BPrivate::MessageSeal;
+	std::string sealed;
+	if (sSeal == "none")
+		return sMessage;
+	if (sSeal == "replay" && !sReplayed.empty())
+		return sReplayed;
+	bigtime_t when = system_time();
+	if (sSeal == "stale")
+		when -= 60000000;
+	if (MessageSeal::SealAt(sMessage, requestor, when, &sealed) != B_OK) {
+		fprintf(stderr, "xdnd_source: cannot seal the message\n");
+		return sMessage;
+	}
+	if (sSeal == "wrong")
+		sealed[40] ^= 1;
+	if (sSeal == "replay")
+		sReplayed = sealed;
+	return sealed;
+}
+
+
 void
 answer_request(const xcb_selection_request_event_t* request)
 {
@@ -85,7 +127,16 @@ answer_request(const xcb_selection_request_event_t* request)
 
 	xcb_atom_t property = request->property != XCB_ATOM_NONE ? request->property
 															 : request->target;
-	if (request->target == sPeer.Atom("text/uri-list")) {
+	bool offersMessage = std::find(sTypes.begin(), sTypes.end(),
+							 sPeer.Atom(kMessageType))
+		!= sTypes.end();
+	if (request->target == sPeer.Atom(kMessageType) && offersMessage) {
+		std::string data = sealed_message(request->requestor);
+		notify.property = property;
+		xcb_change_property(sConnection, XCB_PROP_MODE_REPLACE,
+			request->requestor, property, request->target, 8, data.size(),
+			data.data());
+	} else if (request->target == sPeer.Atom("text/uri-list")) {
 		notify.property = property;
 		if (sIncremental) {
 			uint32_t size = sData.size();
@@ -234,6 +285,8 @@ struct Options {
 	bool offerUriList = true;
 	bool neverAnswer = false;
 	bool incremental = false;
+	std::string messageFile;
+	std::string seal = "none";
 };
 
 
@@ -257,6 +310,10 @@ parse_options(int argc, char** argv, Options* options)
 			options->neverAnswer = true;
 		else if (option == "--incr")
 			options->incremental = true;
+		else if (option == "--message" && hasValue)
+			options->messageFile = argv[++i];
+		else if (option == "--seal" && hasValue)
+			options->seal = argv[++i];
 		else {
 			fprintf(stderr, "xdnd_source: unknown option %s\n", argv[i]);
 			return false;
@@ -284,6 +341,14 @@ offer(const Options& options)
 	for (int i = 0; i < options.extraTypes; i++) {
 		sTypes.push_back(
 			sPeer.Atom(("application/x-test-" + std::to_string(i)).c_str()));
+	}
+	if (!options.messageFile.empty()) {
+		std::ifstream in(options.messageFile, std::ios::binary);
+		sMessage.assign(std::istreambuf_iterator<char>(in),
+			std::istreambuf_iterator<char>());
+		sSeal = options.seal;
+		sTypes.push_back(sPeer.Atom(kMessageType));
+		return;
 	}
 	sTypes.push_back(
 		sPeer.Atom(options.offerUriList ? "text/uri-list" : "text/plain"));
@@ -322,7 +387,10 @@ run_commands()
 			printf("left\n");
 		} else if (strncmp(line, "drop", 4) == 0)
 			drop();
-		else if (strncmp(line, "quit", 4) == 0)
+		else if (strncmp(line, "offer-uri", 9) == 0) {
+			sTypes.assign(1, sPeer.Atom("text/uri-list"));
+			printf("offering uri\n");
+		} else if (strncmp(line, "quit", 4) == 0)
 			break;
 	}
 }

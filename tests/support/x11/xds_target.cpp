@@ -11,8 +11,12 @@
 //   dropped type=NAME data=...   a drop without direct save, converted to
 //                                the first type offered (data in hex)
 //   left                         the drag left without a drop
+//   peeked data=...              (with --peek) what the source gave,
+//                                asked at the first position, before any
+//                                drop, for the platform's private type
+//                                (data in hex, or "none")
 // Options: --geometry X,Y,W,H; --title T; --folder DIR (the destination is
-// file://DIR/NAME); --uri URI (written as it stands instead).
+// file://DIR/NAME); --uri URI (written as it stands instead); --peek.
 
 #include <poll.h>
 #include <stdio.h>
@@ -34,6 +38,7 @@ xcb_connection_t* sConnection;
 xcb_window_t sWindow;
 std::string sFolder;
 std::string sUri;
+bool sPeek = false;
 
 
 std::string
@@ -181,6 +186,13 @@ handle(const xcb_client_message_event_t* message, Drag& drag)
 			printf("position action=%s\n",
 				sPeer.AtomName(message->data.data32[4]).c_str());
 			drag.positioned = true;
+			if (sPeek) {
+				std::string data;
+				bool ok = convert(sPeer.Atom(
+									  "application/x-vnd.tuckbox-message"),
+					message->data.data32[3], &data);
+				printf("peeked data=%s\n", ok ? hex(data).c_str() : "none");
+			}
 		}
 		send_to(drag.source, "XdndStatus", 1 | 2, 0, 0,
 			message->data.data32[4]);
@@ -218,6 +230,8 @@ main(int argc, char** argv)
 			sFolder = argv[++i];
 		else if (option == "--uri" && hasValue)
 			sUri = argv[++i];
+		else if (option == "--peek")
+			sPeek = true;
 		else {
 			fprintf(stderr, "xds_target: unknown option %s\n", argv[i]);
 			return 2;
