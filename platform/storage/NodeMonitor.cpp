@@ -56,20 +56,6 @@ struct PendingMove {
 	bigtime_t when;
 };
 
-BMessage
-move_message(dev_t device, int64 from, int64 to, ino_t node,
-	const std::string& name)
-{
-	BMessage message(B_NODE_MONITOR);
-	message.AddInt32("opcode", B_ENTRY_MOVED);
-	message.AddInt32("device", (int32)device);
-	message.AddInt64("from directory", from);
-	message.AddInt64("to directory", to);
-	message.AddInt64("node", (int64)node);
-	message.AddString("name", name.c_str());
-	return message;
-}
-
 // One per process: a reader thread over one inotify instance, started on
 // first use, that keeps per watched folder its names and nodes (inotify
 // names no nodes), pairs moves by their cookie and, after a queue overflow,
@@ -134,6 +120,8 @@ private:
 	std::unordered_map<int, WatchedFolder*> fByWatch;
 	std::deque<PendingMove> fPending;
 	bigtime_t fLastEvent = 0;
+	// When a poll last began that found the queue empty.
+	bigtime_t fEmptySeen = 0;
 	ReportQueue fReports;
 
 	// Holding the reader, for tests.
@@ -238,7 +226,7 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 		inotify_rm_watch(fInotify.Get(), folder->watch);
 		return status;
 	}
-	folder->entries.swap(entries);
+	folder->Start(entries);
 	// Events of changes the listing saw already may still be queued.
 	folder->listingUnconfirmed = true;
 	folder->watchers.push_back(Watcher{target, flags});
@@ -375,6 +363,7 @@ NodeMonitor::_Run()
 			{fInotify.Get(), POLLIN, 0},
 			{fWake.Get(), POLLIN, 0},
 		};
+		bigtime_t polled = system_time();
 		int ready = poll(fds, 2, timeout);
 		if (ready < 0 && errno != EINTR)
 			break;
@@ -390,6 +379,8 @@ NodeMonitor::_Run()
 			// A move out whose move in did not follow went to a folder that
 			// nobody watches.
 			std::lock_guard<std::mutex> locker(fLock);
+			if (empty)
+				fEmptySeen = polled;
 			_FlushPending(false);
 			if (empty)
 				_QueueWasEmpty(system_time() - fLastEvent >= kQuietWait);
@@ -445,7 +436,8 @@ void
 NodeMonitor::_HandleEvent(const struct inotify_event* event)
 {
 	if ((event->mask & IN_Q_OVERFLOW) != 0) {
-		_FlushPending(true);
+		// Where moves half seen went only the listings can tell.
+		fPending.clear();
 		for (auto& [ref, folder] : fFolders)
 			_Reconcile(folder.get());
 		return;
@@ -495,8 +487,8 @@ NodeMonitor::_EntryCreated(WatchedFolder* folder, const std::string& name)
 		_ReportRemoved(folder, name, old->second);
 	}
 	folder->entries[name] = node;
-	folder->bereft.erase(name);
 	_Post(folder, folder->Report(B_ENTRY_CREATED, node, name));
+	folder->RowAdded(node, name);
 }
 
 void
@@ -516,9 +508,10 @@ NodeMonitor::_ReportRemoved(WatchedFolder* folder, const std::string& name,
 	ino_t node)
 {
 	folder->entries.erase(name);
-	folder->bereft.erase(name);
+	if (!folder->MayTakeRows(node, name, std::string()))
+		return; // the listing takes the row
 	_Post(folder, folder->Report(B_ENTRY_REMOVED, node, name));
-	folder->NoteRowsTaken(node, std::string());
+	folder->RowsTaken(node);
 }
 
 // A removed folder that is watched itself: the kernel says so only once
@@ -565,11 +558,13 @@ NodeMonitor::_MovedTo(WatchedFolder* folder, uint32 cookie,
 	int64 from = kUnknownDirectory;
 	WatchedFolder* source = NULL;
 	ino_t node = -1;
+	std::string leaving;
 	auto pending = std::find_if(fPending.begin(), fPending.end(),
 		[cookie](const PendingMove& move) { return move.cookie == cookie; });
 	if (pending != fPending.end()) {
 		from = pending->from.node;
 		node = pending->node;
+		leaving = pending->name;
 		auto sourceFolder = fFolders.find(pending->from);
 		if (sourceFolder != fFolders.end())
 			source = sourceFolder->second.get();
@@ -592,33 +587,46 @@ NodeMonitor::_MovedTo(WatchedFolder* folder, uint32 cookie,
 			_ReportRemoved(folder, name, old->second);
 	}
 	folder->entries[name] = node;
-	folder->bereft.erase(name);
 
-	BMessage message = move_message(folder->ref.device, from,
+	bool within = source == folder;
+	bool leaves = source != NULL
+		&& source->MayTakeRows(node, leaving, within ? name : std::string());
+	if (within && !leaves)
+		return; // the listing renames the row
+	if (source != NULL && !leaves)
+		from = kUnknownDirectory; // the source's listing takes the row
+
+	BMessage message = move_report(folder->ref.device, from,
 		(int64)folder->ref.node, node, name);
 	std::vector<const WatchedFolder*> folders = {folder};
-	if (source != NULL && source != folder)
+	if (leaves && !within)
 		folders.push_back(source);
 	_Post(folders, message);
-	if (source != NULL)
-		source->NoteRowsTaken(node, source == folder ? name : std::string());
+	if (leaves)
+		source->RowsTaken(node);
+	folder->RowAdded(node, name);
 }
 
 void
 NodeMonitor::_FlushPending(bool all)
 {
-	bigtime_t now = system_time();
 	while (!fPending.empty()) {
 		const PendingMove& move = fPending.front();
-		if (!all && now - move.when < kPairingWait)
+		// The two halves are queued by one rename: once the queue has been
+		// seen empty a while after the first, no second is coming, however
+		// late this thread got to look.
+		if (!all && move.when + kPairingWait > fEmptySeen)
 			break;
-		auto source = fFolders.find(move.from);
+		auto found = fFolders.find(move.from);
+		WatchedFolder* source = found != fFolders.end() ? found->second.get()
+														: NULL;
 		// An entry nobody was told of leaves unreported.
-		if (source != fFolders.end() && move.node != (ino_t)-1) {
-			_Post(source->second.get(),
-				move_message(move.from.device, (int64)move.from.node,
+		if (source != NULL && move.node != (ino_t)-1
+			&& source->MayTakeRows(move.node, move.name, std::string())) {
+			_Post(source,
+				move_report(move.from.device, (int64)move.from.node,
 					kUnknownDirectory, move.node, move.name));
-			source->second->NoteRowsTaken(move.node, std::string());
+			source->RowsTaken(move.node);
 		}
 		fPending.pop_front();
 	}
