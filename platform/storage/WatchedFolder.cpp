@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <iterator>
+#include <map>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -108,20 +109,31 @@ WatchedFolder::Reconcile(std::vector<BMessage>* reports)
 	EntryMap now;
 	if (List(&now) != B_OK)
 		return false;
+	// Nodes in the order of their names, so that the reports come in the
+	// same order whatever the hashing.
+	std::map<std::string, ino_t> sorted(now.begin(), now.end());
 	RowMap listed;
-	for (const auto& [name, node] : now)
-		listed[node].insert(name);
+	std::vector<ino_t> order;
+	for (const auto& [name, node] : sorted) {
+		std::set<std::string>& names = listed[node];
+		if (names.empty())
+			order.push_back(node);
+		names.insert(name);
+	}
 
 	const std::set<std::string> none;
-	for (const auto& [node, names] : listed) {
+	for (ino_t node : order) {
 		auto shown = rows.find(node);
-		_ReportNode(node, shown != rows.end() ? shown->second : none, names,
-			reports);
+		_ReportNode(node, shown != rows.end() ? shown->second : none,
+			listed[node], reports);
 	}
+	std::map<std::string, ino_t> gone;
 	for (const auto& [node, names] : rows) {
 		if (listed.count(node) == 0 && !names.empty())
-			reports->push_back(Report(B_ENTRY_REMOVED, node, *names.begin()));
+			gone[*names.begin()] = node;
 	}
+	for (const auto& [name, node] : gone)
+		reports->push_back(Report(B_ENTRY_REMOVED, node, name));
 	entries.swap(now);
 	rows.swap(listed);
 	doubt = false;
