@@ -42,6 +42,13 @@ FolderRegistry::Default()
 FolderRegistry::FolderRegistry() :
 	fLimit(kMaxFolders)
 {
+	struct stat st;
+	if (stat("/", &st) == 0)
+		fRootDevice = st.st_dev;
+	std::string home;
+	if (user_home_folder(&home) == B_OK && stat(home.c_str(), &st) == 0)
+		fHomeDevice = st.st_dev;
+
 	// Held folders must leave most descriptors to the application.
 	struct rlimit limit;
 	if (getrlimit(RLIMIT_NOFILE, &limit) == 0
@@ -56,6 +63,12 @@ FolderRegistry::~FolderRegistry()
 {
 }
 
+bool
+FolderRegistry::IsDetachable(dev_t device) const
+{
+	return device != fRootDevice && device != fHomeDevice;
+}
+
 // Finds or registers the folder fd (of identity st) refers to.
 status_t
 FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
@@ -63,15 +76,26 @@ FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
 	if (!S_ISDIR(st.st_mode))
 		return B_NOT_A_DIRECTORY;
 	Key key = {st.st_dev, st.st_ino};
+	bool detachable = IsDetachable(st.st_dev);
+	FolderHandle created;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		FolderHandle found = _Find(key);
+		if (!found && detachable) {
+			found = _DetachedRecord(st.st_dev, st.st_ino, fd);
+			_Insert(found);
+		} else if (found && detachable) {
+			// Met again: where it is now.
+			path_for_fd(fd, &found->fPath);
+		}
 		if (found) {
-			if (folder != NULL)
-				*folder = std::move(found);
-			return B_OK;
+			if (folder == NULL)
+				return B_OK;
+			created = std::move(found);
 		}
 	}
+	if (created)
+		return _Lend(created, fd, folder);
 
 	// O_PATH keeps the folder reachable whatever its permissions.
 	FileDescriptor copy(openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -80,8 +104,8 @@ FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
 	if (!copy.IsValid())
 		return status_from_errno();
 
-	FolderHandle created = std::make_shared<RegisteredFolder>(st.st_dev,
-		st.st_ino, std::move(copy));
+	created = std::make_shared<RegisteredFolder>(st.st_dev, st.st_ino,
+		std::move(copy));
 	std::lock_guard<std::mutex> locker(fLock);
 	// Another thread may have registered it meanwhile: one record a folder.
 	FolderHandle found = _Find(key);
@@ -91,6 +115,50 @@ FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
 		_Insert(created);
 	if (folder != NULL)
 		*folder = std::move(created);
+	return B_OK;
+}
+
+FolderHandle
+FolderRegistry::_DetachedRecord(dev_t device, ino_t node, int fd)
+{
+	FolderHandle record = std::make_shared<RegisteredFolder>(device, node,
+		FileDescriptor());
+	record->fDetachable = true;
+	path_for_fd(fd, &record->fPath);
+	return record;
+}
+
+// Called without the lock: opening a folder of a slow share may take long.
+status_t
+FolderRegistry::_Lend(const FolderHandle& record, int fd, FolderHandle* folder)
+{
+	if (!record->fDetachable) {
+		*folder = record;
+		return B_OK;
+	}
+	FileDescriptor copy;
+	if (fd >= 0) {
+		copy.Reset(openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+		if (!copy.IsValid())
+			copy.Reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+		if (!copy.IsValid())
+			return status_from_errno();
+	} else {
+		std::string path;
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			path = record->fPath;
+		}
+		// Whatever stands at the path now must be the same folder: one that
+		// took its place (another disk mounted there) is not it.
+		struct stat st;
+		if (path.empty() || open_folder_path(path.c_str(), &copy) != B_OK
+			|| fstat(copy.Get(), &st) != 0 || st.st_dev != record->Device()
+			|| st.st_ino != record->Node())
+			return B_ENTRY_NOT_FOUND;
+	}
+	*folder = std::make_shared<RegisteredFolder>(record->Device(),
+		record->Node(), std::move(copy));
 	return B_OK;
 }
 
@@ -129,12 +197,14 @@ FolderRegistry::Acquire(dev_t device, ino_t node, FolderHandle* folder)
 status_t
 FolderRegistry::Find(dev_t device, ino_t node, FolderHandle* folder)
 {
-	std::lock_guard<std::mutex> locker(fLock);
-	FolderHandle found = _Find(Key{device, node});
+	FolderHandle found;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		found = _Find(Key{device, node});
+	}
 	if (!found)
 		return B_ENTRY_NOT_FOUND;
-	*folder = std::move(found);
-	return B_OK;
+	return _Lend(found, -1, folder);
 }
 
 status_t
@@ -172,7 +242,7 @@ FolderRegistry::AcquirePath(const char* path, FolderHandle* folder)
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		FolderHandle found = _Find(Key{st.st_dev, st.st_ino});
-		if (found) {
+		if (found && !found->fDetachable) {
 			*folder = std::move(found);
 			return B_OK;
 		}
@@ -192,7 +262,12 @@ FolderRegistry::Keep(const FolderHandle& folder)
 		return;
 	std::lock_guard<std::mutex> locker(fLock);
 	Key key = {folder->Device(), folder->Node()};
-	if (!_Find(key))
+	if (_Find(key))
+		return;
+	if (IsDetachable(folder->Device()))
+		_Insert(
+			_DetachedRecord(folder->Device(), folder->Node(), folder->Fd()));
+	else
 		_Insert(folder);
 }
 
@@ -214,12 +289,9 @@ status_t
 FolderRegistry::GetPath(dev_t device, ino_t node, std::string* path)
 {
 	FolderHandle found;
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		found = _Find(Key{device, node});
-	}
-	if (!found)
-		return B_ENTRY_NOT_FOUND;
+	status_t status = Find(device, node, &found);
+	if (status != B_OK)
+		return status;
 	return GetPath(found, path);
 }
 
@@ -269,6 +341,13 @@ FolderRegistry::Forget(dev_t device, ino_t node)
 		return;
 	fFolders.erase(found->second);
 	fIndex.erase(found);
+}
+
+bool
+FolderRegistry::IsKnown(dev_t device, ino_t node)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	return fIndex.count(Key{device, node}) != 0;
 }
 
 size_t

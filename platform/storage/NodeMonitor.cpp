@@ -18,7 +18,9 @@
 #include <pthread.h>
 #include <string>
 #include <sys/eventfd.h>
+#include <cstring>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -45,8 +47,77 @@ const bigtime_t kPairingWait = 20000;
 const bigtime_t kQuietWait = 20000;
 const bigtime_t kLongestDoubt = 250000;
 
+// Folders listed on a timer: the first interval unless set, how far it
+// grows while nothing changes, how long a listing may take before its
+// result is of no use, and the longest interval a slow listing leads to.
+const bigtime_t kPollInterval = 2000000;
+const int kIdleBackOff = 5;
+const bigtime_t kListingLimit = 10000000;
+const bigtime_t kLongestPollInterval = 60000000;
+
 const uint32 kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
 	| IN_DELETE_SELF | IN_ONLYDIR;
+
+// File systems whose changes made elsewhere (another machine, beneath a
+// FUSE mount) inotify never sees, by their statfs magic.
+bool
+is_remote_file_system(int fd)
+{
+	static const unsigned long kMagics[] = {
+		0x6969, // NFS
+		0x517b, // SMB
+		0xff534d42, // CIFS
+		0xfe534d42, // SMB2
+		0x65735546, // FUSE (sshfs, bindfs, cloud drives, virtiofs)
+		0x73757245, // Coda
+		0x5346414f, // OpenAFS
+		0x6b414653, // kAFS
+		0x00c36400, // Ceph
+		0x01021997, // 9P
+		0x01161970, // GFS2
+		0x7461636f, // OCFS2
+		0x0bd00bd0, // Lustre
+		0x20030528, // OrangeFS
+		0x786f4256, // VirtualBox shared folders
+		0x564c, // NCP
+	};
+	struct statfs st;
+	if (fstatfs(fd, &st) != 0)
+		return false;
+	for (unsigned long magic : kMagics) {
+		if ((unsigned long)(uint32)st.f_type == magic)
+			return true;
+	}
+	return false;
+}
+
+// TUCKBOX_POLL_INTERVAL: milliseconds between listings of such folders at
+// first; 0 or "off" lists them never.
+bigtime_t
+poll_interval()
+{
+	const char* setting = getenv("TUCKBOX_POLL_INTERVAL");
+	if (setting == NULL || setting[0] == '\0')
+		return kPollInterval;
+	if (strcmp(setting, "off") == 0)
+		return 0;
+	char* end;
+	long value = strtol(setting, &end, 10);
+	if (*end != '\0' || value < 0)
+		return kPollInterval;
+	if (value == 0)
+		return 0;
+	return (bigtime_t)std::clamp(value, 50L, 600000L) * 1000;
+}
+
+// What a folder lister hands back.
+struct Listing {
+	node_ref ref;
+	uint64 serial;
+	status_t status;
+	EntryMap entries;
+	bigtime_t took;
+};
 
 struct PendingMove {
 	uint32 cookie;
@@ -78,6 +149,7 @@ public:
 	bool WaitUntilSettled(bigtime_t timeout);
 	void ReleaseReader();
 	int32 CountFolders();
+	int32 CountListings();
 
 private:
 	status_t _Start();
@@ -99,6 +171,11 @@ private:
 	void _FlushPending(bool all);
 	void _ForgetIfRemoved(const node_ref& ref);
 	void _ForgetFolder(const node_ref& ref);
+	void _FolderGone(WatchedFolder* folder);
+	void _StartListings();
+	static void _ListFolder(NodeMonitor* monitor, node_ref ref, uint64 serial);
+	void _TakeListings();
+	void _ListingDone(WatchedFolder* folder, Listing& listing);
 	void _QueueWasEmpty(bool quiet);
 	void _NoteIfSettled(uint64 settleAsked);
 	void _Reconcile(WatchedFolder* folder);
@@ -120,6 +197,12 @@ private:
 	std::unordered_map<int, WatchedFolder*> fByWatch;
 	std::deque<PendingMove> fPending;
 	bigtime_t fLastEvent = 0;
+	uint64 fNextSerial = 1;
+	// Folders found unmounted during a walk of all, told at the turn's end.
+	std::vector<node_ref> fGone;
+	// Listings done by folder listers, not yet taken by the reader; a leaf.
+	std::mutex fListedLock;
+	std::vector<Listing> fListed;
 	// When a poll last began that found the queue empty.
 	bigtime_t fEmptySeen = 0;
 	ReportQueue fReports;
@@ -208,11 +291,24 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 
 	auto folder = std::make_unique<WatchedFolder>();
 	folder->ref = ref;
-	folder->fd = std::move(fd);
+	folder->serial = fNextSerial++;
+	folder->detachable = FolderRegistry::Default().IsDetachable(ref.device);
+	std::string path;
+	if (path_for_fd(fd.Get(), &path) == B_OK)
+		folder->leaf = path.substr(path.rfind('/') + 1);
+	struct stat parent;
+	if (fstatat(fd.Get(), "..", &parent, 0) == 0)
+		folder->parent = parent.st_ino;
+	if (is_remote_file_system(fd.Get())) {
+		folder->pollInterval = poll_interval();
+		folder->polled = folder->pollInterval > 0;
+		folder->nextPoll = system_time() + folder->pollInterval;
+	}
 	// The watch comes first and the listing after it, so that nothing
 	// created in between goes unseen.
 	folder->watch = inotify_add_watch(fInotify.Get(),
-		proc_path_for_fd(folder->fd.Get()).c_str(), kWatchMask);
+		proc_path_for_fd(fd.Get()).c_str(), kWatchMask);
+	folder->Hold(std::move(fd));
 	if (folder->watch < 0)
 		return status_from_errno();
 	if (fByWatch.count(folder->watch) != 0) {
@@ -227,10 +323,16 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 		return status;
 	}
 	folder->Start(entries);
+	folder->Release();
 	// Events of changes the listing saw already may still be queued.
 	folder->listingUnconfirmed = true;
 	folder->watchers.push_back(Watcher{target, flags});
 	fByWatch[folder->watch] = folder.get();
+	if (folder->polled) {
+		// Its timer counts from now on.
+		uint64 one = 1;
+		write(fWake.Get(), &one, sizeof(one));
+	}
 	fFolders[ref] = std::move(folder);
 	return B_OK;
 }
@@ -289,6 +391,16 @@ NodeMonitor::CountFolders()
 {
 	std::lock_guard<std::mutex> locker(fLock);
 	return (int32)fFolders.size();
+}
+
+int32
+NodeMonitor::CountListings()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	int32 count = 0;
+	for (const auto& [ref, folder] : fFolders)
+		count += folder->listing ? 1 : 0;
+	return count;
 }
 
 void
@@ -384,6 +496,17 @@ NodeMonitor::_Run()
 			_FlushPending(false);
 			if (empty)
 				_QueueWasEmpty(system_time() - fLastEvent >= kQuietWait);
+			_TakeListings();
+			_StartListings();
+			for (const node_ref& ref : fGone) {
+				auto found = fFolders.find(ref);
+				if (found != fFolders.end())
+					_FolderGone(found->second.get());
+			}
+			fGone.clear();
+			// Nothing is held open between turns.
+			for (auto& [ref, folder] : fFolders)
+				folder->Release();
 		}
 		_Deliver();
 		if (empty)
@@ -402,9 +525,15 @@ NodeMonitor::_PollTimeout()
 				- system_time();
 			wait = left > 0 ? left : 0;
 		}
+		bigtime_t now = system_time();
 		for (const auto& [ref, folder] : fFolders) {
 			if (folder->doubt && (wait < 0 || wait > kQuietWait))
 				wait = kQuietWait;
+			if (folder->polled && !folder->listing) {
+				bigtime_t left = std::max(folder->nextPoll - now, (bigtime_t)0);
+				if (wait < 0 || wait > left)
+					wait = left;
+			}
 		}
 	}
 	bigtime_t retry = fReports.RetryWait();
@@ -454,9 +583,10 @@ NodeMonitor::_HandleEvent(const struct inotify_event* event)
 	if (found == fByWatch.end())
 		return;
 	WatchedFolder* folder = found->second;
+	folder->events++;
 
-	if ((event->mask & (IN_DELETE_SELF | IN_IGNORED)) != 0) {
-		_ForgetFolder(folder->ref);
+	if ((event->mask & (IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0) {
+		_FolderGone(folder);
 		return;
 	}
 	if (event->len == 0)
@@ -523,9 +653,33 @@ NodeMonitor::_ForgetIfRemoved(const node_ref& ref)
 	if (found == fFolders.end())
 		return;
 	struct stat st;
-	if (fstat(found->second->fd.Get(), &st) == 0 && st.st_nlink > 0)
+	int fd = found->second->Fd();
+	if (fd >= 0 && fstat(fd, &st) == 0 && st.st_nlink > 0)
 		return;
-	_ForgetFolder(ref);
+	_FolderGone(found->second.get());
+}
+
+// The folder was removed or its file system unmounted: its watchers are
+// told its entries and then itself are gone, as for a folder removed, and
+// its record goes. Whatever appears at its path later is another folder.
+void
+NodeMonitor::_FolderGone(WatchedFolder* folder)
+{
+	std::map<std::string, ino_t> rows;
+	for (const auto& [node, names] : folder->rows) {
+		if (!names.empty())
+			rows[*names.begin()] = node;
+	}
+	for (const auto& [name, node] : rows)
+		_Post(folder, folder->Report(B_ENTRY_REMOVED, node, name));
+	BMessage removed(B_NODE_MONITOR);
+	removed.AddInt32("opcode", B_ENTRY_REMOVED);
+	removed.AddInt32("device", (int32)folder->ref.device);
+	removed.AddInt64("directory", (int64)folder->parent);
+	removed.AddInt64("node", (int64)folder->ref.node);
+	removed.AddString("name", folder->leaf.c_str());
+	_Post(folder, removed);
+	_ForgetFolder(folder->ref);
 }
 
 void
@@ -673,11 +827,101 @@ NodeMonitor::_NoteIfSettled(uint64 settleAsked)
 void
 NodeMonitor::_Reconcile(WatchedFolder* folder)
 {
-	std::vector<BMessage> reports;
-	if (!folder->Reconcile(&reports))
+	if (folder->polled) {
+		// Listed by a lister, never on this thread.
+		folder->nextPoll = 0;
 		return;
+	}
+	std::vector<BMessage> reports;
+	status_t status = folder->Reconcile(&reports);
+	if (status == B_ENTRY_NOT_FOUND)
+		fGone.push_back(folder->ref); // unmounted: told at the turn's end
 	for (const BMessage& report : reports)
 		_Post(folder, report);
+}
+
+// Due folders of network and user-space file systems are listed by a
+// thread of their own each: a hung share holds that thread only.
+void
+NodeMonitor::_StartListings()
+{
+	bigtime_t now = system_time();
+	for (auto& [ref, folder] : fFolders) {
+		if (!folder->polled || folder->listing || now < folder->nextPoll)
+			continue;
+		folder->listing = true;
+		folder->listingSince = now;
+		folder->eventsAtListing = folder->events;
+		std::thread(&NodeMonitor::_ListFolder, this, ref, folder->serial)
+			.detach();
+	}
+}
+
+void
+NodeMonitor::_ListFolder(NodeMonitor* monitor, node_ref ref, uint64 serial)
+{
+	pthread_setname_np(pthread_self(), "folder lister");
+	Listing listing = {ref, serial, B_OK, {}, 0};
+	bigtime_t start = system_time();
+	FileDescriptor fd;
+	listing.status = FolderRegistry::Default().Open(ref.device, ref.node, &fd);
+	if (listing.status == B_OK)
+		listing.status = list_folder(fd.Get(), true, &listing.entries);
+	listing.took = system_time() - start;
+	std::lock_guard<std::mutex> locker(monitor->fListedLock);
+	monitor->fListed.push_back(std::move(listing));
+	uint64 one = 1;
+	write(monitor->fWake.Get(), &one, sizeof(one));
+}
+
+void
+NodeMonitor::_TakeListings()
+{
+	std::vector<Listing> listed;
+	{
+		std::lock_guard<std::mutex> locker(fListedLock);
+		listed.swap(fListed);
+	}
+	for (Listing& listing : listed) {
+		auto found = fFolders.find(listing.ref);
+		if (found != fFolders.end() && found->second->serial == listing.serial)
+			_ListingDone(found->second.get(), listing);
+	}
+}
+
+// A listing that found the folder gone ends the watching; one made while
+// events came may miss what they told, and is made again at once; one that
+// took too long is of no use. The interval grows while nothing changes and
+// with a slow listing.
+void
+NodeMonitor::_ListingDone(WatchedFolder* folder, Listing& listing)
+{
+	folder->listing = false;
+	bigtime_t now = system_time();
+	if (listing.status == B_ENTRY_NOT_FOUND) {
+		_FolderGone(folder);
+		return;
+	}
+	bigtime_t base = poll_interval();
+	if (base <= 0)
+		base = kPollInterval;
+	if (listing.status == B_OK && listing.took <= kListingLimit
+		&& folder->events == folder->eventsAtListing) {
+		std::vector<BMessage> reports;
+		folder->Reconcile(listing.entries, &reports);
+		for (const BMessage& report : reports)
+			_Post(folder, report);
+		folder->pollInterval = reports.empty()
+			? std::min(folder->pollInterval * 3 / 2, base * kIdleBackOff)
+			: base;
+	} else if (listing.status == B_OK && listing.took <= kListingLimit) {
+		folder->nextPoll = now;
+		return;
+	}
+	if (listing.took * 10 > folder->pollInterval)
+		folder->pollInterval = std::min(listing.took * 10,
+			kLongestPollInterval);
+	folder->nextPoll = now + folder->pollInterval;
 }
 
 void
@@ -693,7 +937,9 @@ NodeMonitor::_Post(const std::vector<const WatchedFolder*>& folders,
 	std::vector<BMessenger> targets;
 	for (const WatchedFolder* folder : folders) {
 		// Refs built from the message name this folder: keep it known.
-		FolderRegistry::Default().Register(folder->fd.Get());
+		FolderRegistry& registry = FolderRegistry::Default();
+		if (!registry.IsKnown(folder->ref.device, folder->ref.node))
+			registry.Register(const_cast<WatchedFolder*>(folder)->Fd());
 		for (const Watcher& watcher : folder->watchers) {
 			if (std::find(targets.begin(), targets.end(), watcher.target)
 				== targets.end())
@@ -792,6 +1038,12 @@ int32
 node_monitor_count_folders()
 {
 	return NodeMonitor::Default().CountFolders();
+}
+
+int32
+node_monitor_count_listings()
+{
+	return NodeMonitor::Default().CountListings();
 }
 
 } // namespace BPrivate

@@ -1,5 +1,7 @@
 #include "storage/WatchedFolder.h"
 
+#include "storage/FolderRegistry.h"
+
 #include <AppDefs.h>
 #include <NodeMonitor.h>
 #include <OS.h>
@@ -16,9 +18,9 @@ namespace BPrivate {
 // Nodes come from the listing itself except for folders, which may be mount
 // points whose listed node is not the one stat gives.
 status_t
-WatchedFolder::List(EntryMap* now) const
+list_folder(int fd, bool statEach, EntryMap* now)
 {
-	FolderStream stream = open_folder_stream(fd.Get());
+	FolderStream stream = open_folder_stream(fd);
 	if (!stream)
 		return status_from_errno();
 	now->clear();
@@ -26,10 +28,10 @@ WatchedFolder::List(EntryMap* now) const
 		if (is_dot_or_dot_dot(dirent->d_name))
 			continue;
 		ino_t node = dirent->d_ino;
-		if (dirent->d_type == DT_DIR || dirent->d_type == DT_UNKNOWN) {
+		if (statEach || dirent->d_type == DT_DIR
+			|| dirent->d_type == DT_UNKNOWN) {
 			struct stat st;
-			if (fstatat(fd.Get(), dirent->d_name, &st, AT_SYMLINK_NOFOLLOW)
-				!= 0)
+			if (fstatat(fd, dirent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
 				continue;
 			node = st.st_ino;
 		}
@@ -39,11 +41,38 @@ WatchedFolder::List(EntryMap* now) const
 }
 
 
+int
+WatchedFolder::Fd()
+{
+	if (!fFd.IsValid())
+		FolderRegistry::Default().Open(ref.device, ref.node, &fFd);
+	return fFd.Get();
+}
+
+
+void
+WatchedFolder::Release()
+{
+	if (detachable)
+		fFd.Reset();
+}
+
+
+status_t
+WatchedFolder::List(EntryMap* now)
+{
+	int fd = Fd();
+	if (fd < 0)
+		return B_ENTRY_NOT_FOUND;
+	return list_folder(fd, polled, now);
+}
+
+
 ino_t
 WatchedFolder::NodeOf(const std::string& name)
 {
 	struct stat st;
-	if (fstatat(fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+	if (fstatat(Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
 		return -1;
 	unconfirmed.insert(name);
 	return st.st_ino;
@@ -103,12 +132,20 @@ WatchedFolder::RowAdded(ino_t node, const std::string& name)
 // its rows and brings one back in one report (a rename), and its other
 // names come as creations. Nodes no longer listed are removed last, so
 // that the rows are never fewer than the entries that stay.
-bool
+status_t
 WatchedFolder::Reconcile(std::vector<BMessage>* reports)
 {
 	EntryMap now;
-	if (List(&now) != B_OK)
-		return false;
+	status_t status = List(&now);
+	if (status == B_OK)
+		Reconcile(now, reports);
+	return status;
+}
+
+
+void
+WatchedFolder::Reconcile(EntryMap& now, std::vector<BMessage>* reports)
+{
 	// Nodes in the order of their names, so that the reports come in the
 	// same order whatever the hashing.
 	std::map<std::string, ino_t> sorted(now.begin(), now.end());
@@ -140,7 +177,6 @@ WatchedFolder::Reconcile(std::vector<BMessage>* reports)
 	unconfirmed.clear();
 	// Events of changes the listing saw already may still be queued.
 	listingUnconfirmed = true;
-	return true;
 }
 
 
