@@ -84,7 +84,7 @@ FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
 		if (!found && detachable) {
 			found = _DetachedRecord(st.st_dev, st.st_ino, fd);
 			_Insert(found);
-		} else if (found && detachable) {
+		} else if (found && detachable && !_IsKeptAlive(*found)) {
 			// Met again: where it is now.
 			path_for_fd(fd, &found->fPath);
 		}
@@ -136,6 +136,13 @@ FolderRegistry::_Lend(const FolderHandle& record, int fd, FolderHandle* folder)
 		*folder = record;
 		return B_OK;
 	}
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (FolderHandle lent = record->fLent.lock()) {
+			*folder = std::move(lent);
+			return B_OK;
+		}
+	}
 	FileDescriptor copy;
 	if (fd >= 0) {
 		copy.Reset(openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -159,6 +166,8 @@ FolderRegistry::_Lend(const FolderHandle& record, int fd, FolderHandle* folder)
 	}
 	*folder = std::make_shared<RegisteredFolder>(record->Device(),
 		record->Node(), std::move(copy));
+	std::lock_guard<std::mutex> locker(fLock);
+	record->fLent = *folder;
 	return B_OK;
 }
 
@@ -214,7 +223,7 @@ FolderRegistry::CheckAlive(const FolderHandle& folder)
 		return B_BAD_VALUE;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		if (_IsKeptAlive(*folder))
+		if (_IsKeptAlive(*_Keeper(folder)))
 			return B_OK;
 	}
 	return folder->CheckAlive();
@@ -301,8 +310,11 @@ FolderRegistry::GetPath(const FolderHandle& folder, std::string* path)
 	if (!folder)
 		return B_BAD_VALUE;
 	std::lock_guard<std::mutex> locker(fLock);
-	if (_IsKeptAlive(*folder)) {
-		*path = folder->fPath;
+	// A detachable folder's path is kept in the registry's record, which
+	// outlives the records lent out.
+	FolderHandle keeper = _Keeper(folder);
+	if (_IsKeptAlive(*keeper)) {
+		*path = keeper->fPath;
 		return B_OK;
 	}
 
@@ -325,8 +337,8 @@ FolderRegistry::GetPath(const FolderHandle& folder, std::string* path)
 		return status;
 	_ReadPathReports();
 	if (again == read && generation == fPathGeneration) {
-		folder->fPath = again;
-		folder->fPathGeneration = generation;
+		keeper->fPath = again;
+		keeper->fPathGeneration = generation;
 	}
 	*path = again;
 	return B_OK;
@@ -390,6 +402,17 @@ FolderRegistry::_Trim()
 		fIndex.erase(Key{last->Device(), last->Node()});
 		fFolders.pop_back();
 	}
+}
+
+// Where the folder's kept path is: its own record, or for a folder lent out
+// the registry's record of it.
+FolderHandle
+FolderRegistry::_Keeper(const FolderHandle& folder)
+{
+	if (folder->fDetachable || !IsDetachable(folder->Device()))
+		return folder;
+	auto found = fIndex.find(Key{folder->Device(), folder->Node()});
+	return found != fIndex.end() ? *found->second : folder;
 }
 
 // Any report of the path watch drops every kept path.

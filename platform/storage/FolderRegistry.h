@@ -48,8 +48,10 @@ private:
 	dev_t fDevice;
 	ino_t fNode;
 	FileDescriptor fFd;
-	// Kept by path: the registry's own record has no descriptor.
+	// Kept by path: the registry's own record has no descriptor. The record
+	// lent out last, while anyone still holds it, is lent again.
 	bool fDetachable = false;
+	std::weak_ptr<RegisteredFolder> fLent;
 
 	// The folder's path as last read, valid while fPathGeneration is the
 	// registry's; both guarded by the registry's lock. A detachable
@@ -139,6 +141,7 @@ private:
 	// given, else opened at the kept path and checked).
 	status_t _Lend(const FolderHandle& record, int fd, FolderHandle* folder);
 	FolderHandle _DetachedRecord(dev_t device, ino_t node, int fd);
+	FolderHandle _Keeper(const FolderHandle& folder);
 	void _Insert(const FolderHandle& folder);
 	void _Touch(FolderList::iterator folder);
 	void _Trim();

@@ -850,7 +850,6 @@ NodeMonitor::_StartListings()
 		if (!folder->polled || folder->listing || now < folder->nextPoll)
 			continue;
 		folder->listing = true;
-		folder->listingSince = now;
 		folder->eventsAtListing = folder->events;
 		std::thread(&NodeMonitor::_ListFolder, this, ref, folder->serial)
 			.detach();

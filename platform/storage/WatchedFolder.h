@@ -60,12 +60,11 @@ struct WatchedFolder {
 	bigtime_t doubtSince = 0;
 
 	// Listed on a timer: when next, how often now, whether a listing is on
-	// its way and since when, and how many events came before it began.
+	// its way, and how many events came before it began.
 	bool polled = false;
 	bigtime_t pollInterval = 0;
 	bigtime_t nextPoll = 0;
 	bool listing = false;
-	bigtime_t listingSince = 0;
 	uint64 events = 0;
 	uint64 eventsAtListing = 0;
 	// Tells this record's listings from those of an earlier one.

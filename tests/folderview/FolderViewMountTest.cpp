@@ -75,8 +75,10 @@ protected:
 	void MountTmpfs(const std::string& path)
 	{
 		std::filesystem::create_directories(path);
-		ASSERT_EQ(mount("tuckbox", path.c_str(), "tmpfs", 0, "size=1m"), 0)
-			<< strerror(errno);
+		int result = mount("tuckbox", path.c_str(), "tmpfs", 0, "size=1m");
+		if (result != 0 && (errno == EPERM || errno == EACCES))
+			GTEST_SKIP() << "no mounting here: " << strerror(errno);
+		ASSERT_EQ(result, 0) << strerror(errno);
 		fMounts.push_back(path);
 	}
 
@@ -129,6 +131,8 @@ TEST_F(FolderViewMountTest, ShownTmpfsUnmountsAndIsReportedGone)
 {
 	std::string disk = fFolder / "disk";
 	ASSERT_NO_FATAL_FAILURE(MountTmpfs(disk));
+	if (IsSkipped())
+		return;
 	write_file(disk + "/a", "x");
 	write_file(disk + "/b", "x");
 	StartCapture();
@@ -157,6 +161,8 @@ TEST_F(FolderViewMountTest, ChangesBeneathABindfsMountAppearAsLocalOnes)
 	std::string mounted = fFolder / "mounted";
 	write_file(source + "/a", "x");
 	ASSERT_NO_FATAL_FAILURE(MountBindfs(source, mounted));
+	if (IsSkipped())
+		return;
 	StartCapture();
 	ShowView(mounted);
 	ASSERT_EQ(ShownRows(), Names{"a"});
@@ -185,6 +191,8 @@ TEST_F(FolderViewMountTest, HungListingHoldsNeitherWindowNorOthers)
 	std::filesystem::create_directories(local);
 	write_file(source + "/a", "x");
 	ASSERT_NO_FATAL_FAILURE(MountBindfs(source, mounted));
+	if (IsSkipped())
+		return;
 	ShowView(mounted);
 	ReplicantView* localView;
 	BWindow* localWindow = ShowLocalView(local, &localView);
