@@ -54,6 +54,8 @@ const bigtime_t kPollInterval = 2000000;
 const int kIdleBackOff = 5;
 const bigtime_t kListingLimit = 10000000;
 const bigtime_t kLongestPollInterval = 60000000;
+// Listers at most at a time: many folders of one hung share hold no more.
+const int32 kMostListings = 8;
 
 const uint32 kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
 	| IN_DELETE_SELF | IN_ONLYDIR;
@@ -172,6 +174,7 @@ private:
 	void _ForgetIfRemoved(const node_ref& ref);
 	void _ForgetFolder(const node_ref& ref);
 	void _FolderGone(WatchedFolder* folder);
+	int32 _CountListings() const;
 	void _StartListings();
 	static void _ListFolder(NodeMonitor* monitor, node_ref ref, uint64 serial);
 	void _TakeListings();
@@ -397,6 +400,12 @@ int32
 NodeMonitor::CountListings()
 {
 	std::lock_guard<std::mutex> locker(fLock);
+	return _CountListings();
+}
+
+int32
+NodeMonitor::_CountListings() const
+{
 	int32 count = 0;
 	for (const auto& [ref, folder] : fFolders)
 		count += folder->listing ? 1 : 0;
@@ -526,10 +535,12 @@ NodeMonitor::_PollTimeout()
 			wait = left > 0 ? left : 0;
 		}
 		bigtime_t now = system_time();
+		// With every lister busy, the next to end wakes the reader.
+		bool mayList = _CountListings() < kMostListings;
 		for (const auto& [ref, folder] : fFolders) {
 			if (folder->doubt && (wait < 0 || wait > kQuietWait))
 				wait = kQuietWait;
-			if (folder->polled && !folder->listing) {
+			if (mayList && folder->polled && !folder->listing) {
 				bigtime_t left = std::max(folder->nextPoll - now, (bigtime_t)0);
 				if (wait < 0 || wait > left)
 					wait = left;
@@ -846,9 +857,13 @@ void
 NodeMonitor::_StartListings()
 {
 	bigtime_t now = system_time();
+	int32 running = _CountListings();
 	for (auto& [ref, folder] : fFolders) {
+		if (running >= kMostListings)
+			return; // the others wait for a lister to end
 		if (!folder->polled || folder->listing || now < folder->nextPoll)
 			continue;
+		running++;
 		folder->listing = true;
 		folder->eventsAtListing = folder->events;
 		std::thread(&NodeMonitor::_ListFolder, this, ref, folder->serial)
