@@ -9,7 +9,9 @@
 
 #include "ChildProcess.h"
 
+#include <Looper.h>
 #include <Node.h>
+#include <NodeMonitor.h>
 
 #include "storage/NodeMonitorPrivate.h"
 
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/vfs.h>
@@ -150,6 +153,71 @@ TEST_F(FolderViewMountTest, ShownTmpfsUnmountsAndIsReportedGone)
 	EXPECT_EQ(StopTraces(),
 		(Names{"Removing file.", "Removing file.", "Removing file."}));
 	EXPECT_EQ(ShownRows(), Names{});
+}
+
+// Keeps the node monitor's reports it is handed.
+class ReportKeeper : public BLooper {
+public:
+	ReportKeeper() :
+		BLooper("report keeper")
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != B_NODE_MONITOR)
+			return;
+		std::lock_guard<std::mutex> locker(fLock);
+		fReports.push_back(*message);
+	}
+
+	std::vector<BMessage> Reports()
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		return fReports;
+	}
+
+private:
+	std::mutex fLock;
+	std::vector<BMessage> fReports;
+};
+
+// The reports of an unmounted folder, as of a folder removed: each entry,
+// then the folder itself in its parent.
+TEST_F(FolderViewMountTest, UnmountedFolderIsReportedRemovedInItsParent)
+{
+	std::string disk = fFolder / "disk";
+	ASSERT_NO_FATAL_FAILURE(MountTmpfs(disk));
+	if (IsSkipped())
+		return;
+	write_file(disk + "/a", "x");
+	struct stat folder, parent, file;
+	ASSERT_EQ(stat(disk.c_str(), &folder), 0);
+	ASSERT_EQ(stat(fFolder.Path().c_str(), &parent), 0);
+	ASSERT_EQ(stat((disk + "/a").c_str(), &file), 0);
+	ReportKeeper* keeper = new ReportKeeper;
+	keeper->Run();
+	node_ref ref;
+	ASSERT_EQ(BNode(disk.c_str()).GetNodeRef(&ref), B_OK);
+	ASSERT_EQ(watch_node(&ref, B_WATCH_DIRECTORY, BMessenger(keeper)), B_OK);
+
+	ASSERT_EQ(umount2(disk.c_str(), 0), 0) << strerror(errno);
+	fMounts.clear();
+	EXPECT_TRUE(
+		BTesting::WaitFor([&] { return keeper->Reports().size() >= 2; }));
+	std::vector<BMessage> reports = keeper->Reports();
+	ASSERT_EQ(reports.size(), 2u);
+	EXPECT_EQ(reports[0].GetInt32("opcode", -1), B_ENTRY_REMOVED);
+	EXPECT_EQ(reports[0].GetInt64("node", -1), (int64)file.st_ino);
+	EXPECT_EQ(reports[0].GetInt64("directory", -1), (int64)folder.st_ino);
+	EXPECT_EQ(reports[1].GetInt32("opcode", -1), B_ENTRY_REMOVED);
+	EXPECT_EQ(reports[1].GetInt32("device", -1), (int32)folder.st_dev);
+	EXPECT_EQ(reports[1].GetInt64("directory", -1), (int64)parent.st_ino);
+	EXPECT_EQ(reports[1].GetInt64("node", -1), (int64)folder.st_ino);
+	EXPECT_STREQ(reports[1].GetString("name", ""), "disk");
+	EXPECT_EQ(BPrivate::node_monitor_count_folders(), 0);
+	keeper->Lock();
+	keeper->Quit();
 }
 
 // Changes made beneath the mount reach no inotify watch; the timer's
