@@ -42,6 +42,13 @@ FolderRegistry::Default()
 FolderRegistry::FolderRegistry() :
 	fLimit(kMaxFolders)
 {
+	struct stat st;
+	if (stat("/", &st) == 0)
+		fRootDevice = st.st_dev;
+	std::string home;
+	if (user_home_folder(&home) == B_OK && stat(home.c_str(), &st) == 0)
+		fHomeDevice = st.st_dev;
+
 	// Held folders must leave most descriptors to the application.
 	struct rlimit limit;
 	if (getrlimit(RLIMIT_NOFILE, &limit) == 0
@@ -56,6 +63,12 @@ FolderRegistry::~FolderRegistry()
 {
 }
 
+bool
+FolderRegistry::IsDetachable(dev_t device) const
+{
+	return device != fRootDevice && device != fHomeDevice;
+}
+
 // Finds or registers the folder fd (of identity st) refers to.
 status_t
 FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
@@ -63,15 +76,26 @@ FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
 	if (!S_ISDIR(st.st_mode))
 		return B_NOT_A_DIRECTORY;
 	Key key = {st.st_dev, st.st_ino};
+	bool detachable = IsDetachable(st.st_dev);
+	FolderHandle created;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		FolderHandle found = _Find(key);
+		if (!found && detachable) {
+			found = _DetachedRecord(st.st_dev, st.st_ino, fd);
+			_Insert(found);
+		} else if (found && detachable && !_IsKeptAlive(*found)) {
+			// Met again: where it is now.
+			path_for_fd(fd, &found->fPath);
+		}
 		if (found) {
-			if (folder != NULL)
-				*folder = std::move(found);
-			return B_OK;
+			if (folder == NULL)
+				return B_OK;
+			created = std::move(found);
 		}
 	}
+	if (created)
+		return _Lend(created, fd, folder);
 
 	// O_PATH keeps the folder reachable whatever its permissions.
 	FileDescriptor copy(openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -80,8 +104,8 @@ FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
 	if (!copy.IsValid())
 		return status_from_errno();
 
-	FolderHandle created = std::make_shared<RegisteredFolder>(st.st_dev,
-		st.st_ino, std::move(copy));
+	created = std::make_shared<RegisteredFolder>(st.st_dev, st.st_ino,
+		std::move(copy));
 	std::lock_guard<std::mutex> locker(fLock);
 	// Another thread may have registered it meanwhile: one record a folder.
 	FolderHandle found = _Find(key);
@@ -91,6 +115,59 @@ FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
 		_Insert(created);
 	if (folder != NULL)
 		*folder = std::move(created);
+	return B_OK;
+}
+
+FolderHandle
+FolderRegistry::_DetachedRecord(dev_t device, ino_t node, int fd)
+{
+	FolderHandle record = std::make_shared<RegisteredFolder>(device, node,
+		FileDescriptor());
+	record->fDetachable = true;
+	path_for_fd(fd, &record->fPath);
+	return record;
+}
+
+// Called without the lock: opening a folder of a slow share may take long.
+status_t
+FolderRegistry::_Lend(const FolderHandle& record, int fd, FolderHandle* folder)
+{
+	if (!record->fDetachable) {
+		*folder = record;
+		return B_OK;
+	}
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (FolderHandle lent = record->fLent.lock()) {
+			*folder = std::move(lent);
+			return B_OK;
+		}
+	}
+	FileDescriptor copy;
+	if (fd >= 0) {
+		copy.Reset(openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+		if (!copy.IsValid())
+			copy.Reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+		if (!copy.IsValid())
+			return status_from_errno();
+	} else {
+		std::string path;
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			path = record->fPath;
+		}
+		// Whatever stands at the path now must be the same folder: one that
+		// took its place (another disk mounted there) is not it.
+		struct stat st;
+		if (path.empty() || open_folder_path(path.c_str(), &copy) != B_OK
+			|| fstat(copy.Get(), &st) != 0 || st.st_dev != record->Device()
+			|| st.st_ino != record->Node())
+			return B_ENTRY_NOT_FOUND;
+	}
+	*folder = std::make_shared<RegisteredFolder>(record->Device(),
+		record->Node(), std::move(copy));
+	std::lock_guard<std::mutex> locker(fLock);
+	record->fLent = *folder;
 	return B_OK;
 }
 
@@ -129,12 +206,14 @@ FolderRegistry::Acquire(dev_t device, ino_t node, FolderHandle* folder)
 status_t
 FolderRegistry::Find(dev_t device, ino_t node, FolderHandle* folder)
 {
-	std::lock_guard<std::mutex> locker(fLock);
-	FolderHandle found = _Find(Key{device, node});
+	FolderHandle found;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		found = _Find(Key{device, node});
+	}
 	if (!found)
 		return B_ENTRY_NOT_FOUND;
-	*folder = std::move(found);
-	return B_OK;
+	return _Lend(found, -1, folder);
 }
 
 status_t
@@ -144,7 +223,7 @@ FolderRegistry::CheckAlive(const FolderHandle& folder)
 		return B_BAD_VALUE;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		if (_IsKeptAlive(*folder))
+		if (_IsKeptAlive(*_Keeper(folder)))
 			return B_OK;
 	}
 	return folder->CheckAlive();
@@ -172,7 +251,7 @@ FolderRegistry::AcquirePath(const char* path, FolderHandle* folder)
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		FolderHandle found = _Find(Key{st.st_dev, st.st_ino});
-		if (found) {
+		if (found && !found->fDetachable) {
 			*folder = std::move(found);
 			return B_OK;
 		}
@@ -192,7 +271,12 @@ FolderRegistry::Keep(const FolderHandle& folder)
 		return;
 	std::lock_guard<std::mutex> locker(fLock);
 	Key key = {folder->Device(), folder->Node()};
-	if (!_Find(key))
+	if (_Find(key))
+		return;
+	if (IsDetachable(folder->Device()))
+		_Insert(
+			_DetachedRecord(folder->Device(), folder->Node(), folder->Fd()));
+	else
 		_Insert(folder);
 }
 
@@ -214,12 +298,9 @@ status_t
 FolderRegistry::GetPath(dev_t device, ino_t node, std::string* path)
 {
 	FolderHandle found;
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		found = _Find(Key{device, node});
-	}
-	if (!found)
-		return B_ENTRY_NOT_FOUND;
+	status_t status = Find(device, node, &found);
+	if (status != B_OK)
+		return status;
 	return GetPath(found, path);
 }
 
@@ -229,8 +310,11 @@ FolderRegistry::GetPath(const FolderHandle& folder, std::string* path)
 	if (!folder)
 		return B_BAD_VALUE;
 	std::lock_guard<std::mutex> locker(fLock);
-	if (_IsKeptAlive(*folder)) {
-		*path = folder->fPath;
+	// A detachable folder's path is kept in the registry's record, which
+	// outlives the records lent out.
+	FolderHandle keeper = _Keeper(folder);
+	if (_IsKeptAlive(*keeper)) {
+		*path = keeper->fPath;
 		return B_OK;
 	}
 
@@ -253,8 +337,8 @@ FolderRegistry::GetPath(const FolderHandle& folder, std::string* path)
 		return status;
 	_ReadPathReports();
 	if (again == read && generation == fPathGeneration) {
-		folder->fPath = again;
-		folder->fPathGeneration = generation;
+		keeper->fPath = again;
+		keeper->fPathGeneration = generation;
 	}
 	*path = again;
 	return B_OK;
@@ -269,6 +353,13 @@ FolderRegistry::Forget(dev_t device, ino_t node)
 		return;
 	fFolders.erase(found->second);
 	fIndex.erase(found);
+}
+
+bool
+FolderRegistry::IsKnown(dev_t device, ino_t node)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	return fIndex.count(Key{device, node}) != 0;
 }
 
 size_t
@@ -311,6 +402,17 @@ FolderRegistry::_Trim()
 		fIndex.erase(Key{last->Device(), last->Node()});
 		fFolders.pop_back();
 	}
+}
+
+// Where the folder's kept path is: its own record, or for a folder lent out
+// the registry's record of it.
+FolderHandle
+FolderRegistry::_Keeper(const FolderHandle& folder)
+{
+	if (folder->fDetachable || !IsDetachable(folder->Device()))
+		return folder;
+	auto found = fIndex.find(Key{folder->Device(), folder->Node()});
+	return found != fIndex.end() ? *found->second : folder;
 }
 
 // Any report of the path watch drops every kept path.

@@ -14,9 +14,17 @@
 
 namespace BPrivate {
 
-// One folder the registry has met: its O_PATH descriptor and identity.
-// Shared by the registry and by every entry set into the folder, so that the
-// descriptor lives while any of them needs it, and none pays for a copy.
+// One folder the registry has met: its identity and, while anyone holds it,
+// its O_PATH descriptor. Shared by the registry and by every entry set into
+// the folder, so that the descriptor lives while any of them needs it, and
+// none pays for a copy.
+//
+// A folder on a file system that can be taken away (any but those of "/"
+// and the home folder: a removable disk, a network share, a tmpfs) is kept
+// by the registry without a descriptor, by its path, so that showing it
+// never keeps its disk from being unmounted; whoever acquires it gets a
+// record of their own with a descriptor opened for them, which closes when
+// they let it go.
 class RegisteredFolder {
 public:
 	RegisteredFolder(dev_t device, ino_t node, FileDescriptor fd) :
@@ -40,9 +48,14 @@ private:
 	dev_t fDevice;
 	ino_t fNode;
 	FileDescriptor fFd;
+	// Kept by path: the registry's own record has no descriptor. The record
+	// lent out last, while anyone still holds it, is lent again.
+	bool fDetachable = false;
+	std::weak_ptr<RegisteredFolder> fLent;
 
 	// The folder's path as last read, valid while fPathGeneration is the
-	// registry's; both guarded by the registry's lock.
+	// registry's; both guarded by the registry's lock. A detachable
+	// folder's record keeps the path it was last met at in fPath.
 	std::string fPath;
 	uint64 fPathGeneration = 0;
 };
@@ -109,6 +122,11 @@ public:
 	// For tests: how many folders are held.
 	size_t CountFolders();
 
+	// Whether the folder is registered; no system call.
+	bool IsKnown(dev_t device, ino_t node);
+	// Whether folders on device are kept by path, with no descriptor held.
+	bool IsDetachable(dev_t device) const;
+
 	FolderRegistry();
 	~FolderRegistry();
 
@@ -118,6 +136,12 @@ private:
 
 	status_t _Adopt(const struct stat& st, int fd, FolderHandle* folder);
 	FolderHandle _Find(const Key& key);
+	// What a caller gets of a record: the record itself, or for a
+	// detachable folder one of its own with a descriptor (fd's copy when
+	// given, else opened at the kept path and checked).
+	status_t _Lend(const FolderHandle& record, int fd, FolderHandle* folder);
+	FolderHandle _DetachedRecord(dev_t device, ino_t node, int fd);
+	FolderHandle _Keeper(const FolderHandle& folder);
 	void _Insert(const FolderHandle& folder);
 	void _Touch(FolderList::iterator folder);
 	void _Trim();
@@ -127,6 +151,9 @@ private:
 
 	std::mutex fLock;
 	size_t fLimit;
+	// The file systems whose folders are held open: those of "/" and home.
+	dev_t fRootDevice = (dev_t)-1;
+	dev_t fHomeDevice = (dev_t)-1;
 	FolderList fFolders; // most recently used first
 	std::unordered_map<Key, FolderList::iterator, NodeKeyHash> fIndex;
 

@@ -18,7 +18,9 @@
 #include <pthread.h>
 #include <string>
 #include <sys/eventfd.h>
+#include <cstring>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -45,8 +47,79 @@ const bigtime_t kPairingWait = 20000;
 const bigtime_t kQuietWait = 20000;
 const bigtime_t kLongestDoubt = 250000;
 
+// Folders listed on a timer: the first interval unless set, how far it
+// grows while nothing changes, how long a listing may take before its
+// result is of no use, and the longest interval a slow listing leads to.
+const bigtime_t kPollInterval = 2000000;
+const int kIdleBackOff = 5;
+const bigtime_t kListingLimit = 10000000;
+const bigtime_t kLongestPollInterval = 60000000;
+// Listers at most at a time: many folders of one hung share hold no more.
+const int32 kMostListings = 8;
+
 const uint32 kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
 	| IN_DELETE_SELF | IN_ONLYDIR;
+
+// File systems whose changes made elsewhere (another machine, beneath a
+// FUSE mount) inotify never sees, by their statfs magic.
+bool
+is_remote_file_system(int fd)
+{
+	static const unsigned long kMagics[] = {
+		0x6969, // NFS
+		0x517b, // SMB
+		0xff534d42, // CIFS
+		0xfe534d42, // SMB2
+		0x65735546, // FUSE (sshfs, bindfs, cloud drives, virtiofs)
+		0x73757245, // Coda
+		0x5346414f, // OpenAFS
+		0x6b414653, // kAFS
+		0x00c36400, // Ceph
+		0x01021997, // 9P
+		0x01161970, // GFS2
+		0x7461636f, // OCFS2
+		0x0bd00bd0, // Lustre
+		0x20030528, // OrangeFS
+		0x786f4256, // VirtualBox shared folders
+		0x564c, // NCP
+	};
+	struct statfs st;
+	if (fstatfs(fd, &st) != 0)
+		return false;
+	for (unsigned long magic : kMagics) {
+		if ((unsigned long)(uint32)st.f_type == magic)
+			return true;
+	}
+	return false;
+}
+
+// TUCKBOX_POLL_INTERVAL: milliseconds between listings of such folders at
+// first; 0 or "off" lists them never.
+bigtime_t
+poll_interval()
+{
+	const char* setting = getenv("TUCKBOX_POLL_INTERVAL");
+	if (setting == NULL || setting[0] == '\0')
+		return kPollInterval;
+	if (strcmp(setting, "off") == 0)
+		return 0;
+	char* end;
+	long value = strtol(setting, &end, 10);
+	if (*end != '\0' || value < 0)
+		return kPollInterval;
+	if (value == 0)
+		return 0;
+	return (bigtime_t)std::clamp(value, 50L, 600000L) * 1000;
+}
+
+// What a folder lister hands back.
+struct Listing {
+	node_ref ref;
+	uint64 serial;
+	status_t status;
+	EntryMap entries;
+	bigtime_t took;
+};
 
 struct PendingMove {
 	uint32 cookie;
@@ -55,20 +128,6 @@ struct PendingMove {
 	ino_t node;
 	bigtime_t when;
 };
-
-BMessage
-move_message(dev_t device, int64 from, int64 to, ino_t node,
-	const std::string& name)
-{
-	BMessage message(B_NODE_MONITOR);
-	message.AddInt32("opcode", B_ENTRY_MOVED);
-	message.AddInt32("device", (int32)device);
-	message.AddInt64("from directory", from);
-	message.AddInt64("to directory", to);
-	message.AddInt64("node", (int64)node);
-	message.AddString("name", name.c_str());
-	return message;
-}
 
 // One per process: a reader thread over one inotify instance, started on
 // first use, that keeps per watched folder its names and nodes (inotify
@@ -92,6 +151,7 @@ public:
 	bool WaitUntilSettled(bigtime_t timeout);
 	void ReleaseReader();
 	int32 CountFolders();
+	int32 CountListings();
 
 private:
 	status_t _Start();
@@ -113,6 +173,12 @@ private:
 	void _FlushPending(bool all);
 	void _ForgetIfRemoved(const node_ref& ref);
 	void _ForgetFolder(const node_ref& ref);
+	void _FolderGone(WatchedFolder* folder);
+	int32 _CountListings() const;
+	void _StartListings();
+	static void _ListFolder(NodeMonitor* monitor, node_ref ref, uint64 serial);
+	void _TakeListings();
+	void _ListingDone(WatchedFolder* folder, Listing& listing);
 	void _QueueWasEmpty(bool quiet);
 	void _NoteIfSettled(uint64 settleAsked);
 	void _Reconcile(WatchedFolder* folder);
@@ -134,6 +200,14 @@ private:
 	std::unordered_map<int, WatchedFolder*> fByWatch;
 	std::deque<PendingMove> fPending;
 	bigtime_t fLastEvent = 0;
+	uint64 fNextSerial = 1;
+	// Folders found unmounted during a walk of all, told at the turn's end.
+	std::vector<node_ref> fGone;
+	// Listings done by folder listers, not yet taken by the reader; a leaf.
+	std::mutex fListedLock;
+	std::vector<Listing> fListed;
+	// When a poll last began that found the queue empty.
+	bigtime_t fEmptySeen = 0;
 	ReportQueue fReports;
 
 	// Holding the reader, for tests.
@@ -220,11 +294,24 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 
 	auto folder = std::make_unique<WatchedFolder>();
 	folder->ref = ref;
-	folder->fd = std::move(fd);
+	folder->serial = fNextSerial++;
+	folder->detachable = FolderRegistry::Default().IsDetachable(ref.device);
+	std::string path;
+	if (path_for_fd(fd.Get(), &path) == B_OK)
+		folder->leaf = path.substr(path.rfind('/') + 1);
+	struct stat parent;
+	if (fstatat(fd.Get(), "..", &parent, 0) == 0)
+		folder->parent = parent.st_ino;
+	if (is_remote_file_system(fd.Get())) {
+		folder->pollInterval = poll_interval();
+		folder->polled = folder->pollInterval > 0;
+		folder->nextPoll = system_time() + folder->pollInterval;
+	}
 	// The watch comes first and the listing after it, so that nothing
 	// created in between goes unseen.
 	folder->watch = inotify_add_watch(fInotify.Get(),
-		proc_path_for_fd(folder->fd.Get()).c_str(), kWatchMask);
+		proc_path_for_fd(fd.Get()).c_str(), kWatchMask);
+	folder->Hold(std::move(fd));
 	if (folder->watch < 0)
 		return status_from_errno();
 	if (fByWatch.count(folder->watch) != 0) {
@@ -238,11 +325,17 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 		inotify_rm_watch(fInotify.Get(), folder->watch);
 		return status;
 	}
-	folder->entries.swap(entries);
+	folder->Start(entries);
+	folder->Release();
 	// Events of changes the listing saw already may still be queued.
 	folder->listingUnconfirmed = true;
 	folder->watchers.push_back(Watcher{target, flags});
 	fByWatch[folder->watch] = folder.get();
+	if (folder->polled) {
+		// Its timer counts from now on.
+		uint64 one = 1;
+		write(fWake.Get(), &one, sizeof(one));
+	}
 	fFolders[ref] = std::move(folder);
 	return B_OK;
 }
@@ -301,6 +394,22 @@ NodeMonitor::CountFolders()
 {
 	std::lock_guard<std::mutex> locker(fLock);
 	return (int32)fFolders.size();
+}
+
+int32
+NodeMonitor::CountListings()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	return _CountListings();
+}
+
+int32
+NodeMonitor::_CountListings() const
+{
+	int32 count = 0;
+	for (const auto& [ref, folder] : fFolders)
+		count += folder->listing ? 1 : 0;
+	return count;
 }
 
 void
@@ -375,6 +484,7 @@ NodeMonitor::_Run()
 			{fInotify.Get(), POLLIN, 0},
 			{fWake.Get(), POLLIN, 0},
 		};
+		bigtime_t polled = system_time();
 		int ready = poll(fds, 2, timeout);
 		if (ready < 0 && errno != EINTR)
 			break;
@@ -390,9 +500,22 @@ NodeMonitor::_Run()
 			// A move out whose move in did not follow went to a folder that
 			// nobody watches.
 			std::lock_guard<std::mutex> locker(fLock);
+			if (empty)
+				fEmptySeen = polled;
 			_FlushPending(false);
 			if (empty)
 				_QueueWasEmpty(system_time() - fLastEvent >= kQuietWait);
+			_TakeListings();
+			_StartListings();
+			for (const node_ref& ref : fGone) {
+				auto found = fFolders.find(ref);
+				if (found != fFolders.end())
+					_FolderGone(found->second.get());
+			}
+			fGone.clear();
+			// Nothing is held open between turns.
+			for (auto& [ref, folder] : fFolders)
+				folder->Release();
 		}
 		_Deliver();
 		if (empty)
@@ -411,9 +534,17 @@ NodeMonitor::_PollTimeout()
 				- system_time();
 			wait = left > 0 ? left : 0;
 		}
+		bigtime_t now = system_time();
+		// With every lister busy, the next to end wakes the reader.
+		bool mayList = _CountListings() < kMostListings;
 		for (const auto& [ref, folder] : fFolders) {
 			if (folder->doubt && (wait < 0 || wait > kQuietWait))
 				wait = kQuietWait;
+			if (mayList && folder->polled && !folder->listing) {
+				bigtime_t left = std::max(folder->nextPoll - now, (bigtime_t)0);
+				if (wait < 0 || wait > left)
+					wait = left;
+			}
 		}
 	}
 	bigtime_t retry = fReports.RetryWait();
@@ -445,7 +576,8 @@ void
 NodeMonitor::_HandleEvent(const struct inotify_event* event)
 {
 	if ((event->mask & IN_Q_OVERFLOW) != 0) {
-		_FlushPending(true);
+		// Where moves half seen went only the listings can tell.
+		fPending.clear();
 		for (auto& [ref, folder] : fFolders)
 			_Reconcile(folder.get());
 		return;
@@ -462,9 +594,10 @@ NodeMonitor::_HandleEvent(const struct inotify_event* event)
 	if (found == fByWatch.end())
 		return;
 	WatchedFolder* folder = found->second;
+	folder->events++;
 
-	if ((event->mask & (IN_DELETE_SELF | IN_IGNORED)) != 0) {
-		_ForgetFolder(folder->ref);
+	if ((event->mask & (IN_DELETE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0) {
+		_FolderGone(folder);
 		return;
 	}
 	if (event->len == 0)
@@ -495,8 +628,8 @@ NodeMonitor::_EntryCreated(WatchedFolder* folder, const std::string& name)
 		_ReportRemoved(folder, name, old->second);
 	}
 	folder->entries[name] = node;
-	folder->bereft.erase(name);
 	_Post(folder, folder->Report(B_ENTRY_CREATED, node, name));
+	folder->RowAdded(node, name);
 }
 
 void
@@ -516,9 +649,10 @@ NodeMonitor::_ReportRemoved(WatchedFolder* folder, const std::string& name,
 	ino_t node)
 {
 	folder->entries.erase(name);
-	folder->bereft.erase(name);
+	if (!folder->MayTakeRows(node, name, std::string()))
+		return; // the listing takes the row
 	_Post(folder, folder->Report(B_ENTRY_REMOVED, node, name));
-	folder->NoteRowsTaken(node, std::string());
+	folder->RowsTaken(node);
 }
 
 // A removed folder that is watched itself: the kernel says so only once
@@ -530,9 +664,33 @@ NodeMonitor::_ForgetIfRemoved(const node_ref& ref)
 	if (found == fFolders.end())
 		return;
 	struct stat st;
-	if (fstat(found->second->fd.Get(), &st) == 0 && st.st_nlink > 0)
+	int fd = found->second->Fd();
+	if (fd >= 0 && fstat(fd, &st) == 0 && st.st_nlink > 0)
 		return;
-	_ForgetFolder(ref);
+	_FolderGone(found->second.get());
+}
+
+// The folder was removed or its file system unmounted: its watchers are
+// told its entries and then itself are gone, as for a folder removed, and
+// its record goes. Whatever appears at its path later is another folder.
+void
+NodeMonitor::_FolderGone(WatchedFolder* folder)
+{
+	std::map<std::string, ino_t> rows;
+	for (const auto& [node, names] : folder->rows) {
+		if (!names.empty())
+			rows[*names.begin()] = node;
+	}
+	for (const auto& [name, node] : rows)
+		_Post(folder, folder->Report(B_ENTRY_REMOVED, node, name));
+	BMessage removed(B_NODE_MONITOR);
+	removed.AddInt32("opcode", B_ENTRY_REMOVED);
+	removed.AddInt32("device", (int32)folder->ref.device);
+	removed.AddInt64("directory", (int64)folder->parent);
+	removed.AddInt64("node", (int64)folder->ref.node);
+	removed.AddString("name", folder->leaf.c_str());
+	_Post(folder, removed);
+	_ForgetFolder(folder->ref);
 }
 
 void
@@ -565,11 +723,13 @@ NodeMonitor::_MovedTo(WatchedFolder* folder, uint32 cookie,
 	int64 from = kUnknownDirectory;
 	WatchedFolder* source = NULL;
 	ino_t node = -1;
+	std::string leaving;
 	auto pending = std::find_if(fPending.begin(), fPending.end(),
 		[cookie](const PendingMove& move) { return move.cookie == cookie; });
 	if (pending != fPending.end()) {
 		from = pending->from.node;
 		node = pending->node;
+		leaving = pending->name;
 		auto sourceFolder = fFolders.find(pending->from);
 		if (sourceFolder != fFolders.end())
 			source = sourceFolder->second.get();
@@ -592,33 +752,46 @@ NodeMonitor::_MovedTo(WatchedFolder* folder, uint32 cookie,
 			_ReportRemoved(folder, name, old->second);
 	}
 	folder->entries[name] = node;
-	folder->bereft.erase(name);
 
-	BMessage message = move_message(folder->ref.device, from,
+	bool within = source == folder;
+	bool leaves = source != NULL
+		&& source->MayTakeRows(node, leaving, within ? name : std::string());
+	if (within && !leaves)
+		return; // the listing renames the row
+	if (source != NULL && !leaves)
+		from = kUnknownDirectory; // the source's listing takes the row
+
+	BMessage message = move_report(folder->ref.device, from,
 		(int64)folder->ref.node, node, name);
 	std::vector<const WatchedFolder*> folders = {folder};
-	if (source != NULL && source != folder)
+	if (leaves && !within)
 		folders.push_back(source);
 	_Post(folders, message);
-	if (source != NULL)
-		source->NoteRowsTaken(node, source == folder ? name : std::string());
+	if (leaves)
+		source->RowsTaken(node);
+	folder->RowAdded(node, name);
 }
 
 void
 NodeMonitor::_FlushPending(bool all)
 {
-	bigtime_t now = system_time();
 	while (!fPending.empty()) {
 		const PendingMove& move = fPending.front();
-		if (!all && now - move.when < kPairingWait)
+		// The two halves are queued by one rename: once the queue has been
+		// seen empty a while after the first, no second is coming, however
+		// late this thread got to look.
+		if (!all && move.when + kPairingWait > fEmptySeen)
 			break;
-		auto source = fFolders.find(move.from);
+		auto found = fFolders.find(move.from);
+		WatchedFolder* source = found != fFolders.end() ? found->second.get()
+														: NULL;
 		// An entry nobody was told of leaves unreported.
-		if (source != fFolders.end() && move.node != (ino_t)-1) {
-			_Post(source->second.get(),
-				move_message(move.from.device, (int64)move.from.node,
+		if (source != NULL && move.node != (ino_t)-1
+			&& source->MayTakeRows(move.node, move.name, std::string())) {
+			_Post(source,
+				move_report(move.from.device, (int64)move.from.node,
 					kUnknownDirectory, move.node, move.name));
-			source->second->NoteRowsTaken(move.node, std::string());
+			source->RowsTaken(move.node);
 		}
 		fPending.pop_front();
 	}
@@ -665,11 +838,104 @@ NodeMonitor::_NoteIfSettled(uint64 settleAsked)
 void
 NodeMonitor::_Reconcile(WatchedFolder* folder)
 {
-	std::vector<BMessage> reports;
-	if (!folder->Reconcile(&reports))
+	if (folder->polled) {
+		// Listed by a lister, never on this thread.
+		folder->nextPoll = 0;
 		return;
+	}
+	std::vector<BMessage> reports;
+	status_t status = folder->Reconcile(&reports);
+	if (status == B_ENTRY_NOT_FOUND)
+		fGone.push_back(folder->ref); // unmounted: told at the turn's end
 	for (const BMessage& report : reports)
 		_Post(folder, report);
+}
+
+// Due folders of network and user-space file systems are listed by a
+// thread of their own each: a hung share holds that thread only.
+void
+NodeMonitor::_StartListings()
+{
+	bigtime_t now = system_time();
+	int32 running = _CountListings();
+	for (auto& [ref, folder] : fFolders) {
+		if (running >= kMostListings)
+			return; // the others wait for a lister to end
+		if (!folder->polled || folder->listing || now < folder->nextPoll)
+			continue;
+		running++;
+		folder->listing = true;
+		folder->eventsAtListing = folder->events;
+		std::thread(&NodeMonitor::_ListFolder, this, ref, folder->serial)
+			.detach();
+	}
+}
+
+void
+NodeMonitor::_ListFolder(NodeMonitor* monitor, node_ref ref, uint64 serial)
+{
+	pthread_setname_np(pthread_self(), "folder lister");
+	Listing listing = {ref, serial, B_OK, {}, 0};
+	bigtime_t start = system_time();
+	FileDescriptor fd;
+	listing.status = FolderRegistry::Default().Open(ref.device, ref.node, &fd);
+	if (listing.status == B_OK)
+		listing.status = list_folder(fd.Get(), true, &listing.entries);
+	listing.took = system_time() - start;
+	std::lock_guard<std::mutex> locker(monitor->fListedLock);
+	monitor->fListed.push_back(std::move(listing));
+	uint64 one = 1;
+	write(monitor->fWake.Get(), &one, sizeof(one));
+}
+
+void
+NodeMonitor::_TakeListings()
+{
+	std::vector<Listing> listed;
+	{
+		std::lock_guard<std::mutex> locker(fListedLock);
+		listed.swap(fListed);
+	}
+	for (Listing& listing : listed) {
+		auto found = fFolders.find(listing.ref);
+		if (found != fFolders.end() && found->second->serial == listing.serial)
+			_ListingDone(found->second.get(), listing);
+	}
+}
+
+// A listing that found the folder gone ends the watching; one made while
+// events came may miss what they told, and is made again at once; one that
+// took too long is of no use. The interval grows while nothing changes and
+// with a slow listing.
+void
+NodeMonitor::_ListingDone(WatchedFolder* folder, Listing& listing)
+{
+	folder->listing = false;
+	bigtime_t now = system_time();
+	if (listing.status == B_ENTRY_NOT_FOUND) {
+		_FolderGone(folder);
+		return;
+	}
+	bigtime_t base = poll_interval();
+	if (base <= 0)
+		base = kPollInterval;
+	if (listing.status == B_OK && listing.took <= kListingLimit
+		&& folder->events == folder->eventsAtListing) {
+		std::vector<BMessage> reports;
+		folder->Reconcile(listing.entries, &reports);
+		for (const BMessage& report : reports)
+			_Post(folder, report);
+		folder->pollInterval = reports.empty()
+			? std::min(folder->pollInterval * 3 / 2, base * kIdleBackOff)
+			: base;
+	} else if (listing.status == B_OK && listing.took <= kListingLimit) {
+		folder->nextPoll = now;
+		return;
+	}
+	if (listing.took * 10 > folder->pollInterval)
+		folder->pollInterval = std::min(listing.took * 10,
+			kLongestPollInterval);
+	folder->nextPoll = now + folder->pollInterval;
 }
 
 void
@@ -685,7 +951,9 @@ NodeMonitor::_Post(const std::vector<const WatchedFolder*>& folders,
 	std::vector<BMessenger> targets;
 	for (const WatchedFolder* folder : folders) {
 		// Refs built from the message name this folder: keep it known.
-		FolderRegistry::Default().Register(folder->fd.Get());
+		FolderRegistry& registry = FolderRegistry::Default();
+		if (!registry.IsKnown(folder->ref.device, folder->ref.node))
+			registry.Register(const_cast<WatchedFolder*>(folder)->Fd());
 		for (const Watcher& watcher : folder->watchers) {
 			if (std::find(targets.begin(), targets.end(), watcher.target)
 				== targets.end())
@@ -784,6 +1052,12 @@ int32
 node_monitor_count_folders()
 {
 	return NodeMonitor::Default().CountFolders();
+}
+
+int32
+node_monitor_count_listings()
+{
+	return NodeMonitor::Default().CountListings();
 }
 
 } // namespace BPrivate

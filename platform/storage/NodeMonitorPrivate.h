@@ -24,6 +24,10 @@ bool node_monitor_wait_until_settled(bigtime_t timeout);
 // How many folders are watched, for tests.
 int32 node_monitor_count_folders();
 
+// For tests only. How many listings of folders on network and user-space
+// file systems are on their way (begun, not yet taken by the reader).
+int32 node_monitor_count_listings();
+
 } // namespace BPrivate
 
 #endif

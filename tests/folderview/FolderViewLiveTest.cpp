@@ -469,3 +469,164 @@ TEST_F(FolderViewLiveTest, FolderPastAThousandBytesFollowsRemovals)
 	std::filesystem::remove(In("c"));
 	EXPECT_TRUE(WaitForRows(Names{"d"}));
 }
+
+namespace {
+
+// Drops every report: the watcher of a folder that only fills the node
+// monitor's queue.
+class ReportSink : public BLooper {
+public:
+	ReportSink() :
+		BLooper("report sink")
+	{
+	}
+
+	void MessageReceived(BMessage* message) override {}
+};
+
+// How the renames reach the node monitor: read late, after the reader was
+// held, or lost in an overflow of its queue and found by listing.
+enum class RenameLoad {
+	kReadLate,
+	kLostInOverflow
+};
+
+struct RenameCase {
+	const char* label;
+	Names before;
+	std::function<void(const std::string&)> rename;
+	Names rows;
+	// The trace lines after the reports were read late, and after they
+	// were lost.
+	Names late;
+	Names lost;
+};
+
+void
+PrintTo(const RenameCase& item, std::ostream* stream)
+{
+	*stream << item.label;
+}
+
+Names
+moved_trace(const std::string& name)
+{
+	return {"Entry moved", "  remove.", "  add.", "Removing file.",
+		"Adding file " + name};
+}
+
+Names
+joined(std::initializer_list<Names> parts)
+{
+	Names lines;
+	for (const Names& part : parts)
+		lines.insert(lines.end(), part.begin(), part.end());
+	return lines;
+}
+
+class FolderViewRenameLoadTest
+	: public FolderViewLiveTest,
+	  public testing::WithParamInterface<std::tuple<RenameCase, RenameLoad>> {
+protected:
+	void TearDown() override
+	{
+		if (fSink != NULL) {
+			stop_watching(BMessenger(fSink));
+			fSink->Lock();
+			fSink->Quit();
+		}
+		FolderViewLiveTest::TearDown();
+	}
+
+	// Fills the queue past its bound with changes of a folder of its own.
+	void Overflow()
+	{
+		int limit = BPrivate::node_monitor_queue_limit();
+		std::string filler = fFolder / "filler";
+		for (int i = 0; i < limit + 100; i++) {
+			std::string name = filler + "/f" + std::to_string(i % 100);
+			if (i % 200 < 100)
+				write_file(name, "x");
+			else
+				unlink(name.c_str());
+		}
+	}
+
+	void WatchFiller()
+	{
+		std::string filler = fFolder / "filler";
+		std::filesystem::create_directories(filler);
+		fSink = new ReportSink;
+		fSink->Run();
+		node_ref ref;
+		BNode(filler.c_str()).GetNodeRef(&ref);
+		ASSERT_EQ(watch_node(&ref, B_WATCH_DIRECTORY, BMessenger(fSink)), B_OK);
+	}
+
+	ReportSink* fSink = NULL;
+};
+
+TEST_P(FolderViewRenameLoadTest, RenamesAreTracedAsMoves)
+{
+	const auto& [c, load] = GetParam();
+	int limit = BPrivate::node_monitor_queue_limit();
+	if (load == RenameLoad::kLostInOverflow && (limit <= 0 || limit > 100000))
+		GTEST_SKIP() << "inotify queue limit " << limit
+					 << " is impractical to fill";
+	ASSERT_NO_FATAL_FAILURE(WatchFiller());
+	Start(c.before);
+
+	BPrivate::node_monitor_hold_reader();
+	if (load == RenameLoad::kLostInOverflow)
+		Overflow();
+	c.rename(fPath);
+	BPrivate::node_monitor_release_reader();
+
+	EXPECT_TRUE(WaitForRows(c.rows))
+		<< "rows shown: " << testing::PrintToString(ShownRows());
+	EXPECT_TRUE(BPrivate::node_monitor_wait_until_settled(60000000));
+	EXPECT_EQ(StopTraces(), load == RenameLoad::kReadLate ? c.late : c.lost);
+	EXPECT_EQ(ShownRows(), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, FolderViewRenameLoadTest,
+	testing::Combine(testing::Values(RenameCase{"Within", {"alpha", "c"},
+										 [](const std::string& f) {
+											 move_entry(f + "/alpha",
+												 f + "/beta");
+										 },
+										 {"beta", "c"}, moved_trace("beta"),
+										 moved_trace("beta")},
+						 RenameCase{"Twice", {"a"},
+							 [](const std::string& f) {
+								 move_entry(f + "/a", f + "/b");
+								 move_entry(f + "/b", f + "/c");
+							 },
+							 {"c"},
+							 joined({moved_trace("b"), moved_trace("c")}),
+							 moved_trace("c")},
+						 RenameCase{"Swapped", {"a", "b"},
+							 [](const std::string& f) {
+								 move_entry(f + "/a", f + "/t");
+								 move_entry(f + "/b", f + "/a");
+								 move_entry(f + "/t", f + "/b");
+							 },
+							 {"a", "b"},
+							 joined({moved_trace("t"), moved_trace("a"),
+								 moved_trace("b")}),
+							 joined({moved_trace("a"), moved_trace("b")})},
+						 RenameCase{"OntoATakenName", {"a", "b"},
+							 [](const std::string& f) {
+								 move_entry(f + "/a", f + "/b");
+							 },
+							 {"b"},
+							 joined({{"Removing file."}, moved_trace("b")}),
+							 joined({moved_trace("b"), {"Removing file."}})}),
+		testing::Values(RenameLoad::kReadLate, RenameLoad::kLostInOverflow)),
+	[](const auto& info) {
+		return std::string(std::get<0>(info.param).label)
+			+ (std::get<1>(info.param) == RenameLoad::kReadLate ? "ReadLate"
+																: "Lost");
+	});
+
+} // namespace

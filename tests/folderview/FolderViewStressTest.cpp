@@ -156,8 +156,7 @@ private:
 	std::set<std::string> fOut;
 };
 
-class FolderViewStressTest : public FolderViewTest,
-							 public testing::WithParamInterface<uint32> {
+class FolderViewTallyTest : public FolderViewTest {
 protected:
 	Tally Count()
 	{
@@ -191,6 +190,9 @@ protected:
 		return tally;
 	}
 };
+
+class FolderViewStressTest : public FolderViewTallyTest,
+							 public testing::WithParamInterface<uint32> {};
 
 TEST_P(FolderViewStressTest, RowsEqualTheFolderOnceTheChangesStop)
 {
@@ -251,3 +253,106 @@ INSTANTIATE_TEST_SUITE_P(Seeds, FolderViewStressTest,
 	testing::Values(1u, 2u, 3u));
 
 } // namespace
+
+// Rows of entries that stay, under their names or renamed, sampled again
+// and again while the view catches up with an overflow.
+class FolderViewCatchUpTest : public FolderViewTallyTest {
+protected:
+	// What a sample of the rows lacks: the untouched names without a row
+	// and the renamed nodes without one under any name.
+	std::string Lacking(const std::vector<std::string>& untouched,
+		const std::vector<node_ref>& renamed)
+	{
+		apptest::WindowLock lock(fWindow);
+		std::set<std::string> names;
+		std::vector<FileView*> rows;
+		for (int32 i = 0; BView* child = fView->ChildAt(i); i++) {
+			if (FileView* row = dynamic_cast<FileView*>(child)) {
+				names.insert(row->GetName());
+				rows.push_back(row);
+			}
+		}
+		std::string lacking;
+		for (const std::string& name : untouched) {
+			if (names.count(name) == 0)
+				lacking += " " + name;
+		}
+		for (node_ref node : renamed) {
+			if (std::none_of(rows.begin(), rows.end(),
+					[&](FileView* row) { return row->IsThisNode(node); }))
+				lacking += " node " + std::to_string(node.node);
+		}
+		return lacking;
+	}
+};
+
+TEST_F(FolderViewCatchUpTest, RowsOfEntriesThatStayNeverGo)
+{
+	int limit = BPrivate::node_monitor_queue_limit();
+	if (limit <= 0 || limit > 100000)
+		GTEST_SKIP() << "inotify queue limit " << limit
+					 << " is impractical to fill";
+	const int kEach = 60;
+	std::vector<std::string> untouched;
+	std::vector<node_ref> renamed;
+	for (int i = 0; i < kEach; i++) {
+		untouched.push_back("keep" + std::to_string(i));
+		write_file(In(untouched.back()), "x");
+		std::string stay = In("stay" + std::to_string(i));
+		write_file(stay, "x");
+		struct stat st;
+		ASSERT_EQ(0, lstat(stay.c_str(), &st));
+		renamed.push_back(node_ref(st.st_dev, st.st_ino));
+	}
+	apptest::StdoutCapture quiet("/dev/null");
+	ShowView(fPath);
+	ASSERT_EQ("", Lacking(untouched, renamed));
+
+	auto rename_stayers = [&](int from, int to) {
+		for (int i = from; i < to; i++) {
+			std::string name = std::to_string(i);
+			ASSERT_EQ(0,
+				rename(In("stay" + name).c_str(), In("moved" + name).c_str()));
+		}
+	};
+	// Churn that fills the queue: files made and removed, so that their
+	// nodes and names are used again.
+	auto churn = [&](int count) {
+		for (int i = 0; i < count; i++) {
+			std::string name = In("c" + std::to_string(i % 200));
+			if (i % 400 < 200)
+				write_file(name, "x");
+			else
+				unlink(name.c_str());
+		}
+	};
+	BPrivate::node_monitor_hold_reader();
+	// Half the renames are read late, the other half are lost in the
+	// overflow and found by the listing.
+	rename_stayers(0, kEach / 2);
+	churn(limit + 100);
+	rename_stayers(kEach / 2, kEach);
+	churn(300);
+	BPrivate::node_monitor_release_reader();
+
+	int samples = 0;
+	std::string first;
+	bool caughtUp = BTesting::WaitFor(
+		[&] {
+			std::string lacking = Lacking(untouched, renamed);
+			if (!lacking.empty() && first.empty())
+				first = "sample " + std::to_string(samples) + " lacks"
+					+ lacking;
+			samples++;
+			return Count() == Tally();
+		},
+		120000000);
+	bool settled = BPrivate::node_monitor_wait_until_settled(60000000)
+		&& BTesting::WaitForIdle(60000000);
+	quiet.Stop();
+	EXPECT_TRUE(caughtUp);
+	EXPECT_TRUE(settled);
+	EXPECT_EQ(Count(), Tally());
+	EXPECT_EQ("", Lacking(untouched, renamed));
+	EXPECT_EQ("", first) << "of " << samples << " samples";
+}
