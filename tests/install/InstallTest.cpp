@@ -24,13 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The frames the program opens its windows at.
-const int kHolderLeft = 100;
-const int kHolderTop = 100;
-const int kCreatorLeft = 50;
-const int kCreatorTop = 50;
-
-
 // Runs a program with its output in a file; its status and output.
 int
 run_tool(const std::vector<std::string>& arguments, const fs::path& output,
@@ -44,21 +37,54 @@ run_tool(const std::vector<std::string>& arguments, const fs::path& output,
 }
 
 
+// Installing writes a list of what it installed (install_manifest.txt) into
+// the build folder, where the user's own install keeps it. The tests install
+// through a copy of the build's top install script, in a staging folder of
+// their own, that writes its list there instead. Call with
+// ASSERT_NO_FATAL_FAILURE.
+void
+make_staging_folder(const fs::path& stage)
+{
+	std::string script = read_file(
+		fs::path(TUCKBOX_BUILD_DIR) / "cmake_install.cmake");
+	std::string manifest = std::string("file(WRITE \"") + TUCKBOX_BUILD_DIR
+		+ "/${CMAKE_INSTALL_MANIFEST}\"";
+	size_t at = script.find(manifest);
+	ASSERT_NE(std::string::npos, at)
+		<< "no manifest line in the install script";
+	script.replace(at, manifest.size(),
+		"file(WRITE \"" + stage.string() + "/${CMAKE_INSTALL_MANIFEST}\"");
+	fs::create_directories(stage);
+	std::ofstream(stage / "cmake_install.cmake") << script;
+
+	// The package made from the staging folder; a generator without a
+	// pre-install build step, since the build is made already.
+	std::ofstream(stage / "CPackConfig.cmake")
+		<< "include(\"" << TUCKBOX_BUILD_DIR << "/CPackConfig.cmake\")\n"
+		<< "set(CPACK_INSTALL_CMAKE_PROJECTS \"" << stage.string()
+		<< ";TuckBox;ALL;/\")\n"
+		<< "set(CPACK_CMAKE_GENERATOR Ninja)\n";
+}
+
+
 class InstallTest : public TuckboxProgramTest {
 protected:
 	void SetUp() override
 	{
 		ASSERT_NO_FATAL_FAILURE(MakeHome("tuckbox-install"));
 		fPrefix = fHome / "prefix";
+		fStage = fHome / "stage";
+		ASSERT_NO_FATAL_FAILURE(make_staging_folder(fStage));
 		std::string log;
 		ASSERT_EQ(0,
-			run_tool({CMAKE_PROGRAM, "--install", TUCKBOX_BUILD_DIR, "--prefix",
+			run_tool({CMAKE_PROGRAM, "--install", fStage.string(), "--prefix",
 						 fPrefix.string()},
 				fHome / "install.log", &log))
 			<< log << read_file(fHome / "install.log.err");
 	}
 
 	fs::path fPrefix;
+	fs::path fStage;
 };
 
 
@@ -175,7 +201,7 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 	std::string log;
 	ASSERT_EQ(0,
 		run_tool({CPACK_PROGRAM, "-G", "DEB", "-B", output.string(), "--config",
-					 std::string(TUCKBOX_BUILD_DIR) + "/CPackConfig.cmake"},
+					 (fStage / "CPackConfig.cmake").string()},
 			fHome / "cpack.log", &log))
 		<< log << read_file(fHome / "cpack.log.err");
 	std::vector<fs::path> packages;
