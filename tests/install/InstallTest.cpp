@@ -24,6 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The libraries' own folder below a prefix.
+const std::string kLibraryFolder = TUCKBOX_LIBRARY_FOLDER;
+
 // Runs a program with its output in a file; its status and output.
 int
 run_tool(const std::vector<std::string>& arguments, const fs::path& output,
@@ -122,7 +125,7 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 	// The installed program recorded the installed add-on library.
 	fs::path record = fHome / ".local/share/tuckbox/add-ons"
 		/ "application%2Fx-vnd.quenby.Tuckbox";
-	EXPECT_EQ(fs::canonical(fPrefix / "lib/tuckbox/libtuckbox_views.so")
+	EXPECT_EQ(fs::canonical(fPrefix / kLibraryFolder / "libtuckbox_views.so")
 				  .string()
 			+ "\n",
 		read_file(record));
@@ -138,8 +141,9 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 	std::string maps = read_file(
 		"/proc/" + std::to_string(shelf.Pid()) + "/maps");
 	EXPECT_NE(std::string::npos,
-		maps.find((fs::canonical(fPrefix) / "lib/tuckbox/libtuckbox_views.so")
-					  .string()));
+		maps.find(
+			(fs::canonical(fPrefix) / kLibraryFolder / "libtuckbox_views.so")
+				.string()));
 	EXPECT_EQ(std::string::npos,
 		maps.find(std::string(TUCKBOX_BUILD_DIR) + "/lib/"));
 	fClient.SendDeleteWindow(window);
@@ -227,9 +231,9 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 	std::set<std::string> expected = {
 		"./usr/bin/tuckbox",
 		"./usr/bin/shelfhost",
-		"./usr/lib/tuckbox/listres",
-		"./usr/lib/tuckbox/libplatform.so",
-		"./usr/lib/tuckbox/libtuckbox_views.so",
+		"./usr/" + kLibraryFolder + "/listres",
+		"./usr/" + kLibraryFolder + "/libplatform.so",
+		"./usr/" + kLibraryFolder + "/libtuckbox_views.so",
 		"./usr/share/applications/tuckbox.desktop",
 		"./usr/share/applications/tuckbox-shelf.desktop",
 		"./etc/xdg/autostart/tuckbox-shelf.desktop",
@@ -237,9 +241,11 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 		"./usr/share/icons/hicolor/32x32/apps/tuckbox.png",
 		"./usr/share/icons/hicolor/48x48/apps/tuckbox.png",
 		"./usr/share/icons/hicolor/scalable/apps/tuckbox.svg",
-		"./usr/share/man/man1/tuckbox.1",
-		"./usr/share/man/man1/shelfhost.1",
+		"./usr/share/man/man1/tuckbox.1.gz",
+		"./usr/share/man/man1/shelfhost.1.gz",
 		"./usr/share/doc/tuckbox/README.md",
+		"./usr/share/doc/tuckbox/copyright",
+		"./usr/share/doc/tuckbox/changelog.gz",
 	};
 	EXPECT_EQ(expected, files);
 
@@ -252,6 +258,29 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 	for (const char* package : {"libc6", "libxcb1", "libglib2.0-0",
 			 "shared-mime-info", "fonts-dejavu-core"})
 		EXPECT_NE(std::string::npos, depends.find(package)) << depends;
+
+	// One version: the package's is what both programs say.
+	std::string version;
+	ASSERT_EQ(0,
+		run_tool({"/usr/bin/dpkg-deb", "--field", packages[0].string(),
+					 "Version"},
+			fHome / "version", &version));
+	for (const char* program : {"tuckbox", "shelfhost"}) {
+		std::string said;
+		EXPECT_EQ(0,
+			run_tool({(fPrefix / "bin" / program).string(), "--version"},
+				fHome / "said", &said));
+		EXPECT_EQ(std::string(program) + " " + version, said);
+	}
+
+	// Debian's checks find nothing to warn about.
+	std::string complaints;
+	EXPECT_EQ(0,
+		run_tool({"/usr/bin/lintian", "--fail-on", "error,warning",
+					 packages[0].string()},
+			fHome / "lintian", &complaints))
+		<< complaints;
+	EXPECT_EQ("", complaints);
 }
 
 } // namespace
