@@ -132,6 +132,10 @@ public:
 		_PrintFigure(label, fCounters[key], unit, bound);
 	}
 
+	// The program's exit status: 1 when a figure was over its bound, so
+	// that a script can tell; 0 otherwise (a case not run is no failure).
+	int ExitStatus() const { return fOver ? 1 : 0; }
+
 private:
 	// A bound of 0 is none.
 	void _PrintFigure(const char* label, double value, const char* unit,
@@ -141,18 +145,23 @@ private:
 			printf("%s: %.2f %s\n", label, value, unit);
 			return;
 		}
+		bool within = value <= bound;
+		if (!within)
+			fOver = true;
 		printf("%s: %.1f %s (bound %g %s: %s)\n", label, value, unit, bound,
-			unit, value <= bound ? "within" : "OVER");
+			unit, within ? "within" : "OVER");
 	}
 
 	std::map<std::string, double> fTimes;
 	std::map<std::string, double> fCounters;
+	bool fOver = false;
 };
 
 
 // The main of a folder benchmark: reads the command line, makes the
 // fixture (after it, so that --help makes no folders) and points *global at
-// it, runs the benchmarks asked for, then prints the figures.
+// it, runs the benchmarks asked for, then prints the figures; its exit
+// status says whether they were within their bounds.
 template <typename Fixture>
 int
 run_folder_benchmarks(int argc, char** argv, Fixture** global,
@@ -165,7 +174,7 @@ run_folder_benchmarks(int argc, char** argv, Fixture** global,
 	benchmark::RunSpecifiedBenchmarks(&reporter);
 	figures(reporter);
 	benchmark::Shutdown();
-	return 0;
+	return reporter.ExitStatus();
 }
 
 #endif

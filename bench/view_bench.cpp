@@ -113,5 +113,5 @@ main(int argc, char** argv)
 	reporter.PrintRatio("close, 10000 rows / 1000 rows",
 		"close/10000/iterations:5", "close/1000/iterations:5", 12);
 	benchmark::Shutdown();
-	return 0;
+	return reporter.ExitStatus();
 }

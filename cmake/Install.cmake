@@ -1,10 +1,9 @@
 # What `cmake --install` puts into the prefix: the two programs; the
 # platform, the add-on library and the resource lister in a folder of their
-# own; desktop entries, the application's icon, man pages, the README and
-# the shelf's autostart entry (off until the user turns it on).
-include(GNUInstallDirs)
-
-set(TUCKBOX_INSTALL_LIBDIR "${CMAKE_INSTALL_LIBDIR}/tuckbox")
+# own; desktop entries, the application's icon, the man pages, the user's
+# documentation (README, copyright, changelog) and the shelf's autostart
+# entry (off until the user turns it on).
+# (GNUInstallDirs and TUCKBOX_INSTALL_LIBDIR: the top CMakeLists.txt.)
 
 # Programs find the libraries beside them wherever the prefix is moved to;
 # the add-on library finds the platform in its own folder.
@@ -24,9 +23,31 @@ install(TARGETS listres RUNTIME DESTINATION ${TUCKBOX_INSTALL_LIBDIR})
 set(tuckbox_data ${CMAKE_SOURCE_DIR}/data)
 install(FILES ${tuckbox_data}/tuckbox.desktop ${tuckbox_data}/tuckbox-shelf.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${tuckbox_data}/man/tuckbox.1 ${tuckbox_data}/man/shelfhost.1
+
+# The man pages and the changelog, compressed as Debian wants them
+# (gzip -9n: no name or time in the header, the same bytes every build).
+configure_file(${tuckbox_data}/doc/changelog.in
+  ${CMAKE_BINARY_DIR}/share/doc/tuckbox/changelog @ONLY)
+set(tuckbox_gzipped)
+foreach(source ${tuckbox_data}/man/tuckbox.1 ${tuckbox_data}/man/shelfhost.1
+    ${CMAKE_BINARY_DIR}/share/doc/tuckbox/changelog)
+  get_filename_component(name ${source} NAME)
+  set(gzipped ${CMAKE_BINARY_DIR}/share/gzipped/${name}.gz)
+  add_custom_command(OUTPUT ${gzipped}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${gzipped}
+      -P ${CMAKE_SOURCE_DIR}/cmake/Gzip.cmake
+    DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/Gzip.cmake
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  list(APPEND tuckbox_gzipped ${gzipped})
+endforeach()
+add_custom_target(tuckbox_docs ALL DEPENDS ${tuckbox_gzipped})
+set(tuckbox_gzipped_folder ${CMAKE_BINARY_DIR}/share/gzipped)
+install(FILES ${tuckbox_gzipped_folder}/tuckbox.1.gz
+  ${tuckbox_gzipped_folder}/shelfhost.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md
+install(FILES ${tuckbox_data}/doc/README.md ${tuckbox_data}/doc/copyright
+  ${tuckbox_gzipped_folder}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tuckbox)
 
 # The icon: drawn once as SVG, rendered at the sizes panels and menus ask

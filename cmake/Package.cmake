@@ -2,11 +2,15 @@
 # rules (cmake/Install.cmake), installed under /usr.
 set(CPACK_PACKAGE_NAME tuckbox)
 set(CPACK_PACKAGE_VENDOR "Tuck box")
-set(CPACK_PACKAGE_CONTACT "Tuck box maintainers <tuckbox@localhost>")
+set(CPACK_PACKAGE_CONTACT "${TUCKBOX_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "folders as small live lists that can be kept on a shelf")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Tuck box shows a folder dropped on its window as a small live list of its entries, with mini icons. Entries open with a click and move by drag and drop; a list can be torn off onto a shelf, which can sit on the desktop and brings its lists back at every login.")
+# One line of the control file each, within 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Tuck box shows a folder dropped on its window as a small live list of its"
+  "entries, with mini icons. Entries open with a click and move by drag and"
+  "drop; a list can be torn off onto a shelf, which can sit on the desktop"
+  "and brings its lists back at every login.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

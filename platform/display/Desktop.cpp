@@ -83,15 +83,30 @@ Desktop::GetOrExit()
 	if (desktop != NULL)
 		return desktop;
 	std::string name = chosen_display_backend();
-	if (name.empty()) {
+	const char* display = getenv("DISPLAY");
+	bool noDisplay = display == NULL || display[0] == '\0';
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	if (name.empty() && wayland != NULL && wayland[0] != '\0') {
+		// On Wayland the program runs through Xwayland, which the session
+		// names in DISPLAY.
+		fprintf(stderr,
+			"%s: no X display: WAYLAND_DISPLAY is set but DISPLAY is not; "
+			"on Wayland this program runs through Xwayland: set DISPLAY "
+			"(Xwayland's, often :0)\n",
+			program_invocation_short_name);
+	} else if (name.empty()) {
 		fprintf(stderr,
 			"%s: no display: set DISPLAY to run on X11, or "
 			"TUCKBOX_DISPLAY=headless\n",
 			program_invocation_short_name);
+	} else if (name == "x11" && noDisplay) {
+		fprintf(stderr,
+			"%s: TUCKBOX_DISPLAY=x11 asks for the X display, but DISPLAY is "
+			"not set\n",
+			program_invocation_short_name);
 	} else if (name == "x11") {
-		const char* display = getenv("DISPLAY");
-		fprintf(stderr, "%s: cannot open the X display \"%s\"\n",
-			program_invocation_short_name, display != NULL ? display : "");
+		fprintf(stderr, "%s: cannot open the X display \"%s\" (DISPLAY)\n",
+			program_invocation_short_name, display);
 	} else {
 		fprintf(stderr, "%s: cannot open the display \"%s\"\n",
 			program_invocation_short_name, name.c_str());

@@ -1,5 +1,7 @@
 #include "display/DisplayBackend.h"
 
+#include "display/SettingWarning.h"
+
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -32,12 +34,39 @@ register_display_backend(const char* name, display_backend_factory factory)
 	r.factories[name] = factory;
 }
 
+namespace {
+
+// Whether a backend of that name is registered; the names, in a list as a
+// user reads it ("headless or x11"), in *names.
+bool
+is_display_backend(const char* name, std::string* names)
+{
+	Registry& r = registry();
+	std::lock_guard<std::mutex> guard(r.lock);
+	size_t left = r.factories.size();
+	for (const auto& factory : r.factories) {
+		names->append(factory.first);
+		left--;
+		if (left > 1)
+			names->append(", ");
+		else if (left == 1)
+			names->append(" or ");
+	}
+	return r.factories.count(name) != 0;
+}
+
+} // namespace
+
 std::string
 chosen_display_backend()
 {
 	const char* asked = getenv("TUCKBOX_DISPLAY");
-	if (asked != NULL && asked[0] != '\0')
-		return asked;
+	if (asked != NULL && asked[0] != '\0') {
+		std::string names;
+		if (is_display_backend(asked, &names))
+			return asked;
+		warn_bad_setting("TUCKBOX_DISPLAY", asked, names.c_str());
+	}
 	const char* display = getenv("DISPLAY");
 	if (display != NULL && display[0] != '\0')
 		return "x11";

@@ -1,5 +1,7 @@
 #include "display/DisplayScale.h"
 
+#include "display/SettingWarning.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -30,9 +32,13 @@ int32
 display_scale_setting()
 {
 	const char* value = getenv("TUCKBOX_SCALE");
-	if (value == NULL || value[0] < '1' || value[0] > '0' + kMaxDisplayScale
-		|| value[1] != '\0')
+	if (value == NULL || value[0] == '\0')
 		return 0;
+	if (value[0] < '1' || value[0] > '0' + kMaxDisplayScale
+		|| value[1] != '\0') {
+		warn_bad_setting("TUCKBOX_SCALE", value, "1, 2, 3 or 4");
+		return 0;
+	}
 	return value[0] - '0';
 }
 

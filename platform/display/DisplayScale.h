@@ -18,7 +18,8 @@ enum {
 };
 
 // TUCKBOX_SCALE, a whole number from 1 to kMaxDisplayScale, overrides what
-// the display says; 0 when it is unset or not such a number.
+// the display says; 0 when it is unset or not such a number (which is said
+// on standard error).
 int32 display_scale_setting();
 
 // The scale for a screen of dpi dots per inch, as desktops round it: 1 below

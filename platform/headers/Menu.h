@@ -36,6 +36,7 @@ public:
 	bool IsRadioMode() const;
 	void SetLabelFromMarked(bool on);
 	bool IsLabelFromMarked() const;
+	menu_layout Layout() const;
 
 	virtual void Draw(BRect updateRect);
 	virtual void MouseDown(BPoint where);

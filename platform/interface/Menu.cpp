@@ -189,6 +189,13 @@ BMenu::IsLabelFromMarked() const
 }
 
 
+menu_layout
+BMenu::Layout() const
+{
+	return fLayout;
+}
+
+
 // Items one under the other, inside a one-pixel border.
 void
 BMenu::_LayoutItems()

@@ -24,12 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The frames the program opens its windows at.
-const int kHolderLeft = 100;
-const int kHolderTop = 100;
-const int kCreatorLeft = 50;
-const int kCreatorTop = 50;
-
+// The libraries' own folder below a prefix.
+const std::string kLibraryFolder = TUCKBOX_LIBRARY_FOLDER;
 
 // Runs a program with its output in a file; its status and output.
 int
@@ -44,21 +40,54 @@ run_tool(const std::vector<std::string>& arguments, const fs::path& output,
 }
 
 
+// Installing writes a list of what it installed (install_manifest.txt) into
+// the build folder, where the user's own install keeps it. The tests install
+// through a copy of the build's top install script, in a staging folder of
+// their own, that writes its list there instead. Call with
+// ASSERT_NO_FATAL_FAILURE.
+void
+make_staging_folder(const fs::path& stage)
+{
+	std::string script = read_file(
+		fs::path(TUCKBOX_BUILD_DIR) / "cmake_install.cmake");
+	std::string manifest = std::string("file(WRITE \"") + TUCKBOX_BUILD_DIR
+		+ "/${CMAKE_INSTALL_MANIFEST}\"";
+	size_t at = script.find(manifest);
+	ASSERT_NE(std::string::npos, at)
+		<< "no manifest line in the install script";
+	script.replace(at, manifest.size(),
+		"file(WRITE \"" + stage.string() + "/${CMAKE_INSTALL_MANIFEST}\"");
+	fs::create_directories(stage);
+	std::ofstream(stage / "cmake_install.cmake") << script;
+
+	// The package made from the staging folder; a generator without a
+	// pre-install build step, since the build is made already.
+	std::ofstream(stage / "CPackConfig.cmake")
+		<< "include(\"" << TUCKBOX_BUILD_DIR << "/CPackConfig.cmake\")\n"
+		<< "set(CPACK_INSTALL_CMAKE_PROJECTS \"" << stage.string()
+		<< ";TuckBox;ALL;/\")\n"
+		<< "set(CPACK_CMAKE_GENERATOR Ninja)\n";
+}
+
+
 class InstallTest : public TuckboxProgramTest {
 protected:
 	void SetUp() override
 	{
 		ASSERT_NO_FATAL_FAILURE(MakeHome("tuckbox-install"));
 		fPrefix = fHome / "prefix";
+		fStage = fHome / "stage";
+		ASSERT_NO_FATAL_FAILURE(make_staging_folder(fStage));
 		std::string log;
 		ASSERT_EQ(0,
-			run_tool({CMAKE_PROGRAM, "--install", TUCKBOX_BUILD_DIR, "--prefix",
+			run_tool({CMAKE_PROGRAM, "--install", fStage.string(), "--prefix",
 						 fPrefix.string()},
 				fHome / "install.log", &log))
 			<< log << read_file(fHome / "install.log.err");
 	}
 
 	fs::path fPrefix;
+	fs::path fStage;
 };
 
 
@@ -98,8 +127,8 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 	fs::path record = fHome / ".local/share/tuckbox/add-ons"
 		/ "application%2Fx-vnd.quenby.Tuckbox";
 	std::string installedRecord = "platform="
-		+ fs::canonical(fPrefix / "lib/tuckbox/libplatform.so").string() + "\n"
-		+ fs::canonical(fPrefix / "lib/tuckbox/libtuckbox_views.so").string()
+		+ fs::canonical(fPrefix / kLibraryFolder / "libplatform.so").string() + "\n"
+		+ fs::canonical(fPrefix / kLibraryFolder / "libtuckbox_views.so").string()
 		+ "\n";
 	EXPECT_EQ(installedRecord, read_file(record));
 
@@ -119,8 +148,9 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 	std::string maps = read_file(
 		"/proc/" + std::to_string(shelf.Pid()) + "/maps");
 	EXPECT_NE(std::string::npos,
-		maps.find((fs::canonical(fPrefix) / "lib/tuckbox/libtuckbox_views.so")
-					  .string()));
+		maps.find(
+			(fs::canonical(fPrefix) / kLibraryFolder / "libtuckbox_views.so")
+				.string()));
 	EXPECT_EQ(std::string::npos,
 		maps.find(std::string(TUCKBOX_BUILD_DIR) + "/lib/"));
 	fClient.SendDeleteWindow(window);
@@ -139,7 +169,7 @@ TEST_F(InstallTest, InstalledProgramsKeepATornOffViewOnTheInstalledShelf)
 	}
 	EXPECT_NE(std::string::npos,
 		line.find(
-			fs::canonical(fPrefix / "lib/tuckbox/libplatform.so").string()))
+			fs::canonical(fPrefix / kLibraryFolder / "libplatform.so").string()))
 		<< line;
 	maps = read_file("/proc/" + std::to_string(buildShelf.Pid()) + "/maps");
 	EXPECT_EQ(std::string::npos, maps.find(fs::canonical(fPrefix).string()));
@@ -206,7 +236,7 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 	std::string log;
 	ASSERT_EQ(0,
 		run_tool({CPACK_PROGRAM, "-G", "DEB", "-B", output.string(), "--config",
-					 std::string(TUCKBOX_BUILD_DIR) + "/CPackConfig.cmake"},
+					 (fStage / "CPackConfig.cmake").string()},
 			fHome / "cpack.log", &log))
 		<< log << read_file(fHome / "cpack.log.err");
 	std::vector<fs::path> packages;
@@ -232,9 +262,9 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 	std::set<std::string> expected = {
 		"./usr/bin/tuckbox",
 		"./usr/bin/shelfhost",
-		"./usr/lib/tuckbox/listres",
-		"./usr/lib/tuckbox/libplatform.so",
-		"./usr/lib/tuckbox/libtuckbox_views.so",
+		"./usr/" + kLibraryFolder + "/listres",
+		"./usr/" + kLibraryFolder + "/libplatform.so",
+		"./usr/" + kLibraryFolder + "/libtuckbox_views.so",
 		"./usr/share/applications/tuckbox.desktop",
 		"./usr/share/applications/tuckbox-shelf.desktop",
 		"./etc/xdg/autostart/tuckbox-shelf.desktop",
@@ -242,9 +272,11 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 		"./usr/share/icons/hicolor/32x32/apps/tuckbox.png",
 		"./usr/share/icons/hicolor/48x48/apps/tuckbox.png",
 		"./usr/share/icons/hicolor/scalable/apps/tuckbox.svg",
-		"./usr/share/man/man1/tuckbox.1",
-		"./usr/share/man/man1/shelfhost.1",
+		"./usr/share/man/man1/tuckbox.1.gz",
+		"./usr/share/man/man1/shelfhost.1.gz",
 		"./usr/share/doc/tuckbox/README.md",
+		"./usr/share/doc/tuckbox/copyright",
+		"./usr/share/doc/tuckbox/changelog.gz",
 	};
 	EXPECT_EQ(expected, files);
 
@@ -257,6 +289,29 @@ TEST_F(InstallTest, DebianPackageHoldsEveryPart)
 	for (const char* package : {"libc6", "libxcb1", "libglib2.0-0",
 			 "shared-mime-info", "fonts-dejavu-core"})
 		EXPECT_NE(std::string::npos, depends.find(package)) << depends;
+
+	// One version: the package's is what both programs say.
+	std::string version;
+	ASSERT_EQ(0,
+		run_tool({"/usr/bin/dpkg-deb", "--field", packages[0].string(),
+					 "Version"},
+			fHome / "version", &version));
+	for (const char* program : {"tuckbox", "shelfhost"}) {
+		std::string said;
+		EXPECT_EQ(0,
+			run_tool({(fPrefix / "bin" / program).string(), "--version"},
+				fHome / "said", &said));
+		EXPECT_EQ(std::string(program) + " " + version, said);
+	}
+
+	// Debian's checks find nothing to warn about.
+	std::string complaints;
+	EXPECT_EQ(0,
+		run_tool({"/usr/bin/lintian", "--fail-on", "error,warning",
+					 packages[0].string()},
+			fHome / "lintian", &complaints))
+		<< complaints;
+	EXPECT_EQ("", complaints);
 }
 
 } // namespace

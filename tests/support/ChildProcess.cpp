@@ -100,6 +100,8 @@ ChildProcess::Start(const std::vector<std::string>& arguments, bool withErrors)
 		return false;
 	if (fPid == 0) {
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
+		// The program under test meets SIGPIPE as it would from a shell.
+		signal(SIGPIPE, SIG_DFL);
 		dup2(input[0], 0);
 		if (!fOutputFile.empty())
 			redirect_to_file(fOutputFile.c_str(), 1);
@@ -119,6 +121,8 @@ ChildProcess::Start(const std::vector<std::string>& arguments, bool withErrors)
 	if (output[1] >= 0)
 		close(output[1]);
 	fOutput = output[0];
+	// WriteLine to a program that has ended fails rather than ending the
+	// test.
 	signal(SIGPIPE, SIG_IGN);
 	return true;
 }

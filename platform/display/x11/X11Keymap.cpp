@@ -1,5 +1,7 @@
 #include "display/x11/X11Keymap.h"
 
+#include "display/SettingWarning.h"
+
 #include <Errors.h>
 #include <InterfaceDefs.h>
 
@@ -98,6 +100,9 @@ X11Keymap::X11Keymap() :
 status_t
 X11Keymap::Load(xcb_connection_t* connection)
 {
+	// The setting is read (and a bad one said) as the program starts, not
+	// at the first key.
+	CommandKeySetting();
 	const xcb_setup_t* setup = xcb_get_setup(connection);
 	xcb_keycode_t first = setup->min_keycode;
 	uint8 count = setup->max_keycode - setup->min_keycode + 1;
@@ -182,13 +187,28 @@ X11Keymap::CommandKeyMask(const char* setting)
 }
 
 
+uint16
+X11Keymap::CommandKeySetting()
+{
+	static const uint16 sSetting = []() {
+		const char* setting = getenv("TUCKBOX_COMMAND_KEY");
+		if (setting != NULL && setting[0] != '\0'
+			&& strcasecmp(setting, "ctrl") != 0
+			&& strcasecmp(setting, "alt") != 0
+			&& strcasecmp(setting, "super") != 0)
+			warn_bad_setting("TUCKBOX_COMMAND_KEY", setting,
+				"ctrl, alt or super");
+		return CommandKeyMask(setting);
+	}();
+	return sSetting;
+}
+
+
 uint32
 X11Keymap::Modifiers(uint16 state, uint16 commandMask)
 {
-	static const uint16 kSetting = CommandKeyMask(
-		getenv("TUCKBOX_COMMAND_KEY"));
 	if (commandMask == 0)
-		commandMask = kSetting;
+		commandMask = CommandKeySetting();
 	uint16 controlMask = commandMask == XCB_MOD_MASK_CONTROL
 		? XCB_MOD_MASK_1
 		: XCB_MOD_MASK_CONTROL;

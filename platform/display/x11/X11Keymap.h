@@ -31,6 +31,9 @@ public:
 	// names it: "ctrl" (the default: Ctrl+W closes, Ctrl+Q quits, as on
 	// this desktop), "alt" or "super".
 	static uint16 CommandKeyMask(const char* setting);
+	// CommandKeyMask of this process's TUCKBOX_COMMAND_KEY, read once; a
+	// value that names no key is said on standard error (ctrl is used).
+	static uint16 CommandKeySetting();
 	// B_SHIFT_KEY, B_COMMAND_KEY, ... from an X state mask, the command key
 	// on commandMask (0: the setting's). Of Ctrl, Alt and Super, the one
 	// that is not the command key next takes the place it leaves: Ctrl is

@@ -49,7 +49,10 @@ TEST(EntryRefTest, SetNameFromItsOwnNameKeepsTheName)
 	EXPECT_STREQ("a name long enough to span several words", ref.name);
 	ref.set_name(ref.name + 2);
 	EXPECT_STREQ("name long enough to span several words", ref.name);
-	ref = ref;
+	// Assigned to itself (through a reference, as code that does it by
+	// accident would).
+	const entry_ref& same = ref;
+	ref = same;
 	EXPECT_STREQ("name long enough to span several words", ref.name);
 }
 

@@ -47,6 +47,7 @@ protected:
 		setenv("XDG_RUNTIME_DIR", (fHome / "runtime").c_str(), 1);
 		setenv("HOME", fHome.c_str(), 1);
 		setenv("XDG_CONFIG_HOME", (fHome / "config").c_str(), 1);
+		setenv("XDG_DATA_HOME", (fHome / ".local/share").c_str(), 1);
 
 		fFolder = fHome / "folder";
 		std::filesystem::create_directories(fFolder);

@@ -9,6 +9,7 @@ namespace {
 
 const int kStartTimeoutMs = 30000;
 const char* const kDefaultConfig = "/etc/xdg/openbox/rc.xml";
+const char* const kOpenbox = "/usr/bin/openbox";
 
 } // namespace
 
@@ -22,15 +23,22 @@ WindowManager::~WindowManager()
 bool
 WindowManager::Start(std::string* error)
 {
-	std::vector<std::string> arguments = {"/usr/bin/openbox", "--sm-disable"};
+	if (access(kOpenbox, X_OK) != 0) {
+		*error = "openbox is not installed (scripts/packages.txt)";
+		return false;
+	}
+	if (!fLogFolder.IsValid()) {
+		*error = "cannot make openbox's log folder";
+		return false;
+	}
+	// Its log (openbox/openbox.log under the cache folder) goes to a folder
+	// of its own, whatever cache folder the test process has.
+	std::vector<std::string> arguments = {"/usr/bin/env",
+		"XDG_CACHE_HOME=" + fLogFolder.Path(), kOpenbox, "--sm-disable"};
 	// Debian's defaults, whatever the home folder of the test holds.
 	if (access(kDefaultConfig, R_OK) == 0) {
 		arguments.push_back("--config-file");
 		arguments.push_back(kDefaultConfig);
-	}
-	if (access(arguments[0].c_str(), X_OK) != 0) {
-		*error = "openbox is not installed (scripts/packages.txt)";
-		return false;
 	}
 	if (!fProcess.Start(arguments)) {
 		*error = "cannot start openbox";

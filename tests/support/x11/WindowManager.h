@@ -2,6 +2,7 @@
 #define _WINDOW_MANAGER_H
 
 #include "ChildProcess.h"
+#include "TempFolder.h"
 
 #include <string>
 
@@ -9,7 +10,8 @@
 // Debian's default configuration, as a user's desktop has it: it reparents
 // windows into frames, raises on click, minimises and keeps the EWMH
 // properties (_NET_ACTIVE_WINDOW, _NET_CLIENT_LIST_STACKING, ...). Start
-// returns once the manager owns the screen; the destructor stops it.
+// returns once the manager owns the screen; the destructor stops it. Its
+// log is kept in a folder of its own, removed with the object.
 class WindowManager {
 public:
 	~WindowManager();
@@ -19,6 +21,7 @@ public:
 	void Stop();
 
 private:
+	TempFolder fLogFolder{"/tmp"};
 	ChildProcess fProcess;
 	bool fRunning = false;
 };

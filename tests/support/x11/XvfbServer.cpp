@@ -58,6 +58,8 @@ start_xvfb(int displayFd, const std::string& log, const std::string& authority,
 		return pid;
 	// The server must not outlive a test that crashes.
 	prctl(PR_SET_PDEATHSIG, SIGTERM);
+	// Its own signals as from a shell, whatever the test process ignores.
+	signal(SIGPIPE, SIG_DFL);
 	int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 	if (output >= 0) {
 		dup2(output, 1);
@@ -142,6 +144,11 @@ XvfbServer::WriteAuthority(const std::string& number, std::string* error)
 bool
 XvfbServer::Start(std::string* error, int width, int height)
 {
+	// The server is stopped while connections of this process (the
+	// platform's display, which lives until the process ends, or a test
+	// client) are still open: a request written after that must fail
+	// there, not end the test process with SIGPIPE.
+	signal(SIGPIPE, SIG_IGN);
 	char directory[] = "/tmp/tuckbox-xvfb-XXXXXX";
 	if (mkdtemp(directory) == NULL) {
 		*error = std::string("mkdtemp: ") + strerror(errno);

@@ -415,7 +415,8 @@ TEST(X11BackendChoice, WithoutADisplayTheProgramSaysSoAndFails)
 	} const cases[] = {
 		{NULL,
 			"no display: set DISPLAY to run on X11, or TUCKBOX_DISPLAY=headless"},
-		{":9999", "x11_window_probe: cannot open the X display \":9999\"\n"},
+		{":9999",
+			"x11_window_probe: cannot open the X display \":9999\" (DISPLAY)\n"},
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.display != NULL ? test.display : "(unset)");
