@@ -38,9 +38,14 @@ chosen_display_backend()
 	const char* asked = getenv("TUCKBOX_DISPLAY");
 	if (asked != NULL && asked[0] != '\0')
 		return asked;
+	// X11 first while only it carries drags to other programs: under a
+	// Wayland session Xwayland serves those.
 	const char* display = getenv("DISPLAY");
 	if (display != NULL && display[0] != '\0')
 		return "x11";
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	if (wayland != NULL && wayland[0] != '\0')
+		return "wayland";
 	return std::string();
 }
 
