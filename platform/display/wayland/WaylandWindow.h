@@ -1,0 +1,99 @@
+#ifndef _WAYLAND_WINDOW_H
+#define _WAYLAND_WINDOW_H
+
+#include "display/DisplayBackend.h"
+
+#include <Rect.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct wl_array;
+struct wl_callback;
+struct wl_surface;
+struct xdg_surface;
+struct xdg_toplevel;
+
+namespace BPrivate {
+
+class WaylandBuffer;
+class WaylandConnection;
+
+// One BWindow as an xdg-shell toplevel: its surface, its role while shown,
+// and a copy of its pixels from which each frame the compositor asks for
+// is committed. Every call, and every event it follows, runs under the
+// backend's lock.
+class WaylandWindow {
+public:
+	class Listener {
+	public:
+		virtual ~Listener() {}
+		virtual void WindowCloseRequested(int32 id) = 0;
+		// The compositor asks for a size (logical pixels, the kits' units).
+		virtual void WindowSizeAsked(int32 id, int32 width, int32 height) = 0;
+	};
+
+	WaylandWindow(WaylandConnection& connection, Listener* listener, int32 id,
+		const DisplayWindowSettings& settings, int32 scale);
+	~WaylandWindow();
+	WaylandWindow(const WaylandWindow&) = delete;
+	WaylandWindow& operator=(const WaylandWindow&) = delete;
+
+	int32 Id() const { return fId; }
+	wl_surface* Surface() const { return fSurface; }
+	// Where the screen keeps the window: the compositor says nothing of
+	// positions, so points on the screen are counted from this frame.
+	BRect Frame() const { return fFrame; }
+	bool Shown() const { return fToplevel != NULL; }
+
+	void Show();
+	void Hide();
+	void SetTitle(const std::string& title);
+	void SetFrame(BRect frame);
+	// Damaged rectangles (device pixels, inclusive) of the window's pixels.
+	void Present(const BRect* rects, int32 count, const PixelBuffer& pixels);
+
+private:
+	bool Resizable() const;
+	void SetSizeLimits();
+	void CopyPixels(const BRect& rect, const PixelBuffer& pixels);
+	void Damage(const BRect& rect);
+	// Commits the copy's damage when the compositor is ready for a frame.
+	void CommitIfReady();
+	WaylandBuffer* FreeBuffer();
+
+	static void SurfaceConfigured(void* data, xdg_surface* surface,
+		uint32 serial);
+	static void ToplevelConfigured(void* data, xdg_toplevel* toplevel,
+		int32 width, int32 height, struct wl_array* states);
+	static void ToplevelClosed(void* data, xdg_toplevel* toplevel);
+	static void FrameDone(void* data, wl_callback* callback, uint32 time);
+
+	WaylandConnection& fConnection;
+	Listener* fListener;
+	int32 fId;
+	BRect fFrame;
+	std::string fTitle;
+	uint32 fFlags;
+	int32 fScale;
+
+	wl_surface* fSurface;
+	xdg_surface* fXdgSurface;
+	xdg_toplevel* fToplevel;
+	wl_callback* fFrameCallback;
+	// The role's first configure came: buffers may be attached.
+	bool fConfigured;
+
+	// The window's pixels as last presented, B_RGB32, tightly packed.
+	std::vector<uint8> fPixels;
+	int32 fWidth;
+	int32 fHeight;
+	// Not yet committed (device pixels, inclusive).
+	std::vector<BRect> fDamage;
+	std::vector<std::unique_ptr<WaylandBuffer>> fBuffers;
+};
+
+} // namespace BPrivate
+
+#endif
