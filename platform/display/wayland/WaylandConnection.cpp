@@ -29,7 +29,8 @@ WaylandConnection::WaylandConnection() :
 	fCompositor(NULL),
 	fShm(NULL),
 	fWmBase(NULL),
-	fSeat(NULL)
+	fSeatName(0),
+	fSeatVersion(0)
 {
 }
 
@@ -38,8 +39,6 @@ WaylandConnection::~WaylandConnection()
 {
 	for (const std::unique_ptr<Output>& output : fOutputs)
 		wl_output_destroy(output->output);
-	if (fSeat != NULL)
-		wl_seat_destroy(fSeat);
 	if (fWmBase != NULL)
 		xdg_wm_base_destroy(fWmBase);
 	if (fShm != NULL)
@@ -111,9 +110,9 @@ WaylandConnection::Global(void* data, wl_registry* registry, uint32 name,
 		static const xdg_wm_base_listener listener = {&WaylandConnection::Ping};
 		xdg_wm_base_add_listener(self->fWmBase, &listener, self);
 	} else if (strcmp(interface, wl_seat_interface.name) == 0
-		&& self->fSeat == NULL) {
-		self->fSeat = (wl_seat*)wl_registry_bind(registry, name,
-			&wl_seat_interface, std::min(version, kSeatVersion));
+		&& self->fSeatName == 0) {
+		self->fSeatName = name;
+		self->fSeatVersion = std::min(version, kSeatVersion);
 	} else if (strcmp(interface, wl_output_interface.name) == 0
 		&& version >= kOutputVersion) {
 		std::unique_ptr<Output> output(new Output);
@@ -190,6 +189,16 @@ WaylandConnection::OutputScaleChanged(void* data, wl_output* output,
 {
 	Output* self = (Output*)data;
 	self->scale = factor >= 1 ? factor : 1;
+}
+
+
+wl_seat*
+WaylandConnection::BindSeat()
+{
+	if (fSeatName == 0)
+		return NULL;
+	return (wl_seat*)wl_registry_bind(fRegistry, fSeatName, &wl_seat_interface,
+		fSeatVersion);
 }
 
 

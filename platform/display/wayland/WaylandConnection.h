@@ -34,8 +34,9 @@ public:
 	wl_compositor* Compositor() const { return fCompositor; }
 	wl_shm* Shm() const { return fShm; }
 	xdg_wm_base* WmBase() const { return fWmBase; }
-	// NULL when the compositor offers none (no input).
-	wl_seat* Seat() const { return fSeat; }
+	// Binds the first seat, which its owner listens to from then on: its
+	// capabilities come at once. NULL when the compositor offers none.
+	wl_seat* BindSeat();
 
 	// The largest integer scale among the outputs (1 without any).
 	int32 OutputScale() const;
@@ -76,7 +77,8 @@ private:
 	wl_compositor* fCompositor;
 	wl_shm* fShm;
 	xdg_wm_base* fWmBase;
-	wl_seat* fSeat;
+	uint32 fSeatName;
+	uint32 fSeatVersion;
 	std::vector<std::unique_ptr<Output>> fOutputs;
 };
 

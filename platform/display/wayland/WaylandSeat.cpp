@@ -72,7 +72,7 @@ release_keyboard(wl_keyboard* keyboard)
 
 WaylandSeat::WaylandSeat(WaylandConnection& connection, Listener* listener,
 	int32 scale) :
-	fSeat(connection.Seat()),
+	fSeat(connection.BindSeat()),
 	fListener(listener),
 	fCursor(connection.Compositor(), connection.Shm(), scale),
 	fPointer(NULL),
@@ -97,6 +97,12 @@ WaylandSeat::~WaylandSeat()
 		release_pointer(fPointer);
 	if (fKeyboard != NULL)
 		release_keyboard(fKeyboard);
+	if (fSeat != NULL) {
+		if (wl_seat_get_version(fSeat) >= WL_SEAT_RELEASE_SINCE_VERSION)
+			wl_seat_release(fSeat);
+		else
+			wl_seat_destroy(fSeat);
+	}
 }
 
 
