@@ -35,6 +35,7 @@ WaylandBackend::~WaylandBackend()
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		fWindows.clear();
+		fDropTarget.reset();
 		fSeat.reset();
 	}
 	fConnection.reset();
@@ -64,6 +65,8 @@ WaylandBackend::Init(DisplayInput* input)
 		return B_ERROR;
 	}
 	fSeat.reset(new WaylandSeat(*fConnection, this, fScale));
+	fDropTarget.reset(new WaylandDropTarget(fConnection->DataDeviceManager(),
+		fSeat->Seat(), this));
 	fConnection->Flush();
 	fThread = std::thread(&WaylandBackend::EventLoop, this);
 	return B_OK;
@@ -115,6 +118,8 @@ WaylandBackend::WindowDestroyed(int32 id)
 	fWindows.erase(found);
 	if (fSeat)
 		fSeat->WindowGone(id);
+	if (fDropTarget)
+		fDropTarget->WindowGone(id);
 	Flush();
 }
 
@@ -286,9 +291,11 @@ WaylandBackend::EventLoop()
 {
 	pthread_setname_np(pthread_self(), "wayland events");
 	wl_display* display = fConnection->Display();
-	pollfd fds[2] = {
+	// The compositor, the wake-up, and the data of a drop while it comes.
+	pollfd fds[3] = {
 		{wl_display_get_fd(display), POLLIN, 0},
 		{fWakeFd, POLLIN, 0},
+		{-1, POLLIN, 0},
 	};
 	while (!fQuitting) {
 		{
@@ -305,8 +312,10 @@ WaylandBackend::EventLoop()
 			}
 			fFlushPending = blocked;
 			fds[0].events = POLLIN | (blocked ? POLLOUT : 0);
+			fds[2].fd = fDropTarget->ReadFd();
+			fds[2].revents = 0;
 		}
-		if (poll(fds, 2, -1) < 0 && errno != EINTR) {
+		if (poll(fds, 3, -1) < 0 && errno != EINTR) {
 			wl_display_cancel_read(display);
 			std::lock_guard<std::mutex> locker(fLock);
 			ConnectionLost();
@@ -328,6 +337,8 @@ WaylandBackend::EventLoop()
 			ConnectionLost();
 			return;
 		}
+		if ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+			fDropTarget->ReadReady();
 	}
 }
 

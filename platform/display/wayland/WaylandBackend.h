@@ -2,6 +2,7 @@
 #define _WAYLAND_BACKEND_H
 
 #include "display/DisplayBackend.h"
+#include "display/wayland/WaylandDropTarget.h"
 #include "display/wayland/WaylandSeat.h"
 #include "display/wayland/WaylandWindow.h"
 
@@ -21,9 +22,11 @@ class WaylandConnection;
 // seat's input. Its event thread dispatches the compositor's events with
 // fLock held and only posts to the screen; window threads take fLock for
 // their requests, so no event runs between a request and its listener.
+// Files dropped from other programs come through the seat's data device.
 class WaylandBackend : public DisplayBackend,
 					   private WaylandWindow::Listener,
-					   private WaylandSeat::Listener {
+					   private WaylandSeat::Listener,
+					   private WaylandDropTarget::Listener {
 public:
 	WaylandBackend();
 	~WaylandBackend() override;
@@ -66,7 +69,7 @@ private:
 	void WindowCloseRequested(int32 id) override;
 	void WindowSizeAsked(int32 id, int32 width, int32 height) override;
 
-	// WaylandSeat::Listener
+	// WaylandSeat::Listener, WaylandDropTarget::Listener
 	int32 WindowIdFor(wl_surface* surface) override;
 	void SeatInput(DisplayInputEvent& input) override;
 
@@ -79,6 +82,7 @@ private:
 
 	std::mutex fLock;
 	std::unique_ptr<WaylandSeat> fSeat;
+	std::unique_ptr<WaylandDropTarget> fDropTarget;
 	std::map<int32, std::unique_ptr<WaylandWindow>> fWindows;
 	std::map<wl_surface*, int32> fIds;
 	// Requests wait for the socket to drain.

@@ -19,6 +19,8 @@ const uint32 kCompositorVersion = 4;
 const uint32 kOutputVersion = 2;
 // Enter, leave, motion, button, axis; key, modifiers, repeat_info.
 const uint32 kSeatVersion = 4;
+// Drag-and-drop actions and finish came with version 3.
+const uint32 kDataDeviceVersion = 3;
 
 } // namespace
 
@@ -29,6 +31,7 @@ WaylandConnection::WaylandConnection() :
 	fCompositor(NULL),
 	fShm(NULL),
 	fWmBase(NULL),
+	fDataDeviceManager(NULL),
 	fSeatName(0),
 	fSeatVersion(0)
 {
@@ -39,6 +42,8 @@ WaylandConnection::~WaylandConnection()
 {
 	for (const std::unique_ptr<Output>& output : fOutputs)
 		wl_output_destroy(output->output);
+	if (fDataDeviceManager != NULL)
+		wl_data_device_manager_destroy(fDataDeviceManager);
 	if (fWmBase != NULL)
 		xdg_wm_base_destroy(fWmBase);
 	if (fShm != NULL)
@@ -109,6 +114,11 @@ WaylandConnection::Global(void* data, wl_registry* registry, uint32 name,
 			&xdg_wm_base_interface, 1);
 		static const xdg_wm_base_listener listener = {&WaylandConnection::Ping};
 		xdg_wm_base_add_listener(self->fWmBase, &listener, self);
+	} else if (strcmp(interface, wl_data_device_manager_interface.name) == 0
+		&& self->fDataDeviceManager == NULL) {
+		self->fDataDeviceManager = (wl_data_device_manager*)
+			wl_registry_bind(registry, name, &wl_data_device_manager_interface,
+				std::min(version, kDataDeviceVersion));
 	} else if (strcmp(interface, wl_seat_interface.name) == 0
 		&& self->fSeatName == 0) {
 		self->fSeatName = name;

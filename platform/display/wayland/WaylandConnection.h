@@ -9,6 +9,7 @@
 #include <vector>
 
 struct wl_compositor;
+struct wl_data_device_manager;
 struct wl_display;
 struct wl_output;
 struct wl_registry;
@@ -34,6 +35,11 @@ public:
 	wl_compositor* Compositor() const { return fCompositor; }
 	wl_shm* Shm() const { return fShm; }
 	xdg_wm_base* WmBase() const { return fWmBase; }
+	// NULL when the compositor offers none (no drops).
+	wl_data_device_manager* DataDeviceManager() const
+	{
+		return fDataDeviceManager;
+	}
 	// Binds the first seat, which its owner listens to from then on: its
 	// capabilities come at once. NULL when the compositor offers none.
 	wl_seat* BindSeat();
@@ -77,6 +83,7 @@ private:
 	wl_compositor* fCompositor;
 	wl_shm* fShm;
 	xdg_wm_base* fWmBase;
+	wl_data_device_manager* fDataDeviceManager;
 	uint32 fSeatName;
 	uint32 fSeatVersion;
 	std::vector<std::unique_ptr<Output>> fOutputs;

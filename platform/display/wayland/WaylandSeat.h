@@ -39,6 +39,9 @@ public:
 	WaylandSeat(const WaylandSeat&) = delete;
 	WaylandSeat& operator=(const WaylandSeat&) = delete;
 
+	// NULL when the compositor offers no seat.
+	wl_seat* Seat() const { return fSeat; }
+
 	// The window that had the pointer or the keyboard is gone.
 	void WindowGone(int32 id);
 

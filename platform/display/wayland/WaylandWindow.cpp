@@ -235,15 +235,15 @@ WaylandWindow::FreeBuffer()
 
 // Frame pacing: one commit per frame callback, the damage of every
 // Present in between shown together.
-void
+bool
 WaylandWindow::CommitIfReady()
 {
 	if (!fConfigured || fFrameCallback != NULL || fDamage.empty()
 		|| fPixels.empty())
-		return;
+		return false;
 	WaylandBuffer* buffer = FreeBuffer();
 	if (buffer == NULL)
-		return;
+		return false;
 	memcpy(buffer->Bits(), fPixels.data(), fPixels.size());
 	wl_surface_attach(fSurface, buffer->Buffer(), 0, 0);
 	for (const BRect& rect : fDamage) {
@@ -258,6 +258,7 @@ WaylandWindow::CommitIfReady()
 	wl_callback_add_listener(fFrameCallback, &frameListener, this);
 	wl_surface_commit(fSurface);
 	buffer->SetBusy();
+	return true;
 }
 
 
@@ -273,7 +274,10 @@ WaylandWindow::SurfaceConfigured(void* data, xdg_surface* surface,
 		if (!self->fPixels.empty())
 			self->Damage(BRect(0, 0, self->fWidth - 1, self->fHeight - 1));
 	}
-	self->CommitIfReady();
+	// The acknowledgement takes effect with a commit: a compositor waits
+	// for it before it moves the window (sway, up to a timeout).
+	if (!self->CommitIfReady() && !self->fPixels.empty())
+		wl_surface_commit(self->fSurface);
 }
 
 

@@ -59,8 +59,9 @@ private:
 	void SetSizeLimits();
 	void CopyPixels(const BRect& rect, const PixelBuffer& pixels);
 	void Damage(const BRect& rect);
-	// Commits the copy's damage when the compositor is ready for a frame.
-	void CommitIfReady();
+	// Commits the copy's damage when the compositor is ready for a frame;
+	// false when nothing was committed.
+	bool CommitIfReady();
 	WaylandBuffer* FreeBuffer();
 
 	static void SurfaceConfigured(void* data, xdg_surface* surface,

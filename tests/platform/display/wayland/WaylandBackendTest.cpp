@@ -6,13 +6,16 @@
 #include "FilledView.h"
 #include "LockedList.h"
 #include "SwayEnvironment.h"
+#include "TempFolder.h"
 
 #include "display/Desktop.h"
 #include "testing/Harness.h"
 
+#include <Entry.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <OS.h>
+#include <Path.h>
 #include <View.h>
 #include <Window.h>
 
@@ -33,6 +36,7 @@ const uint32_t kRed = 0xff0000;
 struct Seen {
 	std::string kind;
 	BPoint where;
+	std::vector<std::string> refs;
 	uint32 buttons = 0;
 	uint32 modifiers = 0;
 	std::string bytes;
@@ -75,6 +79,23 @@ public:
 		seen.bytes.assign(bytes, numBytes);
 		Window()->CurrentMessage()->FindInt32("modifiers",
 			(int32*)&seen.modifiers);
+		fLog->Add(seen);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != B_SIMPLE_DATA || !message->WasDropped()) {
+			FilledView::MessageReceived(message);
+			return;
+		}
+		Seen seen;
+		seen.kind = "drop";
+		seen.where = ConvertFromScreen(message->DropPoint());
+		entry_ref ref;
+		for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+			BPath path(&ref);
+			seen.refs.push_back(path.InitCheck() == B_OK ? path.Path() : "?");
+		}
 		fLog->Add(seen);
 	}
 
@@ -284,4 +305,56 @@ TEST_F(WaylandBackendTest, CloseRequestAsksTheWindowOnItsThread)
 		return true;
 	}));
 	fWindow = NULL;
+}
+
+
+// A stand-in file manager drags a folder onto the view: the view gets it
+// as a drop of refs at the point it was let go, and the source hears that
+// the drop is done, copied.
+TEST_F(WaylandBackendTest, FilesDraggedFromAnotherProgramDropAsRefs)
+{
+	TempFolder folder("/tmp");
+	ASSERT_TRUE(folder.IsValid());
+	SwayServer::Toplevel target;
+	ASSERT_NO_FATAL_FAILURE(ShowWindow("target", &target));
+	ChildProcess source;
+	ASSERT_TRUE(source.Start({helper_path("wayland_drag_source"),
+		"file://" + folder.Path(), "http://example.org/not-a-file"}));
+	ASSERT_EQ("ready", source.NextLine());
+	// Side by side, whatever sway chose, once sway shows them there.
+	ASSERT_TRUE(
+		fServer->Command("[title=\"drag source\"] move position 20 20"));
+	ASSERT_TRUE(fServer->Command("[title=\"target\"] move position 400 300"));
+	SwayServer::Toplevel moved = target;
+	moved.x = 400;
+	moved.y = 300;
+	ASSERT_TRUE(WaitForPixel(moved, 20, 20, kRed));
+	SwayServer::Toplevel sourceWindow;
+	sourceWindow.x = 20;
+	sourceWindow.y = 20;
+	ASSERT_TRUE(WaitForPixel(sourceWindow, 50, 50, 0x0000ff));
+
+	ASSERT_TRUE(fInput->MoveTo(70, 70));
+	ASSERT_TRUE(fInput->Command("press"));
+	ASSERT_EQ("started", source.NextLine());
+	for (int step = 1; step <= 4; step++) {
+		ASSERT_TRUE(fInput->MoveTo(70 + (400 + 50 - 70) * step / 4,
+			70 + (300 + 40 - 70) * step / 4));
+	}
+	// Over the view, the window takes the files.
+	std::string answer;
+	do
+		answer = source.NextLine();
+	while (answer == "refused");
+	ASSERT_EQ("accepted", answer);
+	ASSERT_TRUE(fInput->Command("release"));
+	EXPECT_EQ("dropped", source.NextLine());
+	EXPECT_EQ("sent", source.NextLine());
+	EXPECT_EQ("finished copy", source.NextLine());
+	EXPECT_EQ(0, source.Wait(20000));
+
+	ASSERT_TRUE(fLog.WaitFor("drop"));
+	Seen drop = fLog.Of("drop")[0];
+	EXPECT_EQ(std::vector<std::string>{folder.Path()}, drop.refs);
+	EXPECT_EQ(BPoint(40, 30), drop.where);
 }
