@@ -1,9 +1,11 @@
 // The tuckbox program on a headless sway: its creator window is a native
 // toplevel with the program's app id, it draws its text, keys and close
-// requests reach it.
+// requests reach it, and a folder dropped on it from another program opens
+// a holder with the folder's rows.
 
 #include "ChildProcess.h"
 #include "SwayServer.h"
+#include "WaylandDragSource.h"
 #include "WaylandInput.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -139,4 +142,56 @@ TEST_F(TuckboxWaylandTest, CloseRequestEndsTheProgram)
 	ASSERT_TRUE(fServer.Command("[app_id=\"tuckbox\"] kill"));
 	EXPECT_EQ(0, fProgram.Wait(20000));
 	EXPECT_TRUE(wait_for([&]() { return CreatorGone(); }));
+}
+
+
+TEST_F(TuckboxWaylandTest, DroppedFolderOpensAHolderWithItsRows)
+{
+	std::filesystem::path folder = fHome / "folder";
+	std::filesystem::create_directories(folder);
+	for (const char* name : {"bbbbbbbbbbbb", "a", "cc"})
+		std::ofstream(folder / name).put('x');
+	WaylandDragSource source;
+	ASSERT_NO_FATAL_FAILURE(
+		source.Launch(fServer, {"file://" + folder.string()}));
+	std::string outcome;
+	ASSERT_NO_FATAL_FAILURE(source.DropAt(fInput,
+		fCreator.x + fCreator.width / 2, fCreator.y + 10, &outcome));
+	EXPECT_EQ("finished copy", outcome);
+
+	SwayServer::Toplevel holder;
+	ASSERT_TRUE(fServer.WaitForToplevel("Replicant holder", &holder));
+	EXPECT_EQ("tuckbox", holder.appId);
+	EXPECT_EQ(201, holder.width);
+	EXPECT_EQ(201, holder.height);
+	// The folder view: its black title strip separator at y = 14, and
+	// below it one row of ink for each entry, the longest name's widest.
+	std::vector<int> extents;
+	EXPECT_TRUE(wait_for(
+		[&]() {
+			std::vector<uint32_t> shot = fServer.Screenshot(holder.x, holder.y,
+				201, 201);
+			if (shot.size() != 201u * 201u)
+				return false;
+			int right = -1;
+			while (right + 1 < 201 && shot[14 * 201 + right + 1] == 0)
+				right++;
+			if (right < 30)
+				return false;
+			extents.clear();
+			for (int k = 0; k < 3; k++) {
+				int extent = -1;
+				for (int y = 16 + 19 * k; y < 33 + 19 * k; y++) {
+					for (int x = 2; x < right; x++) {
+						if (shot[y * 201 + x] != 0xffffff)
+							extent = std::max(extent, x);
+					}
+				}
+				extents.push_back(extent);
+			}
+			return extents[0] > 2 && extents[1] > extents[2]
+				&& extents[2] > extents[0];
+		},
+		20000000))
+		<< testing::PrintToString(extents);
 }

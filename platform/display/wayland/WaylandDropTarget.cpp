@@ -50,6 +50,7 @@ WaylandDropTarget::WaylandDropTarget(wl_data_device_manager* manager,
 	fListener(listener),
 	fDevice(NULL),
 	fHostName(host_name()),
+	fEntered(NULL),
 	fHovering(NULL),
 	fWindow(-1),
 	fDropped(NULL),
@@ -103,6 +104,8 @@ WaylandDropTarget::Forget(wl_data_offer* offer)
 		wl_data_offer_destroy(offer);
 	if (fHovering == offer)
 		fHovering = NULL;
+	if (fEntered == offer)
+		fEntered = NULL;
 }
 
 
@@ -147,6 +150,9 @@ WaylandDropTarget::Entered(void* data, wl_data_device* device, uint32 serial,
 	WaylandDropTarget* self = (WaylandDropTarget*)data;
 	auto found = self->fOffers.find(offer);
 	bool files = found != self->fOffers.end() && found->second.uriList;
+	// Each enter brings its own offer, which goes at the leave.
+	self->Forget(self->fEntered);
+	self->fEntered = offer;
 	if (offer == NULL || !files) {
 		// Nothing we take: the source shows it cannot drop here.
 		if (offer != NULL)
@@ -183,10 +189,10 @@ void
 WaylandDropTarget::Left(void* data, wl_data_device* device)
 {
 	WaylandDropTarget* self = (WaylandDropTarget*)data;
-	if (self->fHovering == NULL)
-		return;
-	self->PostHover(DisplayInputEvent::EXTERNAL_DRAG_EXITED);
-	self->Forget(self->fHovering);
+	if (self->fHovering != NULL)
+		self->PostHover(DisplayInputEvent::EXTERNAL_DRAG_EXITED);
+	self->Forget(self->fEntered);
+	self->fEntered = NULL;
 	self->fHovering = NULL;
 	self->fWindow = -1;
 }

@@ -78,7 +78,9 @@ private:
 	std::map<wl_data_offer*, Offer> fOffers;
 	std::string fHostName;
 
-	// The drag over one of our windows.
+	// The offer of the drag over one of our windows, and the same when it
+	// has files.
+	wl_data_offer* fEntered;
 	wl_data_offer* fHovering;
 	int32 fWindow;
 	BPoint fWhere;

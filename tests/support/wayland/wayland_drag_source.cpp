@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,9 @@ struct Source {
 	wl_data_device* device = NULL;
 	wl_surface* surface = NULL;
 	wl_buffer* buffer = NULL;
+	wl_data_source* dataSource = NULL;
+	// What the compositor offers us (our own drag, over our window).
+	std::vector<wl_data_offer*> offers;
 	bool configured = false;
 	bool shown = false;
 	bool dragging = false;
@@ -116,6 +120,9 @@ void
 cancelled(void* data, wl_data_source* dataSource)
 {
 	Source* source = (Source*)data;
+	// After the end, the source is only let go.
+	if (source->done)
+		return;
 	say("cancelled");
 	source->done = true;
 }
@@ -146,6 +153,48 @@ action(void* data, wl_data_source* dataSource, uint32_t chosen)
 {
 	Source* source = (Source*)data;
 	source->action = chosen;
+}
+
+
+// #pragma mark - the data device: offers are kept only to be destroyed
+
+
+void
+offer_introduced(void* data, wl_data_device* device, wl_data_offer* offer)
+{
+	((Source*)data)->offers.push_back(offer);
+}
+
+
+void
+offer_entered(void* data, wl_data_device* device, uint32_t serial,
+	wl_surface* surface, wl_fixed_t x, wl_fixed_t y, wl_data_offer* offer)
+{
+}
+
+
+void
+offer_left(void* data, wl_data_device* device)
+{
+}
+
+
+void
+offer_moved(void* data, wl_data_device* device, uint32_t time, wl_fixed_t x,
+	wl_fixed_t y)
+{
+}
+
+
+void
+offer_dropped(void* data, wl_data_device* device)
+{
+}
+
+
+void
+selection(void* data, wl_data_device* device, wl_data_offer* offer)
+{
 }
 
 
@@ -185,6 +234,7 @@ button(void* data, wl_pointer* pointer, uint32_t serial, uint32_t time,
 	static const wl_data_source_listener listener = {target, send, cancelled,
 		drop_performed, finished, action};
 	wl_data_source_add_listener(dataSource, &listener, source);
+	source->dataSource = dataSource;
 	wl_data_source_offer(dataSource, "text/uri-list");
 	wl_data_source_set_actions(dataSource,
 		WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY
@@ -286,6 +336,9 @@ main(int argc, char** argv)
 	wl_pointer_add_listener(source.pointer, &pointerListener, &source);
 	source.device = wl_data_device_manager_get_data_device(source.manager,
 		source.seat);
+	static const wl_data_device_listener deviceListener = {offer_introduced,
+		offer_entered, offer_left, offer_moved, offer_dropped, selection};
+	wl_data_device_add_listener(source.device, &deviceListener, &source);
 	source.buffer = blue_buffer(source.shm);
 
 	source.surface = wl_compositor_create_surface(source.compositor);
@@ -313,6 +366,24 @@ main(int argc, char** argv)
 			say("ready");
 		}
 	}
+	// Everything goes before the connection, as a leak checker wants it.
+	for (wl_data_offer* offer : source.offers)
+		wl_data_offer_destroy(offer);
+	if (source.dataSource != NULL)
+		wl_data_source_destroy(source.dataSource);
+	xdg_toplevel_destroy(toplevel);
+	xdg_surface_destroy(surface);
+	wl_surface_destroy(source.surface);
+	if (source.buffer != NULL)
+		wl_buffer_destroy(source.buffer);
+	wl_pointer_release(source.pointer);
+	wl_data_device_release(source.device);
+	wl_data_device_manager_destroy(source.manager);
+	wl_seat_destroy(source.seat);
+	xdg_wm_base_destroy(source.wmBase);
+	wl_shm_destroy(source.shm);
+	wl_compositor_destroy(source.compositor);
+	wl_registry_destroy(registry);
 	wl_display_roundtrip(display);
 	wl_display_disconnect(display);
 	return 0;

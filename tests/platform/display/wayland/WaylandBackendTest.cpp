@@ -7,6 +7,7 @@
 #include "LockedList.h"
 #include "SwayEnvironment.h"
 #include "TempFolder.h"
+#include "WaylandDragSource.h"
 
 #include "display/Desktop.h"
 #include "testing/Harness.h"
@@ -317,41 +318,18 @@ TEST_F(WaylandBackendTest, FilesDraggedFromAnotherProgramDropAsRefs)
 	ASSERT_TRUE(folder.IsValid());
 	SwayServer::Toplevel target;
 	ASSERT_NO_FATAL_FAILURE(ShowWindow("target", &target));
-	ChildProcess source;
-	ASSERT_TRUE(source.Start({helper_path("wayland_drag_source"),
-		"file://" + folder.Path(), "http://example.org/not-a-file"}));
-	ASSERT_EQ("ready", source.NextLine());
-	// Side by side, whatever sway chose, once sway shows them there.
-	ASSERT_TRUE(
-		fServer->Command("[title=\"drag source\"] move position 20 20"));
+	WaylandDragSource source;
+	ASSERT_NO_FATAL_FAILURE(source.Launch(*fServer,
+		{"file://" + folder.Path(), "http://example.org/not-a-file"}));
+	// Clear of the source, once sway shows it there.
 	ASSERT_TRUE(fServer->Command("[title=\"target\"] move position 400 300"));
-	SwayServer::Toplevel moved = target;
-	moved.x = 400;
-	moved.y = 300;
-	ASSERT_TRUE(WaitForPixel(moved, 20, 20, kRed));
-	SwayServer::Toplevel sourceWindow;
-	sourceWindow.x = 20;
-	sourceWindow.y = 20;
-	ASSERT_TRUE(WaitForPixel(sourceWindow, 50, 50, 0x0000ff));
+	target.x = 400;
+	target.y = 300;
+	ASSERT_TRUE(WaitForPixel(target, 20, 20, kRed));
 
-	ASSERT_TRUE(fInput->MoveTo(70, 70));
-	ASSERT_TRUE(fInput->Command("press"));
-	ASSERT_EQ("started", source.NextLine());
-	for (int step = 1; step <= 4; step++) {
-		ASSERT_TRUE(fInput->MoveTo(70 + (400 + 50 - 70) * step / 4,
-			70 + (300 + 40 - 70) * step / 4));
-	}
-	// Over the view, the window takes the files.
-	std::string answer;
-	do
-		answer = source.NextLine();
-	while (answer == "refused");
-	ASSERT_EQ("accepted", answer);
-	ASSERT_TRUE(fInput->Command("release"));
-	EXPECT_EQ("dropped", source.NextLine());
-	EXPECT_EQ("sent", source.NextLine());
-	EXPECT_EQ("finished copy", source.NextLine());
-	EXPECT_EQ(0, source.Wait(20000));
+	std::string outcome;
+	ASSERT_NO_FATAL_FAILURE(source.DropAt(*fInput, 450, 340, &outcome));
+	EXPECT_EQ("finished copy", outcome);
 
 	ASSERT_TRUE(fLog.WaitFor("drop"));
 	Seen drop = fLog.Of("drop")[0];
