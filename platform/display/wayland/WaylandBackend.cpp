@@ -114,6 +114,7 @@ WaylandBackend::WindowDestroyed(int32 id)
 	auto found = fWindows.find(id);
 	if (found == fWindows.end())
 		return;
+	HidePopupsOf(id);
 	fIds.erase(found->second->Surface());
 	fWindows.erase(found);
 	if (fSeat)
@@ -167,9 +168,38 @@ void
 WaylandBackend::WindowShown(int32 id)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	if (WaylandWindow* window = WindowFor(id)) {
+	WaylandWindow* window = WindowFor(id);
+	if (window == NULL)
+		return;
+	WaylandWindow* parent = window->IsMenu() ? MenuParent() : NULL;
+	if (parent != NULL) {
+		window->ShowAsPopup(parent, fSeat->Seat(), fSeat->LastSerial());
+	} else
 		window->Show();
-		Flush();
+	Flush();
+}
+
+
+WaylandWindow*
+WaylandBackend::MenuParent()
+{
+	for (int32 id : {fSeat->LastPressedWindow(), fSeat->KeyboardWindow()}) {
+		WaylandWindow* window = WindowFor(id);
+		if (window != NULL && window->Shown())
+			return window;
+	}
+	return NULL;
+}
+
+
+void
+WaylandBackend::HidePopupsOf(int32 id)
+{
+	for (auto& entry : fWindows) {
+		if (entry.second->ParentId() == id) {
+			HidePopupsOf(entry.first);
+			entry.second->Hide();
+		}
 	}
 }
 
@@ -179,6 +209,7 @@ WaylandBackend::WindowHidden(int32 id)
 {
 	std::lock_guard<std::mutex> locker(fLock);
 	if (WaylandWindow* window = WindowFor(id)) {
+		HidePopupsOf(id);
 		window->Hide();
 		Flush();
 	}
@@ -221,6 +252,29 @@ WaylandBackend::WindowSizeAsked(int32 id, int32 width, int32 height)
 	input.kind = DisplayInputEvent::WINDOW_RESIZED;
 	input.windowId = id;
 	input.frame = frame;
+	fInput->Post(input);
+}
+
+
+void
+WaylandBackend::WindowPlaced(int32 id, BRect frame)
+{
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::WINDOW_MOVED;
+	input.windowId = id;
+	input.frame = frame;
+	fInput->Post(input);
+}
+
+
+void
+WaylandBackend::PopupDismissed(int32 id, int32 parentId)
+{
+	if (parentId < 0)
+		return;
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::WINDOW_ACTIVATED;
+	input.windowId = parentId;
 	fInput->Post(input);
 }
 

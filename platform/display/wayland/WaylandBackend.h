@@ -68,6 +68,14 @@ private:
 	// WaylandWindow::Listener
 	void WindowCloseRequested(int32 id) override;
 	void WindowSizeAsked(int32 id, int32 width, int32 height) override;
+	void WindowPlaced(int32 id, BRect frame) override;
+	void PopupDismissed(int32 id, int32 parentId) override;
+	// Under fLock: the pop-ups shown for id go first, the topmost first,
+	// as xdg-shell wants them gone before their parent.
+	void HidePopupsOf(int32 id);
+	// The window a menu shown now belongs to: the one pressed last, else
+	// the one with the keyboard; NULL for none shown.
+	WaylandWindow* MenuParent();
 
 	// WaylandSeat::Listener, WaylandDropTarget::Listener
 	int32 WindowIdFor(wl_surface* surface) override;

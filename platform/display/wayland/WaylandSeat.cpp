@@ -79,7 +79,9 @@ WaylandSeat::WaylandSeat(WaylandConnection& connection, Listener* listener,
 	fKeyboard(NULL),
 	fPointerWindow(-1),
 	fButtons(0),
-	fKeyboardWindow(-1)
+	fKeyboardWindow(-1),
+	fLastSerial(0),
+	fPressedWindow(-1)
 {
 	if (fSeat == NULL)
 		return;
@@ -113,6 +115,8 @@ WaylandSeat::WindowGone(int32 id)
 		fPointerWindow = -1;
 	if (fKeyboardWindow == id)
 		fKeyboardWindow = -1;
+	if (fPressedWindow == id)
+		fPressedWindow = -1;
 }
 
 
@@ -239,6 +243,10 @@ WaylandSeat::PointerButton(void* data, wl_pointer* pointer, uint32 serial,
 	if (button == 0)
 		return;
 	bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
+	if (down) {
+		self->fLastSerial = serial;
+		self->fPressedWindow = self->fPointerWindow;
+	}
 	if (down)
 		self->fButtons |= button;
 	else
@@ -303,6 +311,8 @@ WaylandSeat::Key(void* data, wl_keyboard* keyboard, uint32 serial, uint32 time,
 	char bytes[5];
 	if (!self->fKeymap.KeyBytes(key + kXkbKeyOffset, bytes))
 		return;
+	if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
+		self->fLastSerial = serial;
 	DisplayInputEvent input;
 	input.kind = state == WL_KEYBOARD_KEY_STATE_PRESSED
 		? DisplayInputEvent::KEY_DOWN

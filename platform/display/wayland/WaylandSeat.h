@@ -42,6 +42,12 @@ public:
 	// NULL when the compositor offers no seat.
 	wl_seat* Seat() const { return fSeat; }
 
+	// The serial of the user's last press or key, for a pop-up's grab, and
+	// the window of the last press (-1: none of ours).
+	uint32 LastSerial() const { return fLastSerial; }
+	int32 LastPressedWindow() const { return fPressedWindow; }
+	int32 KeyboardWindow() const { return fKeyboardWindow; }
+
 	// The window that had the pointer or the keyboard is gone.
 	void WindowGone(int32 id);
 
@@ -88,6 +94,8 @@ private:
 	BPoint fPointerWhere;
 	uint32 fButtons;
 	int32 fKeyboardWindow;
+	uint32 fLastSerial;
+	int32 fPressedWindow;
 };
 
 } // namespace BPrivate

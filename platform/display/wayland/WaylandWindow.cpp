@@ -35,10 +35,13 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 	fFrame(settings.frame),
 	fTitle(settings.title),
 	fFlags(settings.flags),
+	fMenu(settings.feel == kMenuWindowFeel),
 	fScale(scale),
 	fSurface(wl_compositor_create_surface(connection.Compositor())),
 	fXdgSurface(NULL),
 	fToplevel(NULL),
+	fPopup(NULL),
+	fParentId(-1),
 	fFrameCallback(NULL),
 	fConfigured(false),
 	fWidth(0),
@@ -66,14 +69,33 @@ WaylandWindow::Resizable() const
 
 
 void
-WaylandWindow::Show()
+WaylandWindow::CreateSurfaceRole()
 {
-	if (fToplevel != NULL)
-		return;
 	fXdgSurface = xdg_wm_base_get_xdg_surface(fConnection.WmBase(), fSurface);
 	static const xdg_surface_listener surfaceListener = {
 		&WaylandWindow::SurfaceConfigured};
 	xdg_surface_add_listener(fXdgSurface, &surfaceListener, this);
+}
+
+
+// The first commit has no buffer: the compositor answers with the configure
+// after which pixels may come.
+void
+WaylandWindow::CommitRole()
+{
+	fConfigured = false;
+	wl_surface_commit(fSurface);
+	if (!fPixels.empty())
+		Damage(BRect(0, 0, fWidth - 1, fHeight - 1));
+}
+
+
+void
+WaylandWindow::Show()
+{
+	if (Shown())
+		return;
+	CreateSurfaceRole();
 	fToplevel = xdg_surface_get_toplevel(fXdgSurface);
 	static const xdg_toplevel_listener toplevelListener = {
 		&WaylandWindow::ToplevelConfigured,
@@ -86,12 +108,56 @@ WaylandWindow::Show()
 	xdg_toplevel_set_title(fToplevel, fTitle.c_str());
 	xdg_toplevel_set_app_id(fToplevel, window_app_id().c_str());
 	SetSizeLimits();
-	// The first commit has no buffer: the compositor answers with the
-	// configure after which pixels may come.
-	fConfigured = false;
-	wl_surface_commit(fSurface);
-	if (!fPixels.empty())
-		Damage(BRect(0, 0, fWidth - 1, fHeight - 1));
+	CommitRole();
+}
+
+
+// A menu comes where the kits placed it, counted from its parent: the
+// compositor knows no screen coordinates, and may slide it to keep it on
+// the output (the configure then says where).
+void
+WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
+{
+	if (Shown())
+		return;
+	BRect parentFrame = parent->Frame();
+	int32 width = (int32)roundf(fFrame.Width()) + 1;
+	int32 height = (int32)roundf(fFrame.Height()) + 1;
+	int32 parentWidth = (int32)roundf(parentFrame.Width()) + 1;
+	int32 parentHeight = (int32)roundf(parentFrame.Height()) + 1;
+	int32 x = (int32)roundf(fFrame.left - parentFrame.left);
+	int32 y = (int32)roundf(fFrame.top - parentFrame.top);
+	// The anchor may not leave the parent; an offset takes the rest.
+	int32 anchorX = std::clamp<int32>(x, 0, parentWidth - 1);
+	int32 anchorY = std::clamp<int32>(y, 0, parentHeight - 1);
+
+	xdg_positioner* positioner = xdg_wm_base_create_positioner(
+		fConnection.WmBase());
+	xdg_positioner_set_size(positioner, width, height);
+	xdg_positioner_set_anchor_rect(positioner, anchorX, anchorY, 1, 1);
+	xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
+	xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
+	xdg_positioner_set_offset(positioner, x - anchorX, y - anchorY);
+	xdg_positioner_set_constraint_adjustment(positioner,
+		XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X
+			| XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
+
+	CreateSurfaceRole();
+	fPopup = xdg_surface_get_popup(fXdgSurface, parent->fXdgSurface,
+		positioner);
+	xdg_positioner_destroy(positioner);
+	static const xdg_popup_listener popupListener = {
+		&WaylandWindow::PopupConfigured,
+		&WaylandWindow::PopupDone,
+		// Repositioning comes only with version 3.
+		nullptr,
+	};
+	xdg_popup_add_listener(fPopup, &popupListener, this);
+	if (seat != NULL)
+		xdg_popup_grab(fPopup, seat, serial);
+	fParentId = parent->Id();
+	fParentFrame = parentFrame;
+	CommitRole();
 }
 
 
@@ -102,11 +168,16 @@ WaylandWindow::Hide()
 		wl_callback_destroy(fFrameCallback);
 		fFrameCallback = NULL;
 	}
-	if (fToplevel == NULL)
+	if (!Shown())
 		return;
-	xdg_toplevel_destroy(fToplevel);
+	if (fToplevel != NULL)
+		xdg_toplevel_destroy(fToplevel);
+	if (fPopup != NULL)
+		xdg_popup_destroy(fPopup);
 	xdg_surface_destroy(fXdgSurface);
 	fToplevel = NULL;
+	fPopup = NULL;
+	fParentId = -1;
 	fXdgSurface = NULL;
 	fConfigured = false;
 	// Without its buffer the surface may take a role again.
@@ -301,6 +372,28 @@ WaylandWindow::ToplevelClosed(void* data, xdg_toplevel* toplevel)
 {
 	WaylandWindow* self = (WaylandWindow*)data;
 	self->fListener->WindowCloseRequested(self->fId);
+}
+
+
+void
+WaylandWindow::PopupConfigured(void* data, xdg_popup* popup, int32 x, int32 y,
+	int32 width, int32 height)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	BRect frame = self->fFrame;
+	frame.OffsetTo(self->fParentFrame.LeftTop() + BPoint(x, y));
+	if (frame == self->fFrame)
+		return;
+	self->fFrame = frame;
+	self->fListener->WindowPlaced(self->fId, frame);
+}
+
+
+void
+WaylandWindow::PopupDone(void* data, xdg_popup* popup)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->fListener->PopupDismissed(self->fId, self->fParentId);
 }
 
 

@@ -12,6 +12,8 @@
 struct wl_array;
 struct wl_callback;
 struct wl_surface;
+struct wl_seat;
+struct xdg_popup;
 struct xdg_surface;
 struct xdg_toplevel;
 
@@ -20,9 +22,10 @@ namespace BPrivate {
 class WaylandBuffer;
 class WaylandConnection;
 
-// One BWindow as an xdg-shell toplevel: its surface, its role while shown,
-// and a copy of its pixels from which each frame the compositor asks for
-// is committed. Every call, and every event it follows, runs under the
+// One BWindow as an xdg-shell toplevel, or a pop-up menu as an xdg_popup
+// of the window it is shown for: its surface, its role while shown, and a
+// copy of its pixels from which each frame the compositor asks for is
+// committed. Every call, and every event it follows, runs under the
 // backend's lock.
 class WaylandWindow {
 public:
@@ -32,6 +35,11 @@ public:
 		virtual void WindowCloseRequested(int32 id) = 0;
 		// The compositor asks for a size (logical pixels, the kits' units).
 		virtual void WindowSizeAsked(int32 id, int32 width, int32 height) = 0;
+		// A pop-up was placed at frame (the screen's coordinates).
+		virtual void WindowPlaced(int32 id, BRect frame) = 0;
+		// The compositor took a pop-up away (a press elsewhere): the
+		// window it was shown for has the focus again.
+		virtual void PopupDismissed(int32 id, int32 parentId) = 0;
 	};
 
 	WaylandWindow(WaylandConnection& connection, Listener* listener, int32 id,
@@ -45,9 +53,16 @@ public:
 	// Where the screen keeps the window: the compositor says nothing of
 	// positions, so points on the screen are counted from this frame.
 	BRect Frame() const { return fFrame; }
-	bool Shown() const { return fToplevel != NULL; }
+	bool Shown() const { return fXdgSurface != NULL; }
+	// A pop-up menu's window (kMenuWindowFeel).
+	bool IsMenu() const { return fMenu; }
+	// The window a shown pop-up belongs to, else -1.
+	int32 ParentId() const { return fParentId; }
 
 	void Show();
+	// As a pop-up of parent (a shown window that is no pop-up without a
+	// grab), grabbing the seat with the serial of the user's act.
+	void ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial);
 	void Hide();
 	void SetTitle(const std::string& title);
 	void SetFrame(BRect frame);
@@ -56,6 +71,8 @@ public:
 
 private:
 	bool Resizable() const;
+	void CreateSurfaceRole();
+	void CommitRole();
 	void SetSizeLimits();
 	void CopyPixels(const BRect& rect, const PixelBuffer& pixels);
 	void Damage(const BRect& rect);
@@ -69,6 +86,9 @@ private:
 	static void ToplevelConfigured(void* data, xdg_toplevel* toplevel,
 		int32 width, int32 height, struct wl_array* states);
 	static void ToplevelClosed(void* data, xdg_toplevel* toplevel);
+	static void PopupConfigured(void* data, xdg_popup* popup, int32 x, int32 y,
+		int32 width, int32 height);
+	static void PopupDone(void* data, xdg_popup* popup);
 	static void FrameDone(void* data, wl_callback* callback, uint32 time);
 
 	WaylandConnection& fConnection;
@@ -77,11 +97,16 @@ private:
 	BRect fFrame;
 	std::string fTitle;
 	uint32 fFlags;
+	bool fMenu;
 	int32 fScale;
 
 	wl_surface* fSurface;
 	xdg_surface* fXdgSurface;
 	xdg_toplevel* fToplevel;
+	xdg_popup* fPopup;
+	int32 fParentId;
+	// The parent's frame when the pop-up was placed.
+	BRect fParentFrame;
 	wl_callback* fFrameCallback;
 	// The role's first configure came: buffers may be attached.
 	bool fConfigured;

@@ -6,7 +6,9 @@ WaylandInput::Launch(int width, int height)
 	if (!Start({helper_path("wayland_input"),
 			std::to_string(width) + "x" + std::to_string(height)}))
 		return false;
-	return NextLine() == "ready";
+	// headless sway draws the pointer into the output's pixels: it starts
+	// in a corner, out of the way of the windows sway centres.
+	return NextLine() == "ready" && MoveTo(width - 1, height - 1);
 }
 
 

@@ -10,7 +10,8 @@
 // before the program under test, so that its seat has both from the start.
 class WaylandInput : public ChildProcess {
 public:
-	// The output's size in logical pixels, where the pointer moves.
+	// The output's size in logical pixels, where the pointer moves; it
+	// starts in the bottom right corner.
 	bool Launch(int width = 1024, int height = 768);
 	// Sends a command and waits until the compositor has handled it.
 	bool Command(const std::string& command);

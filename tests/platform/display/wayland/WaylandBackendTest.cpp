@@ -14,6 +14,8 @@
 
 #include <Entry.h>
 #include <InterfaceDefs.h>
+#include <MenuItem.h>
+#include <PopUpMenu.h>
 #include <Message.h>
 #include <OS.h>
 #include <Path.h>
@@ -110,6 +112,43 @@ private:
 		fLog->Add(seen);
 	}
 
+	Log* fLog;
+};
+
+
+// A red view that opens a menu of two items where it is pressed and
+// records the item chosen.
+class MenuView : public FilledView {
+public:
+	MenuView(BRect frame, Log* log) :
+		FilledView(frame, "menu", B_FOLLOW_LEFT | B_FOLLOW_TOP,
+			make_color(255, 0, 0)),
+		fLog(log)
+	{
+	}
+
+	void MouseDown(BPoint where) override
+	{
+		BPopUpMenu* menu = new BPopUpMenu("menu", false, false);
+		menu->AddItem(new BMenuItem("First", new BMessage('frst')));
+		menu->AddItem(new BMenuItem("Second", new BMessage('scnd')));
+		menu->SetTargetForItems(this);
+		menu->SetAsyncAutoDestruct(true);
+		menu->Go(ConvertToScreen(where), true, true, true);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != 'frst' && message->what != 'scnd') {
+			FilledView::MessageReceived(message);
+			return;
+		}
+		Seen seen;
+		seen.kind = message->what == 'frst' ? "first" : "second";
+		fLog->Add(seen);
+	}
+
+private:
 	Log* fLog;
 };
 
@@ -335,4 +374,45 @@ TEST_F(WaylandBackendTest, FilesDraggedFromAnotherProgramDropAsRefs)
 	Seen drop = fLog.Of("drop")[0];
 	EXPECT_EQ(std::vector<std::string>{folder.Path()}, drop.refs);
 	EXPECT_EQ(BPoint(40, 30), drop.where);
+}
+
+
+// A pop-up menu shows where it was opened, in its window, takes the click
+// on an item, and goes at a click elsewhere.
+TEST_F(WaylandBackendTest, PopUpMenuOpensAtThePressAndAnswers)
+{
+	fWindow = new QuitRecordingWindow(BRect(100, 100, 299, 249), "menus",
+		&fLog);
+	fWindow->AddChild(new MenuView(BRect(0, 0, 199, 149), &fLog));
+	fWindow->Show();
+	SwayServer::Toplevel toplevel;
+	ASSERT_TRUE(fServer->WaitForToplevel("menus", &toplevel));
+	ASSERT_TRUE(WaitForPixel(toplevel, 60, 40, kRed));
+	// headless sway draws the pointer into the output: it moves out of
+	// the way before each look.
+	auto menuShown = [&](bool shown) {
+		return fInput->MoveTo(1000, 740) && BTesting::WaitFor([&]() {
+			std::vector<uint32_t> pixel = fServer->Screenshot(toplevel.x + 60,
+				toplevel.y + 40, 1, 1);
+			return !pixel.empty() && (pixel[0] != kRed) == shown;
+		});
+	};
+
+	ASSERT_TRUE(fInput->Click(toplevel.x + 50, toplevel.y + 30));
+	ASSERT_TRUE(menuShown(true));
+	// Not a window of its own in sway's tree: a pop-up of the window.
+	for (const SwayServer::Toplevel& shown : fServer->Toplevels())
+		EXPECT_NE("menu", shown.title);
+	ASSERT_TRUE(fInput->Click(toplevel.x + 60, toplevel.y + 38));
+	ASSERT_TRUE(fLog.WaitFor("first"));
+	EXPECT_TRUE(menuShown(false));
+
+	// A click outside every window of ours takes it away, and chooses
+	// nothing.
+	ASSERT_TRUE(fInput->Click(toplevel.x + 50, toplevel.y + 30));
+	ASSERT_TRUE(menuShown(true));
+	ASSERT_TRUE(fInput->Click(1000, 100));
+	EXPECT_TRUE(menuShown(false));
+	EXPECT_TRUE(fLog.Of("second").empty());
+	EXPECT_EQ(1u, fLog.Of("first").size());
 }
