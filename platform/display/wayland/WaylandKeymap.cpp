@@ -108,7 +108,13 @@ WaylandKeymap::KeyBytes(uint32 key, char bytes[5]) const
 	uint32 character = xkb_keysym_to_utf32(keysym);
 	if (character < 0x20 || character == 0x7f)
 		return false;
-	return xkb_keysym_to_utf8(keysym, bytes, 5) > 1;
+	// xkbcommon wants room for 7 bytes, whatever the character needs.
+	char spelled[8];
+	int length = xkb_keysym_to_utf8(keysym, spelled, sizeof(spelled));
+	if (length <= 1 || length > 5)
+		return false;
+	memcpy(bytes, spelled, length);
+	return true;
 }
 
 
