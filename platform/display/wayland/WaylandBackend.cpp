@@ -3,6 +3,8 @@
 #include "display/DisplayScale.h"
 #include "display/wayland/WaylandConnection.h"
 
+#include <OS.h>
+
 #include <wayland-client.h>
 
 #include <errno.h>
@@ -332,6 +334,17 @@ WaylandBackend::Wake()
 }
 
 
+// The milliseconds poll may wait until deadline (-1: no end).
+int
+WaylandBackend::PollTimeout(bigtime_t deadline)
+{
+	if (deadline == B_INFINITE_TIMEOUT)
+		return -1;
+	bigtime_t left = deadline - system_time();
+	return left <= 0 ? 0 : (int)std::min<bigtime_t>((left + 999) / 1000, 60000);
+}
+
+
 // Dispatches what has been read; false once the connection broke.
 bool
 WaylandBackend::Dispatch()
@@ -351,6 +364,7 @@ WaylandBackend::EventLoop()
 		{fWakeFd, POLLIN, 0},
 		{-1, POLLIN, 0},
 	};
+	int timeout = -1;
 	while (!fQuitting) {
 		{
 			std::lock_guard<std::mutex> locker(fLock);
@@ -368,8 +382,9 @@ WaylandBackend::EventLoop()
 			fds[0].events = POLLIN | (blocked ? POLLOUT : 0);
 			fds[2].fd = fDropTarget->ReadFd();
 			fds[2].revents = 0;
+			timeout = PollTimeout(fSeat->RepeatDeadline());
 		}
-		if (poll(fds, 3, -1) < 0 && errno != EINTR) {
+		if (poll(fds, 3, timeout) < 0 && errno != EINTR) {
 			wl_display_cancel_read(display);
 			std::lock_guard<std::mutex> locker(fLock);
 			ConnectionLost();
@@ -393,6 +408,7 @@ WaylandBackend::EventLoop()
 		}
 		if ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
 			fDropTarget->ReadReady();
+		fSeat->Repeat(system_time());
 	}
 }
 

@@ -63,6 +63,7 @@ private:
 	void Wake();
 	void EventLoop();
 	bool Dispatch();
+	static int PollTimeout(bigtime_t deadline);
 	void ConnectionLost();
 
 	// WaylandWindow::Listener

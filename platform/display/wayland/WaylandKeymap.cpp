@@ -118,6 +118,13 @@ WaylandKeymap::KeyBytes(uint32 key, char bytes[5]) const
 }
 
 
+bool
+WaylandKeymap::Repeats(uint32 key) const
+{
+	return fKeymap != NULL && xkb_keymap_key_repeats(fKeymap, key) != 0;
+}
+
+
 uint32
 WaylandKeymap::Modifiers() const
 {

@@ -36,6 +36,9 @@ public:
 	// codes (B_ESCAPE, B_LEFT_ARROW, ...). False for a key that gives none
 	// (a lone modifier).
 	bool KeyBytes(uint32 key, char bytes[5]) const;
+	// Whether the keymap has key repeat while held (letters do, modifiers
+	// do not).
+	bool Repeats(uint32 key) const;
 	// B_SHIFT_KEY, B_COMMAND_KEY, ... held now.
 	uint32 Modifiers() const;
 

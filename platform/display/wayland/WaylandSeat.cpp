@@ -9,6 +9,8 @@
 #include <math.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace BPrivate {
 
 namespace {
@@ -81,7 +83,11 @@ WaylandSeat::WaylandSeat(WaylandConnection& connection, Listener* listener,
 	fButtons(0),
 	fKeyboardWindow(-1),
 	fLastSerial(0),
-	fPressedWindow(-1)
+	fPressedWindow(-1),
+	fRepeatRate(25),
+	fRepeatDelay(600000),
+	fRepeatKey(0),
+	fRepeatDeadline(B_INFINITE_TIMEOUT)
 {
 	if (fSeat == NULL)
 		return;
@@ -113,8 +119,10 @@ WaylandSeat::WindowGone(int32 id)
 {
 	if (fPointerWindow == id)
 		fPointerWindow = -1;
-	if (fKeyboardWindow == id)
+	if (fKeyboardWindow == id) {
 		fKeyboardWindow = -1;
+		fRepeatKey = 0;
+	}
 	if (fPressedWindow == id)
 		fPressedWindow = -1;
 }
@@ -298,31 +306,68 @@ WaylandSeat::KeyboardLeft(void* data, wl_keyboard* keyboard, uint32 serial,
 {
 	WaylandSeat* self = (WaylandSeat*)data;
 	self->fKeyboardWindow = -1;
+	self->fRepeatKey = 0;
+}
+
+
+bool
+WaylandSeat::PostKey(DisplayInputEvent::Kind kind, uint32 key)
+{
+	char bytes[5];
+	if (fKeyboardWindow < 0 || !fKeymap.KeyBytes(key, bytes))
+		return false;
+	DisplayInputEvent input;
+	input.kind = kind;
+	input.windowId = fKeyboardWindow;
+	input.bytes = bytes;
+	input.key = key;
+	input.modifiers = fKeymap.Modifiers();
+	input.buttons = fButtons;
+	fListener->SeatInput(input);
+	return true;
 }
 
 
 void
 WaylandSeat::Key(void* data, wl_keyboard* keyboard, uint32 serial, uint32 time,
-	uint32 key, uint32 state)
+	uint32 code, uint32 state)
 {
 	WaylandSeat* self = (WaylandSeat*)data;
-	if (self->fKeyboardWindow < 0)
-		return;
-	char bytes[5];
-	if (!self->fKeymap.KeyBytes(key + kXkbKeyOffset, bytes))
-		return;
-	if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
+	uint32 key = code + kXkbKeyOffset;
+	bool down = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+	if (down)
 		self->fLastSerial = serial;
-	DisplayInputEvent input;
-	input.kind = state == WL_KEYBOARD_KEY_STATE_PRESSED
-		? DisplayInputEvent::KEY_DOWN
-		: DisplayInputEvent::KEY_UP;
-	input.windowId = self->fKeyboardWindow;
-	input.bytes = bytes;
-	input.key = key + kXkbKeyOffset;
-	input.modifiers = self->fKeymap.Modifiers();
-	input.buttons = self->fButtons;
-	self->fListener->SeatInput(input);
+	// Only the key pressed last repeats, until it is released.
+	if (down || key == self->fRepeatKey)
+		self->fRepeatKey = 0;
+	bool posted = self->PostKey(down ? DisplayInputEvent::KEY_DOWN
+									 : DisplayInputEvent::KEY_UP,
+		key);
+	if (posted && down && self->fRepeatRate > 0 && self->fKeymap.Repeats(key)) {
+		self->fRepeatKey = key;
+		self->fRepeatDeadline = system_time() + self->fRepeatDelay;
+	}
+}
+
+
+bigtime_t
+WaylandSeat::RepeatDeadline() const
+{
+	return fRepeatKey != 0 ? fRepeatDeadline : B_INFINITE_TIMEOUT;
+}
+
+
+void
+WaylandSeat::Repeat(bigtime_t now)
+{
+	if (fRepeatKey == 0 || fRepeatRate <= 0)
+		return;
+	bigtime_t interval = 1000000 / fRepeatRate;
+	// A thread that fell behind posts one repeat, not a burst.
+	if (now >= fRepeatDeadline) {
+		PostKey(DisplayInputEvent::KEY_DOWN, fRepeatKey);
+		fRepeatDeadline = std::max(fRepeatDeadline + interval, now + 1);
+	}
 }
 
 
@@ -339,6 +384,9 @@ void
 WaylandSeat::RepeatInfo(void* data, wl_keyboard* keyboard, int32 rate,
 	int32 delay)
 {
+	WaylandSeat* self = (WaylandSeat*)data;
+	self->fRepeatRate = rate > 0 ? std::min<int32>(rate, 1000) : 0;
+	self->fRepeatDelay = (bigtime_t)std::max<int32>(delay, 0) * 1000;
 }
 
 } // namespace BPrivate

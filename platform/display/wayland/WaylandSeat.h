@@ -7,6 +7,8 @@
 
 #include <wayland-util.h>
 
+#include <OS.h>
+
 #include <memory>
 
 struct wl_keyboard;
@@ -48,11 +50,20 @@ public:
 	int32 LastPressedWindow() const { return fPressedWindow; }
 	int32 KeyboardWindow() const { return fKeyboardWindow; }
 
+	// When the key held next repeats (system_time()), B_INFINITE_TIMEOUT
+	// while none is held.
+	bigtime_t RepeatDeadline() const;
+	// Posts the repeats due by now.
+	void Repeat(bigtime_t now);
+
 	// The window that had the pointer or the keyboard is gone.
 	void WindowGone(int32 id);
 
 private:
 	void PostPointer(DisplayInputEvent::Kind kind);
+	// A key down or up of the keyboard's window; false when the key gives
+	// no bytes.
+	bool PostKey(DisplayInputEvent::Kind kind, uint32 key);
 
 	static void Capabilities(void* data, wl_seat* seat, uint32 capabilities);
 	static void Name(void* data, wl_seat* seat, const char* name);
@@ -96,6 +107,14 @@ private:
 	int32 fKeyboardWindow;
 	uint32 fLastSerial;
 	int32 fPressedWindow;
+
+	// Key repeat as the compositor asks for it: rate a second (0: none)
+	// after delay; the key held (an XKB code, 0: none) and when it next
+	// repeats.
+	int32 fRepeatRate;
+	bigtime_t fRepeatDelay;
+	uint32 fRepeatKey;
+	bigtime_t fRepeatDeadline;
 };
 
 } // namespace BPrivate

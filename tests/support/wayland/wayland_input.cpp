@@ -8,6 +8,8 @@
 //   release [right]
 //   key NAME [MODIFIER]  a key by its keysym name ("q", "Escape"), pressed
 //                        and released, with "ctrl", "shift" or "alt" held
+//   hold NAME            a key pressed and held
+//   lift NAME            a held key released
 // Usage: wayland_input WIDTHxHEIGHT (the output's size in logical pixels).
 
 #include "virtual-keyboard-client-protocol.h"
@@ -137,6 +139,18 @@ public:
 		return false;
 	}
 
+	// Presses (down) or releases a key alone.
+	bool Set(const std::string& name, bool down)
+	{
+		uint32_t code;
+		if (!CodeFor(name, &code))
+			return false;
+		zwp_virtual_keyboard_v1_key(fKeyboard, now(), code,
+			down ? WL_KEYBOARD_KEY_STATE_PRESSED
+				 : WL_KEYBOARD_KEY_STATE_RELEASED);
+		return true;
+	}
+
 	bool Type(const std::string& name, const std::string& modifier)
 	{
 		uint32_t code;
@@ -252,6 +266,10 @@ main(int argc, char** argv)
 			std::string name, modifier;
 			words >> name >> modifier;
 			done = keyboard.Type(name, modifier);
+		} else if (command == "hold" || command == "lift") {
+			std::string name;
+			words >> name;
+			done = keyboard.Set(name, command == "hold");
 		} else if (command == "quit") {
 			break;
 		} else

@@ -324,6 +324,37 @@ TEST_F(WaylandBackendTest, KeysReachTheFocusedViewThroughTheKeymap)
 }
 
 
+// A key held repeats at the compositor's pace until it is released; a key
+// pressed after it does not repeat the one before.
+TEST_F(WaylandBackendTest, HeldKeyRepeatsUntilReleased)
+{
+	SwayServer::Toplevel toplevel;
+	ASSERT_NO_FATAL_FAILURE(ShowWindow("repeat", &toplevel));
+	ASSERT_TRUE(fWindow->Lock());
+	fView->MakeFocus(true);
+	fWindow->Unlock();
+
+	ASSERT_TRUE(fInput->Command("hold a"));
+	ASSERT_TRUE(fLog.WaitFor("key", 3));
+	ASSERT_TRUE(fInput->Command("lift a"));
+	ASSERT_TRUE(fInput->Key("b"));
+	ASSERT_TRUE(fInput->Key("c"));
+	ASSERT_TRUE(fLog.WaitFor("key", 5));
+	std::vector<Seen> keys = fLog.Of("key");
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		keys = fLog.Of("key");
+		return keys.back().bytes == "c";
+	}));
+	size_t b = 0;
+	while (b < keys.size() && keys[b].bytes != "b")
+		b++;
+	ASSERT_LT(b, keys.size());
+	for (size_t i = 0; i < b; i++)
+		EXPECT_EQ("a", keys[i].bytes) << i;
+	EXPECT_EQ(b + 2, keys.size());
+}
+
+
 TEST_F(WaylandBackendTest, CloseRequestAsksTheWindowOnItsThread)
 {
 	SwayServer::Toplevel toplevel;
