@@ -1,5 +1,6 @@
 #include "display/wayland/WaylandDropTarget.h"
 
+#include "display/wayland/WaylandPoint.h"
 #include "display/x11/UriList.h"
 
 #include <Entry.h>
@@ -24,13 +25,6 @@ namespace {
 const char* const kUriListType = "text/uri-list";
 // A list of files longer than this is no list of files.
 const size_t kMaxListSize = 4 * 1024 * 1024;
-
-
-BPoint
-point_for(wl_fixed_t x, wl_fixed_t y)
-{
-	return BPoint(floor(wl_fixed_to_double(x)), floor(wl_fixed_to_double(y)));
-}
 
 
 std::string
@@ -161,7 +155,7 @@ WaylandDropTarget::Entered(void* data, wl_data_device* device, uint32 serial,
 	}
 	self->fHovering = offer;
 	self->fWindow = self->fListener->WindowIdFor(surface);
-	self->fWhere = point_for(x, y);
+	self->fWhere = wayland_point(x, y);
 	wl_data_offer_accept(offer, serial, kUriListType);
 	if (wl_data_offer_get_version(offer)
 		>= WL_DATA_OFFER_SET_ACTIONS_SINCE_VERSION) {
@@ -180,7 +174,7 @@ WaylandDropTarget::Moved(void* data, wl_data_device* device, uint32 time,
 	WaylandDropTarget* self = (WaylandDropTarget*)data;
 	if (self->fHovering == NULL)
 		return;
-	self->fWhere = point_for(x, y);
+	self->fWhere = wayland_point(x, y);
 	self->PostHover(DisplayInputEvent::EXTERNAL_DRAG_MOVED);
 }
 

@@ -1,6 +1,7 @@
 #include "display/wayland/WaylandSeat.h"
 
 #include "display/wayland/WaylandConnection.h"
+#include "display/wayland/WaylandPoint.h"
 
 #include <InterfaceDefs.h>
 
@@ -37,15 +38,6 @@ button_for(uint32 code)
 		default:
 			return 0;
 	}
-}
-
-
-// Surface coordinates are logical pixels, the kits' units; a point keeps
-// the unit it falls in.
-BPoint
-point_for(wl_fixed_t x, wl_fixed_t y)
-{
-	return BPoint(floor(wl_fixed_to_double(x)), floor(wl_fixed_to_double(y)));
 }
 
 
@@ -207,7 +199,7 @@ WaylandSeat::PointerEntered(void* data, wl_pointer* pointer, uint32 serial,
 	WaylandSeat* self = (WaylandSeat*)data;
 	self->fCursor.Set(pointer, serial);
 	self->fPointerWindow = self->fListener->WindowIdFor(surface);
-	self->fPointerWhere = point_for(x, y);
+	self->fPointerWhere = wayland_point(x, y);
 	self->PostPointer(DisplayInputEvent::POINTER_MOVED);
 }
 
@@ -237,7 +229,7 @@ WaylandSeat::PointerMoved(void* data, wl_pointer* pointer, uint32 time,
 	wl_fixed_t x, wl_fixed_t y)
 {
 	WaylandSeat* self = (WaylandSeat*)data;
-	self->fPointerWhere = point_for(x, y);
+	self->fPointerWhere = wayland_point(x, y);
 	self->PostPointer(DisplayInputEvent::POINTER_MOVED);
 }
 
