@@ -176,9 +176,29 @@ WaylandBackend::WindowShown(int32 id)
 	WaylandWindow* parent = window->IsMenu() ? MenuParent() : NULL;
 	if (parent != NULL) {
 		window->ShowAsPopup(parent, fSeat->Seat(), fSeat->LastSerial());
-	} else
+	} else if (window->IsDesktop() && fConnection->LayerShell() != NULL) {
+		window->ShowAsLayer();
+	} else {
+		if (window->IsDesktop())
+			NoDesktopLayer();
 		window->Show();
+	}
 	Flush();
+}
+
+
+// Said once: the desktop stays a plain window where the compositor has no
+// layers for it (GNOME).
+void
+WaylandBackend::NoDesktopLayer()
+{
+	static std::once_flag said;
+	std::call_once(said, []() {
+		fprintf(stderr,
+			"%s: the compositor offers no desktop layer (wlr-layer-shell): "
+			"the desktop is shown as a plain window\n",
+			program_invocation_short_name);
+	});
 }
 
 

@@ -77,6 +77,7 @@ private:
 	// The window a menu shown now belongs to: the one pressed last, else
 	// the one with the keyboard; NULL for none shown.
 	WaylandWindow* MenuParent();
+	static void NoDesktopLayer();
 
 	// WaylandSeat::Listener, WaylandDropTarget::Listener
 	int32 WindowIdFor(wl_surface* surface) override;

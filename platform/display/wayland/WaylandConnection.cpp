@@ -1,5 +1,6 @@
 #include "display/wayland/WaylandConnection.h"
 
+#include "wlr-layer-shell-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
@@ -32,6 +33,7 @@ WaylandConnection::WaylandConnection() :
 	fShm(NULL),
 	fWmBase(NULL),
 	fDataDeviceManager(NULL),
+	fLayerShell(NULL),
 	fSeatName(0),
 	fSeatVersion(0)
 {
@@ -42,6 +44,8 @@ WaylandConnection::~WaylandConnection()
 {
 	for (const std::unique_ptr<Output>& output : fOutputs)
 		wl_output_destroy(output->output);
+	if (fLayerShell != NULL)
+		zwlr_layer_shell_v1_destroy(fLayerShell);
 	if (fDataDeviceManager != NULL)
 		wl_data_device_manager_destroy(fDataDeviceManager);
 	if (fWmBase != NULL)
@@ -119,6 +123,10 @@ WaylandConnection::Global(void* data, wl_registry* registry, uint32 name,
 		self->fDataDeviceManager = (wl_data_device_manager*)
 			wl_registry_bind(registry, name, &wl_data_device_manager_interface,
 				std::min(version, kDataDeviceVersion));
+	} else if (strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0
+		&& self->fLayerShell == NULL) {
+		self->fLayerShell = (zwlr_layer_shell_v1*)wl_registry_bind(registry,
+			name, &zwlr_layer_shell_v1_interface, 1);
 	} else if (strcmp(interface, wl_seat_interface.name) == 0
 		&& self->fSeatName == 0) {
 		self->fSeatName = name;

@@ -16,6 +16,7 @@ struct wl_registry;
 struct wl_seat;
 struct wl_shm;
 struct xdg_wm_base;
+struct zwlr_layer_shell_v1;
 
 namespace BPrivate {
 
@@ -35,6 +36,8 @@ public:
 	wl_compositor* Compositor() const { return fCompositor; }
 	wl_shm* Shm() const { return fShm; }
 	xdg_wm_base* WmBase() const { return fWmBase; }
+	// NULL when the compositor offers no layers (GNOME): no desktop layer.
+	zwlr_layer_shell_v1* LayerShell() const { return fLayerShell; }
 	// NULL when the compositor offers none (no drops).
 	wl_data_device_manager* DataDeviceManager() const
 	{
@@ -84,6 +87,7 @@ private:
 	wl_shm* fShm;
 	xdg_wm_base* fWmBase;
 	wl_data_device_manager* fDataDeviceManager;
+	zwlr_layer_shell_v1* fLayerShell;
 	uint32 fSeatName;
 	uint32 fSeatVersion;
 	std::vector<std::unique_ptr<Output>> fOutputs;

@@ -4,6 +4,7 @@
 #include "display/wayland/WaylandBuffer.h"
 #include "display/wayland/WaylandConnection.h"
 
+#include "wlr-layer-shell-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <Window.h>
@@ -36,11 +37,13 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 	fTitle(settings.title),
 	fFlags(settings.flags),
 	fMenu(settings.feel == kMenuWindowFeel),
+	fDesktop(settings.feel == kDesktopWindowFeel),
 	fScale(scale),
 	fSurface(wl_compositor_create_surface(connection.Compositor())),
 	fXdgSurface(NULL),
 	fToplevel(NULL),
 	fPopup(NULL),
+	fLayer(NULL),
 	fParentId(-1),
 	fFrameCallback(NULL),
 	fConfigured(false),
@@ -143,9 +146,12 @@ WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
 			| XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
 
 	CreateSurfaceRole();
+	// A layer surface's pop-up is made without a parent, then given it.
 	fPopup = xdg_surface_get_popup(fXdgSurface, parent->fXdgSurface,
 		positioner);
 	xdg_positioner_destroy(positioner);
+	if (parent->fLayer != NULL)
+		zwlr_layer_surface_v1_get_popup(parent->fLayer, fPopup);
 	static const xdg_popup_listener popupListener = {
 		&WaylandWindow::PopupConfigured,
 		&WaylandWindow::PopupDone,
@@ -157,6 +163,29 @@ WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
 		xdg_popup_grab(fPopup, seat, serial);
 	fParentId = parent->Id();
 	fParentFrame = parentFrame;
+	CommitRole();
+}
+
+
+void
+WaylandWindow::ShowAsLayer()
+{
+	if (Shown())
+		return;
+	fLayer = zwlr_layer_shell_v1_get_layer_surface(fConnection.LayerShell(),
+		fSurface, NULL, ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM,
+		window_app_id().c_str());
+	static const zwlr_layer_surface_v1_listener layerListener = {
+		&WaylandWindow::LayerConfigured,
+		&WaylandWindow::LayerClosed,
+	};
+	zwlr_layer_surface_v1_add_listener(fLayer, &layerListener, this);
+	zwlr_layer_surface_v1_set_anchor(fLayer,
+		ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM
+			| ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT
+			| ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+	zwlr_layer_surface_v1_set_size(fLayer, 0, 0);
+	zwlr_layer_surface_v1_set_exclusive_zone(fLayer, 0);
 	CommitRole();
 }
 
@@ -174,9 +203,13 @@ WaylandWindow::Hide()
 		xdg_toplevel_destroy(fToplevel);
 	if (fPopup != NULL)
 		xdg_popup_destroy(fPopup);
-	xdg_surface_destroy(fXdgSurface);
+	if (fLayer != NULL)
+		zwlr_layer_surface_v1_destroy(fLayer);
+	if (fXdgSurface != NULL)
+		xdg_surface_destroy(fXdgSurface);
 	fToplevel = NULL;
 	fPopup = NULL;
+	fLayer = NULL;
 	fParentId = -1;
 	fXdgSurface = NULL;
 	fConfigured = false;
@@ -394,6 +427,37 @@ WaylandWindow::PopupDone(void* data, xdg_popup* popup)
 {
 	WaylandWindow* self = (WaylandWindow*)data;
 	self->fListener->PopupDismissed(self->fId, self->fParentId);
+}
+
+
+// The compositor sizes the desktop: the screen takes the frame, counted from
+// the output's top left.
+void
+WaylandWindow::LayerConfigured(void* data, zwlr_layer_surface_v1* layer,
+	uint32 serial, uint32 width, uint32 height)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	zwlr_layer_surface_v1_ack_configure(layer, serial);
+	if (!self->fConfigured) {
+		self->fConfigured = true;
+		if (!self->fPixels.empty())
+			self->Damage(BRect(0, 0, self->fWidth - 1, self->fHeight - 1));
+	}
+	BRect frame(0, 0, (float)width - 1, (float)height - 1);
+	if (width > 0 && height > 0 && frame != self->fFrame) {
+		self->fFrame = frame;
+		self->fListener->WindowPlaced(self->fId, frame);
+	}
+	if (!self->CommitIfReady() && !self->fPixels.empty())
+		wl_surface_commit(self->fSurface);
+}
+
+
+void
+WaylandWindow::LayerClosed(void* data, zwlr_layer_surface_v1* layer)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->fListener->WindowCloseRequested(self->fId);
 }
 
 

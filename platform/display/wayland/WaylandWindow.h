@@ -16,6 +16,7 @@ struct wl_seat;
 struct xdg_popup;
 struct xdg_surface;
 struct xdg_toplevel;
+struct zwlr_layer_surface_v1;
 
 namespace BPrivate {
 
@@ -53,9 +54,11 @@ public:
 	// Where the screen keeps the window: the compositor says nothing of
 	// positions, so points on the screen are counted from this frame.
 	BRect Frame() const { return fFrame; }
-	bool Shown() const { return fXdgSurface != NULL; }
+	bool Shown() const { return fXdgSurface != NULL || fLayer != NULL; }
 	// A pop-up menu's window (kMenuWindowFeel).
 	bool IsMenu() const { return fMenu; }
+	// A desktop layer's window (kDesktopWindowFeel).
+	bool IsDesktop() const { return fDesktop; }
 	// The window a shown pop-up belongs to, else -1.
 	int32 ParentId() const { return fParentId; }
 
@@ -63,6 +66,9 @@ public:
 	// As a pop-up of parent (a shown window that is no pop-up without a
 	// grab), grabbing the seat with the serial of the user's act.
 	void ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial);
+	// On the layer shell's bottom layer, over the output that the others'
+	// exclusive zones (panels) leave; the compositor sets its size.
+	void ShowAsLayer();
 	void Hide();
 	void SetTitle(const std::string& title);
 	void SetFrame(BRect frame);
@@ -89,6 +95,9 @@ private:
 	static void PopupConfigured(void* data, xdg_popup* popup, int32 x, int32 y,
 		int32 width, int32 height);
 	static void PopupDone(void* data, xdg_popup* popup);
+	static void LayerConfigured(void* data, zwlr_layer_surface_v1* layer,
+		uint32 serial, uint32 width, uint32 height);
+	static void LayerClosed(void* data, zwlr_layer_surface_v1* layer);
 	static void FrameDone(void* data, wl_callback* callback, uint32 time);
 
 	WaylandConnection& fConnection;
@@ -98,12 +107,14 @@ private:
 	std::string fTitle;
 	uint32 fFlags;
 	bool fMenu;
+	bool fDesktop;
 	int32 fScale;
 
 	wl_surface* fSurface;
 	xdg_surface* fXdgSurface;
 	xdg_toplevel* fToplevel;
 	xdg_popup* fPopup;
+	zwlr_layer_surface_v1* fLayer;
 	int32 fParentId;
 	// The parent's frame when the pop-up was placed.
 	BRect fParentFrame;
