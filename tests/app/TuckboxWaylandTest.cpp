@@ -195,3 +195,40 @@ TEST_F(TuckboxWaylandTest, DroppedFolderOpensAHolderWithItsRows)
 		20000000))
 		<< testing::PrintToString(extents);
 }
+
+
+// A file that is no folder: the alert says so, in a window of its own that
+// the keyboard's Enter closes, and the program goes on.
+TEST_F(TuckboxWaylandTest, DroppedFileIsRefusedByAnAlert)
+{
+	std::filesystem::path file = fHome / "plain-file";
+	std::ofstream(file).put('x');
+	WaylandDragSource source;
+	ASSERT_NO_FATAL_FAILURE(
+		source.Launch(fServer, {"file://" + file.string()}));
+	std::string outcome;
+	ASSERT_NO_FATAL_FAILURE(source.DropAt(fInput,
+		fCreator.x + fCreator.width / 2, fCreator.y + 10, &outcome));
+	EXPECT_EQ("finished copy", outcome);
+
+	SwayServer::Toplevel alert;
+	ASSERT_TRUE(fServer.WaitForToplevel("title", &alert));
+	EXPECT_EQ("tuckbox", alert.appId);
+	EXPECT_TRUE(wait_for([&]() {
+		for (const SwayServer::Toplevel& shown : fServer.Toplevels()) {
+			if (shown.title == "title")
+				return shown.focused;
+		}
+		return false;
+	}));
+	ASSERT_TRUE(fInput.Key("Return"));
+	EXPECT_TRUE(wait_for([&]() {
+		for (const SwayServer::Toplevel& shown : fServer.Toplevels()) {
+			if (shown.title == "title")
+				return false;
+		}
+		return true;
+	}));
+	EXPECT_FALSE(CreatorGone());
+	EXPECT_TRUE(fProgram.IsRunning());
+}

@@ -265,6 +265,34 @@ TEST_F(WaylandBackendTest, WindowIsAToplevelThatShowsItsPixels)
 }
 
 
+// A window the user may resize is tiled by sway: it takes the size sway
+// gives it and draws at that size.
+TEST_F(WaylandBackendTest, ResizableWindowTakesTheSizeTheCompositorAsks)
+{
+	BWindow* window = new BWindow(BRect(100, 100, 299, 249), "tiled",
+		B_TITLED_WINDOW, 0);
+	// Keeps to the window's bottom right corner.
+	window->AddChild(new FilledView(BRect(150, 100, 199, 149), "corner",
+		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, make_color(255, 0, 0)));
+	window->Show();
+	SwayServer::Toplevel toplevel;
+	ASSERT_TRUE(fServer->WaitForToplevel("tiled", &toplevel));
+	EXPECT_FALSE(toplevel.floating);
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		if (!fServer->WaitForToplevel("tiled", &toplevel)
+			|| toplevel.width <= 200)
+			return false;
+		BRect frame = BTesting::WindowFrame(window);
+		return frame.Width() + 1 == toplevel.width
+			&& frame.Height() + 1 == toplevel.height;
+	}));
+	EXPECT_TRUE(WaitForPixel(toplevel, toplevel.width - 10,
+		toplevel.height - 10, kRed));
+	if (window->Lock())
+		window->Quit();
+}
+
+
 TEST_F(WaylandBackendTest, PressAndReleaseReachTheViewInItsCoordinates)
 {
 	SwayServer::Toplevel toplevel;
