@@ -60,6 +60,9 @@ WaylandDragSource::DropAt(WaylandInput& input, int x, int y,
 	while (answer == "refused");
 	ASSERT_EQ("accepted", answer);
 	ASSERT_TRUE(input.Command("release"));
+	// headless sway draws the pointer into the output: off the target,
+	// back where the source's window was.
+	ASSERT_TRUE(input.MoveTo(fromX, fromY));
 	// "dropped", then "sent" as the target reads, then the end.
 	for (std::string line = NextLine(); !line.empty(); line = NextLine())
 		*outcome = line;

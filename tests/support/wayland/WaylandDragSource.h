@@ -18,8 +18,8 @@ public:
 	// its place. Call with ASSERT_NO_FATAL_FAILURE.
 	void Launch(SwayServer& server, const std::vector<std::string>& uris);
 	// Presses on its window, moves to (x, y) on the output in steps, waits
-	// until the window there takes the files and lets go; the source's
-	// last word ("finished copy", "cancelled", ...). Call with
+	// until the window there takes the files and lets go, then moves back;
+	// the source's last word ("finished copy", "cancelled", ...). Call with
 	// ASSERT_NO_FATAL_FAILURE.
 	void DropAt(WaylandInput& input, int x, int y, std::string* outcome);
 };
