@@ -7,7 +7,6 @@
 
 #include <wayland-client.h>
 
-#include <math.h>
 #include <unistd.h>
 
 #include <algorithm>
