@@ -174,14 +174,28 @@ WaylandBackend::WindowShown(int32 id)
 	if (window == NULL)
 		return;
 	WaylandWindow* parent = window->IsMenu() ? MenuParent() : NULL;
-	if (parent != NULL) {
-		window->ShowAsPopup(parent, fSeat->Seat(), fSeat->LastSerial());
-	} else if (window->IsDesktop() && fConnection->LayerShell() != NULL) {
-		window->ShowAsLayer();
-	} else {
-		if (window->IsDesktop())
-			NoDesktopLayer();
-		window->Show();
+	WaylandWindow::Role role = WaylandWindow::kToplevelRole;
+	if (parent != NULL)
+		role = WaylandWindow::kPopupRole;
+	else if (window->IsDesktop() && fConnection->LayerShell() != NULL)
+		role = WaylandWindow::kLayerRole;
+	// Shown again, a surface takes the role it had; a pop-up needs a
+	// window to belong to.
+	if (window->SurfaceRole() != WaylandWindow::kNoRole)
+		role = window->SurfaceRole();
+	switch (role) {
+		case WaylandWindow::kPopupRole:
+			if (parent != NULL)
+				window->ShowAsPopup(parent, fSeat->Seat(), fSeat->LastSerial());
+			break;
+		case WaylandWindow::kLayerRole:
+			window->ShowAsLayer();
+			break;
+		default:
+			if (window->IsDesktop())
+				NoDesktopLayer();
+			window->Show();
+			break;
 	}
 	Flush();
 }

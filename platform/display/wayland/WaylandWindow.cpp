@@ -47,6 +47,7 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 	fParentId(-1),
 	fFrameCallback(NULL),
 	fConfigured(false),
+	fRole(kNoRole),
 	fWidth(0),
 	fHeight(0)
 {
@@ -98,6 +99,7 @@ WaylandWindow::Show()
 {
 	if (Shown())
 		return;
+	fRole = kToplevelRole;
 	CreateSurfaceRole();
 	fToplevel = xdg_surface_get_toplevel(fXdgSurface);
 	static const xdg_toplevel_listener toplevelListener = {
@@ -145,6 +147,7 @@ WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
 		XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X
 			| XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
 
+	fRole = kPopupRole;
 	CreateSurfaceRole();
 	// A layer surface's pop-up is made without a parent, then given it.
 	fPopup = xdg_surface_get_popup(fXdgSurface, parent->fXdgSurface,
@@ -172,6 +175,7 @@ WaylandWindow::ShowAsLayer()
 {
 	if (Shown())
 		return;
+	fRole = kLayerRole;
 	fLayer = zwlr_layer_shell_v1_get_layer_surface(fConnection.LayerShell(),
 		fSurface, NULL, ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM,
 		window_app_id().c_str());

@@ -43,6 +43,15 @@ public:
 		virtual void PopupDismissed(int32 id, int32 parentId) = 0;
 	};
 
+	// What the surface is shown as. A surface keeps the first role it is
+	// given: another one is an error of the protocol.
+	enum Role {
+		kNoRole,
+		kToplevelRole,
+		kPopupRole,
+		kLayerRole
+	};
+
 	WaylandWindow(WaylandConnection& connection, Listener* listener, int32 id,
 		const DisplayWindowSettings& settings, int32 scale);
 	~WaylandWindow();
@@ -59,6 +68,7 @@ public:
 	bool IsMenu() const { return fMenu; }
 	// A desktop layer's window (kDesktopWindowFeel).
 	bool IsDesktop() const { return fDesktop; }
+	Role SurfaceRole() const { return fRole; }
 	// The window a shown pop-up belongs to, else -1.
 	int32 ParentId() const { return fParentId; }
 
@@ -121,6 +131,7 @@ private:
 	wl_callback* fFrameCallback;
 	// The role's first configure came: buffers may be attached.
 	bool fConfigured;
+	Role fRole;
 
 	// The window's pixels as last presented, B_RGB32, tightly packed.
 	std::vector<uint8> fPixels;
