@@ -24,6 +24,8 @@ const float kDoubleClickDistance = 4;
 std::mutex sDesktopLock;
 Desktop* sDesktop = NULL;
 bool sDesktopTried = false;
+// What the backend said when it could not start.
+std::string sInitError;
 pid_t sDesktopTeam = -1;
 
 } // namespace
@@ -45,6 +47,7 @@ Desktop::Get()
 	// The screen lives as long as the process; its threads end at exit.
 	Desktop* desktop = new Desktop(std::move(backend));
 	if (desktop->fBackend->Init(desktop) != B_OK) {
+		sInitError = desktop->fBackend->InitError();
 		desktop->fBackend.reset();
 		return NULL;
 	}
@@ -85,19 +88,10 @@ Desktop::GetOrExit()
 	std::string name = chosen_display_backend();
 	const char* display = getenv("DISPLAY");
 	bool noDisplay = display == NULL || display[0] == '\0';
-	const char* wayland = getenv("WAYLAND_DISPLAY");
-	if (name.empty() && wayland != NULL && wayland[0] != '\0') {
-		// On Wayland the program runs through Xwayland, which the session
-		// names in DISPLAY.
+	if (name.empty()) {
 		fprintf(stderr,
-			"%s: no X display: WAYLAND_DISPLAY is set but DISPLAY is not; "
-			"on Wayland this program runs through Xwayland: set DISPLAY "
-			"(Xwayland's, often :0)\n",
-			program_invocation_short_name);
-	} else if (name.empty()) {
-		fprintf(stderr,
-			"%s: no display: set DISPLAY to run on X11, or "
-			"TUCKBOX_DISPLAY=headless\n",
+			"%s: no display: set DISPLAY to run on X11, WAYLAND_DISPLAY to "
+			"run on Wayland, or TUCKBOX_DISPLAY=headless\n",
 			program_invocation_short_name);
 	} else if (name == "x11" && noDisplay) {
 		fprintf(stderr,
@@ -107,6 +101,14 @@ Desktop::GetOrExit()
 	} else if (name == "x11") {
 		fprintf(stderr, "%s: cannot open the X display \"%s\" (DISPLAY)\n",
 			program_invocation_short_name, display);
+	} else if (name == "wayland") {
+		const char* wayland = getenv("WAYLAND_DISPLAY");
+		fprintf(stderr,
+			"%s: cannot use the Wayland display \"%s\"%s%s; set DISPLAY to "
+			"run on X11 (Xwayland) or WAYLAND_DISPLAY to another compositor\n",
+			program_invocation_short_name,
+			wayland != NULL ? wayland : "wayland-0",
+			sInitError.empty() ? "" : ": ", sInitError.c_str());
 	} else {
 		fprintf(stderr, "%s: cannot open the display \"%s\"\n",
 			program_invocation_short_name, name.c_str());

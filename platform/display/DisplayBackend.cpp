@@ -67,9 +67,14 @@ chosen_display_backend()
 			return asked;
 		warn_bad_setting("TUCKBOX_DISPLAY", asked, names.c_str());
 	}
+	// X11 first while only it carries drags to other programs: under a
+	// Wayland session Xwayland serves those.
 	const char* display = getenv("DISPLAY");
 	if (display != NULL && display[0] != '\0')
 		return "x11";
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	if (wayland != NULL && wayland[0] != '\0')
+		return "wayland";
 	return std::string();
 }
 

@@ -123,6 +123,9 @@ public:
 	// process exits. Later calls from windows still left must stay safe.
 	virtual void Stop() {}
 	virtual const char* Name() const = 0;
+	// Why Init failed, in a few words for the user ("the compositor offers
+	// no xdg_wm_base"); empty when it has nothing to add.
+	virtual std::string InitError() const { return std::string(); }
 	// The display as the user names it (":0" for X11), to tell one program
 	// on two displays apart.
 	virtual std::string DisplayName() const { return Name(); }
@@ -187,7 +190,8 @@ void register_display_backend(const char* name,
 DisplayBackend* create_display_backend(const std::string& name);
 
 // The choice made at start: TUCKBOX_DISPLAY names the backend when set;
-// otherwise "x11" when DISPLAY is set. Empty when there is no display.
+// otherwise "x11" when DISPLAY is set, else "wayland" when WAYLAND_DISPLAY
+// is. Empty when there is no display.
 std::string chosen_display_backend();
 
 } // namespace BPrivate

@@ -220,7 +220,8 @@ TEST(TuckboxWithoutDisplay, SaysHowToRunAndFails)
 	ChildProcess program;
 	ASSERT_TRUE(
 		program.Start({"/usr/bin/env", "-u", "DISPLAY", "-u", "TUCKBOX_DISPLAY",
-						  "-u", "XDG_DATA_HOME", "-u", "XDG_CONFIG_HOME",
+						  "-u", "WAYLAND_DISPLAY", "-u", "XDG_DATA_HOME", "-u",
+						  "XDG_CONFIG_HOME",
 						  std::string("XDG_RUNTIME_DIR=") + runtime,
 						  std::string("HOME=") + runtime,
 						  helper_path("tuckbox")},
@@ -229,8 +230,9 @@ TEST(TuckboxWithoutDisplay, SaysHowToRunAndFails)
 	while (program.ReadLine(&line, 20000))
 		output += line + "\n";
 	EXPECT_NE(0, program.Wait(20000));
-	EXPECT_EQ("tuckbox: no display: set DISPLAY to run on X11, or "
-			  "TUCKBOX_DISPLAY=headless\n",
+	EXPECT_EQ(
+		"tuckbox: no display: set DISPLAY to run on X11, "
+		"WAYLAND_DISPLAY to run on Wayland, or TUCKBOX_DISPLAY=headless\n",
 		output);
 	std::error_code ignored;
 	std::filesystem::remove_all(runtime, ignored);

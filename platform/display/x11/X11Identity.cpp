@@ -150,34 +150,13 @@ quoted(const std::string& value)
 
 
 std::string
-application_name(const char* signature, const char* program)
-{
-	std::string name;
-	if (signature != NULL) {
-		const char* slash = strchr(signature, '/');
-		const char* start = slash != NULL ? slash + 1 : signature;
-		for (const char* c = start; *c != '\0'; c++) {
-			if (*c == '.' || *c == '-')
-				start = c + 1;
-		}
-		name = start;
-	}
-	if (name.empty() && program != NULL)
-		name = program;
-	if (!name.empty())
-		name[0] = toupper((unsigned char)name[0]);
-	return name;
-}
-
-
-std::string
 x11_window_class()
 {
-	const char* program = program_invocation_short_name;
+	std::string program = window_app_id();
 	std::string name = application_name(be_app != NULL ? be_app->Signature()
 													   : NULL,
-		program);
-	return std::string(program) + '\0' + name + '\0';
+		program.c_str());
+	return program + '\0' + name + '\0';
 }
 
 

@@ -6,6 +6,8 @@
 
 #include <SupportDefs.h>
 
+#include "display/WindowIdentity.h"
+
 #include <xcb/xcb.h>
 
 #include <string>
@@ -18,11 +20,6 @@ class X11Connection;
 // WM_CLASS: the program's name as instance, the application's name as
 // class ("tuckbox", "Tuckbox"), both with their NUL.
 std::string x11_window_class();
-
-// The application's name: the last word of its signature's subtype
-// ("application/x-vnd.quenby.Tuckbox" gives "Tuckbox", ".../x-vnd.tuckbox-
-// shelfhost" gives "Shelfhost"), else the program's name, capitalised.
-std::string application_name(const char* signature, const char* program);
 
 // _NET_WM_ICON: width, height, then 0xAARRGGBB pixels row by row, for each
 // size the icon has; empty when there is none. Made once per process.

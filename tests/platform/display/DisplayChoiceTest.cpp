@@ -2,7 +2,11 @@
 
 #include "ChildProcess.h"
 
+#include "display/DisplayBackend.h"
+
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -15,7 +19,7 @@ int
 run_helper(const std::vector<std::string>& settings, std::string* errors)
 {
 	std::vector<std::string> arguments = {"/usr/bin/env", "-u", "DISPLAY", "-u",
-		"TUCKBOX_DISPLAY"};
+		"WAYLAND_DISPLAY", "-u", "TUCKBOX_DISPLAY"};
 	arguments.insert(arguments.end(), settings.begin(), settings.end());
 	arguments.push_back(helper_path("no_display_program"));
 	ChildProcess helper;
@@ -33,6 +37,7 @@ TEST(DisplayChoice, WithoutADisplayTheProgramSaysSoAndFails)
 	EXPECT_EQ(run_helper({}, &errors), 1);
 	EXPECT_NE(errors.find("no display"), std::string::npos) << errors;
 	EXPECT_NE(errors.find("TUCKBOX_DISPLAY=headless"), std::string::npos);
+	EXPECT_NE(errors.find("WAYLAND_DISPLAY"), std::string::npos);
 }
 
 TEST(DisplayChoice, HeadlessRunsWithoutADisplay)
@@ -47,4 +52,61 @@ TEST(DisplayChoice, UnknownBackendIsRefused)
 	std::string errors;
 	EXPECT_EQ(run_helper({"TUCKBOX_DISPLAY=teletype"}, &errors), 1);
 	EXPECT_NE(errors.find("teletype"), std::string::npos) << errors;
+}
+
+// A Wayland display that cannot be used names both ways out.
+TEST(DisplayChoice, UnusableWaylandDisplayNamesBothVariables)
+{
+	std::string errors;
+	EXPECT_EQ(run_helper({"WAYLAND_DISPLAY=/nonexistent/wayland-socket"},
+				  &errors),
+		1);
+	EXPECT_NE(errors.find("Wayland display \"/nonexistent/wayland-socket\""),
+		std::string::npos)
+		<< errors;
+	EXPECT_NE(errors.find("set DISPLAY"), std::string::npos) << errors;
+	EXPECT_NE(errors.find("WAYLAND_DISPLAY"), std::string::npos) << errors;
+}
+
+TEST(DisplayChoice, SettingAndDisplaysDecide)
+{
+	struct Case {
+		const char* setting;
+		const char* x11;
+		const char* wayland;
+		const char* chosen;
+	};
+	// X11 wins while both are there: Xwayland carries drags out.
+	const Case kCases[] = {
+		{NULL, NULL, NULL, ""},
+		{NULL, ":3", NULL, "x11"},
+		{NULL, NULL, "wayland-3", "wayland"},
+		{NULL, ":3", "wayland-3", "x11"},
+		{NULL, "", "", ""},
+		{"wayland", ":3", "wayland-3", "wayland"},
+		{"headless", ":3", "wayland-3", "headless"},
+		{"x11", NULL, "wayland-3", "x11"},
+	};
+	auto put = [](const char* name, const char* value) {
+		if (value != NULL)
+			setenv(name, value, 1);
+		else
+			unsetenv(name);
+	};
+	const char* kNames[] = {"TUCKBOX_DISPLAY", "DISPLAY", "WAYLAND_DISPLAY"};
+	std::vector<std::pair<std::string, bool>> saved;
+	for (const char* name : kNames) {
+		const char* value = getenv(name);
+		saved.emplace_back(value != NULL ? value : "", value != NULL);
+	}
+	for (const Case& c : kCases) {
+		put("TUCKBOX_DISPLAY", c.setting);
+		put("DISPLAY", c.x11);
+		put("WAYLAND_DISPLAY", c.wayland);
+		EXPECT_EQ(c.chosen, BPrivate::chosen_display_backend())
+			<< (c.setting ? c.setting : "-") << " " << (c.x11 ? c.x11 : "-")
+			<< " " << (c.wayland ? c.wayland : "-");
+	}
+	for (size_t i = 0; i < saved.size(); i++)
+		put(kNames[i], saved[i].second ? saved[i].first.c_str() : NULL);
 }

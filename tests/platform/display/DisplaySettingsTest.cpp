@@ -80,12 +80,12 @@ TEST(DisplaySettings, BadValuesAreSaidOnceAndTheDefaultIsUsed)
 			"when unset)\n"},
 		{{"TUCKBOX_DISPLAY=teletype"}, kDefaults,
 			"display_settings_probe: TUCKBOX_DISPLAY=\"teletype\" is "
-			"ignored: it takes headless or x11\n"},
+			"ignored: it takes headless, wayland or x11\n"},
 		// The default choice then: X11, since DISPLAY is set.
 		{{"TUCKBOX_DISPLAY=teletype", "DISPLAY=:99"},
 			"scale 0\ncommand key ctrl\nscreen 1024x768\ndisplay x11\n",
 			"display_settings_probe: TUCKBOX_DISPLAY=\"teletype\" is "
-			"ignored: it takes headless or x11\n"},
+			"ignored: it takes headless, wayland or x11\n"},
 	};
 	for (const auto& c : cases) {
 		std::string settings;
@@ -109,7 +109,7 @@ TEST(DisplaySettings, ADisplayThatCannotBeOpenedIsNamedByItsVariable)
 		{{"TUCKBOX_DISPLAY=x11"},
 			{"TUCKBOX_DISPLAY=x11", "DISPLAY is not set"}},
 		{{"WAYLAND_DISPLAY=wayland-0"},
-			{"WAYLAND_DISPLAY is set but DISPLAY is not", "Xwayland"}},
+			{"cannot use the Wayland display \"wayland-0\"", "Xwayland"}},
 		{{"DISPLAY=:99"}, {"cannot open the X display \":99\" (DISPLAY)"}},
 	};
 	for (const auto& c : cases) {

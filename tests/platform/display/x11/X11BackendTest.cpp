@@ -414,7 +414,8 @@ TEST(X11BackendChoice, WithoutADisplayTheProgramSaysSoAndFails)
 		const char* expected;
 	} const cases[] = {
 		{NULL,
-			"no display: set DISPLAY to run on X11, or TUCKBOX_DISPLAY=headless"},
+			"no display: set DISPLAY to run on X11, WAYLAND_DISPLAY to run on "
+			"Wayland, or TUCKBOX_DISPLAY=headless"},
 		{":9999",
 			"x11_window_probe: cannot open the X display \":9999\" (DISPLAY)\n"},
 	};
@@ -422,7 +423,7 @@ TEST(X11BackendChoice, WithoutADisplayTheProgramSaysSoAndFails)
 		SCOPED_TRACE(test.display != NULL ? test.display : "(unset)");
 		ChildProcess probe;
 		std::vector<std::string> arguments = {"/usr/bin/env", "-u",
-			"TUCKBOX_DISPLAY"};
+			"TUCKBOX_DISPLAY", "-u", "WAYLAND_DISPLAY"};
 		if (test.display == NULL)
 			arguments.insert(arguments.end(), {"-u", "DISPLAY"});
 		else

@@ -1,0 +1,111 @@
+#ifndef _WAYLAND_BACKEND_H
+#define _WAYLAND_BACKEND_H
+
+#include "display/DisplayBackend.h"
+#include "display/wayland/WaylandDropTarget.h"
+#include "display/wayland/WaylandSeat.h"
+#include "display/wayland/WaylandWindow.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace BPrivate {
+
+class WaylandConnection;
+
+// The screen on a Wayland compositor: one xdg-shell toplevel per BWindow,
+// their pixels in shared memory at the compositor's frame pace, and the
+// seat's input. Its event thread dispatches the compositor's events with
+// fLock held and only posts to the screen; window threads take fLock for
+// their requests, so no event runs between a request and its listener.
+// Files dropped from other programs come through the seat's data device.
+class WaylandBackend : public DisplayBackend,
+					   private WaylandWindow::Listener,
+					   private WaylandSeat::Listener,
+					   private WaylandDropTarget::Listener {
+public:
+	WaylandBackend();
+	~WaylandBackend() override;
+
+	status_t Init(DisplayInput* input) override;
+	std::string InitError() const override { return fInitError; }
+	void Stop() override;
+	const char* Name() const override { return "wayland"; }
+	std::string DisplayName() const override { return fDisplayName; }
+	// The first output's logical size: windows have no place on it that a
+	// client could know.
+	BRect ScreenFrame() const override { return fScreenFrame; }
+	// TUCKBOX_SCALE, else the outputs' largest integer scale at start.
+	int32 Scale() const override { return fScale; }
+
+	void WindowCreated(int32 id,
+		const DisplayWindowSettings& settings) override;
+	void WindowDestroyed(int32 id) override;
+	void WindowMoved(int32 id, BPoint leftTop) override;
+	void WindowResized(int32 id, float width, float height) override;
+	void WindowRetitled(int32 id, const char* title) override;
+	void WindowShown(int32 id) override;
+	void WindowHidden(int32 id) override;
+
+	void Present(int32 id, const BRect* rects, int32 count,
+		const PixelBuffer& pixels) override;
+
+private:
+	// Under fLock; NULL for an id without a window.
+	WaylandWindow* WindowFor(int32 id);
+	// Sends the requests made under fLock; a full socket is left to the
+	// event thread.
+	void Flush();
+	void Wake();
+	void EventLoop();
+	bool Dispatch();
+	static int PollTimeout(bigtime_t deadline);
+	void ConnectionLost();
+
+	// WaylandWindow::Listener
+	void WindowCloseRequested(int32 id) override;
+	void WindowSizeAsked(int32 id, int32 width, int32 height) override;
+	void WindowPlaced(int32 id, BRect frame) override;
+	void PopupDismissed(int32 id, int32 parentId) override;
+	// Under fLock: the pop-ups shown for id go first, the topmost first,
+	// as xdg-shell wants them gone before their parent.
+	void HidePopupsOf(int32 id);
+	// The window a menu shown now belongs to: the one pressed last, else
+	// the one with the keyboard; NULL for none shown.
+	WaylandWindow* MenuParent();
+	static void NoDesktopLayer();
+
+	// WaylandSeat::Listener, WaylandDropTarget::Listener
+	int32 WindowIdFor(wl_surface* surface) override;
+	void SeatInput(DisplayInputEvent& input) override;
+
+	std::unique_ptr<WaylandConnection> fConnection;
+	std::string fDisplayName;
+	std::string fInitError;
+	DisplayInput* fInput;
+	int32 fScale;
+	BRect fScreenFrame;
+
+	std::mutex fLock;
+	std::unique_ptr<WaylandSeat> fSeat;
+	std::unique_ptr<WaylandDropTarget> fDropTarget;
+	std::map<int32, std::unique_ptr<WaylandWindow>> fWindows;
+	std::map<wl_surface*, int32> fIds;
+	// Requests wait for the socket to drain.
+	bool fFlushPending;
+	// The connection broke: requests go nowhere.
+	bool fLost;
+
+	// The event thread's wake-up (an eventfd).
+	int fWakeFd;
+	std::thread fThread;
+	std::atomic<bool> fQuitting;
+};
+
+} // namespace BPrivate
+
+#endif

@@ -1,0 +1,477 @@
+#include "display/wayland/WaylandWindow.h"
+
+#include "display/WindowIdentity.h"
+#include "display/wayland/WaylandBuffer.h"
+#include "display/wayland/WaylandConnection.h"
+
+#include "wlr-layer-shell-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+#include <Window.h>
+
+#include <wayland-client.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace BPrivate {
+
+namespace {
+
+// One buffer on the screen, one on its way, one to write.
+const size_t kMaxBuffers = 3;
+// Beyond this many rectangles a frame damages its bounds.
+const size_t kMaxDamage = 32;
+
+} // namespace
+
+
+WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
+	int32 id, const DisplayWindowSettings& settings, int32 scale) :
+	fConnection(connection),
+	fListener(listener),
+	fId(id),
+	fFrame(settings.frame),
+	fTitle(settings.title),
+	fFlags(settings.flags),
+	fMenu(settings.feel == kMenuWindowFeel),
+	fDesktop(settings.feel == kDesktopWindowFeel),
+	fScale(scale),
+	fSurface(wl_compositor_create_surface(connection.Compositor())),
+	fXdgSurface(NULL),
+	fToplevel(NULL),
+	fPopup(NULL),
+	fLayer(NULL),
+	fParentId(-1),
+	fFrameCallback(NULL),
+	fConfigured(false),
+	fRole(kNoRole),
+	fWidth(0),
+	fHeight(0)
+{
+	wl_surface_set_buffer_scale(fSurface, fScale);
+}
+
+
+WaylandWindow::~WaylandWindow()
+{
+	Hide();
+	fBuffers.clear();
+	wl_surface_destroy(fSurface);
+}
+
+
+bool
+WaylandWindow::Resizable() const
+{
+	return (fFlags & B_NOT_RESIZABLE) == 0
+		&& (fFlags & (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE))
+		!= (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE);
+}
+
+
+void
+WaylandWindow::CreateSurfaceRole()
+{
+	fXdgSurface = xdg_wm_base_get_xdg_surface(fConnection.WmBase(), fSurface);
+	static const xdg_surface_listener surfaceListener = {
+		&WaylandWindow::SurfaceConfigured};
+	xdg_surface_add_listener(fXdgSurface, &surfaceListener, this);
+}
+
+
+// The first commit has no buffer: the compositor answers with the configure
+// after which pixels may come.
+void
+WaylandWindow::CommitRole()
+{
+	fConfigured = false;
+	wl_surface_commit(fSurface);
+	if (!fPixels.empty())
+		Damage(BRect(0, 0, fWidth - 1, fHeight - 1));
+}
+
+
+void
+WaylandWindow::Show()
+{
+	if (Shown())
+		return;
+	fRole = kToplevelRole;
+	CreateSurfaceRole();
+	fToplevel = xdg_surface_get_toplevel(fXdgSurface);
+	static const xdg_toplevel_listener toplevelListener = {
+		&WaylandWindow::ToplevelConfigured,
+		&WaylandWindow::ToplevelClosed,
+		// Bounds and capabilities come only with later versions.
+		nullptr,
+		nullptr,
+	};
+	xdg_toplevel_add_listener(fToplevel, &toplevelListener, this);
+	xdg_toplevel_set_title(fToplevel, fTitle.c_str());
+	xdg_toplevel_set_app_id(fToplevel, window_app_id().c_str());
+	SetSizeLimits();
+	CommitRole();
+}
+
+
+// A menu comes where the kits placed it, counted from its parent: the
+// compositor knows no screen coordinates, and may slide it to keep it on
+// the output (the configure then says where).
+void
+WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
+{
+	if (Shown())
+		return;
+	BRect parentFrame = parent->Frame();
+	int32 width = (int32)roundf(fFrame.Width()) + 1;
+	int32 height = (int32)roundf(fFrame.Height()) + 1;
+	int32 parentWidth = (int32)roundf(parentFrame.Width()) + 1;
+	int32 parentHeight = (int32)roundf(parentFrame.Height()) + 1;
+	int32 x = (int32)roundf(fFrame.left - parentFrame.left);
+	int32 y = (int32)roundf(fFrame.top - parentFrame.top);
+	// The anchor may not leave the parent; an offset takes the rest.
+	int32 anchorX = std::clamp<int32>(x, 0, parentWidth - 1);
+	int32 anchorY = std::clamp<int32>(y, 0, parentHeight - 1);
+
+	xdg_positioner* positioner = xdg_wm_base_create_positioner(
+		fConnection.WmBase());
+	xdg_positioner_set_size(positioner, width, height);
+	xdg_positioner_set_anchor_rect(positioner, anchorX, anchorY, 1, 1);
+	xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
+	xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
+	xdg_positioner_set_offset(positioner, x - anchorX, y - anchorY);
+	xdg_positioner_set_constraint_adjustment(positioner,
+		XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X
+			| XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
+
+	fRole = kPopupRole;
+	CreateSurfaceRole();
+	// A layer surface's pop-up is made without a parent, then given it.
+	fPopup = xdg_surface_get_popup(fXdgSurface, parent->fXdgSurface,
+		positioner);
+	xdg_positioner_destroy(positioner);
+	if (parent->fLayer != NULL)
+		zwlr_layer_surface_v1_get_popup(parent->fLayer, fPopup);
+	static const xdg_popup_listener popupListener = {
+		&WaylandWindow::PopupConfigured,
+		&WaylandWindow::PopupDone,
+		// Repositioning comes only with version 3.
+		nullptr,
+	};
+	xdg_popup_add_listener(fPopup, &popupListener, this);
+	if (seat != NULL)
+		xdg_popup_grab(fPopup, seat, serial);
+	fParentId = parent->Id();
+	fParentFrame = parentFrame;
+	CommitRole();
+}
+
+
+void
+WaylandWindow::ShowAsLayer()
+{
+	if (Shown())
+		return;
+	fRole = kLayerRole;
+	fLayer = zwlr_layer_shell_v1_get_layer_surface(fConnection.LayerShell(),
+		fSurface, NULL, ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM,
+		window_app_id().c_str());
+	static const zwlr_layer_surface_v1_listener layerListener = {
+		&WaylandWindow::LayerConfigured,
+		&WaylandWindow::LayerClosed,
+	};
+	zwlr_layer_surface_v1_add_listener(fLayer, &layerListener, this);
+	zwlr_layer_surface_v1_set_anchor(fLayer,
+		ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM
+			| ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT
+			| ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+	zwlr_layer_surface_v1_set_size(fLayer, 0, 0);
+	zwlr_layer_surface_v1_set_exclusive_zone(fLayer, 0);
+	CommitRole();
+}
+
+
+void
+WaylandWindow::Hide()
+{
+	if (fFrameCallback != NULL) {
+		wl_callback_destroy(fFrameCallback);
+		fFrameCallback = NULL;
+	}
+	if (!Shown())
+		return;
+	if (fToplevel != NULL)
+		xdg_toplevel_destroy(fToplevel);
+	if (fPopup != NULL)
+		xdg_popup_destroy(fPopup);
+	if (fLayer != NULL)
+		zwlr_layer_surface_v1_destroy(fLayer);
+	if (fXdgSurface != NULL)
+		xdg_surface_destroy(fXdgSurface);
+	fToplevel = NULL;
+	fPopup = NULL;
+	fLayer = NULL;
+	fParentId = -1;
+	fXdgSurface = NULL;
+	fConfigured = false;
+	// Without its buffer the surface may take a role again.
+	wl_surface_attach(fSurface, NULL, 0, 0);
+	wl_surface_commit(fSurface);
+}
+
+
+void
+WaylandWindow::SetTitle(const std::string& title)
+{
+	fTitle = title;
+	if (fToplevel != NULL)
+		xdg_toplevel_set_title(fToplevel, fTitle.c_str());
+}
+
+
+void
+WaylandWindow::SetFrame(BRect frame)
+{
+	bool resized = frame.Width() != fFrame.Width()
+		|| frame.Height() != fFrame.Height();
+	fFrame = frame;
+	if (resized)
+		SetSizeLimits();
+}
+
+
+// A window the user may not resize is as small and as large as its frame,
+// which also tells a tiling compositor to let it float.
+void
+WaylandWindow::SetSizeLimits()
+{
+	if (fToplevel == NULL || Resizable())
+		return;
+	int32 width = (int32)roundf(fFrame.Width()) + 1;
+	int32 height = (int32)roundf(fFrame.Height()) + 1;
+	xdg_toplevel_set_min_size(fToplevel, width, height);
+	xdg_toplevel_set_max_size(fToplevel, width, height);
+}
+
+
+void
+WaylandWindow::Present(const BRect* rects, int32 count,
+	const PixelBuffer& pixels)
+{
+	if (pixels.bits == NULL || pixels.width <= 0 || pixels.height <= 0)
+		return;
+	if (pixels.width != fWidth || pixels.height != fHeight) {
+		// A new size: the copy starts over, all of it to be shown.
+		fWidth = pixels.width;
+		fHeight = pixels.height;
+		fPixels.assign((size_t)fWidth * fHeight * 4, 0);
+		fDamage.clear();
+		CopyPixels(BRect(0, 0, fWidth - 1, fHeight - 1), pixels);
+		Damage(BRect(0, 0, fWidth - 1, fHeight - 1));
+	} else {
+		for (int32 i = 0; i < count; i++) {
+			CopyPixels(rects[i], pixels);
+			Damage(rects[i]);
+		}
+	}
+	CommitIfReady();
+}
+
+
+void
+WaylandWindow::CopyPixels(const BRect& rect, const PixelBuffer& pixels)
+{
+	int32 left = std::max<int32>(0, (int32)floorf(rect.left));
+	int32 top = std::max<int32>(0, (int32)floorf(rect.top));
+	int32 right = std::min<int32>(fWidth - 1, (int32)ceilf(rect.right));
+	int32 bottom = std::min<int32>(fHeight - 1, (int32)ceilf(rect.bottom));
+	if (left > right || top > bottom)
+		return;
+	size_t bytes = (size_t)(right - left + 1) * 4;
+	for (int32 y = top; y <= bottom; y++) {
+		memcpy(&fPixels[((size_t)y * fWidth + left) * 4],
+			pixels.bits + (size_t)y * pixels.bytesPerRow + (size_t)left * 4,
+			bytes);
+	}
+}
+
+
+void
+WaylandWindow::Damage(const BRect& rect)
+{
+	BRect bounds(0, 0, fWidth - 1, fHeight - 1);
+	BRect clipped = rect & bounds;
+	if (!clipped.IsValid())
+		return;
+	if (fDamage.size() >= kMaxDamage) {
+		fDamage.assign(1, bounds);
+		return;
+	}
+	fDamage.push_back(clipped);
+}
+
+
+WaylandBuffer*
+WaylandWindow::FreeBuffer()
+{
+	// Free buffers of another size are of no more use.
+	fBuffers.erase(std::remove_if(fBuffers.begin(), fBuffers.end(),
+					   [this](const std::unique_ptr<WaylandBuffer>& buffer) {
+						   return !buffer->Busy()
+							   && (buffer->Width() != fWidth
+								   || buffer->Height() != fHeight);
+					   }),
+		fBuffers.end());
+	for (const std::unique_ptr<WaylandBuffer>& buffer : fBuffers) {
+		if (!buffer->Busy())
+			return buffer.get();
+	}
+	if (fBuffers.size() >= kMaxBuffers)
+		return NULL;
+	std::unique_ptr<WaylandBuffer> buffer
+		= WaylandBuffer::Create(fConnection.Shm(), fWidth, fHeight,
+			[this]() { CommitIfReady(); });
+	if (!buffer)
+		return NULL;
+	fBuffers.push_back(std::move(buffer));
+	return fBuffers.back().get();
+}
+
+
+// Frame pacing: one commit per frame callback, the damage of every
+// Present in between shown together.
+bool
+WaylandWindow::CommitIfReady()
+{
+	if (!fConfigured || fFrameCallback != NULL || fDamage.empty()
+		|| fPixels.empty())
+		return false;
+	WaylandBuffer* buffer = FreeBuffer();
+	if (buffer == NULL)
+		return false;
+	memcpy(buffer->Bits(), fPixels.data(), fPixels.size());
+	wl_surface_attach(fSurface, buffer->Buffer(), 0, 0);
+	for (const BRect& rect : fDamage) {
+		wl_surface_damage_buffer(fSurface, (int32)rect.left, (int32)rect.top,
+			(int32)(rect.right - rect.left) + 1,
+			(int32)(rect.bottom - rect.top) + 1);
+	}
+	fDamage.clear();
+	fFrameCallback = wl_surface_frame(fSurface);
+	static const wl_callback_listener frameListener = {
+		&WaylandWindow::FrameDone};
+	wl_callback_add_listener(fFrameCallback, &frameListener, this);
+	wl_surface_commit(fSurface);
+	buffer->SetBusy();
+	return true;
+}
+
+
+void
+WaylandWindow::SurfaceConfigured(void* data, xdg_surface* surface,
+	uint32 serial)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	xdg_surface_ack_configure(surface, serial);
+	if (!self->fConfigured) {
+		self->fConfigured = true;
+		// Whatever came before the role was ready is shown now, whole.
+		if (!self->fPixels.empty())
+			self->Damage(BRect(0, 0, self->fWidth - 1, self->fHeight - 1));
+	}
+	// The acknowledgement takes effect with a commit: a compositor waits
+	// for it before it moves the window (sway, up to a timeout).
+	if (!self->CommitIfReady() && !self->fPixels.empty())
+		wl_surface_commit(self->fSurface);
+}
+
+
+void
+WaylandWindow::ToplevelConfigured(void* data, xdg_toplevel* toplevel,
+	int32 width, int32 height, struct wl_array* states)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	// 0 leaves the size to us; a window of a fixed size keeps it.
+	if (width <= 0 || height <= 0 || !self->Resizable())
+		return;
+	if (width == (int32)roundf(self->fFrame.Width()) + 1
+		&& height == (int32)roundf(self->fFrame.Height()) + 1)
+		return;
+	self->fListener->WindowSizeAsked(self->fId, width, height);
+}
+
+
+void
+WaylandWindow::ToplevelClosed(void* data, xdg_toplevel* toplevel)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->fListener->WindowCloseRequested(self->fId);
+}
+
+
+void
+WaylandWindow::PopupConfigured(void* data, xdg_popup* popup, int32 x, int32 y,
+	int32 width, int32 height)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	BRect frame = self->fFrame;
+	frame.OffsetTo(self->fParentFrame.LeftTop() + BPoint(x, y));
+	if (frame == self->fFrame)
+		return;
+	self->fFrame = frame;
+	self->fListener->WindowPlaced(self->fId, frame);
+}
+
+
+void
+WaylandWindow::PopupDone(void* data, xdg_popup* popup)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->fListener->PopupDismissed(self->fId, self->fParentId);
+}
+
+
+// The compositor sizes the desktop: the screen takes the frame, counted from
+// the output's top left.
+void
+WaylandWindow::LayerConfigured(void* data, zwlr_layer_surface_v1* layer,
+	uint32 serial, uint32 width, uint32 height)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	zwlr_layer_surface_v1_ack_configure(layer, serial);
+	if (!self->fConfigured) {
+		self->fConfigured = true;
+		if (!self->fPixels.empty())
+			self->Damage(BRect(0, 0, self->fWidth - 1, self->fHeight - 1));
+	}
+	BRect frame(0, 0, (float)width - 1, (float)height - 1);
+	if (width > 0 && height > 0 && frame != self->fFrame) {
+		self->fFrame = frame;
+		self->fListener->WindowPlaced(self->fId, frame);
+	}
+	if (!self->CommitIfReady() && !self->fPixels.empty())
+		wl_surface_commit(self->fSurface);
+}
+
+
+void
+WaylandWindow::LayerClosed(void* data, zwlr_layer_surface_v1* layer)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->fListener->WindowCloseRequested(self->fId);
+}
+
+
+void
+WaylandWindow::FrameDone(void* data, wl_callback* callback, uint32 time)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	wl_callback_destroy(callback);
+	self->fFrameCallback = NULL;
+	self->CommitIfReady();
+}
+
+} // namespace BPrivate

@@ -1,0 +1,367 @@
+#include "SwayServer.h"
+
+#include "ChildProcess.h"
+#include "Clock.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const int kStartTimeoutMs = 30000;
+
+
+bool
+in_path(const char* program)
+{
+	const char* path = getenv("PATH");
+	std::stringstream folders(path != NULL ? path : "/usr/bin:/bin");
+	for (std::string folder; std::getline(folders, folder, ':');) {
+		if (access((folder + "/" + program).c_str(), X_OK) == 0)
+			return true;
+	}
+	return false;
+}
+
+
+std::string
+read_file(const std::string& path)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+
+// The socket a compositor made in folder ("wayland-1"), empty before.
+std::string
+find_socket(const std::string& folder, const char* prefix, const char* suffix)
+{
+	std::string found;
+	DIR* dir = opendir(folder.c_str());
+	if (dir == NULL)
+		return found;
+	while (dirent* entry = readdir(dir)) {
+		std::string name = entry->d_name;
+		struct stat info;
+		if (name.rfind(prefix, 0) != 0
+			|| (suffix != NULL
+				&& (name.size() < strlen(suffix)
+					|| name.compare(name.size() - strlen(suffix),
+						   std::string::npos, suffix)
+						!= 0))
+			|| lstat((folder + "/" + name).c_str(), &info) != 0
+			|| !S_ISSOCK(info.st_mode))
+			continue;
+		found = folder + "/" + name;
+	}
+	closedir(dir);
+	return found;
+}
+
+
+// A PPM (P6, maxval 255) as 0xRRGGBB pixels.
+bool
+parse_ppm(const std::string& data, std::vector<uint32_t>* pixels, int* width,
+	int* height)
+{
+	std::istringstream stream(data);
+	std::string magic;
+	int maxValue;
+	stream >> magic >> *width >> *height >> maxValue;
+	if (magic != "P6" || maxValue != 255 || *width <= 0 || *height <= 0)
+		return false;
+	stream.get();
+	size_t start = (size_t)stream.tellg();
+	size_t count = (size_t)*width * *height;
+	if (data.size() < start + count * 3)
+		return false;
+	pixels->resize(count);
+	const unsigned char* bytes = (const unsigned char*)data.data() + start;
+	for (size_t i = 0; i < count; i++) {
+		(*pixels)[i] = (bytes[3 * i] << 16) | (bytes[3 * i + 1] << 8)
+			| bytes[3 * i + 2];
+	}
+	return true;
+}
+
+
+void
+collect(const nlohmann::json& node, bool floating, pid_t pid,
+	std::vector<SwayServer::Toplevel>* toplevels)
+{
+	if (node.value("type", "") == "con"
+		|| node.value("type", "") == "floating_con") {
+		if (node.contains("app_id") && !node["app_id"].is_null()
+			&& (pid == 0 || node.value("pid", 0) == pid)) {
+			SwayServer::Toplevel toplevel;
+			toplevel.appId = node["app_id"].get<std::string>();
+			toplevel.title = node["name"].is_string()
+				? node["name"].get<std::string>()
+				: "";
+			const nlohmann::json& rect = node["rect"];
+			toplevel.x = rect.value("x", 0);
+			toplevel.y = rect.value("y", 0);
+			toplevel.width = rect.value("width", 0);
+			toplevel.height = rect.value("height", 0);
+			toplevel.focused = node.value("focused", false);
+			toplevel.floating = floating;
+			toplevels->push_back(toplevel);
+		}
+	}
+	for (const char* children : {"nodes", "floating_nodes"}) {
+		if (!node.contains(children))
+			continue;
+		for (const nlohmann::json& child : node[children]) {
+			collect(child, floating || strcmp(children, "floating_nodes") == 0,
+				pid, toplevels);
+		}
+	}
+}
+
+} // namespace
+
+
+SwayServer::SwayServer() :
+	fPid(-1)
+{
+}
+
+
+SwayServer::~SwayServer()
+{
+	Stop();
+}
+
+
+bool
+SwayServer::Start(std::string* error, int width, int height, int scale)
+{
+	if (!in_path("sway") || !in_path("swaymsg")) {
+		*error = "sway is not installed here";
+		return false;
+	}
+	char pattern[] = "/tmp/tuckbox-sway-XXXXXX";
+	if (mkdtemp(pattern) == NULL) {
+		*error = "no folder for sway";
+		return false;
+	}
+	fFolder = pattern;
+	std::string config = fFolder + "/config";
+	{
+		std::ofstream file(config);
+		file << "xwayland disable\n"
+			 << "output HEADLESS-1 resolution " << width << "x" << height
+			 << " scale " << scale << "\n"
+			 << "default_border none\n"
+			 << "default_floating_border none\n"
+			 << "focus_on_window_activation focus\n";
+	}
+
+	// sway will not run as root: as root, the folder and the compositor
+	// belong to nobody (root still reaches the sockets).
+	uid_t uid = getuid();
+	gid_t gid = getgid();
+	if (uid == 0) {
+		passwd* nobody = getpwnam("nobody");
+		if (nobody == NULL) {
+			*error = "running as root and no user \"nobody\" to run sway as";
+			return false;
+		}
+		uid = nobody->pw_uid;
+		gid = nobody->pw_gid;
+		if (chown(fFolder.c_str(), uid, gid) != 0
+			|| chown(config.c_str(), uid, gid) != 0) {
+			*error = "cannot give sway's folder to nobody";
+			return false;
+		}
+	}
+	chmod(fFolder.c_str(), 0700);
+
+	std::string log = fFolder + "/sway.log";
+	fPid = fork();
+	if (fPid < 0) {
+		*error = "cannot fork";
+		return false;
+	}
+	if (fPid == 0) {
+		// The compositor must not outlive a test that crashes.
+		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		if (output >= 0) {
+			dup2(output, 1);
+			dup2(output, 2);
+		}
+		if (getuid() == 0
+			&& (setgroups(0, NULL) != 0 || setgid(gid) != 0
+				|| setuid(uid) != 0))
+			_exit(126);
+		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		clearenv();
+		setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
+		setenv("HOME", fFolder.c_str(), 1);
+		setenv("XDG_RUNTIME_DIR", fFolder.c_str(), 1);
+		setenv("WLR_BACKENDS", "headless", 1);
+		setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
+		setenv("WLR_RENDERER", "pixman", 1);
+		execlp("sway", "sway", "-c", config.c_str(), (char*)NULL);
+		_exit(127);
+	}
+	if (!WaitUntilUp(error)) {
+		Stop();
+		return false;
+	}
+	setenv("WAYLAND_DISPLAY", fSocket.c_str(), 1);
+	unsetenv("DISPLAY");
+	unsetenv("TUCKBOX_DISPLAY");
+	return true;
+}
+
+
+bool
+SwayServer::WaitUntilUp(std::string* error)
+{
+	long long deadline = now_ms() + kStartTimeoutMs;
+	while (now_ms() < deadline) {
+		int status;
+		if (waitpid(fPid, &status, WNOHANG) == fPid) {
+			fPid = -1;
+			*error = "sway ended at start: " + LogTail();
+			return false;
+		}
+		fSocket = find_socket(fFolder, "wayland-", NULL);
+		fIpcSocket = find_socket(fFolder, "sway-ipc.", ".sock");
+		nlohmann::json outputs;
+		if (!fSocket.empty() && !fIpcSocket.empty()
+			&& Message({"-t", "get_outputs"}, &outputs) && outputs.is_array()
+			&& !outputs.empty())
+			return true;
+		usleep(20000);
+	}
+	*error = "sway did not come up in time: " + LogTail();
+	return false;
+}
+
+
+std::string
+SwayServer::LogTail() const
+{
+	std::string log = read_file(fFolder + "/sway.log");
+	return log.size() > 2000 ? log.substr(log.size() - 2000) : log;
+}
+
+
+void
+SwayServer::Stop()
+{
+	if (fPid > 0) {
+		kill(fPid, SIGTERM);
+		int status;
+		long long deadline = now_ms() + 10000;
+		while (waitpid(fPid, &status, WNOHANG) == 0) {
+			if (now_ms() > deadline) {
+				kill(fPid, SIGKILL);
+				waitpid(fPid, &status, 0);
+				break;
+			}
+			usleep(10000);
+		}
+		fPid = -1;
+	}
+	if (!fFolder.empty()) {
+		std::error_code ignored;
+		std::filesystem::remove_all(fFolder, ignored);
+		fFolder.clear();
+	}
+}
+
+
+bool
+SwayServer::Message(const std::vector<std::string>& arguments,
+	nlohmann::json* reply)
+{
+	std::string output = fFolder + "/reply";
+	std::vector<std::string> command = {"swaymsg", "-r", "-s", fIpcSocket};
+	command.insert(command.end(), arguments.begin(), arguments.end());
+	std::vector<std::string> found = {"/usr/bin/env"};
+	found.insert(found.end(), command.begin(), command.end());
+	if (run_program(found, output, "/dev/null", 10000) != 0)
+		return false;
+	*reply = nlohmann::json::parse(read_file(output), nullptr, false);
+	return !reply->is_discarded();
+}
+
+
+std::vector<SwayServer::Toplevel>
+SwayServer::Toplevels(pid_t pid)
+{
+	std::vector<Toplevel> toplevels;
+	nlohmann::json tree;
+	if (Message({"-t", "get_tree"}, &tree))
+		collect(tree, false, pid, &toplevels);
+	return toplevels;
+}
+
+
+bool
+SwayServer::WaitForToplevel(const std::string& title, Toplevel* toplevel,
+	int timeoutMs)
+{
+	long long deadline = now_ms() + timeoutMs;
+	while (now_ms() < deadline) {
+		for (const Toplevel& candidate : Toplevels()) {
+			// Mapped: sway gives it its size once it has a buffer.
+			if (candidate.title == title && candidate.width > 0) {
+				*toplevel = candidate;
+				return true;
+			}
+		}
+		usleep(20000);
+	}
+	return false;
+}
+
+
+bool
+SwayServer::Command(const std::string& command)
+{
+	nlohmann::json reply;
+	if (!Message({command}, &reply) || !reply.is_array() || reply.empty())
+		return false;
+	return reply[0].value("success", false);
+}
+
+
+std::vector<uint32_t>
+SwayServer::Screenshot(int x, int y, int width, int height, int* deviceWidth)
+{
+	std::vector<uint32_t> pixels;
+	std::string output = fFolder + "/shot.ppm";
+	std::string region = std::to_string(x) + "," + std::to_string(y) + " "
+		+ std::to_string(width) + "x" + std::to_string(height);
+	if (run_program({"/usr/bin/env", "grim", "-t", "ppm", "-g", region, output},
+			"", "/dev/null", 10000)
+		!= 0)
+		return pixels;
+	int shotWidth, shotHeight;
+	if (!parse_ppm(read_file(output), &pixels, &shotWidth, &shotHeight))
+		pixels.clear();
+	if (deviceWidth != NULL)
+		*deviceWidth = shotWidth;
+	return pixels;
+}

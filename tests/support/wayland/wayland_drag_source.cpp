@@ -1,0 +1,390 @@
+// A stand-in for a file manager on Wayland: a window of its own (a blue
+// square, titled "drag source") that starts a drag of text/uri-list when
+// the pointer presses on it, offering the copy and move actions. It says
+// on standard output what happens: "ready" once its window is on the
+// screen, then "started", "accepted" or "refused" as the target under the
+// pointer takes the data or not, "sent" (the target asked for the data),
+// "dropped", and "finished ACTION" (copy, move) or "cancelled", after
+// which it ends.
+// Usage: wayland_drag_source URI...
+
+#include "xdg-shell-client-protocol.h"
+
+#include <wayland-client.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kSize = 100;
+
+struct Source {
+	wl_compositor* compositor = NULL;
+	wl_shm* shm = NULL;
+	xdg_wm_base* wmBase = NULL;
+	wl_seat* seat = NULL;
+	wl_data_device_manager* manager = NULL;
+	wl_pointer* pointer = NULL;
+	wl_data_device* device = NULL;
+	wl_surface* surface = NULL;
+	wl_buffer* buffer = NULL;
+	wl_data_source* dataSource = NULL;
+	// What the compositor offers us (our own drag, over our window).
+	std::vector<wl_data_offer*> offers;
+	bool configured = false;
+	bool shown = false;
+	bool dragging = false;
+	bool done = false;
+	uint32_t action = 0;
+	std::string uris;
+};
+
+
+void
+say(const char* line)
+{
+	printf("%s\n", line);
+	fflush(stdout);
+}
+
+
+void
+ping(void* data, xdg_wm_base* base, uint32_t serial)
+{
+	xdg_wm_base_pong(base, serial);
+}
+
+
+void
+global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+	uint32_t version)
+{
+	Source* source = (Source*)data;
+	if (strcmp(interface, wl_compositor_interface.name) == 0)
+		source->compositor = (wl_compositor*)wl_registry_bind(registry, name,
+			&wl_compositor_interface, 4);
+	else if (strcmp(interface, wl_shm_interface.name) == 0)
+		source->shm = (wl_shm*)wl_registry_bind(registry, name,
+			&wl_shm_interface, 1);
+	else if (strcmp(interface, xdg_wm_base_interface.name) == 0) {
+		source->wmBase = (xdg_wm_base*)wl_registry_bind(registry, name,
+			&xdg_wm_base_interface, 1);
+		static const xdg_wm_base_listener listener = {ping};
+		xdg_wm_base_add_listener(source->wmBase, &listener, source);
+	} else if (strcmp(interface, wl_seat_interface.name) == 0
+		&& source->seat == NULL)
+		source->seat = (wl_seat*)wl_registry_bind(registry, name,
+			&wl_seat_interface, 4);
+	else if (strcmp(interface, wl_data_device_manager_interface.name) == 0)
+		source->manager = (wl_data_device_manager*)wl_registry_bind(registry,
+			name, &wl_data_device_manager_interface, 3);
+}
+
+
+void
+global_removed(void* data, wl_registry* registry, uint32_t name)
+{
+}
+
+
+// #pragma mark - the data source
+
+
+// The target under the pointer takes the data (type) or not (NULL).
+void
+target(void* data, wl_data_source* source, const char* type)
+{
+	say(type != NULL ? "accepted" : "refused");
+}
+
+
+void
+send(void* data, wl_data_source* dataSource, const char* type, int32_t fd)
+{
+	Source* source = (Source*)data;
+	ssize_t written = write(fd, source->uris.data(), source->uris.size());
+	(void)written;
+	close(fd);
+	say("sent");
+}
+
+
+void
+cancelled(void* data, wl_data_source* dataSource)
+{
+	Source* source = (Source*)data;
+	// After the end, the source is only let go.
+	if (source->done)
+		return;
+	say("cancelled");
+	source->done = true;
+}
+
+
+void
+drop_performed(void* data, wl_data_source* dataSource)
+{
+	say("dropped");
+}
+
+
+void
+finished(void* data, wl_data_source* dataSource)
+{
+	Source* source = (Source*)data;
+	std::string line = "finished ";
+	line += source->action == WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE ? "move"
+		: source->action == WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY   ? "copy"
+																	 : "none";
+	say(line.c_str());
+	source->done = true;
+}
+
+
+void
+action(void* data, wl_data_source* dataSource, uint32_t chosen)
+{
+	Source* source = (Source*)data;
+	source->action = chosen;
+}
+
+
+// #pragma mark - the data device: offers are kept only to be destroyed
+
+
+void
+offer_introduced(void* data, wl_data_device* device, wl_data_offer* offer)
+{
+	((Source*)data)->offers.push_back(offer);
+}
+
+
+void
+offer_entered(void* data, wl_data_device* device, uint32_t serial,
+	wl_surface* surface, wl_fixed_t x, wl_fixed_t y, wl_data_offer* offer)
+{
+}
+
+
+void
+offer_left(void* data, wl_data_device* device)
+{
+}
+
+
+void
+offer_moved(void* data, wl_data_device* device, uint32_t time, wl_fixed_t x,
+	wl_fixed_t y)
+{
+}
+
+
+void
+offer_dropped(void* data, wl_data_device* device)
+{
+}
+
+
+void
+selection(void* data, wl_data_device* device, wl_data_offer* offer)
+{
+}
+
+
+// #pragma mark - the pointer
+
+
+void
+entered(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface,
+	wl_fixed_t x, wl_fixed_t y)
+{
+}
+
+
+void
+left(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface)
+{
+}
+
+
+void
+moved(void* data, wl_pointer* pointer, uint32_t time, wl_fixed_t x,
+	wl_fixed_t y)
+{
+}
+
+
+void
+button(void* data, wl_pointer* pointer, uint32_t serial, uint32_t time,
+	uint32_t button, uint32_t state)
+{
+	Source* source = (Source*)data;
+	if (state != WL_POINTER_BUTTON_STATE_PRESSED || source->dragging)
+		return;
+	source->dragging = true;
+	wl_data_source* dataSource = wl_data_device_manager_create_data_source(
+		source->manager);
+	static const wl_data_source_listener listener = {target, send, cancelled,
+		drop_performed, finished, action};
+	wl_data_source_add_listener(dataSource, &listener, source);
+	source->dataSource = dataSource;
+	wl_data_source_offer(dataSource, "text/uri-list");
+	wl_data_source_set_actions(dataSource,
+		WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY
+			| WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE);
+	wl_data_device_start_drag(source->device, dataSource, source->surface, NULL,
+		serial);
+	say("started");
+}
+
+
+void
+axis(void* data, wl_pointer* pointer, uint32_t time, uint32_t axis,
+	wl_fixed_t value)
+{
+}
+
+
+// #pragma mark - the window
+
+
+wl_buffer*
+blue_buffer(wl_shm* shm)
+{
+	int stride = kSize * 4;
+	int size = stride * kSize;
+	int fd = memfd_create("source", MFD_CLOEXEC);
+	if (fd < 0 || ftruncate(fd, size) != 0)
+		return NULL;
+	uint32_t* pixels = (uint32_t*)mmap(NULL, size, PROT_READ | PROT_WRITE,
+		MAP_SHARED, fd, 0);
+	if (pixels == MAP_FAILED)
+		return NULL;
+	for (int i = 0; i < kSize * kSize; i++)
+		pixels[i] = 0xff0000ff;
+	munmap(pixels, size);
+	wl_shm_pool* pool = wl_shm_create_pool(shm, fd, size);
+	wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, kSize, kSize, stride,
+		WL_SHM_FORMAT_XRGB8888);
+	wl_shm_pool_destroy(pool);
+	close(fd);
+	return buffer;
+}
+
+
+void
+surface_configured(void* data, xdg_surface* surface, uint32_t serial)
+{
+	Source* source = (Source*)data;
+	xdg_surface_ack_configure(surface, serial);
+	if (source->configured)
+		return;
+	source->configured = true;
+	wl_surface_attach(source->surface, source->buffer, 0, 0);
+	wl_surface_damage_buffer(source->surface, 0, 0, kSize, kSize);
+	wl_surface_commit(source->surface);
+}
+
+
+void
+toplevel_configured(void* data, xdg_toplevel* toplevel, int32_t width,
+	int32_t height, wl_array* states)
+{
+}
+
+
+void
+toplevel_closed(void* data, xdg_toplevel* toplevel)
+{
+}
+
+} // namespace
+
+
+int
+main(int argc, char** argv)
+{
+	Source source;
+	for (int i = 1; i < argc; i++)
+		source.uris += std::string(argv[i]) + "\r\n";
+	wl_display* display = wl_display_connect(NULL);
+	if (display == NULL) {
+		fprintf(stderr, "wayland_drag_source: no compositor\n");
+		return 1;
+	}
+	wl_registry* registry = wl_display_get_registry(display);
+	static const wl_registry_listener registryListener = {global,
+		global_removed};
+	wl_registry_add_listener(registry, &registryListener, &source);
+	wl_display_roundtrip(display);
+	if (source.compositor == NULL || source.shm == NULL || source.wmBase == NULL
+		|| source.seat == NULL || source.manager == NULL) {
+		fprintf(stderr, "wayland_drag_source: missing globals\n");
+		return 1;
+	}
+	source.pointer = wl_seat_get_pointer(source.seat);
+	// Bound at version 4: the later events never come.
+	static const wl_pointer_listener pointerListener = {entered, left, moved,
+		button, axis, nullptr, nullptr, nullptr, nullptr, nullptr};
+	wl_pointer_add_listener(source.pointer, &pointerListener, &source);
+	source.device = wl_data_device_manager_get_data_device(source.manager,
+		source.seat);
+	static const wl_data_device_listener deviceListener = {offer_introduced,
+		offer_entered, offer_left, offer_moved, offer_dropped, selection};
+	wl_data_device_add_listener(source.device, &deviceListener, &source);
+	source.buffer = blue_buffer(source.shm);
+
+	source.surface = wl_compositor_create_surface(source.compositor);
+	xdg_surface* surface = xdg_wm_base_get_xdg_surface(source.wmBase,
+		source.surface);
+	static const xdg_surface_listener surfaceListener = {surface_configured};
+	xdg_surface_add_listener(surface, &surfaceListener, &source);
+	xdg_toplevel* toplevel = xdg_surface_get_toplevel(surface);
+	static const xdg_toplevel_listener toplevelListener = {toplevel_configured,
+		toplevel_closed, nullptr, nullptr};
+	xdg_toplevel_add_listener(toplevel, &toplevelListener, &source);
+	xdg_toplevel_set_title(toplevel, "drag source");
+	xdg_toplevel_set_app_id(toplevel, "drag-source");
+	// A fixed size: sway lets it float where the test puts it.
+	xdg_toplevel_set_min_size(toplevel, kSize, kSize);
+	xdg_toplevel_set_max_size(toplevel, kSize, kSize);
+	wl_surface_commit(source.surface);
+
+	while (!source.done) {
+		if (wl_display_dispatch(display) < 0)
+			return 1;
+		if (source.configured && !source.shown) {
+			source.shown = true;
+			wl_display_roundtrip(display);
+			say("ready");
+		}
+	}
+	// Everything goes before the connection, as a leak checker wants it.
+	for (wl_data_offer* offer : source.offers)
+		wl_data_offer_destroy(offer);
+	if (source.dataSource != NULL)
+		wl_data_source_destroy(source.dataSource);
+	xdg_toplevel_destroy(toplevel);
+	xdg_surface_destroy(surface);
+	wl_surface_destroy(source.surface);
+	if (source.buffer != NULL)
+		wl_buffer_destroy(source.buffer);
+	wl_pointer_release(source.pointer);
+	wl_data_device_release(source.device);
+	wl_data_device_manager_destroy(source.manager);
+	wl_seat_destroy(source.seat);
+	xdg_wm_base_destroy(source.wmBase);
+	wl_shm_destroy(source.shm);
+	wl_compositor_destroy(source.compositor);
+	wl_registry_destroy(registry);
+	wl_display_roundtrip(display);
+	wl_display_disconnect(display);
+	return 0;
+}
