@@ -92,13 +92,13 @@ TEST_F(ShelfHostWaylandTest, DesktopCoversTheOutputBelowWindowsWithItsMenu)
 	EXPECT_EQ(kDesktopBlue, Pixel(200, 200));
 
 	// Its menu, by the secondary button, shows where it was opened; its
-	// second item quits.
+	// third item (below the handles and the mode) quits.
 	ASSERT_TRUE(fInput.MoveTo(500, 400));
 	ASSERT_TRUE(fInput.Command("press right"));
 	ASSERT_TRUE(fInput.Command("release right"));
 	ASSERT_TRUE(fInput.MoveTo(1000, 740));
 	ASSERT_TRUE(wait_for([&]() { return Pixel(510, 405) != kDesktopBlue; }));
-	ASSERT_TRUE(fInput.Click(510, 428));
+	ASSERT_TRUE(fInput.Click(510, 400 + 16 * 2 + 8));
 	EXPECT_EQ(0, fHost.Wait(20000)) << fHost.Errors();
 	EXPECT_EQ(std::string::npos, fHost.Errors().find("no desktop layer"));
 }
