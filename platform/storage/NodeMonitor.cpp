@@ -36,6 +36,16 @@ using namespace BPrivate;
 
 namespace {
 
+// Wakes the reader through its eventfd. A write that fails finds the
+// counter full: the reader is awake already.
+void
+wake_up(int fd)
+{
+	uint64 one = 1;
+	ssize_t written = write(fd, &one, sizeof(one));
+	(void)written;
+}
+
 // The directory given for the side of a move that no watched folder saw.
 const int64 kUnknownDirectory = -1;
 // How long a move out waits for its move in to show up (inotify may hand
@@ -250,8 +260,7 @@ NodeMonitor::_StopAtExit()
 		monitor.fStopping = true;
 		monitor.fHoldRequested = false;
 		monitor.fHoldChanged.notify_all();
-		uint64 one = 1;
-		write(monitor.fWake.Get(), &one, sizeof(one));
+		wake_up(monitor.fWake.Get());
 	}
 	if (monitor.fReader.joinable()
 		&& monitor.fReader.get_id() != std::this_thread::get_id())
@@ -333,8 +342,7 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 	fByWatch[folder->watch] = folder.get();
 	if (folder->polled) {
 		// Its timer counts from now on.
-		uint64 one = 1;
-		write(fWake.Get(), &one, sizeof(one));
+		wake_up(fWake.Get());
 	}
 	fFolders[ref] = std::move(folder);
 	return B_OK;
@@ -419,8 +427,7 @@ NodeMonitor::HoldReader()
 	if (_Start() != B_OK)
 		return;
 	fHoldRequested = true;
-	uint64 one = 1;
-	write(fWake.Get(), &one, sizeof(one));
+	wake_up(fWake.Get());
 	fHoldChanged.wait(locker, [this] { return fHeld; });
 }
 
@@ -434,8 +441,7 @@ NodeMonitor::WaitUntilSettled(bigtime_t timeout)
 	if (_Start() != B_OK)
 		return false;
 	uint64 turn = ++fSettleAsked;
-	uint64 one = 1;
-	write(fWake.Get(), &one, sizeof(one));
+	wake_up(fWake.Get());
 	return fHoldChanged.wait_for(locker, std::chrono::microseconds(timeout),
 		[&] { return fSettled >= turn; });
 }
@@ -489,8 +495,11 @@ NodeMonitor::_Run()
 		if (ready < 0 && errno != EINTR)
 			break;
 		if ((fds[1].revents & POLLIN) != 0) {
+			// The count only clears the wake-up: whatever it says, the
+			// turn looks at everything.
 			uint64 count;
-			read(fWake.Get(), &count, sizeof(count));
+			ssize_t taken = read(fWake.Get(), &count, sizeof(count));
+			(void)taken;
 		}
 		bool empty = ready >= 0 && (fds[0].revents & POLLIN) == 0;
 		if (!empty)
@@ -884,8 +893,7 @@ NodeMonitor::_ListFolder(NodeMonitor* monitor, node_ref ref, uint64 serial)
 	listing.took = system_time() - start;
 	std::lock_guard<std::mutex> locker(monitor->fListedLock);
 	monitor->fListed.push_back(std::move(listing));
-	uint64 one = 1;
-	write(monitor->fWake.Get(), &one, sizeof(one));
+	wake_up(monitor->fWake.Get());
 }
 
 void

@@ -75,7 +75,7 @@ TEST_F(ChannelProofTest, KeyThatIsNotPlainlyOursIsRefused)
 			[](const std::string& path) {
 				std::ofstream(path + ".real") << std::string(32, 'k');
 				chmod((path + ".real").c_str(), 0600);
-				symlink((path + ".real").c_str(), path.c_str());
+				std::filesystem::create_symlink(path + ".real", path);
 			},
 			"symbolic link"},
 		{"open to others",

@@ -25,7 +25,7 @@ protected:
 		ASSERT_TRUE(
 			mimetest::write_png(fFolder / "picture", 4, make_color(1, 2, 3)));
 		mkdir((fFolder / "folder").c_str(), 0755);
-		symlink("notes.txt", (fFolder / "link").c_str());
+		std::filesystem::create_symlink("notes.txt", fFolder / "link");
 		write_file(fFolder / "run", "#!/bin/sh\nexit 0\n");
 		chmod((fFolder / "run").c_str(), 0755);
 		write_file(fFolder / "program.txt",

@@ -293,7 +293,9 @@ TEST_F(ShelfHostTest, UnreadableShelfFileIsKeptAsideWithTheReason)
 			[](const std::string& path) { mkfifo(path.c_str(), 0600); },
 			"is a named pipe", std::filesystem::file_type::fifo},
 		{"a link to an endless device",
-			[](const std::string& path) { symlink("/dev/zero", path.c_str()); },
+			[](const std::string& path) {
+				std::filesystem::create_symlink("/dev/zero", path);
+			},
 			"is a device", std::filesystem::file_type::symlink},
 		{"a folder",
 			[](const std::string& path) {
@@ -305,7 +307,7 @@ TEST_F(ShelfHostTest, UnreadableShelfFileIsKeptAsideWithTheReason)
 			[](const std::string& path) {
 				// Sparse: big without using the disk.
 				std::ofstream(path) << "the user's";
-				truncate(path.c_str(), 65 * 1024 * 1024);
+				std::filesystem::resize_file(path, 65 * 1024 * 1024);
 			},
 			"is larger than 64 MB", std::filesystem::file_type::regular},
 	};
