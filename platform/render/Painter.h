@@ -149,6 +149,8 @@ private:
 	void _ApplyPattern(uint32* pixel, int32 x, int32 y, const pattern& p) const;
 	void _DrawGlyph(const Glyph& glyph, int32 left, int32 top, uint32 color,
 		uint32 alpha);
+	void _DrawColourGlyph(const Glyph& glyph, int32 left, int32 top,
+		uint32 alpha);
 
 	FrameBuffer* fTarget;
 	BPoint fOrigin;

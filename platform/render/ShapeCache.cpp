@@ -1,0 +1,69 @@
+#include "render/ShapeCache.h"
+
+#include <cstring>
+#include <functional>
+
+#include "render/ShapedText.h"
+
+
+ShapeCache::ShapeCache(size_t capacity) :
+	fShardCapacity(capacity / kShards > 0 ? capacity / kShards : 1)
+{
+}
+
+
+std::string
+ShapeCache::_Key(int32 face, int32 sizeKey, const char* text, int32 length)
+{
+	std::string key;
+	key.reserve(sizeof(face) + sizeof(sizeKey) + length);
+	key.append((const char*)&face, sizeof(face));
+	key.append((const char*)&sizeKey, sizeof(sizeKey));
+	key.append(text, length);
+	return key;
+}
+
+
+ShapeCache::Shard&
+ShapeCache::_ShardFor(const std::string& key)
+{
+	return fShards[std::hash<std::string>()(key) % kShards];
+}
+
+
+std::shared_ptr<const ShapedText>
+ShapeCache::Find(int32 face, int32 sizeKey, const char* text, int32 length)
+{
+	std::string key = _Key(face, sizeKey, text, length);
+	Shard& shard = _ShardFor(key);
+	std::lock_guard<std::mutex> guard(shard.lock);
+	auto found = shard.entries.find(key);
+	if (found == shard.entries.end())
+		return NULL;
+	shard.order.splice(shard.order.begin(), shard.order, found->second);
+	return found->second->second;
+}
+
+
+void
+ShapeCache::Add(int32 face, int32 sizeKey, const char* text, int32 length,
+	std::shared_ptr<const ShapedText> shaped)
+{
+	std::string key = _Key(face, sizeKey, text, length);
+	Shard& shard = _ShardFor(key);
+	std::shared_ptr<const ShapedText> dropped;
+	std::lock_guard<std::mutex> guard(shard.lock);
+	auto found = shard.entries.find(key);
+	if (found != shard.entries.end()) {
+		// Another thread shaped it at the same time: keep the first.
+		shard.order.splice(shard.order.begin(), shard.order, found->second);
+		return;
+	}
+	shard.order.emplace_front(key, std::move(shaped));
+	shard.entries[key] = shard.order.begin();
+	if (shard.entries.size() > fShardCapacity) {
+		dropped = std::move(shard.order.back().second);
+		shard.entries.erase(shard.order.back().first);
+		shard.order.pop_back();
+	}
+}

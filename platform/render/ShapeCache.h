@@ -1,0 +1,48 @@
+#ifndef _RENDER_SHAPE_CACHE_H
+#define _RENDER_SHAPE_CACHE_H
+
+#include <SupportDefs.h>
+
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+struct ShapedText;
+
+// Shaped lines by face, size and text, the least recently used dropped
+// beyond a bound. Safe from any thread: the entries are split over shards,
+// each under its own lock (a leaf: nothing is taken while it is held), so
+// that windows drawing at once seldom wait for each other. An entry handed
+// out stays valid while its holder keeps it, also once it is dropped.
+class ShapeCache {
+public:
+	explicit ShapeCache(size_t capacity);
+
+	std::shared_ptr<const ShapedText> Find(int32 face, int32 sizeKey,
+		const char* text, int32 length);
+	void Add(int32 face, int32 sizeKey, const char* text, int32 length,
+		std::shared_ptr<const ShapedText> shaped);
+
+private:
+	struct Shard {
+		std::mutex lock;
+		// Most recently used first.
+		std::list<std::pair<std::string, std::shared_ptr<const ShapedText>>>
+			order;
+		std::unordered_map<std::string, decltype(order)::iterator> entries;
+	};
+	enum {
+		kShards = 16
+	};
+
+	static std::string _Key(int32 face, int32 sizeKey, const char* text,
+		int32 length);
+	Shard& _ShardFor(const std::string& key);
+
+	size_t fShardCapacity;
+	Shard fShards[kShards];
+};
+
+#endif
