@@ -182,6 +182,16 @@ open_shaping_face(const std::string& file, int index)
 } // namespace
 
 
+FontEngine::ChainFont
+FontEngine::ChainFont::Of(int32 face, const FcCharSet* characters, bool colour)
+{
+	ChainFont font{face, characters, colour, true};
+	for (uint32 c = 0x20; c < 0x7f && font.ascii; c++)
+		font.ascii = font.Has(c);
+	return font;
+}
+
+
 bool
 FontEngine::ChainFont::Has(uint32 character) const
 {
@@ -361,7 +371,8 @@ void
 FontEngine::_BuildChain(int32 faceID, Face* face)
 {
 	face->chainBuilt = true;
-	face->chain.push_back(ChainFont{faceID, face->characters, face->colour});
+	face->chain.push_back(
+		ChainFont::Of(faceID, face->characters, face->colour));
 	if (fData->library == NULL || face->family.empty())
 		return;
 	FcPattern* pattern = FcPatternCreate();
@@ -399,7 +410,7 @@ FontEngine::_BuildChain(int32 faceID, Face* face)
 			FcCharSetDestroy(characters);
 		if (id != faceID)
 			face->chain.push_back(
-				ChainFont{id, font->characters, font->colour || colour});
+				ChainFont::Of(id, font->characters, font->colour || colour));
 	}
 	FcFontSetDestroy(fonts);
 }
@@ -651,12 +662,12 @@ FontEngine::Shape(int32 faceID, float size, const char* text, int32 length)
 		bytes = (int32)strnlen(text, limit);
 	}
 	int32 key = size_key(size);
-	std::shared_ptr<const ShapedText> shaped = fShapes->Find(faceID, key, text,
-		bytes);
+	std::string cacheKey = ShapeCache::Key(faceID, key, text, bytes);
+	std::shared_ptr<const ShapedText> shaped = fShapes->Find(cacheKey);
 	if (shaped != NULL)
 		return shaped;
 	shaped = TextShaper(*this, faceID, key / 64.0f).Shape(text, bytes);
-	fShapes->Add(faceID, key, text, bytes, shaped);
+	fShapes->Add(cacheKey, shaped);
 	return shaped;
 }
 

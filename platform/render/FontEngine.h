@@ -87,7 +87,11 @@ public:
 		// is taken for every character).
 		const struct _FcCharSet* characters;
 		bool colour;
+		// Has every printable ASCII character.
+		bool ascii;
 
+		static ChainFont Of(int32 face, const struct _FcCharSet* characters,
+			bool colour);
 		bool Has(uint32 character) const;
 	};
 	// The fonts to take characters from, the face first; fixed once made.

@@ -41,6 +41,27 @@ blend(uint32 dst, uint32 src, uint32 a)
 }
 
 
+// Sets pixels [from, to) to value. std::fill takes the value by reference,
+// which the stores might alias, so that it is read again for every pixel;
+// a copy stays in a register, and eight pixels a step keep the loop short.
+inline void
+fill_row(uint32* from, uint32* to, uint32 value)
+{
+	for (; to - from >= 8; from += 8) {
+		from[0] = value;
+		from[1] = value;
+		from[2] = value;
+		from[3] = value;
+		from[4] = value;
+		from[5] = value;
+		from[6] = value;
+		from[7] = value;
+	}
+	for (; from < to; from++)
+		*from = value;
+}
+
+
 template <typename Op>
 inline uint32
 per_channel(uint32 dst, uint32 src, Op op)
@@ -423,7 +444,7 @@ Painter::_FillPixels(const IntRect& rect, const pattern& p)
 	for (int32 y = rect.top; y <= rect.bottom; y++) {
 		uint32* row = fTarget->Row(y);
 		if (fast) {
-			std::fill(row + rect.left, row + rect.right + 1, solid);
+			fill_row(row + rect.left, row + rect.right + 1, solid);
 			continue;
 		}
 		for (int32 x = rect.left; x <= rect.right; x++)
@@ -649,8 +670,9 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline)
 		if (glyph == NULL || glyph->width == 0)
 			continue;
 		const ShapedGlyph& place = shaped->glyphs[i];
-		int32 x = penX + (int32)std::floor(place.x * fScale / 64.0 + 0.5);
-		int32 y = baseY - (int32)std::floor(place.y * fScale / 64.0 + 0.5);
+		// From 1/64 units to the nearest device pixel (>> floors).
+		int32 x = penX + ((place.x * fScale + 32) >> 6);
+		int32 y = baseY - ((place.y * fScale + 32) >> 6);
 		if (glyph->IsColour())
 			_DrawColourGlyph(*glyph, x + glyph->left, y - glyph->top, alpha);
 		else

@@ -13,7 +13,7 @@ ShapeCache::ShapeCache(size_t capacity) :
 
 
 std::string
-ShapeCache::_Key(int32 face, int32 sizeKey, const char* text, int32 length)
+ShapeCache::Key(int32 face, int32 sizeKey, const char* text, int32 length)
 {
 	std::string key;
 	key.reserve(sizeof(face) + sizeof(sizeKey) + length);
@@ -32,9 +32,8 @@ ShapeCache::_ShardFor(const std::string& key)
 
 
 std::shared_ptr<const ShapedText>
-ShapeCache::Find(int32 face, int32 sizeKey, const char* text, int32 length)
+ShapeCache::Find(const std::string& key)
 {
-	std::string key = _Key(face, sizeKey, text, length);
 	Shard& shard = _ShardFor(key);
 	std::lock_guard<std::mutex> guard(shard.lock);
 	auto found = shard.entries.find(key);
@@ -46,10 +45,9 @@ ShapeCache::Find(int32 face, int32 sizeKey, const char* text, int32 length)
 
 
 void
-ShapeCache::Add(int32 face, int32 sizeKey, const char* text, int32 length,
+ShapeCache::Add(const std::string& key,
 	std::shared_ptr<const ShapedText> shaped)
 {
-	std::string key = _Key(face, sizeKey, text, length);
 	Shard& shard = _ShardFor(key);
 	std::shared_ptr<const ShapedText> dropped;
 	std::lock_guard<std::mutex> guard(shard.lock);

@@ -20,10 +20,13 @@ class ShapeCache {
 public:
 	explicit ShapeCache(size_t capacity);
 
-	std::shared_ptr<const ShapedText> Find(int32 face, int32 sizeKey,
-		const char* text, int32 length);
-	void Add(int32 face, int32 sizeKey, const char* text, int32 length,
-		std::shared_ptr<const ShapedText> shaped);
+	// What tells lines apart: the face, the size (1/64 pixel) and the
+	// text's bytes.
+	static std::string Key(int32 face, int32 sizeKey, const char* text,
+		int32 length);
+
+	std::shared_ptr<const ShapedText> Find(const std::string& key);
+	void Add(const std::string& key, std::shared_ptr<const ShapedText> shaped);
 
 private:
 	struct Shard {
@@ -37,8 +40,6 @@ private:
 		kShards = 16
 	};
 
-	static std::string _Key(int32 face, int32 sizeKey, const char* text,
-		int32 length);
 	Shard& _ShardFor(const std::string& key);
 
 	size_t fShardCapacity;

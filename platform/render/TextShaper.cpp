@@ -95,6 +95,8 @@ void
 TextShaper::_Decode(const char* text, int32 length)
 {
 	std::vector<int32>& starts = fResult->characterStarts;
+	fCharacters.reserve(length);
+	starts.reserve(length + 1);
 	for (int32 offset = 0; offset < length;) {
 		int32 bytes;
 		fCharacters.push_back(
@@ -148,7 +150,11 @@ TextShaper::_ResolveScripts()
 	fScripts.assign(count, HB_SCRIPT_INVALID);
 	hb_script_t current = HB_SCRIPT_INVALID;
 	for (int32 i = 0; i < count; i++) {
-		hb_script_t script = hb_unicode_script(unicode, fCharacters[i]);
+		uint32 c = fCharacters[i];
+		hb_script_t script = c < 0x80
+			? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? HB_SCRIPT_LATIN
+													  : HB_SCRIPT_COMMON)
+			: hb_unicode_script(unicode, c);
 		if (!is_neutral_script(script))
 			current = script;
 		fScripts[i] = current;
@@ -168,12 +174,21 @@ TextShaper::_ResolveScripts()
 void
 TextShaper::_PickFonts()
 {
+	const std::vector<FontEngine::ChainFont>& chain = fEngine.FallbackChain(
+		fFace);
 	int32 count = (int32)fCharacters.size();
 	fFaces.assign(count, fFace);
 	int32 previous = -1;
 	for (int32 i = 0; i < count; i++) {
-		fFaces[i] = _FontFor(i, previous);
-		previous = fFaces[i];
+		uint32 c = fCharacters[i];
+		// Most names are mostly ASCII, which the face itself has.
+		if (c >= 0x20 && c < 0x7f && !chain.empty() && chain[0].ascii
+			&& (previous <= 0 || c > 0x40)) {
+			previous = 0;
+		} else
+			previous = _FontFor(chain, i, previous);
+		if (previous >= 0)
+			fFaces[i] = chain[previous].face;
 	}
 }
 
@@ -181,47 +196,42 @@ TextShaper::_PickFonts()
 // The first font of the chain that has the character; a colour one first
 // for an emoji. A mark or joiner stays with the font of its base, and a
 // space or punctuation with the font of the text before it, when that
-// font has it.
+// font has it. Fonts are told by their place in the chain; -1 for none.
 int32
-TextShaper::_FontFor(int32 character, int32 previousFace) const
+TextShaper::_FontFor(const std::vector<FontEngine::ChainFont>& chain,
+	int32 character, int32 previous) const
 {
-	const std::vector<FontEngine::ChainFont>& chain = fEngine.FallbackChain(
-		fFace);
 	uint32 c = fCharacters[character];
-	const FontEngine::ChainFont* previous = NULL;
-	for (const FontEngine::ChainFont& font : chain) {
-		if (font.face == previousFace)
-			previous = &font;
-	}
-	if (previous != NULL && previous->Has(c)) {
+	if (previous >= 0 && chain[previous].Has(c)) {
 		hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(),
 			c);
 		if (joins_previous(c)
-			|| (is_neutral_script(script) && !previous->colour))
-			return previousFace;
+			|| (is_neutral_script(script) && !chain[previous].colour))
+			return previous;
 	}
 
 	uint32 next = character + 1 < (int32)fCharacters.size()
 		? fCharacters[character + 1]
 		: 0;
 	bool wantsColour = next == 0xfe0f || (is_emoji(c) && next != 0xfe0e);
+	int32 count = (int32)chain.size();
 	if (wantsColour) {
-		for (const FontEngine::ChainFont& font : chain) {
-			if (font.colour && font.Has(c))
-				return font.face;
+		for (int32 i = 0; i < count; i++) {
+			if (chain[i].colour && chain[i].Has(c))
+				return i;
 		}
 	}
 	// Text that could be either takes a plain font when there is one.
-	for (const FontEngine::ChainFont& font : chain) {
-		if (font.Has(c) && (!font.colour || wantsColour))
-			return font.face;
+	for (int32 i = 0; i < count; i++) {
+		if (chain[i].Has(c) && (!chain[i].colour || wantsColour))
+			return i;
 	}
-	for (const FontEngine::ChainFont& font : chain) {
-		if (font.Has(c))
-			return font.face;
+	for (int32 i = 0; i < count; i++) {
+		if (chain[i].Has(c))
+			return i;
 	}
 	// No font has it: the face's own "missing" glyph.
-	return fFace;
+	return -1;
 }
 
 
@@ -272,6 +282,7 @@ TextShaper::_ShapeRuns()
 
 	hb_buffer_t* buffer = thread_buffer();
 	int32 count = (int32)fCharacters.size();
+	fResult->glyphs.reserve(count);
 	int32 pen = 0;
 	for (int32 index : order) {
 		const Run& run = fRuns[index];

@@ -5,10 +5,11 @@
 
 #include <hb.h>
 
+#include "render/FontEngine.h"
+
 #include <memory>
 #include <vector>
 
-class FontEngine;
 struct ShapedText;
 
 // Lays out one line of text: decodes it, gives each character its
@@ -35,7 +36,8 @@ private:
 	void _ResolveLevels();
 	void _ResolveScripts();
 	void _PickFonts();
-	int32 _FontFor(int32 character, int32 previousFace) const;
+	int32 _FontFor(const std::vector<FontEngine::ChainFont>& chain,
+		int32 character, int32 previous) const;
 	void _SplitRuns();
 	void _ShapeRuns();
 

@@ -450,28 +450,31 @@ TEST(ShapeCache, KeepsTheRecentLinesWithinItsBound)
 	ShapeCache cache(32);
 	auto line = std::make_shared<ShapedText>();
 	line->advance = 640;
-	cache.Add(0, 704, "first", 5, line);
-	EXPECT_EQ(cache.Find(0, 704, "first", 5), line);
+	cache.Add(ShapeCache::Key(0, 704, "first", 5), line);
+	EXPECT_EQ(cache.Find(ShapeCache::Key(0, 704, "first", 5)), line);
 	// Face, size and text all tell lines apart.
-	EXPECT_EQ(cache.Find(1, 704, "first", 5), nullptr);
-	EXPECT_EQ(cache.Find(0, 768, "first", 5), nullptr);
-	EXPECT_EQ(cache.Find(0, 704, "first", 4), nullptr);
+	EXPECT_EQ(cache.Find(ShapeCache::Key(1, 704, "first", 5)), nullptr);
+	EXPECT_EQ(cache.Find(ShapeCache::Key(0, 768, "first", 5)), nullptr);
+	EXPECT_EQ(cache.Find(ShapeCache::Key(0, 704, "first", 4)), nullptr);
 
-	std::shared_ptr<const ShapedText> held = cache.Find(0, 704, "first", 5);
+	std::shared_ptr<const ShapedText> held = cache.Find(
+		ShapeCache::Key(0, 704, "first", 5));
 	for (int i = 0; i < 1000; i++) {
 		std::string text = "line " + std::to_string(i);
-		cache.Add(0, 704, text.c_str(), (int32)text.size(),
+		cache.Add(ShapeCache::Key(0, 704, text.c_str(), (int32)text.size()),
 			std::make_shared<ShapedText>());
 	}
-	EXPECT_EQ(cache.Find(0, 704, "first", 5), nullptr);
+	EXPECT_EQ(cache.Find(ShapeCache::Key(0, 704, "first", 5)), nullptr);
 	int kept = 0;
 	for (int i = 0; i < 1000; i++) {
 		std::string text = "line " + std::to_string(i);
-		kept += cache.Find(0, 704, text.c_str(), (int32)text.size()) != NULL;
+		kept += cache.Find(
+					ShapeCache::Key(0, 704, text.c_str(), (int32)text.size()))
+			!= NULL;
 	}
 	EXPECT_LE(kept, 32);
 	EXPECT_GT(kept, 0);
-	EXPECT_NE(cache.Find(0, 704, "line 999", 8), nullptr);
+	EXPECT_NE(cache.Find(ShapeCache::Key(0, 704, "line 999", 8)), nullptr);
 	// A line handed out outlives its entry.
 	EXPECT_EQ(held->advance, 640);
 }
