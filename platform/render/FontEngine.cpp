@@ -651,16 +651,26 @@ FontEngine::GetHeight(int32 faceID, float size, font_height* height)
 }
 
 
+namespace {
+
+// The bytes of text up to its NUL or length (negative for all).
+int32
+text_bytes(const char* text, int32 length)
+{
+	if (text == NULL || length == 0)
+		return 0;
+	return (int32)strnlen(text, length < 0 ? SIZE_MAX : (size_t)length);
+}
+
+} // namespace
+
+
 std::shared_ptr<const ShapedText>
 FontEngine::Shape(int32 faceID, float size, const char* text, int32 length)
 {
-	int32 bytes = 0;
+	int32 bytes = text_bytes(text, length);
 	if (text == NULL)
 		text = "";
-	if (length != 0) {
-		size_t limit = length < 0 ? SIZE_MAX : (size_t)length;
-		bytes = (int32)strnlen(text, limit);
-	}
 	int32 key = size_key(size);
 	std::string cacheKey = ShapeCache::Key(faceID, key, text, bytes);
 	std::shared_ptr<const ShapedText> shaped = fShapes->Find(cacheKey);
@@ -676,9 +686,18 @@ int32
 FontEngine::StringWidth(int32 faceID, float size, const char* text,
 	int32 length)
 {
-	if (text == NULL || length == 0)
+	int32 bytes = text_bytes(text, length);
+	if (bytes == 0)
 		return 0;
-	return Shape(faceID, size, text, length)->Width();
+	int32 key = size_key(size);
+	std::shared_ptr<const ShapedText> shaped = fShapes->Find(
+		ShapeCache::Key(faceID, key, text, bytes));
+	if (shaped != NULL)
+		return shaped->Width();
+	// Measuring alone (a big folder's names) leaves the cache to the lines
+	// being drawn, and is shaped the same way.
+	return ShapedText::WidthOf(
+		TextShaper(*this, faceID, key / 64.0f).Measure(text, bytes));
 }
 
 

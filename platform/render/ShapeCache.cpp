@@ -27,7 +27,7 @@ ShapeCache::Key(int32 face, int32 sizeKey, const char* text, int32 length)
 ShapeCache::Shard&
 ShapeCache::_ShardFor(const std::string& key)
 {
-	return fShards[std::hash<std::string>()(key) % kShards];
+	return fShards[std::hash<std::string_view>()(key) % kShards];
 }
 
 
@@ -40,7 +40,7 @@ ShapeCache::Find(const std::string& key)
 	if (found == shard.entries.end())
 		return NULL;
 	shard.order.splice(shard.order.begin(), shard.order, found->second);
-	return found->second->second;
+	return found->second->shaped;
 }
 
 
@@ -57,11 +57,11 @@ ShapeCache::Add(const std::string& key,
 		shard.order.splice(shard.order.begin(), shard.order, found->second);
 		return;
 	}
-	shard.order.emplace_front(key, std::move(shaped));
-	shard.entries[key] = shard.order.begin();
+	shard.order.push_front(Entry{key, std::move(shaped)});
+	shard.entries[shard.order.front().key] = shard.order.begin();
 	if (shard.entries.size() > fShardCapacity) {
-		dropped = std::move(shard.order.back().second);
-		shard.entries.erase(shard.order.back().first);
+		dropped = std::move(shard.order.back().shaped);
+		shard.entries.erase(shard.order.back().key);
 		shard.order.pop_back();
 	}
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 struct ShapedText;
@@ -29,12 +30,16 @@ public:
 	void Add(const std::string& key, std::shared_ptr<const ShapedText> shaped);
 
 private:
+	struct Entry {
+		std::string key;
+		std::shared_ptr<const ShapedText> shaped;
+	};
 	struct Shard {
 		std::mutex lock;
-		// Most recently used first.
-		std::list<std::pair<std::string, std::shared_ptr<const ShapedText>>>
-			order;
-		std::unordered_map<std::string, decltype(order)::iterator> entries;
+		// Most recently used first; the table looks into their keys.
+		std::list<Entry> order;
+		std::unordered_map<std::string_view, std::list<Entry>::iterator>
+			entries;
 	};
 	enum {
 		kShards = 16

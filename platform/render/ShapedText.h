@@ -28,7 +28,8 @@ struct ShapedText {
 	bool rightToLeft = false; // the paragraph's direction
 
 	// The width in whole pixels: the advance rounded.
-	int32 Width() const { return (advance + 32) >> 6; }
+	int32 Width() const { return WidthOf(advance); }
+	static int32 WidthOf(int32 advance) { return (advance + 32) >> 6; }
 	int32 CharacterCount() const { return (int32)characterStarts.size() - 1; }
 
 	// Where a caret before the character starting at byte offset stands

@@ -51,42 +51,106 @@ is_neutral_script(hb_script_t script)
 }
 
 
-// One buffer per thread, reused for every run it shapes.
-hb_buffer_t*
-thread_buffer()
+} // namespace
+
+
+TextShaper::Scratch::Scratch() :
+	buffer(hb_buffer_create())
 {
-	struct Holder {
-		hb_buffer_t* buffer = hb_buffer_create();
-		~Holder() { hb_buffer_destroy(buffer); }
-	};
-	thread_local Holder holder;
-	return holder.buffer;
 }
 
-} // namespace
+
+TextShaper::Scratch::~Scratch()
+{
+	hb_buffer_destroy(buffer);
+}
+
+
+TextShaper::Scratch&
+TextShaper::_Scratch()
+{
+	thread_local Scratch scratch;
+	return scratch;
+}
 
 
 TextShaper::TextShaper(FontEngine& engine, int32 faceID, float size) :
 	fEngine(engine),
 	fFace(faceID),
-	fSize(size)
+	fSize(size),
+	fScratch(_Scratch()),
+	fCharacters(fScratch.characters),
+	fLevels(fScratch.levels),
+	fScripts(fScratch.scripts),
+	fFaces(fScratch.faces),
+	fRuns(fScratch.runs)
 {
+}
+
+
+// Chains never change once made, and HarfBuzz fonts live as long as the
+// engine: both may be kept from one line to the next.
+const std::vector<FontEngine::ChainFont>&
+TextShaper::_Chain()
+{
+	if (fScratch.chainEngine != &fEngine || fScratch.chainFace != fFace) {
+		fScratch.chain = &fEngine.FallbackChain(fFace);
+		fScratch.chainEngine = &fEngine;
+		fScratch.chainFace = fFace;
+	}
+	return *fScratch.chain;
+}
+
+
+hb_font_t*
+TextShaper::_ShapingFont(int32 face)
+{
+	if (fScratch.fontEngine != &fEngine || fScratch.fontFace != face
+		|| fScratch.fontSize != fSize) {
+		fScratch.font = fEngine.ShapingFont(face, fSize);
+		fScratch.fontEngine = &fEngine;
+		fScratch.fontFace = face;
+		fScratch.fontSize = fSize;
+	}
+	return fScratch.font;
 }
 
 
 std::shared_ptr<const ShapedText>
 TextShaper::Shape(const char* text, int32 length)
 {
-	fResult = std::make_shared<ShapedText>();
+	auto shaped = std::make_shared<ShapedText>();
+	fResult = shaped.get();
+	_Run(text, length);
+	shaped->characterStarts = fScratch.starts;
+	fResult = NULL;
+	return shaped;
+}
+
+
+int32
+TextShaper::Measure(const char* text, int32 length)
+{
+	fResult = NULL;
+	return _Run(text, length);
+}
+
+
+// The whole pipeline; the glyphs go into fResult unless it is NULL. The
+// line's advance.
+int32
+TextShaper::_Run(const char* text, int32 length)
+{
+	fCharacters.clear();
+	fRuns.clear();
 	_Decode(text, length);
-	if (!fCharacters.empty()) {
-		_ResolveLevels();
-		_ResolveScripts();
-		_PickFonts();
-		_SplitRuns();
-		_ShapeRuns();
-	}
-	return fResult;
+	if (fCharacters.empty())
+		return 0;
+	_ResolveLevels();
+	_ResolveScripts();
+	_PickFonts();
+	_SplitRuns();
+	return _ShapeRuns();
 }
 
 
@@ -94,9 +158,8 @@ TextShaper::Shape(const char* text, int32 length)
 void
 TextShaper::_Decode(const char* text, int32 length)
 {
-	std::vector<int32>& starts = fResult->characterStarts;
-	fCharacters.reserve(length);
-	starts.reserve(length + 1);
+	std::vector<int32>& starts = fScratch.starts;
+	starts.clear();
 	for (int32 offset = 0; offset < length;) {
 		int32 bytes;
 		fCharacters.push_back(
@@ -134,7 +197,8 @@ TextShaper::_ResolveLevels()
 			levels.data(), NULL, NULL)
 		== 0)
 		return;
-	fResult->rightToLeft = FRIBIDI_IS_RTL(direction);
+	if (fResult != NULL)
+		fResult->rightToLeft = FRIBIDI_IS_RTL(direction);
 	for (int32 i = 0; i < count; i++)
 		fLevels[i] = (uint8)levels[i];
 }
@@ -174,8 +238,7 @@ TextShaper::_ResolveScripts()
 void
 TextShaper::_PickFonts()
 {
-	const std::vector<FontEngine::ChainFont>& chain = fEngine.FallbackChain(
-		fFace);
+	const std::vector<FontEngine::ChainFont>& chain = _Chain();
 	int32 count = (int32)fCharacters.size();
 	fFaces.assign(count, fFace);
 	int32 previous = -1;
@@ -251,7 +314,7 @@ TextShaper::_SplitRuns()
 }
 
 
-void
+int32
 TextShaper::_ShapeRuns()
 {
 	// The runs in the order they are drawn (rule L2): from the highest
@@ -280,13 +343,14 @@ TextShaper::_ShapeRuns()
 		}
 	}
 
-	hb_buffer_t* buffer = thread_buffer();
+	hb_buffer_t* buffer = fScratch.buffer;
 	int32 count = (int32)fCharacters.size();
-	fResult->glyphs.reserve(count);
+	if (fResult != NULL)
+		fResult->glyphs.reserve(count);
 	int32 pen = 0;
 	for (int32 index : order) {
 		const Run& run = fRuns[index];
-		hb_font_t* font = fEngine.ShapingFont(run.face, fSize);
+		hb_font_t* font = _ShapingFont(run.face);
 		if (font == NULL)
 			continue;
 		bool rightToLeft = (run.level & 1) != 0;
@@ -308,7 +372,9 @@ TextShaper::_ShapeRuns()
 			&glyphs);
 		const hb_glyph_position_t* positions
 			= hb_buffer_get_glyph_positions(buffer, NULL);
-		for (unsigned int i = 0; i < glyphs; i++) {
+		for (unsigned int i = 0; i < glyphs && fResult == NULL; i++)
+			pen += positions[i].x_advance;
+		for (unsigned int i = 0; i < glyphs && fResult != NULL; i++) {
 			ShapedGlyph glyph;
 			glyph.face = run.face;
 			glyph.index = infos[i].codepoint;
@@ -321,5 +387,7 @@ TextShaper::_ShapeRuns()
 			pen += positions[i].x_advance;
 		}
 	}
-	fResult->advance = pen;
+	if (fResult != NULL)
+		fResult->advance = pen;
+	return pen;
 }

@@ -22,6 +22,9 @@ public:
 	TextShaper(FontEngine& engine, int32 faceID, float size);
 
 	std::shared_ptr<const ShapedText> Shape(const char* text, int32 length);
+	// Only the advance (1/64 pixel) of the same line, made without keeping
+	// its glyphs.
+	int32 Measure(const char* text, int32 length);
 
 private:
 	struct Run {
@@ -32,6 +35,7 @@ private:
 		uint8 level;
 	};
 
+	int32 _Run(const char* text, int32 length);
 	void _Decode(const char* text, int32 length);
 	void _ResolveLevels();
 	void _ResolveScripts();
@@ -39,17 +43,43 @@ private:
 	int32 _FontFor(const std::vector<FontEngine::ChainFont>& chain,
 		int32 character, int32 previous) const;
 	void _SplitRuns();
-	void _ShapeRuns();
+	int32 _ShapeRuns();
+
+	// What a thread keeps between lines: its buffers, warm and of the
+	// right size, and the last chain and HarfBuzz font it used.
+	struct Scratch {
+		Scratch();
+		~Scratch();
+
+		hb_buffer_t* buffer;
+		std::vector<uint32> characters;
+		std::vector<int32> starts;
+		std::vector<uint8> levels;
+		std::vector<hb_script_t> scripts;
+		std::vector<int32> faces;
+		std::vector<Run> runs;
+		FontEngine* chainEngine = NULL;
+		int32 chainFace = -1;
+		const std::vector<FontEngine::ChainFont>* chain = NULL;
+		FontEngine* fontEngine = NULL;
+		int32 fontFace = -1;
+		float fontSize = 0;
+		hb_font_t* font = NULL;
+	};
+	static Scratch& _Scratch();
+	const std::vector<FontEngine::ChainFont>& _Chain();
+	hb_font_t* _ShapingFont(int32 face);
 
 	FontEngine& fEngine;
 	int32 fFace;
 	float fSize;
-	std::vector<uint32> fCharacters;
-	std::vector<uint8> fLevels;
-	std::vector<hb_script_t> fScripts;
-	std::vector<int32> fFaces;
-	std::vector<Run> fRuns;
-	std::shared_ptr<ShapedText> fResult;
+	Scratch& fScratch;
+	std::vector<uint32>& fCharacters;
+	std::vector<uint8>& fLevels;
+	std::vector<hb_script_t>& fScripts;
+	std::vector<int32>& fFaces;
+	std::vector<Run>& fRuns;
+	ShapedText* fResult = NULL;
 };
 
 #endif
