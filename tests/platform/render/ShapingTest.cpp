@@ -20,6 +20,7 @@
 #include "ChildProcess.h"
 #include "TempFolder.h"
 #include "render/FontEngine.h"
+#include "Ink.h"
 #include "render/Painter.h"
 #include "render/ShapeCache.h"
 #include "render/ShapedText.h"
@@ -158,38 +159,6 @@ reference_advance(const std::string& program, const std::string& file,
 }
 
 
-struct Ink {
-	int32 left = INT32_MAX, top = INT32_MAX, right = INT32_MIN,
-		  bottom = INT32_MIN;
-	int32 count = 0;
-	int32 coloured = 0;
-};
-
-
-Ink
-find_ink(const FrameBuffer& fb, int32 fromY = 0, int32 toY = INT32_MAX)
-{
-	Ink ink;
-	for (int32 y = std::max(0, fromY); y < std::min(fb.Height(), toY); y++) {
-		for (int32 x = 0; x < fb.Width(); x++) {
-			rgb_color c = fb.ColorAt(x, y);
-			if (c.red == 255 && c.green == 255 && c.blue == 255)
-				continue;
-			ink.count++;
-			int spread = std::max({c.red, c.green, c.blue})
-				- std::min({c.red, c.green, c.blue});
-			if (spread > 60)
-				ink.coloured++;
-			ink.left = std::min(ink.left, x);
-			ink.right = std::max(ink.right, x);
-			ink.top = std::min(ink.top, y);
-			ink.bottom = std::max(ink.bottom, y);
-		}
-	}
-	return ink;
-}
-
-
 FrameBuffer
 draw(const char* text, const BFont& font, BPoint baseline, int32 width = 300,
 	int32 height = 80, int32 scale = 1)
@@ -257,6 +226,23 @@ TEST(Shaping, WidthsAreHarfBuzzsAdvancesInTheFontFontconfigGives)
 				<< name.label << " in " << file << " at " << size;
 		}
 	}
+}
+
+
+TEST(Shaping, WidthArraysMeasureAsStringWidthDoes)
+{
+	BFont font;
+	const char* texts[] = {kNames[0].text, kNames[2].text, kNames[8].text,
+		kNames[9].text, "plain"};
+	const int32 lengths[] = {-1, 9, -1, 5, 0};
+	float widths[5] = {-1, -1, -1, -1, -1};
+	font.GetStringWidths(texts, lengths, 5, widths);
+	for (int i = 0; i < 5; i++)
+		EXPECT_EQ(widths[i], font.StringWidth(texts[i], lengths[i])) << i;
+	EXPECT_EQ(widths[4], 0);
+	// A prefix by bytes: "notes ש" is 8 bytes, the first Hebrew
+	// letter cut in half at 9 draws as a replacement character.
+	EXPECT_GT(widths[1], font.StringWidth("notes "));
 }
 
 

@@ -8,36 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "Ink.h"
 #include "render/Painter.h"
-
-namespace {
-
-struct Ink {
-	int32 left = INT32_MAX, top = INT32_MAX, right = INT32_MIN,
-		  bottom = INT32_MIN;
-	int32 count = 0;
-};
-
-// Where the framebuffer differs from white.
-Ink
-find_ink(const FrameBuffer& fb)
-{
-	Ink ink;
-	for (int32 y = 0; y < fb.Height(); y++) {
-		for (int32 x = 0; x < fb.Width(); x++) {
-			if ((fb.PixelAt(x, y) & 0xffffff) == 0xffffff)
-				continue;
-			ink.count++;
-			ink.left = std::min(ink.left, x);
-			ink.right = std::max(ink.right, x);
-			ink.top = std::min(ink.top, y);
-			ink.bottom = std::max(ink.bottom, y);
-		}
-	}
-	return ink;
-}
-
-} // namespace
 
 
 TEST(Font, WidthsAreWholePixelsAndAddUpWithinAPixel)
