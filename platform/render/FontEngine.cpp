@@ -36,6 +36,8 @@ const char* const kFallbackFiles[] = {
 // Enough lines for every label a few windows show, and small beside the
 // rows: about 1 KiB a line.
 const size_t kShapedLines = 2048;
+// The widths of as many names as a big folder has, at about 100 bytes each.
+const size_t kMeasuredLines = 16384;
 
 // Beyond these the fonts of a chain add characters no name uses.
 const int kChainLength = 48;
@@ -211,7 +213,7 @@ FontEngine::Default()
 
 FontEngine::FontEngine() :
 	fData(new Data),
-	fShapes(new ShapeCache(kShapedLines))
+	fShapes(new ShapeCache(kShapedLines, kMeasuredLines))
 {
 	const char* requests[] = {"sans-serif:style=Book", "sans-serif:weight=bold",
 		"monospace:style=Book"};
@@ -690,14 +692,19 @@ FontEngine::StringWidth(int32 faceID, float size, const char* text,
 	if (bytes == 0)
 		return 0;
 	int32 key = size_key(size);
-	std::shared_ptr<const ShapedText> shaped = fShapes->Find(
-		ShapeCache::Key(faceID, key, text, bytes));
+	std::string cacheKey = ShapeCache::Key(faceID, key, text, bytes);
+	std::shared_ptr<const ShapedText> shaped = fShapes->Find(cacheKey);
 	if (shaped != NULL)
 		return shaped->Width();
-	// Measuring alone (a big folder's names) leaves the cache to the lines
-	// being drawn, and is shaped the same way.
-	return ShapedText::WidthOf(
+	// Measuring alone (a big folder's names) keeps only the width, and
+	// leaves the lines to those being drawn; it is shaped the same way.
+	int32 width;
+	if (fShapes->FindWidth(cacheKey, &width))
+		return width;
+	width = ShapedText::WidthOf(
 		TextShaper(*this, faceID, key / 64.0f).Measure(text, bytes));
+	fShapes->AddWidth(cacheKey, width);
+	return width;
 }
 
 

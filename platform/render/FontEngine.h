@@ -68,8 +68,8 @@ public:
 	// not UTF-8 stand for U+FFFD each. Never NULL.
 	std::shared_ptr<const ShapedText> Shape(int32 faceID, float size,
 		const char* text, int32 length);
-	// The shaped width in whole pixels. A line not in the cache is shaped
-	// without being added: only drawn lines are kept.
+	// The shaped width in whole pixels. Of a line not drawn yet only the
+	// width is kept: the cache's lines are those drawn.
 	int32 StringWidth(int32 faceID, float size, const char* text, int32 length);
 	// The images of a shaped line's glyphs rendered at a size (the
 	// device's: a multiple of the size it was shaped at), one per glyph;

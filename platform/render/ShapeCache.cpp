@@ -1,13 +1,15 @@
 #include "render/ShapeCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "render/ShapedText.h"
 
 
-ShapeCache::ShapeCache(size_t capacity) :
-	fShardCapacity(capacity / kShards > 0 ? capacity / kShards : 1)
+ShapeCache::ShapeCache(size_t capacity, size_t widthCapacity) :
+	fShardCapacity(std::max<size_t>(1, capacity / kShards)),
+	fShardWidths(std::max<size_t>(1, widthCapacity / kShards))
 {
 }
 
@@ -64,4 +66,29 @@ ShapeCache::Add(const std::string& key,
 		shard.entries.erase(shard.order.back().key);
 		shard.order.pop_back();
 	}
+}
+
+
+bool
+ShapeCache::FindWidth(const std::string& key, int32* width)
+{
+	Shard& shard = _ShardFor(key);
+	std::lock_guard<std::mutex> guard(shard.lock);
+	auto found = shard.widths.find(key);
+	if (found == shard.widths.end())
+		return false;
+	*width = found->second;
+	return true;
+}
+
+
+void
+ShapeCache::AddWidth(const std::string& key, int32 width)
+{
+	Shard& shard = _ShardFor(key);
+	std::unordered_map<std::string, int32> dropped;
+	std::lock_guard<std::mutex> guard(shard.lock);
+	if (shard.widths.size() >= fShardWidths)
+		dropped.swap(shard.widths);
+	shard.widths.emplace(key, width);
 }

@@ -13,13 +13,15 @@
 struct ShapedText;
 
 // Shaped lines by face, size and text, the least recently used dropped
-// beyond a bound. Safe from any thread: the entries are split over shards,
+// beyond a bound; and the widths of lines that were only measured, a few
+// bytes each, forgotten all at once when there are too many. Safe from any
+// thread: the entries are split over shards,
 // each under its own lock (a leaf: nothing is taken while it is held), so
 // that windows drawing at once seldom wait for each other. An entry handed
 // out stays valid while its holder keeps it, also once it is dropped.
 class ShapeCache {
 public:
-	explicit ShapeCache(size_t capacity);
+	ShapeCache(size_t capacity, size_t widthCapacity);
 
 	// What tells lines apart: the face, the size (1/64 pixel) and the
 	// text's bytes.
@@ -28,6 +30,10 @@ public:
 
 	std::shared_ptr<const ShapedText> Find(const std::string& key);
 	void Add(const std::string& key, std::shared_ptr<const ShapedText> shaped);
+
+	// A width in whole pixels, shaped before; false when not known.
+	bool FindWidth(const std::string& key, int32* width);
+	void AddWidth(const std::string& key, int32 width);
 
 private:
 	struct Entry {
@@ -40,6 +46,7 @@ private:
 		std::list<Entry> order;
 		std::unordered_map<std::string_view, std::list<Entry>::iterator>
 			entries;
+		std::unordered_map<std::string, int32> widths;
 	};
 	enum {
 		kShards = 16
@@ -48,6 +55,7 @@ private:
 	Shard& _ShardFor(const std::string& key);
 
 	size_t fShardCapacity;
+	size_t fShardWidths;
 	Shard fShards[kShards];
 };
 

@@ -433,7 +433,7 @@ TEST(Shaping, CaretsAndHitsFollowTheDrawnOrder)
 
 TEST(ShapeCache, KeepsTheRecentLinesWithinItsBound)
 {
-	ShapeCache cache(32);
+	ShapeCache cache(32, 16 * 4);
 	auto line = std::make_shared<ShapedText>();
 	line->advance = 640;
 	cache.Add(ShapeCache::Key(0, 704, "first", 5), line);
@@ -463,6 +463,35 @@ TEST(ShapeCache, KeepsTheRecentLinesWithinItsBound)
 	EXPECT_NE(cache.Find(ShapeCache::Key(0, 704, "line 999", 8)), nullptr);
 	// A line handed out outlives its entry.
 	EXPECT_EQ(held->advance, 640);
+
+	// Widths alone: kept until a shard holds too many, then all of that
+	// shard forgotten, never more than the bound.
+	int32 width = -1;
+	std::string key = ShapeCache::Key(0, 704, "measured", 8);
+	EXPECT_FALSE(cache.FindWidth(key, &width));
+	cache.AddWidth(key, 42);
+	EXPECT_TRUE(cache.FindWidth(key, &width));
+	EXPECT_EQ(width, 42);
+	EXPECT_FALSE(
+		cache.FindWidth(ShapeCache::Key(1, 704, "measured", 8), &width));
+	for (int i = 0; i < 1000; i++) {
+		std::string text = "width " + std::to_string(i);
+		cache.AddWidth(ShapeCache::Key(0, 704, text.c_str(),
+						   (int32)text.size()),
+			i);
+	}
+	int widths = 0;
+	for (int i = 0; i < 1000; i++) {
+		std::string text = "width " + std::to_string(i);
+		widths += cache.FindWidth(ShapeCache::Key(0, 704, text.c_str(),
+									  (int32)text.size()),
+			&width);
+	}
+	EXPECT_LE(widths, 64);
+	EXPECT_GT(widths, 0);
+	EXPECT_TRUE(
+		cache.FindWidth(ShapeCache::Key(0, 704, "width 999", 9), &width));
+	EXPECT_EQ(width, 999);
 }
 
 
