@@ -6,6 +6,7 @@
 
 #include <Font.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "render/Painter.h"
@@ -131,6 +132,26 @@ BM_StringWidth(benchmark::State& state)
 	}
 }
 BENCHMARK(BM_StringWidth)->Threads(1)->Threads(8);
+
+
+// A label never measured before, as each row of a new folder's is: the
+// whole of the shaping, in scripts that need it.
+void
+BM_StringWidthNewName(benchmark::State& state)
+{
+	const char* const kinds[] = {"holiday photo %lld.jpeg",
+		"\u05e9\u05dc\u05d5\u05dd %lld.txt", "\u0633\u0644\u0627\u0645 %lld",
+		"party %lld \U0001f389"};
+	const char* kind = kinds[state.range(0)];
+	BFont font;
+	long long count = 0;
+	char name[128];
+	for (auto _ : state) {
+		snprintf(name, sizeof(name), kind, count++);
+		benchmark::DoNotOptimize(font.StringWidth(name));
+	}
+}
+BENCHMARK(BM_StringWidthNewName)->DenseRange(0, 3);
 
 } // namespace
 

@@ -51,12 +51,14 @@ struct font_height {
 	float leading;
 };
 
-// A font: a face (family and style) at a size in pixels. Widths and
-// heights are whole pixels: each glyph advances by its hinted advance
-// rounded to a whole pixel, and no kerning is applied, so the width of a
-// concatenation is the sum of the widths, and StringWidth is exactly how far
-// DrawString advances. Safe to use on any thread, also before a view is
-// attached to a window.
+// A font: a face (family and style) at a size in pixels. Text is shaped
+// as the font defines it (kerning, ligatures, joined and reordered letters,
+// right-to-left runs, characters the face lacks from fallback fonts), and
+// its width is the shaped line's advance rounded to a whole pixel: exactly
+// how far DrawString advances, while the width of a concatenation may
+// differ from the sum of the widths by the kerning between the pieces and
+// by rounding. Heights are whole pixels. Safe to use on any thread, also
+// before a view is attached to a window.
 class BFont {
 public:
 	// A copy of *be_plain_font.
@@ -82,6 +84,10 @@ public:
 	// text is 0 wide.
 	float StringWidth(const char* string) const;
 	float StringWidth(const char* string, int32 length) const;
+	// The widths of numStrings texts, each as StringWidth(string, length)
+	// gives it.
+	void GetStringWidths(const char* stringArray[], const int32 lengthArray[],
+		int32 numStrings, float widthArray[]) const;
 	void GetHeight(font_height* height) const;
 
 	bool operator==(const BFont& font) const;

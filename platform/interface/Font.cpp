@@ -159,6 +159,17 @@ BFont::StringWidth(const char* string, int32 length) const
 
 
 void
+BFont::GetStringWidths(const char* stringArray[], const int32 lengthArray[],
+	int32 numStrings, float widthArray[]) const
+{
+	if (stringArray == NULL || lengthArray == NULL || widthArray == NULL)
+		return;
+	for (int32 i = 0; i < numStrings; i++)
+		widthArray[i] = StringWidth(stringArray[i], lengthArray[i]);
+}
+
+
+void
 BFont::GetHeight(font_height* height) const
 {
 	FontEngine::Default().GetHeight(fFaceID, fSize, height);

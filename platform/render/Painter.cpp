@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "render/FontEngine.h"
+#include "render/ShapedText.h"
 
 
 namespace {
@@ -36,6 +38,27 @@ blend(uint32 dst, uint32 src, uint32 a)
 	uint32 g = div255(((src >> 8) & 0xff) * a + ((dst >> 8) & 0xff) * na);
 	uint32 b = div255((src & 0xff) * a + (dst & 0xff) * na);
 	return 0xff000000 | (r << 16) | (g << 8) | b;
+}
+
+
+// Sets pixels [from, to) to value. std::fill takes the value by reference,
+// which the stores might alias, so that it is read again for every pixel;
+// a copy stays in a register, and eight pixels a step keep the loop short.
+inline void
+fill_row(uint32* from, uint32* to, uint32 value)
+{
+	for (; to - from >= 8; from += 8) {
+		from[0] = value;
+		from[1] = value;
+		from[2] = value;
+		from[3] = value;
+		from[4] = value;
+		from[5] = value;
+		from[6] = value;
+		from[7] = value;
+	}
+	for (; from < to; from++)
+		*from = value;
 }
 
 
@@ -421,7 +444,7 @@ Painter::_FillPixels(const IntRect& rect, const pattern& p)
 	for (int32 y = rect.top; y <= rect.bottom; y++) {
 		uint32* row = fTarget->Row(y);
 		if (fast) {
-			std::fill(row + rect.left, row + rect.right + 1, solid);
+			fill_row(row + rect.left, row + rect.right + 1, solid);
 			continue;
 		}
 		for (int32 x = rect.left; x <= rect.right; x++)
@@ -626,41 +649,73 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline)
 {
 	if (text == NULL || length == 0)
 		return 0;
-	if (length < 0)
-		length = -1;
-	// The glyphs' places come from the font at its size, so that text takes
-	// the room StringWidth gives it; their pixels, on a HiDPI screen, from
-	// the font at the device's size.
-	std::vector<const Glyph*> glyphs;
-	FontEngine::Default().GetGlyphs(fFont.FaceID(), fFont.Size(), text, length,
-		&glyphs);
-	std::vector<const Glyph*> deviceGlyphs;
-	if (fScale > 1) {
-		FontEngine::Default().GetGlyphs(fFont.FaceID(), fFont.Size() * fScale,
-			text, length, &deviceGlyphs);
-	}
-	const std::vector<const Glyph*>& images = fScale > 1 ? deviceGlyphs
-														 : glyphs;
+	// Shaped at the font's size, so that text takes the room StringWidth
+	// gives it; on a HiDPI screen each glyph stands at scale times its
+	// place there, its pixels from the font at the device's size.
+	std::shared_ptr<const ShapedText> shaped
+		= FontEngine::Default().Shape(fFont.FaceID(), fFont.Size(), text,
+			length < 0 ? -1 : length);
+	if (fTarget == NULL || fClip.IsEmpty())
+		return (float)shaped->Width();
+	std::vector<const Glyph*> images;
+	FontEngine::Default().GetGlyphImages(*shaped, fFont.Size() * fScale,
+		&images);
 
-	int32 penX = pixel_of(baseline.x + fOrigin.x);
-	int32 baseY = pixel_of(baseline.y + fOrigin.y);
-	int32 advance = 0;
-	bool canDraw = fTarget != NULL && !fClip.IsEmpty();
+	int32 penX = pixel_of(baseline.x + fOrigin.x) * fScale;
+	int32 baseY = pixel_of(baseline.y + fOrigin.y) * fScale;
 	uint32 color = FrameBuffer::PackColor(fMode == B_OP_ERASE ? fLow : fHigh);
 	uint32 alpha = fMode == B_OP_ALPHA ? fHigh.alpha : 255;
-
-	for (size_t i = 0; i < glyphs.size(); i++) {
-		const Glyph* place = glyphs[i];
-		const Glyph* glyph = i < images.size() ? images[i] : NULL;
-		int32 penAt = (penX + advance) * fScale;
-		if (place != NULL)
-			advance += place->advance;
-		if (glyph == NULL || !canDraw || glyph->width == 0)
+	for (size_t i = 0; i < images.size(); i++) {
+		const Glyph* glyph = images[i];
+		if (glyph == NULL || glyph->width == 0)
 			continue;
-		_DrawGlyph(*glyph, penAt + glyph->left, baseY * fScale - glyph->top,
-			color, alpha);
+		const ShapedGlyph& place = shaped->glyphs[i];
+		// From 1/64 units to the nearest device pixel (>> floors).
+		int32 x = penX + ((place.x * fScale + 32) >> 6);
+		int32 y = baseY - ((place.y * fScale + 32) >> 6);
+		if (glyph->IsColour())
+			_DrawColourGlyph(*glyph, x + glyph->left, y - glyph->top, alpha);
+		else
+			_DrawGlyph(*glyph, x + glyph->left, y - glyph->top, color, alpha);
 	}
-	return (float)advance;
+	return (float)shaped->Width();
+}
+
+
+// A colour glyph's pixels at (left, top) in device pixels, blended by their
+// alpha as bitmaps are (B_OP_ALPHA also by the high colour's); B_OP_INVERT
+// and B_OP_ERASE take its alpha as coverage, as for any glyph.
+void
+Painter::_DrawColourGlyph(const Glyph& glyph, int32 left, int32 top,
+	uint32 alpha)
+{
+	IntRect box{left, top, left + glyph.width - 1, top + glyph.height - 1};
+	uint32 low = FrameBuffer::PackColor(fLow);
+	for (const IntRect& clip : fClip.Rects()) {
+		IntRect part = intersect_rects(box, clip);
+		if (!part.IsValid())
+			continue;
+		for (int32 y = part.top; y <= part.bottom; y++) {
+			const uint32* pixels = glyph.colour.data()
+				+ (size_t)(y - top) * glyph.width;
+			uint32* row = fTarget->Row(y);
+			for (int32 x = part.left; x <= part.right; x++) {
+				uint32 src = pixels[x - left];
+				uint32 a = src >> 24;
+				if (a == 0)
+					continue;
+				if (fMode == B_OP_INVERT) {
+					if (a >= 128)
+						row[x] = (~row[x] & 0x00ffffff) | 0xff000000;
+					continue;
+				}
+				if (fMode == B_OP_ERASE)
+					src = low;
+				row[x] = blend(row[x], src,
+					alpha == 255 ? a : div255(a * alpha));
+			}
+		}
+	}
 }
 
 

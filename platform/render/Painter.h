@@ -83,11 +83,13 @@ struct BitmapSource {
 // transparent index undrawn (B_RGB32: pixels equal to B_TRANSPARENT_32_BIT;
 // B_RGBA32 is blended by its alpha in B_OP_OVER and B_OP_ALPHA).
 //
-// Text: antialiased glyphs in the high colour, blended over what is there in
-// every mode (B_OP_ERASE uses the low colour, B_OP_ALPHA also the high
-// colour's alpha, B_OP_INVERT inverts where a glyph covers half a pixel or
-// more). A glyph rests on the baseline: with the baseline at y = 11, an "H"
-// has its lowest row at y = 10 and descenders start at y = 11.
+// Text: shaped lines (see FontEngine), antialiased glyphs in the high
+// colour, colour glyphs (emoji) in their own colours by their alpha, blended
+// over what is there in every mode (B_OP_ERASE uses the low colour,
+// B_OP_ALPHA also the high colour's alpha, B_OP_INVERT inverts where a glyph
+// covers half a pixel or more). A glyph rests on the baseline: with the
+// baseline at y = 11, an "H" has its lowest row at y = 10 and descenders
+// start at y = 11.
 class Painter {
 public:
 	Painter();
@@ -148,6 +150,8 @@ private:
 	void _FillClipped(IntRect rect, const pattern& p);
 	void _ApplyPattern(uint32* pixel, int32 x, int32 y, const pattern& p) const;
 	void _DrawGlyph(const Glyph& glyph, int32 left, int32 top, uint32 color,
+		uint32 alpha);
+	void _DrawColourGlyph(const Glyph& glyph, int32 left, int32 top,
 		uint32 alpha);
 
 	FrameBuffer* fTarget;

@@ -8,39 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "Ink.h"
 #include "render/Painter.h"
 
-namespace {
 
-struct Ink {
-	int32 left = INT32_MAX, top = INT32_MAX, right = INT32_MIN,
-		  bottom = INT32_MIN;
-	int32 count = 0;
-};
-
-// Where the framebuffer differs from white.
-Ink
-find_ink(const FrameBuffer& fb)
-{
-	Ink ink;
-	for (int32 y = 0; y < fb.Height(); y++) {
-		for (int32 x = 0; x < fb.Width(); x++) {
-			if ((fb.PixelAt(x, y) & 0xffffff) == 0xffffff)
-				continue;
-			ink.count++;
-			ink.left = std::min(ink.left, x);
-			ink.right = std::max(ink.right, x);
-			ink.top = std::min(ink.top, y);
-			ink.bottom = std::max(ink.bottom, y);
-		}
-	}
-	return ink;
-}
-
-} // namespace
-
-
-TEST(Font, WidthsAreWholePixelsAndAddUp)
+TEST(Font, WidthsAreWholePixelsAndAddUpWithinAPixel)
 {
 	BFont font;
 	EXPECT_EQ(font.StringWidth(""), 0);
@@ -59,8 +31,10 @@ TEST(Font, WidthsAreWholePixelsAndAddUp)
 		std::string whole = std::string(piece[0]) + piece[1];
 		float width = font.StringWidth(whole.c_str());
 		EXPECT_EQ(width, (float)(int32)width);
-		EXPECT_EQ(width,
-			font.StringWidth(piece[0]) + font.StringWidth(piece[1]))
+		// Each width is its text's advance rounded once, and kerning
+		// between the pieces counts only in the whole.
+		EXPECT_NEAR(width,
+			font.StringWidth(piece[0]) + font.StringWidth(piece[1]), 1)
 			<< whole;
 		// A length counts bytes and measures the prefix.
 		EXPECT_EQ(font.StringWidth(whole.c_str(), strlen(piece[0])),
@@ -84,13 +58,14 @@ TEST(Font, MalformedUTF8IsMeasuredNotTrusted)
 	// Each bad byte counts as one replacement character; none reads past
 	// the length it is given.
 	float replacement = font.StringWidth("\xef\xbf\xbd");
+	float two = font.StringWidth("\xef\xbf\xbd\xef\xbf\xbd");
 	EXPECT_EQ(font.StringWidth("\xff"), replacement);
 	EXPECT_EQ(font.StringWidth("\xc3"), replacement);
-	EXPECT_EQ(font.StringWidth("\xe2\x82"), 2 * replacement);
-	EXPECT_EQ(font.StringWidth("\xc0\xaf"), 2 * replacement);
+	EXPECT_EQ(font.StringWidth("\xe2\x82"), two);
+	EXPECT_EQ(font.StringWidth("\xc0\xaf"), two);
 	char truncated[] = {'a', (char)0xc3, (char)0xa9};
 	EXPECT_EQ(font.StringWidth(truncated, 2),
-		font.StringWidth("a") + replacement);
+		font.StringWidth("a\xef\xbf\xbd"));
 }
 
 
