@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HandlerGate.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -552,7 +553,8 @@ TEST(LooperTest, WaitingLockerGetsTheLockBeforeTheNextMessage)
 
 namespace {
 
-// Its thread waits in 'hold' until Release; the test's messages are logged.
+// Its thread waits in 'hold' until the gate opens; the test's messages are
+// logged.
 class HeldLooper : public BLooper {
 public:
 	HeldLooper(Log* log, int32 capacity) :
@@ -563,39 +565,19 @@ public:
 
 	void MessageReceived(BMessage* message) override
 	{
-		if (message->what != 'hold') {
-			fLog->Add(Seen{message->what, message->GetInt32("sequence", -1),
-				find_thread(NULL), IsLocked(), "looper"});
+		if (message->what == 'hold') {
+			fGate.Hold();
 			return;
 		}
-		std::unique_lock<std::mutex> guard(fMutex);
-		fHeld = true;
-		fChanged.notify_all();
-		fChanged.wait(guard, [this] { return fReleased; });
+		fLog->Add(Seen{message->what, message->GetInt32("sequence", -1),
+			find_thread(NULL), IsLocked(), "looper"});
 	}
 
-	bool WaitUntilHeld()
-	{
-		std::unique_lock<std::mutex> guard(fMutex);
-		return fChanged.wait_for(guard, std::chrono::seconds(10),
-			[this] { return fHeld; });
-	}
-
-	void Release()
-	{
-		std::lock_guard<std::mutex> guard(fMutex);
-		fReleased = true;
-		fChanged.notify_all();
-	}
-
+	HandlerGate fGate;
 	std::atomic<bool> fReleasing{false};
 
 private:
 	Log* fLog;
-	std::mutex fMutex;
-	std::condition_variable fChanged;
-	bool fHeld = false;
-	bool fReleased = false;
 };
 
 } // namespace
@@ -611,7 +593,7 @@ TEST(LooperTest, FullQueueRefusesWaitsOrTimesOutAsAPortDoes)
 	looper->Run();
 	BMessenger messenger(looper);
 	ASSERT_EQ(looper->PostMessage('hold'), B_OK);
-	ASSERT_TRUE(looper->WaitUntilHeld());
+	ASSERT_TRUE(looper->fGate.WaitUntilHeld());
 	for (int32 sequence = 1; sequence <= 2; sequence++) {
 		BMessage message('fill');
 		message.AddInt32("sequence", sequence);
@@ -641,7 +623,7 @@ TEST(LooperTest, FullQueueRefusesWaitsOrTimesOutAsAPortDoes)
 	while (!posting)
 		std::this_thread::yield();
 	looper->fReleasing = true;
-	looper->Release();
+	looper->fGate.Open();
 	poster.join();
 	EXPECT_EQ(posted, B_OK);
 	EXPECT_TRUE(releasedFirst);

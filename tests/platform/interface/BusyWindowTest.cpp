@@ -6,16 +6,15 @@
 #include <Looper.h>
 #include <Messenger.h>
 
+#include "HandlerGate.h"
 #include "display/Desktop.h"
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 namespace {
 
-// Its thread waits in 'hold' until Release; it counts the 'fill' messages
-// it gets.
+// Its thread waits in 'hold' until the gate opens; it counts the 'fill'
+// messages it gets.
 class HeldWindow : public BWindow {
 public:
 	HeldWindow() :
@@ -25,46 +24,16 @@ public:
 
 	void MessageReceived(BMessage* message) override
 	{
-		if (message->what == 'fill') {
+		if (message->what == 'hold')
+			fGate.Hold();
+		else if (message->what == 'fill')
 			fFilled++;
-			return;
-		}
-		if (message->what != 'hold') {
+		else
 			BWindow::MessageReceived(message);
-			return;
-		}
-		std::unique_lock<std::mutex> guard(fMutex);
-		fHeld = true;
-		fChanged.notify_all();
-		fChanged.wait(guard, [this] { return fReleased; });
-		fHeld = false;
 	}
 
-	// Returns once the window's thread waits in the handler.
-	bool Hold()
-	{
-		fReleased = false;
-		if (PostMessage('hold') != B_OK)
-			return false;
-		std::unique_lock<std::mutex> guard(fMutex);
-		return fChanged.wait_for(guard, std::chrono::seconds(10),
-			[this] { return fHeld; });
-	}
-
-	void Release()
-	{
-		std::lock_guard<std::mutex> guard(fMutex);
-		fReleased = true;
-		fChanged.notify_all();
-	}
-
+	HandlerGate fGate;
 	int32 fFilled = 0;
-
-private:
-	std::mutex fMutex;
-	std::condition_variable fChanged;
-	bool fHeld = false;
-	bool fReleased = true;
 };
 
 // Records the buttons of each motion in "what".
@@ -111,7 +80,7 @@ protected:
 
 	void TearDown() override
 	{
-		fWindow->Release();
+		fWindow->fGate.Open();
 		InterfaceTest::TearDown();
 	}
 
@@ -128,7 +97,8 @@ protected:
 // of its own.
 TEST_F(BusyWindowTest, ScreenNeverWaitsAndMotionsMergeIntoTheNewest)
 {
-	ASSERT_TRUE(fWindow->Hold());
+	ASSERT_EQ(fWindow->PostMessage('hold'), B_OK);
+	ASSERT_TRUE(fWindow->fGate.WaitUntilHeld());
 	BMessenger window(fWindow);
 	BMessage fill('fill');
 	int32 queued = 0;
@@ -149,7 +119,7 @@ TEST_F(BusyWindowTest, ScreenNeverWaitsAndMotionsMergeIntoTheNewest)
 	post_motion(BPoint(10, 10), 0);
 	ASSERT_TRUE(BPrivate::Desktop::Get()->WaitUntilIdle(10000000));
 
-	fWindow->Release();
+	fWindow->fGate.Open();
 	ASSERT_TRUE(BTesting::WaitForIdle());
 	EXPECT_EQ(fWindow->fFilled, queued);
 	std::vector<ViewEvent> moves = fLog.Events("pad:moved");
