@@ -569,12 +569,22 @@ public:
 			fGate.Hold();
 			return;
 		}
+		if (message->what == 'self') {
+			for (int32 sequence = 1; sequence <= 3; sequence++) {
+				BMessage next('next');
+				next.AddInt32("sequence", sequence);
+				if (PostMessage(&next) != B_OK)
+					fRefused++;
+			}
+			return;
+		}
 		fLog->Add(Seen{message->what, message->GetInt32("sequence", -1),
 			find_thread(NULL), IsLocked(), "looper"});
 	}
 
 	HandlerGate fGate;
 	std::atomic<bool> fReleasing{false};
+	std::atomic<int32> fRefused{0};
 
 private:
 	Log* fLog;
@@ -629,6 +639,24 @@ TEST(LooperTest, FullQueueRefusesWaitsOrTimesOutAsAPortDoes)
 	EXPECT_TRUE(releasedFirst);
 
 	ASSERT_TRUE(log.WaitFor(3));
+	std::vector<Seen> seen = log.Entries();
+	ASSERT_EQ(seen.size(), 3u);
+	for (int32 i = 0; i < 3; i++)
+		EXPECT_EQ(seen[i].sequence, i + 1);
+	quit_looper(looper);
+}
+
+
+// Nothing would ever make room for a looper waiting on its own queue: its
+// own posts are taken beyond the capacity.
+TEST(LooperTest, PostToItsOwnFullQueueNeverWaits)
+{
+	Log log;
+	HeldLooper* looper = new HeldLooper(&log, 1);
+	looper->Run();
+	ASSERT_EQ(looper->PostMessage('self'), B_OK);
+	ASSERT_TRUE(log.WaitFor(3));
+	EXPECT_EQ(looper->fRefused.load(), 0);
 	std::vector<Seen> seen = log.Entries();
 	ASSERT_EQ(seen.size(), 3u);
 	for (int32 i = 0; i < 3; i++)
