@@ -86,31 +86,92 @@ drop_message(BMessage* message)
 
 namespace {
 
-status_t
-deliver_local(BMessage* message, const BMessenger& target)
+// The port of a local target, or NULL with the reason (the message is then
+// discarded).
+std::shared_ptr<PortQueue>
+local_port(BMessage* message, const BMessenger& target, status_t* status)
 {
 	PortRegistry& registry = PortRegistry::Default();
 	std::shared_ptr<PortQueue> port = registry.FindPort(target.Port());
 	if (port == NULL) {
 		discard_message(message);
-		return B_BAD_PORT_ID;
+		*status = B_BAD_PORT_ID;
+		return NULL;
 	}
 	int32 token = target.HandlerToken();
 	if (token != B_PREFERRED_TOKEN && token != B_NULL_TOKEN) {
 		std::shared_ptr<LooperCore> core = registry.FindLooper(target.Port());
 		if (core == NULL || registry.HandlerFor(token, core->looper) == NULL) {
 			discard_message(message);
-			return B_BAD_HANDLER;
+			*status = B_BAD_HANDLER;
+			return NULL;
 		}
 	}
 	MessagePrivate(message).SetWasDelivered(true);
-	status_t status = port->Push(message);
+	*status = B_OK;
+	return port;
+}
+
+
+// A looper's own thread never waits for room in its own queue: nothing
+// would ever make it. Its message is taken beyond the capacity.
+bool
+is_own_queue(const BMessenger& target)
+{
+	std::shared_ptr<LooperCore> core = PortRegistry::Default().FindLooper(
+		target.Port());
+	return core != NULL && core->running && core->thread == find_thread(NULL);
+}
+
+
+status_t
+deliver_local(BMessage* message, const BMessenger& target, bigtime_t timeout)
+{
+	status_t status;
+	std::shared_ptr<PortQueue> port = local_port(message, target, &status);
+	if (port == NULL)
+		return status;
+	status = port->Push(message, 0);
+	if (status == B_WOULD_BLOCK)
+		status = is_own_queue(target) ? port->PushInput(message)
+									  : port->Push(message, timeout);
 	if (status != B_OK)
 		discard_message(message);
 	return status;
 }
 
 } // namespace
+
+
+status_t
+deliver_input(BMessage* message, const BMessenger& target, uint32 mergeKey)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	if (target.Team() != current_team() || target.Port() < 0) {
+		discard_message(message);
+		return B_BAD_PORT_ID;
+	}
+	MessagePrivate(message).SetTargetToken(target.HandlerToken());
+	status_t status;
+	std::shared_ptr<PortQueue> port = local_port(message, target, &status);
+	if (port == NULL)
+		return status;
+	status = port->PushInput(message, mergeKey);
+	if (status != B_OK)
+		discard_message(message);
+	return status;
+}
+
+
+status_t
+send_input(const BMessage& message, const BMessenger& target, uint32 mergeKey)
+{
+	BMessage* copy = copy_for_sending(&message, reply_address_for(NULL));
+	if (copy == NULL)
+		return B_NO_MEMORY;
+	return deliver_input(copy, target, mergeKey);
+}
 
 
 void
@@ -126,7 +187,8 @@ deliver_incoming(BMessage* message, port_id port, int32 token)
 			queue = NULL;
 	}
 	delivery.SetWasDelivered(true);
-	if (queue == NULL || queue->Push(message) != B_OK)
+	// The team port's reader serves every port: it never waits on one.
+	if (queue == NULL || queue->PushInput(message) != B_OK)
 		drop_message(message);
 }
 
@@ -142,7 +204,7 @@ deliver_message(BMessage* message, const BMessenger& target, bigtime_t timeout)
 	}
 	MessagePrivate(message).SetTargetToken(target.HandlerToken());
 	if (target.Team() == current_team())
-		return deliver_local(message, target);
+		return deliver_local(message, target, timeout);
 
 	status_t status = TeamPort::Send(target, message, timeout);
 	// The peer has its own copy now, which owes whatever this one owed.

@@ -12,10 +12,21 @@ namespace BPrivate {
 team_id current_team();
 
 // Hands message (which the call takes) to target: a queue push for a target
-// in this team, a frame on its team's port otherwise. On failure the message
+// in this team (waiting up to timeout for room in a full queue, except on
+// the looper's own thread), a frame on its team's port otherwise. On failure the message
 // is deleted without owing its sender anything.
 status_t deliver_message(BMessage* message, const BMessenger& target,
 	bigtime_t timeout);
+
+// Hands input to a looper of this process (the screen's messages to a
+// window, a window's own update): never waits and is never refused for a
+// full queue. A nonzero mergeKey marks a pointer motion that replaces the
+// one queued last with the same key while the looper has not taken it.
+status_t deliver_input(BMessage* message, const BMessenger& target,
+	uint32 mergeKey = 0);
+// deliver_input of a copy of message, whose replies go to the application.
+status_t send_input(const BMessage& message, const BMessenger& target,
+	uint32 mergeKey = 0);
 
 // Delivers message (taken) as one whose sender waits, and waits on a reply
 // slot of its own for the answer, which is copied into reply. A target that

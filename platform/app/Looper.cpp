@@ -42,11 +42,12 @@ LooperPrivate::Core(const BLooper* looper)
 
 
 void
-LooperPrivate::Init(BLooper* looper)
+LooperPrivate::Init(BLooper* looper, int32 portCapacity)
 {
 	PortRegistry& registry = PortRegistry::Default();
 	auto core = std::make_shared<LooperCore>();
-	core->port = registry.CreatePort();
+	core->port = registry.CreatePort(
+		portCapacity > 0 ? portCapacity : B_LOOPER_PORT_DEFAULT_CAPACITY);
 	core->looper = looper;
 	core->name = looper->Name() != NULL ? looper->Name() : "";
 	core->lock.Lock();
@@ -134,7 +135,7 @@ BLooper::BLooper(const char* name, int32 /*priority*/, int32 portCapacity) :
 	fData(new Data)
 {
 	// Threads here run at one priority.
-	LooperPrivate::Init(this);
+	LooperPrivate::Init(this, portCapacity);
 }
 
 

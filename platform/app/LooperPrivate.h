@@ -32,8 +32,10 @@ public:
 		looper->_RemoveHandlers(handlers);
 	}
 
-	// Sets up the port, the lock (held by the caller) and the registration.
-	static void Init(BLooper* looper);
+	// Sets up the port (of portCapacity messages; the default for less
+	// than one), the lock (held by the caller) and the registration.
+	static void Init(BLooper* looper,
+		int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
 
 private:
 	static void _Dispatch(BLooper* looper, BMessage* message);

@@ -13,15 +13,54 @@ PortQueue::~PortQueue()
 }
 
 
-status_t
-PortQueue::Push(BMessage* message)
+bool
+PortQueue::_IsFull() const
 {
+	return fCapacity > 0 && (int32)fQueue.size() >= fCapacity;
+}
+
+
+status_t
+PortQueue::Push(BMessage* message, bigtime_t timeout)
+{
+	{
+		std::unique_lock<std::mutex> guard(fMutex);
+		auto ready = [this] { return fClosed || !_IsFull(); };
+		if (timeout == B_INFINITE_TIMEOUT)
+			fRoom.wait(guard, ready);
+		else if (timeout > 0)
+			fRoom.wait_for(guard, std::chrono::microseconds(timeout), ready);
+		if (fClosed)
+			return B_BAD_PORT_ID;
+		if (_IsFull())
+			return timeout <= 0 ? B_WOULD_BLOCK : B_TIMED_OUT;
+		fQueue.push_back(message);
+		fLastMotion = NULL;
+	}
+	fChanged.notify_one();
+	return B_OK;
+}
+
+
+status_t
+PortQueue::PushInput(BMessage* message, uint32 mergeKey)
+{
+	BMessage* merged = NULL;
 	{
 		std::lock_guard<std::mutex> guard(fMutex);
 		if (fClosed)
 			return B_BAD_PORT_ID;
-		fQueue.push_back(message);
+		if (mergeKey != 0 && fLastMotion != NULL && !fQueue.empty()
+			&& fQueue.back() == fLastMotion && fLastMotionKey == mergeKey) {
+			merged = fQueue.back();
+			fQueue.back() = message;
+		} else
+			fQueue.push_back(message);
+		fLastMotion = mergeKey != 0 ? message : NULL;
+		fLastMotionKey = mergeKey;
 	}
+	// The replaced motion was never seen by anyone; it owes nothing.
+	delete merged;
 	fChanged.notify_one();
 	return B_OK;
 }
@@ -30,27 +69,34 @@ PortQueue::Push(BMessage* message)
 BMessage*
 PortQueue::Pop(bigtime_t timeout, status_t* status)
 {
-	std::unique_lock<std::mutex> guard(fMutex);
-	auto ready = [this] { return !fQueue.empty() || fWoken || fClosed; };
-	if (timeout == B_INFINITE_TIMEOUT)
-		fChanged.wait(guard, ready);
-	else if (timeout > 0)
-		fChanged.wait_for(guard, std::chrono::microseconds(timeout), ready);
+	BMessage* message = NULL;
+	{
+		std::unique_lock<std::mutex> guard(fMutex);
+		auto ready = [this] { return !fQueue.empty() || fWoken || fClosed; };
+		if (timeout == B_INFINITE_TIMEOUT)
+			fChanged.wait(guard, ready);
+		else if (timeout > 0)
+			fChanged.wait_for(guard, std::chrono::microseconds(timeout), ready);
 
-	if (!fQueue.empty()) {
-		BMessage* message = fQueue.front();
-		fQueue.pop_front();
-		*status = B_OK;
-		return message;
+		if (!fQueue.empty()) {
+			message = fQueue.front();
+			fQueue.pop_front();
+			if (message == fLastMotion)
+				fLastMotion = NULL;
+			*status = B_OK;
+		} else if (fWoken) {
+			fWoken = false;
+			*status = B_INTERRUPTED;
+		} else if (fClosed)
+			*status = B_BAD_PORT_ID;
+		else
+			*status = timeout <= 0 ? B_WOULD_BLOCK : B_TIMED_OUT;
 	}
-	if (fWoken) {
-		fWoken = false;
-		*status = B_INTERRUPTED;
-	} else if (fClosed)
-		*status = B_BAD_PORT_ID;
-	else
-		*status = timeout <= 0 ? B_WOULD_BLOCK : B_TIMED_OUT;
-	return NULL;
+	// All: a writer whose wait ends with its timeout must not take the
+	// wake-up meant for another.
+	if (message != NULL)
+		fRoom.notify_all();
+	return message;
 }
 
 
@@ -72,9 +118,11 @@ PortQueue::Close()
 	{
 		std::lock_guard<std::mutex> guard(fMutex);
 		fClosed = true;
+		fLastMotion = NULL;
 		left.swap(fQueue);
 	}
 	fChanged.notify_all();
+	fRoom.notify_all();
 	return left;
 }
 

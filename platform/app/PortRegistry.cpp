@@ -28,13 +28,13 @@ PortRegistry::Default()
 
 
 std::shared_ptr<PortQueue>
-PortRegistry::CreatePort()
+PortRegistry::CreatePort(int32 capacity)
 {
 	std::lock_guard<std::mutex> guard(fMutex);
 	// Ids go round after INT32_MAX; one still in use is skipped.
 	while (fPorts.count(fNextPort) != 0)
 		fNextPort = next_id(fNextPort);
-	auto port = std::make_shared<PortQueue>(fNextPort);
+	auto port = std::make_shared<PortQueue>(fNextPort, capacity);
 	fNextPort = next_id(fNextPort);
 	fPorts[port->ID()] = port;
 	return port;

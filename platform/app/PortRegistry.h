@@ -22,8 +22,9 @@ class PortRegistry {
 public:
 	static PortRegistry& Default();
 
-	// A new port with an id unique within the process.
-	std::shared_ptr<PortQueue> CreatePort();
+	// A new port with an id unique within the process, holding capacity
+	// messages for ordinary writers (0: any number).
+	std::shared_ptr<PortQueue> CreatePort(int32 capacity = 0);
 	// Closes the port and forgets it; returns the messages still queued.
 	std::deque<BMessage*> RemovePort(port_id id);
 	std::shared_ptr<PortQueue> FindPort(port_id id) const;

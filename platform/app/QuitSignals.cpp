@@ -1,5 +1,7 @@
 #include "QuitSignals.h"
 
+#include "Delivery.h"
+
 #include "support/FileDescriptor.h"
 #include "support/PosixErrors.h"
 
@@ -74,7 +76,8 @@ watch(int readEnd, BMessenger application)
 			continue;
 		if (count <= 0 || byte == 0)
 			return;
-		application.SendMessage(B_QUIT_REQUESTED);
+		// Never waits on a full queue: the next signal must be read.
+		send_input(BMessage(B_QUIT_REQUESTED), application);
 	}
 }
 

@@ -4,6 +4,7 @@
 #include <OS.h>
 #include <Window.h>
 
+#include "app/Delivery.h"
 #include "app/MessagePrivate.h"
 
 #include <cerrno>
@@ -395,14 +396,14 @@ Desktop::_SetFocus(int32 id)
 }
 
 bool
-Desktop::_Send(int32 id, BMessage* message)
+Desktop::_Send(int32 id, BMessage* message, uint32 mergeKey)
 {
 	DesktopWindow* window = _Find(id);
 	if (window == NULL)
 		return false;
-	// Never wait for a window: a window busy in a modal loop must not hold
-	// the screen up.
-	return window->messenger.SendMessage(message, (BHandler*)NULL, 0) == B_OK;
+	// Never wait for a window, nor lose input to a full queue: a window
+	// busy in a modal loop must not hold the screen up.
+	return send_input(*message, window->messenger, mergeKey) == B_OK;
 }
 
 // #pragma mark - the queue
@@ -577,7 +578,25 @@ Desktop::_SendPointer(uint32 what, int32 windowId,
 		MessagePrivate(&shown).SetDragId(0);
 		message.AddMessage("be:drag_message", &shown);
 	}
-	_Send(windowId, &message);
+	_Send(windowId, &message,
+		what == B_MOUSE_MOVED ? _MotionKey(*window, where, drag != NULL) : 0);
+}
+
+// Motions to a window merge while it is busy as long as they carry the
+// same buttons, the same drag or none, and stay on the same side of the
+// window's edge: the newest position wins, no press, release, entry or exit
+// of the window is merged away.
+uint32
+Desktop::_MotionKey(const DesktopWindow& window, BPoint where, bool drag) const
+{
+	BRect bounds(0, 0, window.settings.frame.Width(),
+		window.settings.frame.Height());
+	uint32 key = 1;
+	if (bounds.Contains(where))
+		key |= 2;
+	if (drag)
+		key |= 4;
+	return key | (fButtons << 8);
 }
 
 void

@@ -146,7 +146,11 @@ private:
 	// windows itself, raises it.
 	void _Pressed(int32 id, bool raise);
 	void _SetFocus(int32 id);
-	bool _Send(int32 id, BMessage* message);
+	// Hands message to the window's queue without waiting; mergeKey, for
+	// motions (_MotionKey), lets it replace the motion queued before it.
+	bool _Send(int32 id, BMessage* message, uint32 mergeKey = 0);
+	uint32 _MotionKey(const DesktopWindow& window, BPoint where,
+		bool drag) const;
 
 	std::unique_ptr<DisplayBackend> fBackend;
 

@@ -20,8 +20,10 @@ class LooperPrivate;
 // locked by the calling thread; Run starts the thread and unlocks it.
 // Quit (called with the lock held) ends the loop and deletes the looper:
 // from the looper's own thread after the message at hand, from another
-// thread before Quit returns. The queue grows as needed (portCapacity is
-// accepted and not enforced), so posting never blocks and nothing is lost.
+// thread before Quit returns. The queue holds portCapacity messages (the
+// default for less than one): PostMessage to a full queue waits for room,
+// BMessenger::SendMessage waits up to its timeout (B_WOULD_BLOCK for 0,
+// else B_TIMED_OUT); the looper's own thread never waits for its own queue.
 class BLooper : public BHandler {
 public:
 	BLooper(const char* name = NULL, int32 priority = 10,

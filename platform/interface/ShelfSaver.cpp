@@ -1,5 +1,7 @@
 #include "interface/ShelfSaver.h"
 
+#include "app/Delivery.h"
+
 #include "storage/StorageUtils.h"
 
 #include <pthread.h>
@@ -84,7 +86,8 @@ ShelfSaver::_Run()
 		BMessage saved(kMsgShelfSaved);
 		saved.AddInt32("status", status);
 		saved.AddInt64("generation", request.generation);
-		request.notify.SendMessage(&saved);
+		// The window may be joining this thread: never wait on its queue.
+		send_input(saved, request.notify);
 
 		guard.lock();
 		fWriting = false;

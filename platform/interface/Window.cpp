@@ -4,6 +4,7 @@
 #include <View.h>
 
 #include "app/AppPrivate.h"
+#include "app/Delivery.h"
 #include "app/LooperPrivate.h"
 #include "app/MessagePrivate.h"
 #include "interface/ViewData.h"
@@ -90,6 +91,17 @@ bool
 window_thread(const BWindow* window)
 {
 	return window->Thread() == find_thread(NULL);
+}
+
+// The window's own carrier: posted by whichever thread changed the window
+// while holding its lock, it must neither wait for room nor be refused.
+void
+post_update(BWindow* window)
+{
+	WindowPrivate::DataOf(window)->updatePosted = true;
+	BMessenger target;
+	target.SetTo(window->Team(), window->Port(), B_PREFERRED_TOKEN);
+	BPrivate::deliver_input(new BMessage(kMsgUpdate), target);
 }
 
 } // namespace
@@ -768,10 +780,8 @@ WindowPrivate::Invalidate(BWindow* window, const IntRect& area)
 	// Many small areas cost more to walk than one that holds them all.
 	if (d->dirty.CountRects() > 32)
 		d->dirty.Set(d->dirty.Frame());
-	if (d->running && !d->updatePosted && !window_thread(window)) {
-		d->updatePosted = true;
-		window->PostMessage(kMsgUpdate);
-	}
+	if (d->running && !d->updatePosted && !window_thread(window))
+		post_update(window);
 }
 
 void
@@ -783,10 +793,8 @@ WindowPrivate::AddDamage(BWindow* window, const IntRect& area)
 	d->damage.Include(area);
 	if (d->damage.CountRects() > 32)
 		d->damage.Set(d->damage.Frame());
-	if (d->running && !d->updatePosted && !window_thread(window)) {
-		d->updatePosted = true;
-		window->PostMessage(kMsgUpdate);
-	}
+	if (d->running && !d->updatePosted && !window_thread(window))
+		post_update(window);
 }
 
 void

@@ -7,6 +7,7 @@
 #include "display/x11/XSettings.h"
 
 #include "display/DisplayScale.h"
+#include "app/Delivery.h"
 #include "app/MessagePrivate.h"
 
 #include <AppDefs.h>
@@ -1360,7 +1361,8 @@ X11Backend::ConnectionLost()
 		return;
 	}
 	sDisplayLost = true;
-	be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+	// The event thread never waits on the application's queue.
+	send_input(BMessage(B_QUIT_REQUESTED), be_app_messenger);
 	// A window that will not quit (or hangs) does not keep the program
 	// alive without its display; a program that ends in time stops this
 	// wait at its exit (Stop).

@@ -45,6 +45,47 @@ protected:
 			archiveFile, "payload"});
 	}
 
+	// A record of another platform library is refused; only while the
+	// add-on is not loaded yet does that show.
+	void ExpectRecordOfAnotherPlatformLibraryRefused()
+	{
+		const char* signature = "application/x-vnd.test-other-platform";
+		std::string archiveFile = fFolder / "other-archive";
+		ASSERT_EQ(0, Record(signature, archiveFile));
+		std::string recordPath;
+		ASSERT_EQ(B_OK,
+			BPrivate::app_images_record_path(signature, &recordPath));
+
+		// The recorder ran on this process's platform library and says so.
+		std::string record = read_file(recordPath);
+		std::string first = record.substr(0, record.find('\n'));
+		ASSERT_EQ(0u, first.find("platform=/"));
+		char* ours = realpath(first.substr(9).c_str(), NULL);
+		ASSERT_NE(nullptr, ours);
+		EXPECT_NE(nullptr, strstr(ours, "libplatform"));
+		free(ours);
+
+		// Written by an install on another one: the images are not loaded,
+		// once the user is told why.
+		std::ofstream(recordPath) << "platform=/opt/elsewhere/libplatform.so\n"
+								  << record.substr(record.find('\n') + 1);
+		std::string flat = read_file(archiveFile);
+		BMessage archive;
+		ASSERT_EQ(B_OK, archive.Unflatten(flat.data(), flat.size()));
+		testing::internal::CaptureStderr();
+		std::vector<std::string> images;
+		EXPECT_EQ(B_MISMATCHED_VALUES,
+			BPrivate::get_app_images(signature, &images));
+		EXPECT_TRUE(images.empty());
+		EXPECT_EQ(nullptr, instantiate_object(&archive));
+		std::string said = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, said.find(signature)) << said;
+		EXPECT_NE(std::string::npos, said.find("/opt/elsewhere/libplatform.so"))
+			<< said;
+		EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+		EXPECT_EQ(nullptr, find_instantiation_func("TestArchivable"));
+	}
+
 	TempFolder fFolder{"/tmp"};
 };
 
@@ -94,8 +135,14 @@ TEST_F(ArchiveTest, ValidateInstantiationLooksAtEveryClassName)
 	}
 }
 
+// Images stay loaded for the process's life: the one case that loads the
+// add-on first shows what a record that may not be used leads to.
 TEST_F(ArchiveTest, InstantiatesFromTheAddOnRecordedForTheSignature)
 {
+	ExpectRecordOfAnotherPlatformLibraryRefused();
+	if (HasFatalFailure())
+		return;
+
 	const char* signature = "application/x-vnd.test-archive";
 	std::string archiveFile = fFolder / "archive";
 	ASSERT_EQ(0, Record(signature, archiveFile));
@@ -144,44 +191,6 @@ TEST_F(ArchiveTest, InstantiatesFromTheAddOnRecordedForTheSignature)
 	BMessage other;
 	other.AddString("class", "Other");
 	EXPECT_EQ(nullptr, function(&other));
-}
-
-TEST_F(ArchiveTest, RecordOfAnotherPlatformLibraryIsRefused)
-{
-	const char* signature = "application/x-vnd.test-other-platform";
-	std::string archiveFile = fFolder / "archive";
-	ASSERT_EQ(0, Record(signature, archiveFile));
-	std::string recordPath;
-	ASSERT_EQ(B_OK, BPrivate::app_images_record_path(signature, &recordPath));
-
-	// The recorder ran on this process's platform library and says so.
-	std::string record = read_file(recordPath);
-	std::string first = record.substr(0, record.find('\n'));
-	ASSERT_EQ(0u, first.find("platform=/"));
-	char* ours = realpath(first.substr(9).c_str(), NULL);
-	ASSERT_NE(nullptr, ours);
-	EXPECT_NE(nullptr, strstr(ours, "libplatform"));
-	free(ours);
-
-	// Written by an install on another one: the images are not loaded,
-	// once the user is told why.
-	std::ofstream(recordPath) << "platform=/opt/elsewhere/libplatform.so\n"
-							  << record.substr(record.find('\n') + 1);
-	std::string flat = read_file(archiveFile);
-	BMessage archive;
-	ASSERT_EQ(B_OK, archive.Unflatten(flat.data(), flat.size()));
-	testing::internal::CaptureStderr();
-	std::vector<std::string> images;
-	EXPECT_EQ(B_MISMATCHED_VALUES,
-		BPrivate::get_app_images(signature, &images));
-	EXPECT_TRUE(images.empty());
-	EXPECT_EQ(nullptr, instantiate_object(&archive));
-	std::string said = testing::internal::GetCapturedStderr();
-	EXPECT_NE(std::string::npos, said.find(signature)) << said;
-	EXPECT_NE(std::string::npos, said.find("/opt/elsewhere/libplatform.so"))
-		<< said;
-	EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
-	EXPECT_EQ(nullptr, find_instantiation_func("TestArchivable"));
 }
 
 TEST_F(ArchiveTest, UnknownClassesAndSignaturesGiveNull)

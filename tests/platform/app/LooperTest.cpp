@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HandlerGate.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -223,12 +224,13 @@ TEST(LooperTest, LockIsRecursiveAndOwnedByOneThread)
 	std::thread([&] { other = looper->LockWithTimeout(0); }).join();
 	EXPECT_EQ(other, B_TIMED_OUT);
 
-	// Messages wait while we hold the lock.
+	// Messages wait while we hold the lock: the handler runs with it held,
+	// so only after we let it go.
 	ASSERT_EQ(looper->PostMessage('wait'), B_OK);
-	snooze(50000);
-	EXPECT_EQ(log.Entries().size(), 0u);
 	looper->Unlock();
 	ASSERT_TRUE(log.WaitFor(1));
+	EXPECT_TRUE(log.Entries()[0].locked);
+	EXPECT_NE(log.Entries()[0].thread, find_thread(NULL));
 
 	std::thread([&] {
 		other = looper->LockWithTimeout(5000000);
@@ -509,8 +511,9 @@ TEST(LooperTest, DrainedQueueRunsTheHookWithTheLockHeld)
 // flooded with work is.
 class BusyLooper : public BLooper {
 public:
+	// Room for the whole flood.
 	BusyLooper() :
-		BLooper("busy looper")
+		BLooper("busy looper", 10, 20000)
 	{
 	}
 
@@ -544,5 +547,119 @@ TEST(LooperTest, WaitingLockerGetsTheLockBeforeTheNextMessage)
 		looper->Unlock();
 		ASSERT_TRUE(looper->fHandled < 20000) << "the flood ran out";
 	}
+	quit_looper(looper);
+}
+
+
+namespace {
+
+// Its thread waits in 'hold' until the gate opens; the test's messages are
+// logged.
+class HeldLooper : public BLooper {
+public:
+	HeldLooper(Log* log, int32 capacity) :
+		BLooper("held looper", 10, capacity),
+		fLog(log)
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'hold') {
+			fGate.Hold();
+			return;
+		}
+		if (message->what == 'self') {
+			for (int32 sequence = 1; sequence <= 3; sequence++) {
+				BMessage next('next');
+				next.AddInt32("sequence", sequence);
+				if (PostMessage(&next) != B_OK)
+					fRefused++;
+			}
+			return;
+		}
+		fLog->Add(Seen{message->what, message->GetInt32("sequence", -1),
+			find_thread(NULL), IsLocked(), "looper"});
+	}
+
+	HandlerGate fGate;
+	std::atomic<bool> fReleasing{false};
+	std::atomic<int32> fRefused{0};
+
+private:
+	Log* fLog;
+};
+
+} // namespace
+
+
+// A queue of two holds two: then a send without time fails at once, one
+// with a timeout fails when it runs out, and a plain post waits until the
+// looper takes a message. Nothing that was taken is lost.
+TEST(LooperTest, FullQueueRefusesWaitsOrTimesOutAsAPortDoes)
+{
+	Log log;
+	HeldLooper* looper = new HeldLooper(&log, 2);
+	looper->Run();
+	BMessenger messenger(looper);
+	ASSERT_EQ(looper->PostMessage('hold'), B_OK);
+	ASSERT_TRUE(looper->fGate.WaitUntilHeld());
+	for (int32 sequence = 1; sequence <= 2; sequence++) {
+		BMessage message('fill');
+		message.AddInt32("sequence", sequence);
+		ASSERT_EQ(messenger.SendMessage(&message, (BHandler*)NULL, 0), B_OK);
+	}
+
+	BMessage more('more');
+	BMessage reply;
+	EXPECT_EQ(messenger.SendMessage(&more, (BHandler*)NULL, 0), B_WOULD_BLOCK);
+	EXPECT_EQ(messenger.SendMessage(&more, (BHandler*)NULL, 20000),
+		B_TIMED_OUT);
+	EXPECT_EQ(messenger.SendMessage(&more, &reply, 0, B_INFINITE_TIMEOUT),
+		B_WOULD_BLOCK);
+
+	// The post returns only once the looper has been let go and taken a
+	// message; we let it go only after the post has begun.
+	std::atomic<bool> posting{false};
+	bool releasedFirst = false;
+	status_t posted = B_ERROR;
+	std::thread poster([&] {
+		BMessage last('last');
+		last.AddInt32("sequence", 3);
+		posting = true;
+		posted = looper->PostMessage(&last);
+		releasedFirst = looper->fReleasing;
+	});
+	while (!posting)
+		std::this_thread::yield();
+	looper->fReleasing = true;
+	looper->fGate.Open();
+	poster.join();
+	EXPECT_EQ(posted, B_OK);
+	EXPECT_TRUE(releasedFirst);
+
+	ASSERT_TRUE(log.WaitFor(3));
+	std::vector<Seen> seen = log.Entries();
+	ASSERT_EQ(seen.size(), 3u);
+	for (int32 i = 0; i < 3; i++)
+		EXPECT_EQ(seen[i].sequence, i + 1);
+	quit_looper(looper);
+}
+
+
+// Nothing would ever make room for a looper waiting on its own queue: its
+// own posts are taken beyond the capacity.
+TEST(LooperTest, PostToItsOwnFullQueueNeverWaits)
+{
+	Log log;
+	HeldLooper* looper = new HeldLooper(&log, 1);
+	looper->Run();
+	ASSERT_EQ(looper->PostMessage('self'), B_OK);
+	ASSERT_TRUE(log.WaitFor(3));
+	EXPECT_EQ(looper->fRefused.load(), 0);
+	std::vector<Seen> seen = log.Entries();
+	ASSERT_EQ(seen.size(), 3u);
+	for (int32 i = 0; i < 3; i++)
+		EXPECT_EQ(seen[i].sequence, i + 1);
 	quit_looper(looper);
 }

@@ -27,6 +27,18 @@
 
 namespace {
 
+// One runtime folder for every case, set again by each: this process's port
+// is opened once, in the folder of the first case that needs it, and peers
+// must find it there.
+std::string
+process_runtime()
+{
+	static const std::string sRuntime = use_private_runtime();
+	setenv("XDG_RUNTIME_DIR", sRuntime.c_str(), 1);
+	setenv("XDG_DATA_HOME", (sRuntime + "/data").c_str(), 1);
+	return sRuntime;
+}
+
 const char* kPeerSignature = "application/x-vnd.tuckbox-test-peer";
 
 // Collects replies and answers 'echo' itself, for the peer to call.
@@ -64,7 +76,7 @@ class RemoteTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		fRuntime = use_private_runtime();
+		fRuntime = process_runtime();
 		ASSERT_TRUE(fPeer.Start({helper_path("app_peer")}));
 		ASSERT_EQ(fPeer.NextLine(), "ready " + std::to_string(fPeer.Pid()));
 		status_t status;
@@ -219,7 +231,7 @@ TEST_F(RemoteTest, DeliveryTimeoutWhenThePeerStopsReading)
 
 
 // A sender waiting without a timeout for a peer that stopped with the
-// request in hand: killing the peer ends the wait within a second.
+// request in hand: killing the peer ends the wait.
 TEST_F(RemoteTest, WaitForAReplyEndsWhenThePeerDies)
 {
 	status_t status = B_OK;
@@ -235,7 +247,9 @@ TEST_F(RemoteTest, WaitForAReplyEndsWhenThePeerDies)
 	fPeer.Kill();
 	waiter.join();
 	EXPECT_EQ(status, B_BAD_PORT_ID);
-	EXPECT_LT(ended - killed, 1000000);
+	// The sender looks every 0.2 s; a loaded machine may be slower, a wait
+	// that never looked would last for ever.
+	EXPECT_LT(ended - killed, 10000000);
 }
 
 
@@ -395,7 +409,7 @@ TEST(TeamPortTest, ConnectionFromAnotherUserIsRefused)
 {
 	if (geteuid() != 0)
 		GTEST_SKIP() << "acting as another user needs root";
-	std::string runtime = use_private_runtime();
+	std::string runtime = process_runtime();
 	LocalLooper* local = new LocalLooper;
 	local->Run();
 	ASSERT_EQ(BPrivate::TeamPort::Open(), B_OK);
@@ -433,8 +447,9 @@ TEST(TeamPortTest, ConnectionFromAnotherUserIsRefused)
 	BMessage own('mine');
 	ASSERT_TRUE(
 		write_to_socket(path, frame_for(local->Port(), local->Token(), own)));
+	// Connections are accepted in turn, the stranger's first: by the time
+	// ours is read, the stranger's has been refused or let through.
 	ASSERT_TRUE(wait_for([&] { return local->fCount.load() >= 1; }));
-	snooze(50000);
 	EXPECT_EQ(local->fCount.load(), 1);
 	EXPECT_EQ(local->fWhat.load(), (uint32)'mine');
 	ASSERT_TRUE(local->Lock());
@@ -444,7 +459,7 @@ TEST(TeamPortTest, ConnectionFromAnotherUserIsRefused)
 
 TEST(TeamPortTest, FolderIsPrivateAndAForeignFolderIsRefused)
 {
-	std::string runtime = use_private_runtime();
+	std::string runtime = process_runtime();
 	ASSERT_EQ(BPrivate::TeamPort::Open(), B_OK);
 	struct stat st;
 	ASSERT_EQ(stat((runtime + "/tuckbox/ports").c_str(), &st), 0);

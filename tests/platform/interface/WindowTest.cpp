@@ -247,7 +247,15 @@ TEST_F(InterfaceTest, ApplicationQuitsOnlyWhenEveryWindowAgrees)
 
 	BTesting::RunningApplication().SendMessage(B_QUIT_REQUESTED);
 	EXPECT_TRUE(BTesting::WaitFor([&]() { return asked >= 1; }));
-	EXPECT_FALSE(app.WaitForExit(200000));
+	// A second request, answered after the first: the application is still
+	// there to say no, its window too.
+	BMessage again(B_QUIT_REQUESTED);
+	BMessage verdict;
+	ASSERT_EQ(BTesting::RunningApplication().SendMessage(&again, &verdict),
+		B_OK);
+	EXPECT_EQ(verdict.what, (uint32)B_REPLY);
+	EXPECT_FALSE(verdict.GetBool("result", true));
+	EXPECT_EQ(asked.load(), 2);
 	EXPECT_NE(BTesting::FindWindow("Refusing"), nullptr);
 
 	allow = true;

@@ -13,6 +13,17 @@
 
 namespace {
 
+// GLib reads where the shared MIME database is once per process, at its
+// first guess, and never again. Guessed here, as the process starts, it
+// reads the machine's database, whatever XDG_DATA_DIRS the cases before
+// the sniffing ones point at folders of their own (they set it for icon
+// themes and the type store, which the platform reads afresh): run whole
+// or case by case, the sniffing cases of this executable see the same one.
+[[maybe_unused]] const bool kSharedDatabaseRead = [] {
+	g_free(g_content_type_guess("warm-up.txt", NULL, 0, NULL));
+	return true;
+}();
+
 
 // Real files of several kinds, each typed by its attributes, its kind, its
 // name or its content.
