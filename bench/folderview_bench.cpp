@@ -10,7 +10,8 @@
 // its bound.
 //
 // The view's trace lines go to /dev/null while it works: they are part of
-// its cost, but not of the report.
+// its cost, but not of the report. A view handles each report, and is
+// built, within one message's check scope, as on its window's thread.
 
 #include "AppTestSupport.h"
 #include "BenchFolder.h"
@@ -24,6 +25,7 @@
 #include <NodeMonitor.h>
 #include <Window.h>
 
+#include "support/CheckScope.h"
 #include "testing/Harness.h"
 
 #include <benchmark/benchmark.h>
@@ -122,6 +124,9 @@ BuildView(benchmark::State& state)
 	std::string folder = sFixture->Folder(state.range(0));
 	QuietStdout quiet;
 	for (auto _ : state) {
+		// Built as a window's handler builds it (the creator window's, for
+		// a folder dropped there): within one message.
+		BPrivate::CheckScope message;
 		ReplicantView view(BRect(0, 0, 200, 200), folder.c_str());
 		benchmark::DoNotOptimize(view.CountChildren());
 	}
@@ -172,8 +177,10 @@ ApplyCreations(benchmark::State& state)
 			reports.push_back(creation_report(arrivals, name, node));
 		state.ResumeTiming();
 
-		for (BMessage& report : reports)
+		for (BMessage& report : reports) {
+			BPrivate::CheckScope message;
 			view->MessageReceived(&report);
+		}
 
 		state.PauseTiming();
 		if (view->CountChildren() != expected) {
@@ -212,6 +219,7 @@ OneCreation(benchmark::State& state)
 		expected++;
 		state.ResumeTiming();
 
+		BPrivate::CheckScope message;
 		view->MessageReceived(&report);
 	}
 	if (view->CountChildren() != expected)

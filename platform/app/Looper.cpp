@@ -4,6 +4,7 @@
 #include "LooperPrivate.h"
 #include "MessagePrivate.h"
 #include "PortRegistry.h"
+#include "support/CheckScope.h"
 
 #include <Application.h>
 #include <Message.h>
@@ -116,7 +117,12 @@ LooperPrivate::Loop(BLooper* looper)
 			message = NULL;
 		}
 		if (message != NULL) {
-			_Dispatch(looper, message);
+			{
+				// What the platform keeps under change watches is checked
+				// once per message.
+				CheckScope scope;
+				_Dispatch(looper, message);
+			}
 			if (!core->quitting && core->port->IsEmpty())
 				looper->DispatchMessagesDone();
 		}

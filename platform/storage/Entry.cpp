@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include "FolderRegistry.h"
+#include "PathStatusMemo.h"
 #include "ReservedDestination.h"
 #include "StorageUtils.h"
+#include "support/CheckScope.h"
 
 using namespace BPrivate;
 
@@ -31,6 +33,35 @@ operator<(const entry_ref& a, const entry_ref& b)
 
 namespace {
 
+// The registry's folder at path; within one check scope a path met again
+// gives the folder it gave before, with no system call (while the registry
+// still has it: nothing is held here).
+status_t
+acquire_folder_path(const std::string& path, FolderHandle* folder)
+{
+	struct Memo {
+		uint64 check = 0;
+		std::string path;
+		std::weak_ptr<RegisteredFolder> folder;
+	};
+	thread_local Memo sMemo;
+
+	uint64 check = CheckScope::Current();
+	if (check != 0 && check == sMemo.check && path == sMemo.path) {
+		*folder = sMemo.folder.lock();
+		if (*folder)
+			return B_OK;
+	}
+	status_t status = FolderRegistry::Default().AcquirePath(path.c_str(),
+		folder);
+	if (status != B_OK || check == 0)
+		return status;
+	sMemo.check = check;
+	sMemo.path = path;
+	sMemo.folder = *folder;
+	return B_OK;
+}
+
 // The folder an entry path lies in, from the registry, and the entry's leaf
 // name. With traverse, a link at the end is first followed to what it names.
 // A path naming a folder through "." or ".." (or "/") gives that folder's
@@ -46,7 +77,8 @@ locate_entry(const char* path, bool traverse, FolderHandle* folder,
 
 	if (traverse) {
 		struct stat st;
-		if (lstat(absolute.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+		if (PathStatusMemo::Stat(absolute.c_str(), false, &st) == 0
+			&& S_ISLNK(st.st_mode)) {
 			char real[PATH_MAX];
 			if (realpath(absolute.c_str(), real) == NULL)
 				return status_from_errno();
@@ -67,7 +99,7 @@ locate_entry(const char* path, bool traverse, FolderHandle* folder,
 	}
 	if (leaf->size() >= B_FILE_NAME_LENGTH)
 		return B_NAME_TOO_LONG;
-	return FolderRegistry::Default().AcquirePath(folderPath.c_str(), folder);
+	return acquire_folder_path(folderPath, folder);
 }
 
 // Joins a folder path and a name as an entry path.
@@ -447,6 +479,7 @@ BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber)
 status_t
 BEntry::_MoveTo(Folder folder, const char* leaf, bool clobber)
 {
+	CheckScope::Change change;
 	if (fFolder->Device() != folder->Device())
 		return B_CROSS_DEVICE_LINK;
 	if (fName == "." || strcmp(leaf, ".") == 0)
@@ -477,6 +510,7 @@ BEntry::_MoveTo(Folder folder, const char* leaf, bool clobber)
 status_t
 BEntry::Remove()
 {
+	CheckScope::Change change;
 	struct stat st;
 	status_t status = GetStat(&st);
 	if (status != B_OK)

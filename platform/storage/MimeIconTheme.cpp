@@ -2,6 +2,7 @@
 
 #include "storage/DesktopSettings.h"
 #include "storage/StorageUtils.h"
+#include "storage/EnvironmentWatch.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -310,14 +311,23 @@ ThemeSet::Find(const std::vector<std::string>& names, int32 size)
 std::string
 desktop_environment_key()
 {
-	std::string key;
+	// Worked out again only when the environment changed.
+	static std::mutex sLock;
+	static uint64 sGeneration = 0;
+	static std::string sKey;
+	std::lock_guard<std::mutex> lock(sLock);
+	uint64 generation = environment_generation();
+	if (generation == sGeneration)
+		return sKey;
+	sKey.clear();
 	for (const char* name :
 		{"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "TUCKBOX_ICON_THEMES"}) {
 		const char* value = getenv(name);
-		key += value != NULL ? value : "";
-		key += '\n';
+		sKey += value != NULL ? value : "";
+		sKey += '\n';
 	}
-	return key;
+	sGeneration = generation;
+	return sKey;
 }
 
 
