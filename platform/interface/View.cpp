@@ -428,7 +428,7 @@ BView::MoveBy(float dx, float dy)
 	if (fData->window == NULL)
 		return;
 	if (fData->parent != NULL)
-		invalidate_in_parent(fData->parent, old | fData->frame);
+		ViewPrivate::NoteChildMove(fData->parent, old | fData->frame);
 	if ((fData->flags & B_FRAME_EVENTS) != 0)
 		FrameMoved(fData->frame.LeftTop());
 }
@@ -436,13 +436,17 @@ BView::MoveBy(float dx, float dy)
 void
 BView::MoveTo(BPoint where)
 {
-	MoveBy(where.x - fData->frame.left, where.y - fData->frame.top);
+	MoveTo(where.x, where.y);
 }
 
 void
 BView::MoveTo(float x, float y)
 {
-	MoveTo(BPoint(x, y));
+	// A layout places every child again: one that stays costs nothing.
+	const BRect& frame = fData->frame;
+	if (x == frame.left && y == frame.top)
+		return;
+	MoveBy(x - frame.left, y - frame.top);
 }
 
 namespace {
@@ -684,6 +688,30 @@ BPrivate::ViewPrivate::ChildrenIn(const BView* view, const BRect& area,
 	if (data->childIndex == NULL)
 		data->childIndex.reset(new ChildIndex);
 	data->childIndex->Find(data->children, area, found);
+}
+
+void
+BPrivate::ViewPrivate::NoteChildMove(BView* parent, const BRect& area)
+{
+	BView::Data* data = parent->fData.get();
+	if (data->movesPending) {
+		data->movedArea = data->movedArea | area;
+		return;
+	}
+	data->movedArea = area;
+	data->movesPending = true;
+	if (data->window != NULL)
+		WindowPrivate::NoteChildMoves(data->window, parent);
+}
+
+void
+BPrivate::ViewPrivate::InvalidateChildMoves(BView* parent)
+{
+	BView::Data* data = parent->fData.get();
+	if (!data->movesPending)
+		return;
+	data->movesPending = false;
+	invalidate_in_parent(parent, data->movedArea);
 }
 
 void
@@ -1124,6 +1152,11 @@ BView::Invalidate(BRect rect)
 {
 	if (fData->window == NULL || !rect.IsValid())
 		return;
+	// What the children's moves touched goes with it, as one area.
+	if (fData->movesPending) {
+		fData->movesPending = false;
+		rect = rect | fData->movedArea;
+	}
 	rect = ConvertToParent(rect);
 	BPoint origin = fData->parent != NULL
 		? ViewPrivate::OriginInWindow(fData->parent)

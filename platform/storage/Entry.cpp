@@ -3,6 +3,7 @@
 #include <Directory.h>
 #include <Path.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -59,6 +60,34 @@ acquire_folder_path(const std::string& path, FolderHandle* folder)
 	sMemo.check = check;
 	sMemo.path = path;
 	sMemo.folder = *folder;
+	return B_OK;
+}
+
+// The registry's folder of a ref; within one check scope the folder the
+// rows of one folder view share is found once (while the registry still has
+// it: nothing is held here).
+status_t
+find_folder(dev_t device, ino_t node, FolderHandle* folder)
+{
+	struct Memo {
+		uint64 check = 0;
+		dev_t device = 0;
+		ino_t node = 0;
+		std::weak_ptr<RegisteredFolder> folder;
+	};
+	thread_local Memo sMemo;
+
+	uint64 check = CheckScope::Current();
+	if (check != 0 && check == sMemo.check && device == sMemo.device
+		&& node == sMemo.node) {
+		*folder = sMemo.folder.lock();
+		if (*folder)
+			return B_OK;
+	}
+	status_t status = FolderRegistry::Default().Find(device, node, folder);
+	if (status != B_OK || check == 0)
+		return status;
+	sMemo = Memo{check, device, node, *folder};
 	return B_OK;
 }
 
@@ -300,8 +329,7 @@ BEntry::SetTo(const entry_ref* ref, bool traverse)
 		return fCStatus = B_NAME_TOO_LONG;
 
 	FolderHandle folder;
-	status_t status = FolderRegistry::Default().Find(ref->device,
-		ref->directory, &folder);
+	status_t status = find_folder(ref->device, ref->directory, &folder);
 	if (status != B_OK)
 		return fCStatus = status;
 	status = _SetTo(std::move(folder), ref->name, traverse);
@@ -419,7 +447,10 @@ BEntry::GetName(char* buffer) const
 		return fCStatus;
 	if (buffer == NULL)
 		return B_BAD_VALUE;
-	snprintf(buffer, B_FILE_NAME_LENGTH, "%s", fName.c_str());
+	// The name is shorter than B_FILE_NAME_LENGTH: SetTo refuses others.
+	size_t length = std::min(fName.size(), (size_t)B_FILE_NAME_LENGTH - 1);
+	memcpy(buffer, fName.data(), length);
+	buffer[length] = '\0';
 	return B_OK;
 }
 
