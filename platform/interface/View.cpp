@@ -256,6 +256,25 @@ BView::IsFocus() const
 
 // #pragma mark - hierarchy
 
+
+namespace {
+
+// Whether a view with resizing mode mode moves or changes size when its
+// parent is resized: a side bound to the parent's far side or centre.
+bool
+follows_parent(uint32 mode)
+{
+	auto follows = [](uint32 binding, uint32 farSide) {
+		return binding == farSide || binding == _VIEW_CENTER_;
+	};
+	return follows((mode >> 12) & 0xf, _VIEW_RIGHT_)
+		|| follows((mode >> 8) & 0xf, _VIEW_BOTTOM_)
+		|| follows((mode >> 4) & 0xf, _VIEW_RIGHT_)
+		|| follows(mode & 0xf, _VIEW_BOTTOM_);
+}
+
+} // namespace
+
 void
 BView::AddChild(BView* child, BView* before)
 {
@@ -271,6 +290,8 @@ BView::AddChild(BView* child, BView* before)
 			child);
 	}
 	child->fData->parent = this;
+	if (follows_parent(child->fData->resizingMode))
+		fData->followingChildren++;
 	ViewPrivate::ChildrenChanged(this, true);
 	if (fData->window != NULL) {
 		BPrivate::ViewTree::Attach(fData->window, child);
@@ -305,6 +326,8 @@ BView::RemoveSelf()
 	std::vector<BView*>& siblings = parent->fData->children;
 	siblings.erase(std::remove(siblings.begin(), siblings.end(), this),
 		siblings.end());
+	if (follows_parent(fData->resizingMode))
+		parent->fData->followingChildren--;
 	ViewPrivate::ChildrenChanged(parent, true);
 	fData->parent = NULL;
 	return true;
@@ -476,7 +499,10 @@ BView::ResizeBy(float dx, float dy)
 	fData->frame.right += dx;
 	fData->frame.bottom += dy;
 
-	for (BView* child : fData->children) {
+	// Children that follow none of this view's sides stay as they are.
+	for (size_t i = 0;
+		 fData->followingChildren > 0 && i < fData->children.size(); i++) {
+		BView* child = fData->children[i];
 		uint32 mode = child->fData->resizingMode;
 		float left = follow_offset((mode >> 12) & 0xf, _VIEW_RIGHT_, dx);
 		float top = follow_offset((mode >> 8) & 0xf, _VIEW_BOTTOM_, dy);
@@ -528,6 +554,11 @@ BView::ResizingMode() const
 void
 BView::SetResizingMode(uint32 mode)
 {
+	if (BView* parent = fData->parent) {
+		uint32& following = parent->fData->followingChildren;
+		following -= follows_parent(fData->resizingMode) ? 1 : 0;
+		following += follows_parent(mode) ? 1 : 0;
+	}
 	fData->resizingMode = mode;
 }
 

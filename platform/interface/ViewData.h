@@ -33,6 +33,9 @@ struct BView::Data {
 	uint32 childrenVersion = 0;
 	// Made once the view has many children.
 	std::unique_ptr<BPrivate::ChildIndex> childIndex;
+	// How many children follow a side or the centre of this view when it
+	// is resized: with none, a resize looks at no child.
+	uint32 followingChildren = 0;
 	// What children's moves uncovered or covered since the window last
 	// heard of it (this view's coordinates): a layout that places every row
 	// again is one area to invalidate, not one per row.

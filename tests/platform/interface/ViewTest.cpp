@@ -97,13 +97,25 @@ TEST(ViewGeometry, ChildrenFollowTheirResizingModes)
 		{"centre", B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER,
 			BRect(20, 15, 39, 34)},
 	};
+	// The mode given when the child is made or set once it is a child; a
+	// following sibling that came and went changes nothing.
 	for (const Case& c : cases) {
-		BView parent(BRect(0, 0, 99, 99), "parent", B_FOLLOW_ALL, 0);
-		BView* child = new BView(BRect(10, 10, 29, 29), c.name, c.mode, 0);
-		parent.AddChild(child);
-		parent.ResizeBy(20, 10);
-		EXPECT_EQ(parent.Bounds(), BRect(0, 0, 119, 109)) << c.name;
-		EXPECT_EQ(child->Frame(), c.after) << c.name;
+		for (bool setLater : {false, true}) {
+			SCOPED_TRACE(setLater ? "set later" : "made so");
+			BView parent(BRect(0, 0, 99, 99), "parent", B_FOLLOW_ALL, 0);
+			BView* gone = new BView(BRect(0, 0, 9, 9), "gone", B_FOLLOW_ALL, 0);
+			parent.AddChild(gone);
+			BView* child = new BView(BRect(10, 10, 29, 29), c.name,
+				setLater ? B_FOLLOW_LEFT | B_FOLLOW_TOP : c.mode, 0);
+			parent.AddChild(child);
+			if (setLater)
+				child->SetResizingMode(c.mode);
+			ASSERT_TRUE(parent.RemoveChild(gone));
+			delete gone;
+			parent.ResizeBy(20, 10);
+			EXPECT_EQ(parent.Bounds(), BRect(0, 0, 119, 109)) << c.name;
+			EXPECT_EQ(child->Frame(), c.after) << c.name;
+		}
 	}
 }
 
