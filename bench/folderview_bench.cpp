@@ -5,7 +5,8 @@
 // the layout at that size (the names read, one sort, the positions set);
 // bursts of creations made on disk under a view in a window, with the
 // longest time the window went without a paint and the longest wait of a
-// message posted to it every 10 ms; the memory a row takes. Prints each
+// message posted to it every 10 ms; closing a window of 10,000 and of
+// 100,000 rows; the memory a row takes. Prints each
 // figure with its bound at the end and ends with status 1 when one is over
 // its bound.
 //
@@ -449,6 +450,33 @@ Burst(benchmark::State& state)
 	}
 }
 
+// From the quit of a shown window holding a folder view of range(0) rows to
+// the window gone with all its views.
+void
+CloseWindow(benchmark::State& state)
+{
+	if (!start_headless_screen(state))
+		return;
+	std::string folder = sFixture->Folder(state.range(0));
+	QuietStdout quiet;
+	for (auto _ : state) {
+		state.PauseTiming();
+		BWindow* window = new BWindow(BRect(50, 50, 449, 349), "Close",
+			B_TITLED_WINDOW, 0);
+		window->AddChild(
+			new ReplicantView(BRect(0, 0, 200, 200), folder.c_str()));
+		window->Show();
+		if (!BTesting::WaitForIdle()) {
+			state.SkipWithError("the window did not settle");
+			break;
+		}
+		window->Lock();
+		state.ResumeTiming();
+		window->Quit();
+	}
+	state.counters["rows"] = state.range(0);
+}
+
 // The heap a view of 10,000 rows takes, per row.
 void
 MemoryPerRow(benchmark::State& state)
@@ -486,6 +514,11 @@ BENCHMARK(Burst)
 	->Unit(benchmark::kMillisecond)
 	->Iterations(1)
 	->UseManualTime();
+BENCHMARK(CloseWindow)
+	->Arg(10000)
+	->Arg(100000)
+	->Unit(benchmark::kMillisecond)
+	->Iterations(3);
 BENCHMARK(MemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
@@ -520,6 +553,9 @@ main(int argc, char** argv)
 				reporter.PrintCounter(wait.c_str(), run.c_str(),
 					"longest_wait_ms", "ms", 100);
 			}
+			reporter.PrintRatio("close a window of 100000 rows / 10000 rows",
+				"CloseWindow/100000/iterations:3",
+				"CloseWindow/10000/iterations:3", 12);
 			reporter.PrintCounter("memory per row", "MemoryPerRow/iterations:1",
 				"bytes_per_row", "bytes", 2048);
 		});

@@ -14,7 +14,6 @@
 #include <future>
 #include <new>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include <pthread.h>
@@ -316,17 +315,22 @@ BLooper::RemoveHandler(BHandler* handler)
 void
 BLooper::_RemoveHandlers(const std::vector<BHandler*>& handlers)
 {
-	std::unordered_set<BHandler*> gone;
+	// Sorted, not hashed: a closing window of many views removes them all
+	// at once, and one allocation holds them.
+	std::vector<BHandler*> gone;
+	gone.reserve(handlers.size());
 	for (BHandler* handler : handlers) {
 		if (handler != NULL && handler != this && handler->Looper() == this)
-			gone.insert(handler);
+			gone.push_back(handler);
 	}
+	std::sort(gone.begin(), gone.end());
+	gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+	auto isGone = [&gone](BHandler* handler) {
+		return std::binary_search(gone.begin(), gone.end(), handler);
+	};
 	auto& list = fData->handlers;
-	list.erase(std::remove_if(list.begin(), list.end(),
-				   [&gone](
-					   BHandler* handler) { return gone.count(handler) != 0; }),
-		list.end());
-	if (gone.count(fData->preferred) != 0)
+	list.erase(std::remove_if(list.begin(), list.end(), isGone), list.end());
+	if (isGone(fData->preferred))
 		fData->preferred = NULL;
 	for (BHandler* handler : gone)
 		handler->_SetLooper(NULL);
