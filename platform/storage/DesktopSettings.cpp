@@ -29,25 +29,15 @@ environment_value(const char* name)
 	return value != NULL ? value : "";
 }
 
-// What decides where the files are; the number of the environment it was
-// worked out for.
+// What decides where the files are.
 std::string
 environment_key()
 {
-	static uint64 sGeneration = 0;
-	static std::string sKey;
-	uint64 generation = environment_generation();
-	if (generation == sGeneration)
-		return sKey;
-	sGeneration = generation;
-	std::string& key = sKey;
-	key.clear();
-	for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
-			 "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"}) {
-		key += environment_value(name);
-		key += '\n';
-	}
-	return key;
+	static EnvironmentMemo sKey([] {
+		return environment_values({"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+			"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"});
+	});
+	return sKey.Get();
 }
 
 std::vector<std::string>

@@ -1,5 +1,6 @@
 #include "storage/EnvironmentWatch.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
@@ -30,6 +31,32 @@ environment_generation()
 	sArray = environ;
 	sSeen.assign(environ, environ + count);
 	return ++sGeneration;
+}
+
+
+std::string
+environment_values(std::initializer_list<const char*> names)
+{
+	std::string values;
+	for (const char* name : names) {
+		const char* value = getenv(name);
+		values += value != NULL ? value : "";
+		values += '\n';
+	}
+	return values;
+}
+
+
+std::string
+EnvironmentMemo::Get()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	uint64 generation = environment_generation();
+	if (generation != fGeneration) {
+		fValue = fCompute();
+		fGeneration = generation;
+	}
+	return fValue;
 }
 
 } // namespace BPrivate

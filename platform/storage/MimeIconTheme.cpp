@@ -311,23 +311,11 @@ ThemeSet::Find(const std::vector<std::string>& names, int32 size)
 std::string
 desktop_environment_key()
 {
-	// Worked out again only when the environment changed.
-	static std::mutex sLock;
-	static uint64 sGeneration = 0;
-	static std::string sKey;
-	std::lock_guard<std::mutex> lock(sLock);
-	uint64 generation = environment_generation();
-	if (generation == sGeneration)
-		return sKey;
-	sKey.clear();
-	for (const char* name :
-		{"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "TUCKBOX_ICON_THEMES"}) {
-		const char* value = getenv(name);
-		sKey += value != NULL ? value : "";
-		sKey += '\n';
-	}
-	sGeneration = generation;
-	return sKey;
+	static EnvironmentMemo sKey([] {
+		return environment_values(
+			{"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "TUCKBOX_ICON_THEMES"});
+	});
+	return sKey.Get();
 }
 
 

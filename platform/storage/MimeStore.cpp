@@ -69,21 +69,13 @@ is_valid_record_name(const char* record)
 std::string
 RootPath()
 {
-	// Worked out again only when the environment changed.
-	static std::mutex sLock;
-	static uint64 sGeneration = 0;
-	static std::string sRoot;
-	std::lock_guard<std::mutex> lock(sLock);
-	uint64 generation = environment_generation();
-	if (generation == sGeneration)
-		return sRoot;
-	std::string base;
-	if (user_base_folder("XDG_DATA_HOME", "/.local/share", &base) != B_OK)
-		sRoot.clear();
-	else
-		sRoot = base + "/tuckbox/mime";
-	sGeneration = generation;
-	return sRoot;
+	static EnvironmentMemo sRoot([] {
+		std::string base;
+		if (user_base_folder("XDG_DATA_HOME", "/.local/share", &base) != B_OK)
+			return std::string();
+		return base + "/tuckbox/mime";
+	});
+	return sRoot.Get();
 }
 
 

@@ -8,6 +8,7 @@
 #include <gio/gio.h>
 
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -171,13 +172,13 @@ TEST(NameFirstGuessTest, EqualsGiosNameGuessForEveryPattern)
 		GTEST_SKIP() << "no shared MIME database installed";
 	int compared = 0;
 	for (std::string line; std::getline(globs, line);) {
-		size_t first = line.find(':');
-		size_t second = first == std::string::npos ? first
-												   : line.find(':', first + 1);
-		if (line.empty() || line[0] == '#' || second == std::string::npos)
+		// weight:type:pattern[:flags]
+		std::istringstream fields(line);
+		std::string weight, type, pattern;
+		if (line[0] == '#' || !std::getline(fields, weight, ':')
+			|| !std::getline(fields, type, ':')
+			|| !std::getline(fields, pattern, ':'))
 			continue;
-		std::string pattern = line.substr(second + 1,
-			line.find(':', second + 1) - second - 1);
 		std::string name = name_matching(pattern);
 		std::string upper = name;
 		for (char& c : upper)
