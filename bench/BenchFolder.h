@@ -98,6 +98,8 @@ public:
 	void ReportRuns(const std::vector<Run>& runs) override
 	{
 		for (const Run& run : runs) {
+			if (run.error_occurred)
+				fErrors[run.benchmark_name()] = run.error_message;
 			if (run.iterations > 0 && !run.error_occurred) {
 				fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
 				for (const auto& [name, counter] : run.counters)
@@ -113,6 +115,8 @@ public:
 	void PrintRatio(const char* label, const char* a, const char* b,
 		double bound)
 	{
+		if (_Failed(label, a) || _Failed(label, b))
+			return;
 		if (fTimes.count(a) == 0 || fTimes.count(b) == 0 || fTimes[b] <= 0) {
 			printf("%s: not run\n", label);
 			return;
@@ -124,6 +128,8 @@ public:
 	void PrintCounter(const char* label, const char* run, const char* name,
 		const char* unit, double bound)
 	{
+		if (_Failed(label, run))
+			return;
 		std::string key = std::string(run) + ":" + name;
 		if (fCounters.count(key) == 0) {
 			printf("%s: not run\n", label);
@@ -132,11 +138,38 @@ public:
 		_PrintFigure(label, fCounters[key], unit, bound);
 	}
 
-	// The program's exit status: 1 when a figure was over its bound, so
-	// that a script can tell; 0 otherwise (a case not run is no failure).
-	int ExitStatus() const { return fOver ? 1 : 0; }
+	// Prints counter a of run over the time of b (both per iteration), with
+	// its bound.
+	void PrintCounterRatio(const char* label, const char* run, const char* name,
+		const char* b, double bound)
+	{
+		if (_Failed(label, run) || _Failed(label, b))
+			return;
+		std::string key = std::string(run) + ":" + name;
+		if (fCounters.count(key) == 0 || fTimes.count(b) == 0
+			|| fTimes[b] <= 0) {
+			printf("%s: not run\n", label);
+			return;
+		}
+		_PrintFigure(label, fCounters[key] / fTimes[b], "x", bound);
+	}
+
+	// Whether every figure printed was within its bound and every case ran
+	// without an error: the program's exit status.
+	int ExitStatus() const { return fFailures == 0 ? 0 : 1; }
 
 private:
+	// A case that stopped with an error fails its figure.
+	bool _Failed(const char* label, const std::string& run)
+	{
+		auto error = fErrors.find(run);
+		if (error == fErrors.end())
+			return false;
+		printf("%s: FAILED (%s)\n", label, error->second.c_str());
+		fFailures++;
+		return true;
+	}
+
 	// A bound of 0 is none.
 	void _PrintFigure(const char* label, double value, const char* unit,
 		double bound)
@@ -147,21 +180,22 @@ private:
 		}
 		bool within = value <= bound;
 		if (!within)
-			fOver = true;
-		printf("%s: %.1f %s (bound %g %s: %s)\n", label, value, unit, bound,
+			fFailures++;
+		printf("%s: %.2f %s (bound %g %s: %s)\n", label, value, unit, bound,
 			unit, within ? "within" : "OVER");
 	}
 
 	std::map<std::string, double> fTimes;
 	std::map<std::string, double> fCounters;
-	bool fOver = false;
+	std::map<std::string, std::string> fErrors;
+	int fFailures = 0;
 };
 
 
 // The main of a folder benchmark: reads the command line, makes the
 // fixture (after it, so that --help makes no folders) and points *global at
-// it, runs the benchmarks asked for, then prints the figures; its exit
-// status says whether they were within their bounds.
+// it, runs the benchmarks asked for, then prints the figures. Its status is
+// 1 when a figure is over its bound or its case failed.
 template <typename Fixture>
 int
 run_folder_benchmarks(int argc, char** argv, Fixture** global,

@@ -1,13 +1,18 @@
 // Building a folder view for folders of 1,000 and 10,000 entries, and
 // handling 1,000 creations in a view of 10,000 rows, each beside a plain
 // read of the folder (readdir, lstat and two attribute reads per entry);
-// the same burst of creations made on disk under a view in a window, with
-// the longest time the window went without a paint and the longest wait of
-// a message posted to it every 10 ms; the memory a row takes. Prints each
-// figure with its bound at the end.
+// one creation into views of 10,000 and 100,000 rows beside the floor of
+// the layout at that size (the names read, one sort, the positions set);
+// bursts of creations made on disk under a view in a window, with the
+// longest time the window went without a paint and the longest wait of a
+// message posted to it every 10 ms; closing a window of 10,000 and of
+// 100,000 rows; the memory a row takes. Prints each
+// figure with its bound at the end and ends with status 1 when one is over
+// its bound.
 //
 // The view's trace lines go to /dev/null while it works: they are part of
-// its cost, but not of the report.
+// its cost, but not of the report. A view handles each report, and is
+// built, within one message's check scope, as on its window's thread.
 
 #include "AppTestSupport.h"
 #include "BenchFolder.h"
@@ -21,6 +26,7 @@
 #include <NodeMonitor.h>
 #include <Window.h>
 
+#include "support/CheckScope.h"
 #include "testing/Harness.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +37,7 @@
 #include <fcntl.h>
 #include <atomic>
 #include <filesystem>
+#include <algorithm>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
@@ -41,6 +48,8 @@
 namespace {
 
 const int kCreations = 1000;
+// The burst into a view of 100,000 rows.
+const int kLargeBurst = 200;
 
 class Fixture {
 public:
@@ -56,15 +65,38 @@ public:
 		fill_bench_folder(Arrivals(), kCreations, "new-");
 	}
 
-	std::string Folder(int entries) const
+	// The folder of 100,000 entries is made when a case first asks for it,
+	// so that the cases of the smaller ones need not wait for it. Its burst
+	// adds files and removes them again afterwards.
+	std::string Folder(int entries)
 	{
-		return fRoot / "folder-" + std::to_string(entries);
+		std::string folder = fRoot / "folder-" + std::to_string(entries);
+		if (entries == 100000 && !fLargeMade) {
+			fill_bench_folder(folder, entries, "entry-");
+			fLargeMade = true;
+		}
+		return folder;
 	}
 	std::string Arrivals() const { return fRoot / "arrivals"; }
+
+	// The entries of the arrivals folder and their nodes, in the order the
+	// folder lists them.
+	std::vector<std::pair<std::string, ino_t>> ArrivalNodes() const
+	{
+		std::vector<std::pair<std::string, ino_t>> nodes;
+		DIR* dir = opendir(Arrivals().c_str());
+		while (dirent* entry = readdir(dir)) {
+			if (entry->d_name[0] != '.')
+				nodes.emplace_back(entry->d_name, entry->d_ino);
+		}
+		closedir(dir);
+		return nodes;
+	}
 	std::string Burst() const { return fRoot / "burst"; }
 
 private:
 	BenchRoot fRoot;
+	bool fLargeMade = false;
 };
 
 Fixture* sFixture;
@@ -93,56 +125,142 @@ BuildView(benchmark::State& state)
 	std::string folder = sFixture->Folder(state.range(0));
 	QuietStdout quiet;
 	for (auto _ : state) {
+		// Built as a window's handler builds it (the creator window's, for
+		// a folder dropped there): within one message.
+		BPrivate::CheckScope message;
 		ReplicantView view(BRect(0, 0, 200, 200), folder.c_str());
 		benchmark::DoNotOptimize(view.CountChildren());
 	}
 	state.counters["entries"] = state.range(0);
 }
 
+// A creation report of an entry of the arrivals folder, as the node
+// monitor sends it.
+BMessage
+creation_report(const node_ref& arrivals, const std::string& name, ino_t node)
+{
+	BMessage report(B_NODE_MONITOR);
+	report.AddInt32("opcode", B_ENTRY_CREATED);
+	report.AddInt32("device", arrivals.device);
+	report.AddInt64("directory", arrivals.node);
+	report.AddInt64("node", node);
+	report.AddString("name", name.c_str());
+	return report;
+}
+
+node_ref
+arrivals_node()
+{
+	node_ref arrivals;
+	BNode(sFixture->Arrivals().c_str()).GetNodeRef(&arrivals);
+	return arrivals;
+}
+
 // 1,000 creation reports handled one by one by a view of 10,000 rows, as
 // its window's thread handles them: each adds a row and lays the view out
 // again from scratch. The view is in no window, so no other thread can
-// touch it.
+// touch it. Fails unless every report added its row.
 void
 ApplyCreations(benchmark::State& state)
 {
 	std::string folder = sFixture->Folder(10000);
-	node_ref arrivals;
-	BNode(sFixture->Arrivals().c_str()).GetNodeRef(&arrivals);
-	std::vector<std::string> names;
-	DIR* dir = opendir(sFixture->Arrivals().c_str());
-	while (dirent* entry = readdir(dir)) {
-		if (entry->d_name[0] != '.')
-			names.push_back(entry->d_name);
-	}
-	closedir(dir);
+	node_ref arrivals = arrivals_node();
+	std::vector<std::pair<std::string, ino_t>> nodes = sFixture->ArrivalNodes();
 
 	QuietStdout quiet;
 	for (auto _ : state) {
 		state.PauseTiming();
 		std::unique_ptr<ReplicantView> view(
 			new ReplicantView(BRect(0, 0, 200, 200), folder.c_str()));
+		int32 expected = view->CountChildren() + (int32)nodes.size();
 		std::vector<BMessage> reports;
-		for (const std::string& name : names) {
-			BMessage report(B_NODE_MONITOR);
-			report.AddInt32("opcode", B_ENTRY_CREATED);
-			report.AddInt32("device", arrivals.device);
-			report.AddInt64("directory", arrivals.node);
-			report.AddInt64("node", 0);
-			report.AddString("name", name.c_str());
-			reports.push_back(report);
-		}
+		for (const auto& [name, node] : nodes)
+			reports.push_back(creation_report(arrivals, name, node));
 		state.ResumeTiming();
 
-		for (BMessage& report : reports)
+		for (BMessage& report : reports) {
+			BPrivate::CheckScope message;
 			view->MessageReceived(&report);
+		}
 
 		state.PauseTiming();
-		benchmark::DoNotOptimize(view->CountChildren());
+		if (view->CountChildren() != expected) {
+			state.SkipWithError("not every report added its row");
+			break;
+		}
 		view.reset();
 		state.ResumeTiming();
 	}
-	state.counters["creations"] = (double)names.size();
+	state.counters["creations"] = (double)nodes.size();
+}
+
+// One creation report at a time handled by a view of range(0) rows; each
+// iteration adds one row. Fails unless every report added its row.
+void
+OneCreation(benchmark::State& state)
+{
+	std::string folder = sFixture->Folder(state.range(0));
+	node_ref arrivals = arrivals_node();
+	std::vector<std::pair<std::string, ino_t>> nodes = sFixture->ArrivalNodes();
+
+	QuietStdout quiet;
+	std::unique_ptr<ReplicantView> view(
+		new ReplicantView(BRect(0, 0, 200, 200), folder.c_str()));
+	int32 expected = view->CountChildren();
+	size_t next = 0;
+	for (auto _ : state) {
+		state.PauseTiming();
+		if (next == nodes.size()) {
+			state.SkipWithError("more iterations than arrivals");
+			break;
+		}
+		BMessage report = creation_report(arrivals, nodes[next].first,
+			nodes[next].second);
+		next++;
+		expected++;
+		state.ResumeTiming();
+
+		BPrivate::CheckScope message;
+		view->MessageReceived(&report);
+	}
+	if (view->CountChildren() != expected)
+		state.SkipWithError("not every report added its row");
+	state.counters["rows"] = state.range(0);
+}
+
+// The floor of one creation into range(0) rows by the layout's own steps,
+// with nothing else to pay for: every row's name read (copied, in the
+// order the folder lists them, as the view holds its rows), one sort by
+// name, every row's position set.
+void
+CreationFloor(benchmark::State& state)
+{
+	struct Row {
+		std::string name;
+		float top = 0;
+	};
+	std::vector<Row> rows;
+	DIR* dir = opendir(sFixture->Folder(state.range(0)).c_str());
+	while (dirent* entry = readdir(dir)) {
+		if (entry->d_name[0] != '.')
+			rows.push_back(Row{entry->d_name});
+	}
+	closedir(dir);
+
+	for (auto _ : state) {
+		std::vector<std::pair<std::string, Row*>> order;
+		order.reserve(rows.size());
+		for (Row& row : rows)
+			order.emplace_back(row.name, &row);
+		std::sort(order.begin(), order.end());
+		float top = 16;
+		for (auto& record : order) {
+			record.second->top = top;
+			top += 19;
+		}
+		benchmark::DoNotOptimize(rows.data());
+	}
+	state.counters["rows"] = state.range(0);
 }
 
 // Stands in the window beside the folder view: handles the messages posted
@@ -268,11 +386,11 @@ private:
 	std::thread fThread;
 };
 
-// Creates (or, with remove, removes) the burst's files in folder.
+// Creates (or, with remove, removes) count burst files in folder.
 void
-burst_files(const std::string& folder, bool remove)
+burst_files(const std::string& folder, int count, bool remove)
 {
-	for (int i = 0; i < kCreations; i++) {
+	for (int i = 0; i < count; i++) {
 		std::string name = folder + "/burst-" + std::to_string(i);
 		if (remove) {
 			unlink(name.c_str());
@@ -284,23 +402,25 @@ burst_files(const std::string& folder, bool remove)
 	}
 }
 
-// 1,000 files created on disk in the folder of a view of 10,000 rows shown
-// in a window, while another thread posts a message to the window every
-// 10 ms: the longest wait of such a message and the longest time between
-// two paints, until the last row is in.
+// Files created on disk in the folder of a view shown in a window (1,000
+// into 10,000 rows, or 200 into 100,000), while another thread posts a
+// message to the window every 10 ms: the longest wait of such a message and
+// the longest time between two paints, until the last row is in.
 void
 Burst(benchmark::State& state)
 {
 	if (!start_headless_screen(state))
 		return;
-	std::string folder = sFixture->Burst();
+	bool large = state.range(0) == 100000;
+	std::string folder = large ? sFixture->Folder(100000) : sFixture->Burst();
+	int creations = large ? kLargeBurst : kCreations;
 	QuietStdout quiet;
 	for (auto _ : state) {
 		BWindow* window = new BWindow(BRect(50, 50, 449, 349), "Burst",
 			B_TITLED_WINDOW, 0);
 		ReplicantView* view = new ReplicantView(BRect(0, 0, 200, 200),
 			folder.c_str());
-		int32 expected = view->CountChildren() + kCreations;
+		int32 expected = view->CountChildren() + creations;
 		ProbeView* probe = new ProbeView(view, expected);
 		window->AddChild(view);
 		window->AddChild(probe);
@@ -314,7 +434,7 @@ Burst(benchmark::State& state)
 		{
 			Prober prober{BMessenger(probe)};
 			probe->Start();
-			burst_files(folder, false);
+			burst_files(folder, creations, false);
 			// The last row comes in before a minute is over, or the case
 			// fails.
 			done = probe->WaitUntilDone(50000000);
@@ -326,8 +446,35 @@ Burst(benchmark::State& state)
 		window->Lock();
 		window->Quit();
 		BTesting::WaitForIdle();
-		burst_files(folder, true);
+		burst_files(folder, creations, true);
 	}
+}
+
+// From the quit of a shown window holding a folder view of range(0) rows to
+// the window gone with all its views.
+void
+CloseWindow(benchmark::State& state)
+{
+	if (!start_headless_screen(state))
+		return;
+	std::string folder = sFixture->Folder(state.range(0));
+	QuietStdout quiet;
+	for (auto _ : state) {
+		state.PauseTiming();
+		BWindow* window = new BWindow(BRect(50, 50, 449, 349), "Close",
+			B_TITLED_WINDOW, 0);
+		window->AddChild(
+			new ReplicantView(BRect(0, 0, 200, 200), folder.c_str()));
+		window->Show();
+		if (!BTesting::WaitForIdle()) {
+			state.SkipWithError("the window did not settle");
+			break;
+		}
+		window->Lock();
+		state.ResumeTiming();
+		window->Quit();
+	}
+	state.counters["rows"] = state.range(0);
 }
 
 // The heap a view of 10,000 rows takes, per row.
@@ -349,7 +496,29 @@ MemoryPerRow(benchmark::State& state)
 BENCHMARK(PlainRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildView)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ApplyCreations)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Burst)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(OneCreation)
+	->Arg(10000)
+	->Iterations(200)
+	->Unit(benchmark::kMillisecond);
+BENCHMARK(OneCreation)
+	->Arg(100000)
+	->Iterations(20)
+	->Unit(benchmark::kMillisecond);
+BENCHMARK(CreationFloor)
+	->Arg(10000)
+	->Arg(100000)
+	->Unit(benchmark::kMillisecond);
+BENCHMARK(Burst)
+	->Arg(10000)
+	->Arg(100000)
+	->Unit(benchmark::kMillisecond)
+	->Iterations(1)
+	->UseManualTime();
+BENCHMARK(CloseWindow)
+	->Arg(10000)
+	->Arg(100000)
+	->Unit(benchmark::kMillisecond)
+	->Iterations(3);
 BENCHMARK(MemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
@@ -363,17 +532,30 @@ main(int argc, char** argv)
 			reporter.PrintRatio("build view / plain read, 1000 entries",
 				"BuildView/1000", "PlainRead/1000", 6);
 			reporter.PrintRatio("build view / plain read, 10000 entries",
-				"BuildView/10000", "PlainRead/10000", 6);
+				"BuildView/10000", "PlainRead/10000", 3.5);
 			reporter.PrintRatio(
 				"1000 creations in 10000 rows / plain read of 10000 entries",
 				"ApplyCreations/iterations:1", "PlainRead/10000", 110);
-			reporter.PrintCounter("burst: longest time without a paint",
-				"Burst/iterations:1/manual_time", "longest_without_paint_ms",
-				"ms", 50);
-			reporter
-				.PrintCounter("burst: longest wait of a message every 10 ms",
-					"Burst/iterations:1/manual_time", "longest_wait_ms", "ms",
-					100);
+			reporter.PrintRatio("one creation into 10000 rows / its floor",
+				"OneCreation/10000/iterations:200", "CreationFloor/10000", 1.5);
+			reporter.PrintRatio("one creation into 100000 rows / its floor",
+				"OneCreation/100000/iterations:20", "CreationFloor/100000",
+				1.5);
+			for (const char* rows : {"10000", "100000"}) {
+				std::string run = std::string("Burst/") + rows
+					+ "/iterations:1/manual_time";
+				std::string paint = std::string("burst into ") + rows
+					+ " rows: longest time without a paint";
+				std::string wait = std::string("burst into ") + rows
+					+ " rows: longest wait of a message every 10 ms";
+				reporter.PrintCounter(paint.c_str(), run.c_str(),
+					"longest_without_paint_ms", "ms", 50);
+				reporter.PrintCounter(wait.c_str(), run.c_str(),
+					"longest_wait_ms", "ms", 100);
+			}
+			reporter.PrintRatio("close a window of 100000 rows / 10000 rows",
+				"CloseWindow/100000/iterations:3",
+				"CloseWindow/10000/iterations:3", 12);
 			reporter.PrintCounter("memory per row", "MemoryPerRow/iterations:1",
 				"bytes_per_row", "bytes", 2048);
 		});

@@ -4,6 +4,7 @@
 #include "LooperPrivate.h"
 #include "MessagePrivate.h"
 #include "PortRegistry.h"
+#include "support/CheckScope.h"
 
 #include <Application.h>
 #include <Message.h>
@@ -13,7 +14,6 @@
 #include <future>
 #include <new>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include <pthread.h>
@@ -117,7 +117,12 @@ LooperPrivate::Loop(BLooper* looper)
 			message = NULL;
 		}
 		if (message != NULL) {
-			_Dispatch(looper, message);
+			{
+				// What the platform keeps under change watches is checked
+				// once per message.
+				CheckScope scope;
+				_Dispatch(looper, message);
+			}
 			if (!core->quitting && core->port->IsEmpty())
 				looper->DispatchMessagesDone();
 		}
@@ -311,17 +316,22 @@ BLooper::RemoveHandler(BHandler* handler)
 void
 BLooper::_RemoveHandlers(const std::vector<BHandler*>& handlers)
 {
-	std::unordered_set<BHandler*> gone;
+	// Sorted, not hashed: a closing window of many views removes them all
+	// at once, and one allocation holds them.
+	std::vector<BHandler*> gone;
+	gone.reserve(handlers.size());
 	for (BHandler* handler : handlers) {
 		if (handler != NULL && handler != this && handler->Looper() == this)
-			gone.insert(handler);
+			gone.push_back(handler);
 	}
+	std::sort(gone.begin(), gone.end());
+	gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+	auto isGone = [&gone](BHandler* handler) {
+		return std::binary_search(gone.begin(), gone.end(), handler);
+	};
 	auto& list = fData->handlers;
-	list.erase(std::remove_if(list.begin(), list.end(),
-				   [&gone](
-					   BHandler* handler) { return gone.count(handler) != 0; }),
-		list.end());
-	if (gone.count(fData->preferred) != 0)
+	list.erase(std::remove_if(list.begin(), list.end(), isGone), list.end());
+	if (isGone(fData->preferred))
 		fData->preferred = NULL;
 	for (BHandler* handler : gone)
 		handler->_SetLooper(NULL);

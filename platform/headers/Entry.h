@@ -32,6 +32,11 @@ struct entry_ref {
 	dev_t device;
 	ino_t directory;
 	char* name;
+
+private:
+	// A name this short is kept in the ref itself, not on the heap: a row
+	// that reads its ref's name finds it where the row is.
+	char fShortName[32];
 };
 
 bool operator<(const entry_ref& a, const entry_ref& b);

@@ -257,6 +257,25 @@ BView::IsFocus() const
 
 // #pragma mark - hierarchy
 
+
+namespace {
+
+// Whether a view with resizing mode mode moves or changes size when its
+// parent is resized: a side bound to the parent's far side or centre.
+bool
+follows_parent(uint32 mode)
+{
+	auto follows = [](uint32 binding, uint32 farSide) {
+		return binding == farSide || binding == _VIEW_CENTER_;
+	};
+	return follows((mode >> 12) & 0xf, _VIEW_RIGHT_)
+		|| follows((mode >> 8) & 0xf, _VIEW_BOTTOM_)
+		|| follows((mode >> 4) & 0xf, _VIEW_RIGHT_)
+		|| follows(mode & 0xf, _VIEW_BOTTOM_);
+}
+
+} // namespace
+
 void
 BView::AddChild(BView* child, BView* before)
 {
@@ -272,6 +291,8 @@ BView::AddChild(BView* child, BView* before)
 			child);
 	}
 	child->fData->parent = this;
+	if (follows_parent(child->fData->resizingMode))
+		fData->followingChildren++;
 	ViewPrivate::ChildrenChanged(this, true);
 	if (fData->window != NULL) {
 		BPrivate::ViewTree::Attach(fData->window, child);
@@ -306,6 +327,8 @@ BView::RemoveSelf()
 	std::vector<BView*>& siblings = parent->fData->children;
 	siblings.erase(std::remove(siblings.begin(), siblings.end(), this),
 		siblings.end());
+	if (follows_parent(fData->resizingMode))
+		parent->fData->followingChildren--;
 	ViewPrivate::ChildrenChanged(parent, true);
 	fData->parent = NULL;
 	return true;
@@ -429,7 +452,7 @@ BView::MoveBy(float dx, float dy)
 	if (fData->window == NULL)
 		return;
 	if (fData->parent != NULL)
-		invalidate_in_parent(fData->parent, old | fData->frame);
+		ViewPrivate::NoteChildMove(fData->parent, old | fData->frame);
 	if ((fData->flags & B_FRAME_EVENTS) != 0)
 		FrameMoved(fData->frame.LeftTop());
 }
@@ -437,13 +460,17 @@ BView::MoveBy(float dx, float dy)
 void
 BView::MoveTo(BPoint where)
 {
-	MoveBy(where.x - fData->frame.left, where.y - fData->frame.top);
+	MoveTo(where.x, where.y);
 }
 
 void
 BView::MoveTo(float x, float y)
 {
-	MoveTo(BPoint(x, y));
+	// A layout places every child again: one that stays costs nothing.
+	const BRect& frame = fData->frame;
+	if (x == frame.left && y == frame.top)
+		return;
+	MoveBy(x - frame.left, y - frame.top);
 }
 
 namespace {
@@ -473,7 +500,10 @@ BView::ResizeBy(float dx, float dy)
 	fData->frame.right += dx;
 	fData->frame.bottom += dy;
 
-	for (BView* child : fData->children) {
+	// Children that follow none of this view's sides stay as they are.
+	for (size_t i = 0;
+		 fData->followingChildren > 0 && i < fData->children.size(); i++) {
+		BView* child = fData->children[i];
 		uint32 mode = child->fData->resizingMode;
 		float left = follow_offset((mode >> 12) & 0xf, _VIEW_RIGHT_, dx);
 		float top = follow_offset((mode >> 8) & 0xf, _VIEW_BOTTOM_, dy);
@@ -525,6 +555,11 @@ BView::ResizingMode() const
 void
 BView::SetResizingMode(uint32 mode)
 {
+	if (BView* parent = fData->parent) {
+		uint32& following = parent->fData->followingChildren;
+		following -= follows_parent(fData->resizingMode) ? 1 : 0;
+		following += follows_parent(mode) ? 1 : 0;
+	}
 	fData->resizingMode = mode;
 }
 
@@ -685,6 +720,30 @@ BPrivate::ViewPrivate::ChildrenIn(const BView* view, const BRect& area,
 	if (data->childIndex == NULL)
 		data->childIndex.reset(new ChildIndex);
 	data->childIndex->Find(data->children, area, found);
+}
+
+void
+BPrivate::ViewPrivate::NoteChildMove(BView* parent, const BRect& area)
+{
+	BView::Data* data = parent->fData.get();
+	if (data->movesPending) {
+		data->movedArea = data->movedArea | area;
+		return;
+	}
+	data->movedArea = area;
+	data->movesPending = true;
+	if (data->window != NULL)
+		WindowPrivate::NoteChildMoves(data->window, parent);
+}
+
+void
+BPrivate::ViewPrivate::InvalidateChildMoves(BView* parent)
+{
+	BView::Data* data = parent->fData.get();
+	if (!data->movesPending)
+		return;
+	data->movesPending = false;
+	invalidate_in_parent(parent, data->movedArea);
 }
 
 void
@@ -1125,6 +1184,11 @@ BView::Invalidate(BRect rect)
 {
 	if (fData->window == NULL || !rect.IsValid())
 		return;
+	// What the children's moves touched goes with it, as one area.
+	if (fData->movesPending) {
+		fData->movesPending = false;
+		rect = rect | fData->movedArea;
+	}
 	rect = ConvertToParent(rect);
 	BPoint origin = fData->parent != NULL
 		? ViewPrivate::OriginInWindow(fData->parent)

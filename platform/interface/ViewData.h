@@ -33,6 +33,14 @@ struct BView::Data {
 	uint32 childrenVersion = 0;
 	// Made once the view has many children.
 	std::unique_ptr<BPrivate::ChildIndex> childIndex;
+	// How many children follow a side or the centre of this view when it
+	// is resized: with none, a resize looks at no child.
+	uint32 followingChildren = 0;
+	// What children's moves uncovered or covered since the window last
+	// heard of it (this view's coordinates): a layout that places every row
+	// again is one area to invalidate, not one per row.
+	BRect movedArea;
+	bool movesPending = false;
 
 	rgb_color viewColor = {216, 216, 216, 255};
 	rgb_color highColor = {0, 0, 0, 255};
@@ -85,6 +93,8 @@ struct BWindow::Data {
 	bool quitting = false;
 	bool updatePosted = false;
 	bigtime_t lastDrawn = 0;
+	// Views whose children moved since the last update (movesPending).
+	std::vector<BView*> movedParents;
 
 	// The screen's scale: the framebuffer holds frame x scale device pixels
 	// (DisplayScale.h); dirty and damage count the kits' units.
@@ -116,6 +126,11 @@ public:
 		std::vector<BView*>* found);
 	// A child of parent came, went, moved or changed size.
 	static void ChildrenChanged(BView* parent, bool cameOrWent);
+	// area (parent's coordinates) was uncovered or covered by a child's
+	// move: it joins what the parent's children's moves have to invalidate.
+	static void NoteChildMove(BView* parent, const BRect& area);
+	// Invalidates what parent's children's moves uncovered or covered.
+	static void InvalidateChildMoves(BView* parent);
 	// Whether view is root or lies below it.
 	static bool InSubtree(const BView* root, const BView* view)
 	{
@@ -144,6 +159,10 @@ public:
 	static void ForgetViews(BWindow* window, const BView* root);
 	// area in window coordinates.
 	static void Invalidate(BWindow* window, const IntRect& area);
+	// parent's children moved (ViewPrivate::NoteChildMove): the next
+	// update invalidates what they uncovered or covered first.
+	static void NoteChildMoves(BWindow* window, BView* parent);
+	static void InvalidateChildMoves(BWindow* window);
 	static void AddDamage(BWindow* window, const IntRect& area);
 	// Sizes the framebuffer for the window's bounds at its scale.
 	static void SizeFrameBuffer(BWindow* window);

@@ -575,6 +575,7 @@ BWindow::DispatchMessagesDone()
 	d->updatePosted = false;
 	if (d->topView == NULL)
 		return;
+	WindowPrivate::InvalidateChildMoves(this);
 	if (d->dirty.IsEmpty() && d->damage.IsEmpty())
 		return;
 
@@ -632,11 +633,14 @@ void
 BWindow::_DrawIfDue()
 {
 	Data* d = fData.get();
-	if (d->quitting || (d->dirty.IsEmpty() && d->damage.IsEmpty()))
+	if (d->quitting
+		|| (d->dirty.IsEmpty() && d->damage.IsEmpty()
+			&& d->movedParents.empty()))
 		return;
 	if (system_time() - d->lastDrawn >= kFrameBudget)
 		DispatchMessagesDone();
 }
+
 
 void
 BWindow::_Dispatch(BMessage* message, BHandler* handler)
@@ -767,6 +771,34 @@ WindowPrivate::ForgetViews(BWindow* window, const BView* root)
 	w->input.Forget(root);
 	if (ViewPrivate::InSubtree(root, w->defaultButton))
 		w->defaultButton = NULL;
+	std::vector<BView*>& moved = w->movedParents;
+	moved.erase(std::remove_if(moved.begin(), moved.end(),
+					[root](BView* parent) {
+						return ViewPrivate::InSubtree(root, parent);
+					}),
+		moved.end());
+}
+
+// What children's moves since the last update uncovered or covered, one
+// area per parent.
+void
+WindowPrivate::InvalidateChildMoves(BWindow* window)
+{
+	std::vector<BView*> parents;
+	parents.swap(window->fData->movedParents);
+	for (BView* parent : parents)
+		ViewPrivate::InvalidateChildMoves(parent);
+}
+
+void
+WindowPrivate::NoteChildMoves(BWindow* window, BView* parent)
+{
+	BWindow::Data* d = window->fData.get();
+	d->movedParents.push_back(parent);
+	if (d->running && !d->updatePosted && !window_thread(window)) {
+		d->updatePosted = true;
+		window->PostMessage(kMsgUpdate);
+	}
 }
 
 void

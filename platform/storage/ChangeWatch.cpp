@@ -1,5 +1,7 @@
 #include "ChangeWatch.h"
 
+#include "support/CheckScope.h"
+
 #include <cerrno>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -79,6 +81,10 @@ ChangeWatch::Changed()
 	fReset = false;
 	if (!fInotify.IsValid())
 		return changed;
+	uint64 check = CheckScope::Current();
+	if (check != 0 && check == fCheck)
+		return changed;
+	fCheck = check;
 	alignas(struct inotify_event) char buffer[4096];
 	while (true) {
 		ssize_t length = read(fInotify.Get(), buffer, sizeof(buffer));

@@ -14,7 +14,10 @@ namespace BPrivate {
 // what was read under the watch can be kept until then. An inotify instance
 // of its own; asking is one non-blocking read, usually of nothing. The kernel
 // queues a report before the call that caused it returns, so a change made by
-// any process is seen at the next question.
+// any process is seen at the next question; within one message's handling
+// (CheckScope) the instance is read only once, and a change made meanwhile
+// is seen from the next message on, or at once after the thread changed the
+// file system itself.
 // Not locked: its owner serialises the calls.
 class ChangeWatch {
 public:
@@ -26,7 +29,8 @@ public:
 	bool WatchPath(const std::string& path, uint32 mask, uint32 parentMask = 0);
 
 	// True when a report arrived since the last call, or when watching is
-	// not possible.
+	// not possible. Costs no system call when asked again within the check
+	// scope in which it was last read.
 	bool Changed();
 
 	// Drops every watch; Changed() is true once afterwards.
@@ -38,6 +42,8 @@ private:
 	FileDescriptor fInotify;
 	bool fFailed = false;
 	bool fReset = true;
+	// The check scope in which the instance was last read (0: none).
+	uint64 fCheck = 0;
 	std::unordered_set<int> fWatches;
 };
 

@@ -1,7 +1,9 @@
 #include "storage/DesktopSettings.h"
 
+#include "storage/EnvironmentWatch.h"
 #include "storage/FileChangeWatch.h"
 #include "storage/StorageUtils.h"
+#include "support/CheckScope.h"
 
 #include <cstdlib>
 #include <memory>
@@ -31,13 +33,11 @@ environment_value(const char* name)
 std::string
 environment_key()
 {
-	std::string key;
-	for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
-			 "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"}) {
-		key += environment_value(name);
-		key += '\n';
-	}
-	return key;
+	static EnvironmentMemo sKey([] {
+		return environment_values({"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+			"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"});
+	});
+	return sKey.Get();
 }
 
 std::vector<std::string>
@@ -83,6 +83,9 @@ private:
 
 	std::mutex fLock;
 	std::string fKey;
+	// The check scope of the last check (0: none): within one, the
+	// environment and the files are looked at once.
+	uint64 fCheck = 0;
 	// One watch (one inotify instance) for both kinds of files.
 	std::unique_ptr<FileChangeWatch> fWatch;
 	std::string fAnnounced;
@@ -95,6 +98,10 @@ private:
 void
 State::_Check()
 {
+	uint64 check = CheckScope::Current();
+	if (check != 0 && check == fCheck && fWatch != NULL)
+		return;
+	fCheck = check;
 	std::string key = environment_key();
 	if (key != fKey || fWatch == NULL) {
 		fKey = key;

@@ -11,6 +11,7 @@
 
 #include "FolderRegistry.h"
 #include "StorageUtils.h"
+#include "support/CheckScope.h"
 
 using namespace BPrivate;
 
@@ -340,6 +341,7 @@ BDirectory::CountEntries() const
 status_t
 BDirectory::CreateDirectory(const char* path, BDirectory* dir)
 {
+	CheckScope::Change change;
 	if (InitCheck() != B_OK)
 		return InitCheck();
 	if (path == NULL || path[0] == '\0')

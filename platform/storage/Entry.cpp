@@ -3,6 +3,7 @@
 #include <Directory.h>
 #include <Path.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,8 +13,10 @@
 #include <unistd.h>
 
 #include "FolderRegistry.h"
+#include "PathStatusMemo.h"
 #include "ReservedDestination.h"
 #include "StorageUtils.h"
+#include "support/CheckScope.h"
 
 using namespace BPrivate;
 
@@ -31,6 +34,63 @@ operator<(const entry_ref& a, const entry_ref& b)
 
 namespace {
 
+// The registry's folder at path; within one check scope a path met again
+// gives the folder it gave before, with no system call (while the registry
+// still has it: nothing is held here).
+status_t
+acquire_folder_path(const std::string& path, FolderHandle* folder)
+{
+	struct Memo {
+		uint64 check = 0;
+		std::string path;
+		std::weak_ptr<RegisteredFolder> folder;
+	};
+	thread_local Memo sMemo;
+
+	uint64 check = CheckScope::Current();
+	if (check != 0 && check == sMemo.check && path == sMemo.path) {
+		*folder = sMemo.folder.lock();
+		if (*folder)
+			return B_OK;
+	}
+	status_t status = FolderRegistry::Default().AcquirePath(path.c_str(),
+		folder);
+	if (status != B_OK || check == 0)
+		return status;
+	sMemo.check = check;
+	sMemo.path = path;
+	sMemo.folder = *folder;
+	return B_OK;
+}
+
+// The registry's folder of a ref; within one check scope the folder the
+// rows of one folder view share is found once (while the registry still has
+// it: nothing is held here).
+status_t
+find_folder(dev_t device, ino_t node, FolderHandle* folder)
+{
+	struct Memo {
+		uint64 check = 0;
+		dev_t device = 0;
+		ino_t node = 0;
+		std::weak_ptr<RegisteredFolder> folder;
+	};
+	thread_local Memo sMemo;
+
+	uint64 check = CheckScope::Current();
+	if (check != 0 && check == sMemo.check && device == sMemo.device
+		&& node == sMemo.node) {
+		*folder = sMemo.folder.lock();
+		if (*folder)
+			return B_OK;
+	}
+	status_t status = FolderRegistry::Default().Find(device, node, folder);
+	if (status != B_OK || check == 0)
+		return status;
+	sMemo = Memo{check, device, node, *folder};
+	return B_OK;
+}
+
 // The folder an entry path lies in, from the registry, and the entry's leaf
 // name. With traverse, a link at the end is first followed to what it names.
 // A path naming a folder through "." or ".." (or "/") gives that folder's
@@ -46,7 +106,8 @@ locate_entry(const char* path, bool traverse, FolderHandle* folder,
 
 	if (traverse) {
 		struct stat st;
-		if (lstat(absolute.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+		if (PathStatusMemo::Stat(absolute.c_str(), false, &st) == 0
+			&& S_ISLNK(st.st_mode)) {
 			char real[PATH_MAX];
 			if (realpath(absolute.c_str(), real) == NULL)
 				return status_from_errno();
@@ -67,7 +128,7 @@ locate_entry(const char* path, bool traverse, FolderHandle* folder,
 	}
 	if (leaf->size() >= B_FILE_NAME_LENGTH)
 		return B_NAME_TOO_LONG;
-	return FolderRegistry::Default().AcquirePath(folderPath.c_str(), folder);
+	return acquire_folder_path(folderPath, folder);
 }
 
 // Joins a folder path and a name as an entry path.
@@ -268,8 +329,7 @@ BEntry::SetTo(const entry_ref* ref, bool traverse)
 		return fCStatus = B_NAME_TOO_LONG;
 
 	FolderHandle folder;
-	status_t status = FolderRegistry::Default().Find(ref->device,
-		ref->directory, &folder);
+	status_t status = find_folder(ref->device, ref->directory, &folder);
 	if (status != B_OK)
 		return fCStatus = status;
 	status = _SetTo(std::move(folder), ref->name, traverse);
@@ -387,7 +447,10 @@ BEntry::GetName(char* buffer) const
 		return fCStatus;
 	if (buffer == NULL)
 		return B_BAD_VALUE;
-	snprintf(buffer, B_FILE_NAME_LENGTH, "%s", fName.c_str());
+	// The name is shorter than B_FILE_NAME_LENGTH: SetTo refuses others.
+	size_t length = std::min(fName.size(), (size_t)B_FILE_NAME_LENGTH - 1);
+	memcpy(buffer, fName.data(), length);
+	buffer[length] = '\0';
 	return B_OK;
 }
 
@@ -447,6 +510,7 @@ BEntry::MoveTo(BDirectory* dir, const char* path, bool clobber)
 status_t
 BEntry::_MoveTo(Folder folder, const char* leaf, bool clobber)
 {
+	CheckScope::Change change;
 	if (fFolder->Device() != folder->Device())
 		return B_CROSS_DEVICE_LINK;
 	if (fName == "." || strcmp(leaf, ".") == 0)
@@ -477,6 +541,7 @@ BEntry::_MoveTo(Folder folder, const char* leaf, bool clobber)
 status_t
 BEntry::Remove()
 {
+	CheckScope::Change change;
 	struct stat st;
 	status_t status = GetStat(&st);
 	if (status != B_OK)

@@ -28,7 +28,8 @@ entry_ref::entry_ref(const entry_ref& other) :
 
 entry_ref::~entry_ref()
 {
-	free(name);
+	if (name != fShortName)
+		free(name);
 }
 
 status_t
@@ -36,12 +37,18 @@ entry_ref::set_name(const char* newName)
 {
 	// Copied before the old name goes: newName may point into it.
 	char* copy = NULL;
-	if (newName != NULL) {
+	size_t length = newName != NULL ? strlen(newName) : 0;
+	if (newName != NULL && length >= sizeof(fShortName)) {
 		copy = strdup(newName);
 		if (copy == NULL)
 			return B_NO_MEMORY;
 	}
-	free(name);
+	if (newName != NULL && copy == NULL) {
+		memmove(fShortName, newName, length + 1);
+		copy = fShortName;
+	}
+	if (name != fShortName)
+		free(name);
 	name = copy;
 	return B_OK;
 }

@@ -1,5 +1,7 @@
 #include "storage/FileChangeWatch.h"
 
+#include "support/CheckScope.h"
+
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +104,10 @@ FileChangeWatch::_WatchFolder(const std::string& folder)
 uint32
 FileChangeWatch::Changed()
 {
+	uint64 check = CheckScope::Current();
+	if (check != 0 && check == fCheck)
+		return 0;
+	fCheck = check;
 	return fInotify.IsValid() ? _ReadEvents() : _CompareStatus();
 }
 

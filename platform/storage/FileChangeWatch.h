@@ -17,7 +17,8 @@ namespace BPrivate {
 // A missing folder is watched through its nearest existing parent, so that
 // a settings file made later, folders and all, is seen too. Where inotify
 // is refused (the user's limit of instances reached), each call compares
-// the files' status instead.
+// the files' status instead. Within one message's handling (CheckScope) it
+// is asked only once, like ChangeWatch.
 //
 // Each file belongs to a group, a bit; Changed() tells the groups.
 // Not thread-safe: its owner locks.
@@ -51,6 +52,8 @@ private:
 	std::vector<File> fFiles;
 	FileDescriptor fInotify;
 	std::map<int, Watch> fWatches;
+	// The check scope in which it was last asked (0: none).
+	uint64 fCheck = 0;
 	// Without inotify: each file's device, node, size and change time.
 	std::vector<std::string> fStatus;
 };

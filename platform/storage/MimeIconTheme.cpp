@@ -2,6 +2,7 @@
 
 #include "storage/DesktopSettings.h"
 #include "storage/StorageUtils.h"
+#include "storage/EnvironmentWatch.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -310,14 +311,11 @@ ThemeSet::Find(const std::vector<std::string>& names, int32 size)
 std::string
 desktop_environment_key()
 {
-	std::string key;
-	for (const char* name :
-		{"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "TUCKBOX_ICON_THEMES"}) {
-		const char* value = getenv(name);
-		key += value != NULL ? value : "";
-		key += '\n';
-	}
-	return key;
+	static EnvironmentMemo sKey([] {
+		return environment_values(
+			{"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "TUCKBOX_ICON_THEMES"});
+	});
+	return sKey.Get();
 }
 
 

@@ -1,5 +1,6 @@
 #include "storage/MimeSniffer.h"
 
+#include "storage/MimeGlobs.h"
 #include "storage/StorageUtils.h"
 
 #include <MimeType.h>
@@ -64,9 +65,36 @@ valid_or_generic(char* contentType)
 	return type;
 }
 
-std::string
-guess_from_content(const char* name, const char* data, size_t length)
+// What the name alone says, with what the patterns said of it.
+bool
+guess_by_name(const char* name, std::string* type, MimeGlobs::Match* match)
 {
+	*match = MimeGlobs::MatchName(name, type);
+	// Where one type's patterns alone match, GIO would name that type too.
+	if (*match == MimeGlobs::kOneType) {
+		if (!BMimeType::IsValid(type->c_str()))
+			*type = B_FILE_MIME_TYPE;
+		return true;
+	}
+	gboolean uncertain = TRUE;
+	*type = valid_or_generic(g_content_type_guess(name, NULL, 0, &uncertain));
+	return !uncertain;
+}
+
+// match: what the patterns said of name, kUnknown when they were not asked.
+std::string
+guess_from_content(const char* name, const char* data, size_t length,
+	MimeGlobs::Match match)
+{
+	// A name no pattern matches tells GIO nothing but that a desktop file
+	// it names is no desktop file unless it ends so: GIO is spared the
+	// name's lookup then.
+	if (name != NULL && match == MimeGlobs::kNoType) {
+		std::string type = valid_or_generic(
+			g_content_type_guess(NULL, (const guchar*)data, length, NULL));
+		if (type != "application/x-desktop")
+			return type;
+	}
 	return valid_or_generic(
 		g_content_type_guess(name, (const guchar*)data, length, NULL));
 }
@@ -198,7 +226,9 @@ guess_known_node_type(const KnownNode& node, std::string* type)
 	bool executable = has_execute_bit(node.mode);
 	// Only an executable's head can change what its name says: it may be a
 	// program.
-	if (!executable && leafName != NULL && guess_type_from_name(leafName, type))
+	MimeGlobs::Match match = MimeGlobs::kUnknown;
+	if (!executable && leafName != NULL
+		&& guess_by_name(leafName, type, &match))
 		return B_OK;
 
 	char data[kSniffLength];
@@ -209,7 +239,7 @@ guess_known_node_type(const KnownNode& node, std::string* type)
 		*type = B_APP_MIME_TYPE;
 		return B_OK;
 	}
-	*type = guess_from_content(leafName, data, length);
+	*type = guess_from_content(leafName, data, length, match);
 	return B_OK;
 }
 
@@ -219,9 +249,8 @@ guess_type_from_name(const char* name, std::string* type)
 {
 	if (name == NULL || name[0] == '\0')
 		return false;
-	gboolean uncertain = TRUE;
-	*type = valid_or_generic(g_content_type_guess(name, NULL, 0, &uncertain));
-	return !uncertain;
+	MimeGlobs::Match match;
+	return guess_by_name(name, type, &match);
 }
 
 

@@ -38,7 +38,8 @@ struct KnownNode {
 status_t guess_known_node_type(const KnownNode& node, std::string* type);
 
 // The shared MIME database's type for a leaf name; false when the name alone
-// leaves the type uncertain (then *type is the database's best guess).
+// leaves the type uncertain (then *type is the database's best guess). A
+// name that only one type's patterns match is typed without GIO.
 bool guess_type_from_name(const char* name, std::string* type);
 
 // A regular file with an execute bit whose content starts with the ELF magic:

@@ -2,6 +2,8 @@
 
 #include "storage/ChangeWatch.h"
 #include "storage/StorageUtils.h"
+#include "storage/EnvironmentWatch.h"
+#include "support/CheckScope.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -67,10 +69,13 @@ is_valid_record_name(const char* record)
 std::string
 RootPath()
 {
-	std::string base;
-	if (user_base_folder("XDG_DATA_HOME", "/.local/share", &base) != B_OK)
-		return std::string();
-	return base + "/tuckbox/mime";
+	static EnvironmentMemo sRoot([] {
+		std::string base;
+		if (user_base_folder("XDG_DATA_HOME", "/.local/share", &base) != B_OK)
+			return std::string();
+		return base + "/tuckbox/mime";
+	});
+	return sRoot.Get();
 }
 
 
@@ -153,6 +158,7 @@ status_t
 WriteRecord(const std::string& root, const char* type, const char* record,
 	const std::vector<uint8>* data)
 {
+	CheckScope::Change change;
 	if (root.empty())
 		return B_ENTRY_NOT_FOUND;
 	if (type == NULL || type[0] == '\0' || !is_valid_record_name(record))

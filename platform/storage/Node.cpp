@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "FolderRegistry.h"
+#include "PathStatusMemo.h"
 #include "StorageUtils.h"
 
 using namespace BPrivate;
@@ -453,8 +454,13 @@ status_t
 BNode::_SetTo(int folderFd, const char* path)
 {
 	int follow = fTraverse ? 0 : O_NOFOLLOW;
+	// An absolute path met again within one message costs nothing.
+	bool byPath = folderFd == AT_FDCWD;
 	struct stat st;
-	if (fstatat(folderFd, path, &st, fTraverse ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+	int looked = byPath
+		? PathStatusMemo::Stat(path, fTraverse, &st)
+		: fstatat(folderFd, path, &st, fTraverse ? 0 : AT_SYMLINK_NOFOLLOW);
+	if (looked != 0)
 		return fCStatus = status_from_errno();
 	const char* leaf = leaf_of(path);
 
@@ -471,6 +477,8 @@ BNode::_SetTo(int folderFd, const char* path)
 			if (fstat(file.Get(), &opened) == 0 && opened.st_dev == st.st_dev
 				&& opened.st_ino == st.st_ino
 				&& (opened.st_mode & S_IFMT) == (st.st_mode & S_IFMT)) {
+				if (byPath)
+					PathStatusMemo::Remember(path, fTraverse, opened);
 				return _Learn(OpenNodes::Default().Add(std::move(file),
 								  opened.st_dev, opened.st_ino),
 					true, opened, leaf);

@@ -1,4 +1,5 @@
 #include "StorageUtils.h"
+#include "support/CheckScope.h"
 
 #include <atomic>
 #include <cerrno>
@@ -265,6 +266,7 @@ status_t
 replace_file(const std::string& path, const void* data, size_t length,
 	mode_t mode)
 {
+	CheckScope::Change change;
 	std::string folder;
 	std::string namePrefix;
 	replacement_names(path, &folder, &namePrefix);
@@ -330,6 +332,7 @@ remove_replacement_leftovers(const std::string& path)
 status_t
 make_private_folders(const std::string& path)
 {
+	CheckScope::Change change;
 	for (size_t slash = 1; slash != std::string::npos;) {
 		slash = path.find('/', slash + 1);
 		std::string part = path.substr(0, slash);

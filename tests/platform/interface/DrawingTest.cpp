@@ -309,6 +309,43 @@ TEST_F(DrawingTest, ManyChildrenDrawAndTakeClicksWhereTheyAreNow)
 	EXPECT_EQ(container->fDraws, draws);
 }
 
+// A layout that places many children again in one go (two rows trade
+// places, the rest stay) redraws both places, whether the parent is
+// invalidated afterwards or not.
+TEST_F(DrawingTest, ChildrenMovedTogetherRedrawWhereTheyWereAndAre)
+{
+	PaintView* container = new PaintView(BRect(0, 0, 39, 29), NULL);
+	std::vector<PressedView*> rows;
+	for (int32 i = 0; i < 100; i++) {
+		rows.push_back(new PressedView(BRect(0, i * 3, 39, i * 3 + 2),
+			i == 1       ? kRed
+				: i == 6 ? kBlue
+						 : kGreen));
+		container->AddChild(rows.back());
+	}
+	Add(fWindow, container);
+	expect_color(At(5, 4), kRed, 5, 4);
+	expect_color(At(5, 19), kBlue, 5, 19);
+
+	for (bool invalidateParent : {false, true}) {
+		SCOPED_TRACE(invalidateParent);
+		ASSERT_TRUE(fWindow->Lock());
+		float first = rows[1]->Frame().top;
+		float second = rows[6]->Frame().top;
+		for (int32 i = 0; i < 100; i++)
+			rows[i]->MoveTo(0, rows[i]->Frame().top);
+		rows[1]->MoveTo(0, second);
+		rows[6]->MoveTo(0, first);
+		if (invalidateParent)
+			container->Invalidate(BRect(30, 0, 39, 2));
+		fWindow->Unlock();
+		ASSERT_TRUE(BTesting::WaitForIdle());
+		bool swapped = !invalidateParent;
+		expect_color(At(5, 4), swapped ? kBlue : kRed, 5, 4);
+		expect_color(At(5, 19), swapped ? kRed : kBlue, 5, 19);
+	}
+}
+
 namespace {
 
 // Each message it handles takes a while and asks for a redraw; each Draw

@@ -107,6 +107,37 @@ TEST(ViewGeometry, ChildrenFollowTheirResizingModes)
 	}
 }
 
+// A mode set once the view is a child counts as one given when it was made,
+// and a following sibling that came and went changes nothing.
+TEST(ViewGeometry, ModesSetLaterAndSiblingsGoneFollowAlike)
+{
+	struct Case {
+		const char* name;
+		uint32 mode;
+		BRect after;
+	} cases[] = {
+		{"none", B_FOLLOW_NONE, BRect(10, 10, 29, 29)},
+		{"right bottom", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM,
+			BRect(30, 20, 49, 39)},
+		{"all", B_FOLLOW_ALL, BRect(10, 10, 49, 39)},
+		{"centre", B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER,
+			BRect(20, 15, 39, 34)},
+	};
+	for (const Case& c : cases) {
+		BView parent(BRect(0, 0, 99, 99), "parent", B_FOLLOW_ALL, 0);
+		BView* gone = new BView(BRect(0, 0, 9, 9), "gone", B_FOLLOW_ALL, 0);
+		parent.AddChild(gone);
+		BView* child = new BView(BRect(10, 10, 29, 29), c.name,
+			B_FOLLOW_LEFT | B_FOLLOW_TOP, 0);
+		parent.AddChild(child);
+		child->SetResizingMode(c.mode);
+		ASSERT_TRUE(parent.RemoveChild(gone));
+		delete gone;
+		parent.ResizeBy(20, 10);
+		EXPECT_EQ(child->Frame(), c.after) << c.name;
+	}
+}
+
 TEST(ViewArchive, StoresStateAndChildrenOnlyWhenDeep)
 {
 	BView view(BRect(5, 6, 55, 46), "archived", B_FOLLOW_ALL,

@@ -56,6 +56,33 @@ TEST(EntryRefTest, SetNameFromItsOwnNameKeepsTheName)
 	EXPECT_STREQ("name long enough to span several words", ref.name);
 }
 
+// Names short and long, kept in the ref or on the heap, survive copies,
+// assignments both ways, taking a part of their own name and being unset.
+TEST(EntryRefTest, NamesOfEveryLengthSurviveCopiesAndChanges)
+{
+	const std::string names[] = {"", "a", std::string(31, 's'),
+		std::string(32, 'l'), std::string(300, 'h')};
+	for (const std::string& first : names) {
+		for (const std::string& second : names) {
+			SCOPED_TRACE(first.size());
+			SCOPED_TRACE(second.size());
+			entry_ref ref(1, 2, first.c_str());
+			entry_ref copy(ref);
+			EXPECT_EQ(copy.name, first);
+			ref.set_name(second.c_str());
+			EXPECT_EQ(ref.name, second);
+			EXPECT_EQ(copy.name, first);
+			copy = ref;
+			EXPECT_EQ(copy.name, second);
+			EXPECT_NE(copy.name, ref.name);
+			copy.set_name(copy.name + (second.empty() ? 0 : 1));
+			EXPECT_EQ(copy.name, second.empty() ? "" : second.substr(1));
+			copy.set_name(NULL);
+			EXPECT_EQ(copy.name, nullptr);
+		}
+	}
+}
+
 TEST_F(EntryTest, RefForPathNamesFolderAndLeafAndResolvesBack)
 {
 	ASSERT_TRUE(fFolder.MakeFolder("sub"));

@@ -8,6 +8,7 @@
 #include <gio/gio.h>
 
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -145,6 +146,72 @@ TEST(NameFirstGuessTest, EqualsTheFullGuessForEveryDecisiveName)
 		}
 	}
 	EXPECT_GT(decided, 100);
+}
+
+// A name made to match pattern: each wildcard stands for a plain letter, a
+// class for its first character.
+std::string
+name_matching(const std::string& pattern)
+{
+	std::string name;
+	for (size_t i = 0; i < pattern.size(); i++) {
+		char c = pattern[i];
+		if (c == '*' || c == '?') {
+			name += 'x';
+			continue;
+		}
+		if (c == '[' && i + 1 < pattern.size()) {
+			size_t end = pattern.find(']', i + 2);
+			if (end != std::string::npos) {
+				name += pattern[i + 1];
+				i = end;
+				continue;
+			}
+		}
+		name += c;
+	}
+	return name;
+}
+
+// The name guess that spares GIO where the database's patterns decide
+// gives GIO's own answer, certainty included, for a name made from every
+// pattern of the database, in its case and in other cases.
+TEST(NameFirstGuessTest, EqualsGiosNameGuessForEveryPattern)
+{
+	std::ifstream globs("/usr/share/mime/globs2");
+	if (!globs)
+		GTEST_SKIP() << "no shared MIME database installed";
+	int compared = 0;
+	for (std::string line; std::getline(globs, line);) {
+		// weight:type:pattern[:flags]
+		std::istringstream fields(line);
+		std::string weight, type, pattern;
+		if (line[0] == '#' || !std::getline(fields, weight, ':')
+			|| !std::getline(fields, type, ':')
+			|| !std::getline(fields, pattern, ':'))
+			continue;
+		std::string name = name_matching(pattern);
+		std::string upper = name;
+		for (char& c : upper)
+			c = (char)toupper((unsigned char)c);
+		for (const std::string& variant : {name, upper, "x" + name}) {
+			std::string type;
+			bool certain = BPrivate::guess_type_from_name(variant.c_str(),
+				&type);
+			gboolean uncertain = TRUE;
+			char* guess = g_content_type_guess(variant.c_str(), NULL, 0,
+				&uncertain);
+			char* mime = g_content_type_get_mime_type(guess);
+			EXPECT_EQ(certain, !uncertain) << variant;
+			if (!uncertain) {
+				EXPECT_EQ(type, mime) << variant;
+			}
+			g_free(mime);
+			g_free(guess);
+			compared++;
+		}
+	}
+	EXPECT_GT(compared, 1000);
 }
 
 TEST_F(SniffTest, AttributesComeFirst)

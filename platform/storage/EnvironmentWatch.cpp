@@ -1,0 +1,62 @@
+#include "storage/EnvironmentWatch.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace BPrivate {
+
+uint64
+environment_generation()
+{
+	static std::mutex sLock;
+	static std::vector<char*> sSeen;
+	static char** sArray = NULL;
+	static uint64 sGeneration = 1;
+
+	std::lock_guard<std::mutex> lock(sLock);
+	size_t count = 0;
+	if (environ != NULL) {
+		while (environ[count] != NULL)
+			count++;
+	}
+	if (environ == sArray && count == sSeen.size()
+		&& (count == 0
+			|| memcmp(environ, sSeen.data(), count * sizeof(char*)) == 0))
+		return sGeneration;
+	sArray = environ;
+	sSeen.assign(environ, environ + count);
+	return ++sGeneration;
+}
+
+
+std::string
+environment_values(std::initializer_list<const char*> names)
+{
+	std::string values;
+	for (const char* name : names) {
+		const char* value = getenv(name);
+		values += value != NULL ? value : "";
+		values += '\n';
+	}
+	return values;
+}
+
+
+std::string
+EnvironmentMemo::Get()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	uint64 generation = environment_generation();
+	if (generation != fGeneration) {
+		fValue = fCompute();
+		fGeneration = generation;
+	}
+	return fValue;
+}
+
+} // namespace BPrivate
