@@ -17,6 +17,7 @@ struct xdg_popup;
 struct xdg_surface;
 struct xdg_toplevel;
 struct zwlr_layer_surface_v1;
+struct zxdg_toplevel_decoration_v1;
 
 namespace BPrivate {
 
@@ -90,6 +91,7 @@ private:
 	void CreateSurfaceRole();
 	void CommitRole();
 	void SetSizeLimits();
+	void AskForDecoration();
 	void CopyPixels(const BRect& rect, const PixelBuffer& pixels);
 	void Damage(const BRect& rect);
 	// Commits the copy's damage when the compositor is ready for a frame;
@@ -109,6 +111,8 @@ private:
 		uint32 serial, uint32 width, uint32 height);
 	static void LayerClosed(void* data, zwlr_layer_surface_v1* layer);
 	static void FrameDone(void* data, wl_callback* callback, uint32 time);
+	static void DecorationConfigured(void* data,
+		zxdg_toplevel_decoration_v1* decoration, uint32 mode);
 
 	WaylandConnection& fConnection;
 	Listener* fListener;
@@ -118,6 +122,8 @@ private:
 	uint32 fFlags;
 	bool fMenu;
 	bool fDesktop;
+	// Whether its look has a border and title bar (not B_NO_BORDER_...).
+	bool fBordered;
 	int32 fScale;
 
 	wl_surface* fSurface;
@@ -125,6 +131,8 @@ private:
 	xdg_toplevel* fToplevel;
 	xdg_popup* fPopup;
 	zwlr_layer_surface_v1* fLayer;
+	// Where the compositor draws title bars (xdg-decoration).
+	zxdg_toplevel_decoration_v1* fDecoration;
 	int32 fParentId;
 	// The parent's frame when the pop-up was placed.
 	BRect fParentFrame;
