@@ -50,6 +50,7 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 	fParentId(-1),
 	fFrameCallback(NULL),
 	fConfigured(false),
+	fMapped(false),
 	fRole(kNoRole),
 	fWidth(0),
 	fHeight(0)
@@ -245,6 +246,7 @@ WaylandWindow::Hide()
 	fParentId = -1;
 	fXdgSurface = NULL;
 	fConfigured = false;
+	fMapped = false;
 	// Without its buffer the surface may take a role again.
 	wl_surface_attach(fSurface, NULL, 0, 0);
 	wl_surface_commit(fSurface);
@@ -394,6 +396,11 @@ WaylandWindow::CommitIfReady()
 	wl_callback_add_listener(fFrameCallback, &frameListener, this);
 	wl_surface_commit(fSurface);
 	buffer->SetBusy();
+	if (!fMapped) {
+		fMapped = true;
+		if (fRole == kToplevelRole)
+			fListener->WindowMapped(fId);
+	}
 	return true;
 }
 

@@ -42,6 +42,8 @@ public:
 		// The compositor took a pop-up away (a press elsewhere): the
 		// window it was shown for has the focus again.
 		virtual void PopupDismissed(int32 id, int32 parentId) = 0;
+		// A toplevel's first pixels went to the compositor: it is mapped.
+		virtual void WindowMapped(int32 id) = 0;
 	};
 
 	// What the surface is shown as. A surface keeps the first role it is
@@ -139,6 +141,8 @@ private:
 	wl_callback* fFrameCallback;
 	// The role's first configure came: buffers may be attached.
 	bool fConfigured;
+	// A buffer was committed since the role was given.
+	bool fMapped;
 	Role fRole;
 
 	// The window's pixels as last presented, B_RGB32, tightly packed.
