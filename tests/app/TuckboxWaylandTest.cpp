@@ -265,3 +265,35 @@ TEST_F(TuckboxWaylandTest, SecondLaunchBringsTheCreatorForward)
 	other.Kill();
 	other.Wait(20000);
 }
+
+
+// Started by a launcher with its activation token, the program's first
+// window comes forward with it as it maps, though sway is told not to focus
+// the program's new windows: the launcher's startup feedback ends there.
+TEST_F(TuckboxWaylandTest, LaunchTokenBringsTheFirstWindowForward)
+{
+	ASSERT_TRUE(fServer.Command("[app_id=\"tuckbox\"] kill"));
+	ASSERT_EQ(0, fProgram.Wait(20000));
+	ASSERT_TRUE(fServer.Command("no_focus [app_id=\"tuckbox\"]"));
+	WaylandDragSource other;
+	ASSERT_NO_FATAL_FAILURE(other.Launch(fServer, {"file:///tmp"}));
+
+	std::string tokenFile = (fHome / "token").string();
+	ASSERT_EQ(0, run_program({helper_path("wayland_launch_token")}, tokenFile));
+	std::ifstream file(tokenFile);
+	std::string token;
+	ASSERT_TRUE(std::getline(file, token));
+	setenv("XDG_ACTIVATION_TOKEN", token.c_str(), 1);
+	ChildProcess program;
+	ASSERT_TRUE(program.Start({helper_path("tuckbox")}));
+	unsetenv("XDG_ACTIVATION_TOKEN");
+	SwayServer::Toplevel creator;
+	ASSERT_TRUE(fServer.WaitForToplevel("Tuck box", &creator));
+	EXPECT_TRUE(wait_for([&]() {
+		return fServer.WaitForToplevel("Tuck box", &creator) && creator.focused;
+	}));
+	program.Kill();
+	program.Wait(20000);
+	other.Kill();
+	other.Wait(20000);
+}
