@@ -19,6 +19,7 @@ namespace {
 const char* const kRelaunchField = "be:relaunch";
 const char* const kDisplayField = "be:display";
 const char* const kStartupIdField = "be:startup_id";
+const char* const kActivationTokenField = "be:activation_token";
 
 
 // ":0" and ":0.0" are the same display: the screen number apart.
@@ -43,6 +44,8 @@ add_relaunch_context(BMessage* launch)
 		launch->AddString(kDisplayField, display);
 	if (const char* startupId = getenv("DESKTOP_STARTUP_ID"))
 		launch->AddString(kStartupIdField, startupId);
+	if (const char* token = getenv("XDG_ACTIVATION_TOKEN"))
+		launch->AddString(kActivationTokenField, token);
 }
 
 
@@ -74,6 +77,9 @@ answer_relaunch(BMessage* message)
 {
 	BMessage reply(B_SILENT_RELAUNCH_REPLY);
 	if (Desktop* desktop = Desktop::Get()) {
+		const char* token = NULL;
+		if (message->FindString(kActivationTokenField, &token) == B_OK)
+			desktop->Backend()->ActivationTokenHandedOver(token);
 		desktop->ActivateMainWindow();
 		const char* startupId = NULL;
 		if (message->FindString(kStartupIdField, &startupId) == B_OK)

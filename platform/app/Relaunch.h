@@ -4,8 +4,9 @@
 // A second launch of a single-launch application hands itself to the
 // instance that runs (B_SILENT_RELAUNCH, or B_ARGV_RECEIVED with its
 // arguments). Both carry "be:relaunch", the launch's display
-// ("be:display", $DISPLAY) and its startup notification id
-// ("be:startup_id"); the instance brings its main window forward (the
+// ("be:display", $DISPLAY), its startup notification id
+// ("be:startup_id") and its Wayland activation token ("be:activation_token",
+// $XDG_ACTIVATION_TOKEN); the instance brings its main window forward (the
 // oldest it shows, restored if minimised) and answers with its own
 // display, so that a launch on another display can tell the user where
 // the program is.

@@ -132,6 +132,9 @@ public:
 	// The launch that startupId names (freedesktop startup notification)
 	// has shown what it was to show: the launcher stops its busy feedback.
 	virtual void StartupComplete(const char* startupId) {}
+	// A second launch handed over its activation token (xdg-activation's
+	// XDG_ACTIVATION_TOKEN): the activation that follows may use it.
+	virtual void ActivationTokenHandedOver(const char* token) {}
 	// The screen's size in the kits' units, as a frame at (0, 0).
 	virtual BRect ScreenFrame() const = 0;
 	// Device pixels per unit of the kits' coordinates (DisplayScale.h),

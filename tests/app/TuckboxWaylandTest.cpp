@@ -232,3 +232,68 @@ TEST_F(TuckboxWaylandTest, DroppedFileIsRefusedByAnAlert)
 	EXPECT_FALSE(CreatorGone());
 	EXPECT_TRUE(fProgram.IsRunning());
 }
+
+
+// A second launch ends at once and brings the creator window forward over
+// a window of another program, with the activation token of its launch
+// (here one no compositor issued, which sway refuses) or with none: the
+// running instance asks for one of its own.
+TEST_F(TuckboxWaylandTest, SecondLaunchBringsTheCreatorForward)
+{
+	const char* const kTokens[] = {NULL, "a-token-of-no-launch"};
+	WaylandDragSource other;
+	ASSERT_NO_FATAL_FAILURE(other.Launch(fServer, {"file:///tmp"}));
+	auto creatorFocused = [&]() {
+		for (const SwayServer::Toplevel& toplevel : fServer.Toplevels()) {
+			if (toplevel.title == "Tuck box")
+				return toplevel.focused;
+		}
+		return false;
+	};
+	for (const char* token : kTokens) {
+		SCOPED_TRACE(token != NULL ? token : "(no token)");
+		ASSERT_TRUE(fServer.Command("[app_id=\"drag-source\"] focus"));
+		ASSERT_TRUE(wait_for([&]() { return !creatorFocused(); }));
+		if (token != NULL)
+			setenv("XDG_ACTIVATION_TOKEN", token, 1);
+		ChildProcess second;
+		ASSERT_TRUE(second.Start({helper_path("tuckbox")}));
+		unsetenv("XDG_ACTIVATION_TOKEN");
+		EXPECT_EQ(0, second.Wait(20000));
+		EXPECT_TRUE(wait_for(creatorFocused));
+	}
+	other.Kill();
+	other.Wait(20000);
+}
+
+
+// Started by a launcher with its activation token, the program's first
+// window comes forward with it as it maps, though sway is told not to focus
+// the program's new windows: the launcher's startup feedback ends there.
+TEST_F(TuckboxWaylandTest, LaunchTokenBringsTheFirstWindowForward)
+{
+	ASSERT_TRUE(fServer.Command("[app_id=\"tuckbox\"] kill"));
+	ASSERT_EQ(0, fProgram.Wait(20000));
+	ASSERT_TRUE(fServer.Command("no_focus [app_id=\"tuckbox\"]"));
+	WaylandDragSource other;
+	ASSERT_NO_FATAL_FAILURE(other.Launch(fServer, {"file:///tmp"}));
+
+	std::string tokenFile = (fHome / "token").string();
+	ASSERT_EQ(0, run_program({helper_path("wayland_launch_token")}, tokenFile));
+	std::ifstream file(tokenFile);
+	std::string token;
+	ASSERT_TRUE(std::getline(file, token));
+	setenv("XDG_ACTIVATION_TOKEN", token.c_str(), 1);
+	ChildProcess program;
+	ASSERT_TRUE(program.Start({helper_path("tuckbox")}));
+	unsetenv("XDG_ACTIVATION_TOKEN");
+	SwayServer::Toplevel creator;
+	ASSERT_TRUE(fServer.WaitForToplevel("Tuck box", &creator));
+	EXPECT_TRUE(wait_for([&]() {
+		return fServer.WaitForToplevel("Tuck box", &creator) && creator.focused;
+	}));
+	program.Kill();
+	program.Wait(20000);
+	other.Kill();
+	other.Wait(20000);
+}

@@ -36,6 +36,7 @@ WaylandBackend::~WaylandBackend()
 	Stop();
 	{
 		std::lock_guard<std::mutex> locker(fLock);
+		fActivation.reset();
 		fWindows.clear();
 		fDropTarget.reset();
 		fSeat.reset();
@@ -69,6 +70,10 @@ WaylandBackend::Init(DisplayInput* input)
 	fSeat.reset(new WaylandSeat(*fConnection, this, fScale));
 	fDropTarget.reset(new WaylandDropTarget(fConnection->DataDeviceManager(),
 		fSeat->Seat(), this));
+	fActivation.reset(new WaylandActivation(*fConnection, [this](int32 id) {
+		WaylandWindow* window = WindowFor(id);
+		return window != NULL && window->Shown() ? window->Surface() : NULL;
+	}));
 	fConnection->Flush();
 	fThread = std::thread(&WaylandBackend::EventLoop, this);
 	return B_OK;
@@ -252,6 +257,31 @@ WaylandBackend::WindowHidden(int32 id)
 }
 
 
+// Brought forward where the compositor lets it (sway does; KWin and mutter
+// only for a token of the user's last act or of a launch).
+void
+WaylandBackend::WindowActivated(int32 id)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	WaylandWindow* window = WindowFor(id);
+	if (window == NULL || window->SurfaceRole() != WaylandWindow::kToplevelRole
+		|| !window->Shown())
+		return;
+	fActivation->Activate(id, fSeat->KeyboardWindow(), fSeat->Seat(),
+		fSeat->LastSerial());
+	Flush();
+}
+
+
+void
+WaylandBackend::ActivationTokenHandedOver(const char* token)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	if (fActivation)
+		fActivation->TokenHandedOver(token);
+}
+
+
 void
 WaylandBackend::Present(int32 id, const BRect* rects, int32 count,
 	const PixelBuffer& pixels)
@@ -312,6 +342,13 @@ WaylandBackend::PopupDismissed(int32 id, int32 parentId)
 	input.kind = DisplayInputEvent::WINDOW_ACTIVATED;
 	input.windowId = parentId;
 	fInput->Post(input);
+}
+
+
+void
+WaylandBackend::WindowMapped(int32 id)
+{
+	fActivation->WindowMapped(id);
 }
 
 

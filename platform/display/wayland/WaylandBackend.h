@@ -2,6 +2,7 @@
 #define _WAYLAND_BACKEND_H
 
 #include "display/DisplayBackend.h"
+#include "display/wayland/WaylandActivation.h"
 #include "display/wayland/WaylandDropTarget.h"
 #include "display/wayland/WaylandSeat.h"
 #include "display/wayland/WaylandWindow.h"
@@ -50,6 +51,8 @@ public:
 	void WindowRetitled(int32 id, const char* title) override;
 	void WindowShown(int32 id) override;
 	void WindowHidden(int32 id) override;
+	void WindowActivated(int32 id) override;
+	void ActivationTokenHandedOver(const char* token) override;
 
 	void Present(int32 id, const BRect* rects, int32 count,
 		const PixelBuffer& pixels) override;
@@ -71,6 +74,7 @@ private:
 	void WindowSizeAsked(int32 id, int32 width, int32 height) override;
 	void WindowPlaced(int32 id, BRect frame) override;
 	void PopupDismissed(int32 id, int32 parentId) override;
+	void WindowMapped(int32 id) override;
 	// Under fLock: the pop-ups shown for id go first, the topmost first,
 	// as xdg-shell wants them gone before their parent.
 	void HidePopupsOf(int32 id);
@@ -93,6 +97,7 @@ private:
 	std::mutex fLock;
 	std::unique_ptr<WaylandSeat> fSeat;
 	std::unique_ptr<WaylandDropTarget> fDropTarget;
+	std::unique_ptr<WaylandActivation> fActivation;
 	std::map<int32, std::unique_ptr<WaylandWindow>> fWindows;
 	std::map<wl_surface*, int32> fIds;
 	// Requests wait for the socket to drain.

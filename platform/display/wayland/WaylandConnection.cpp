@@ -1,6 +1,8 @@
 #include "display/wayland/WaylandConnection.h"
 
 #include "wlr-layer-shell-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
@@ -34,6 +36,8 @@ WaylandConnection::WaylandConnection() :
 	fWmBase(NULL),
 	fDataDeviceManager(NULL),
 	fLayerShell(NULL),
+	fDecorationManager(NULL),
+	fActivation(NULL),
 	fSeatName(0),
 	fSeatVersion(0)
 {
@@ -46,6 +50,10 @@ WaylandConnection::~WaylandConnection()
 		wl_output_destroy(output->output);
 	if (fLayerShell != NULL)
 		zwlr_layer_shell_v1_destroy(fLayerShell);
+	if (fDecorationManager != NULL)
+		zxdg_decoration_manager_v1_destroy(fDecorationManager);
+	if (fActivation != NULL)
+		xdg_activation_v1_destroy(fActivation);
 	if (fDataDeviceManager != NULL)
 		wl_data_device_manager_destroy(fDataDeviceManager);
 	if (fWmBase != NULL)
@@ -127,6 +135,15 @@ WaylandConnection::Global(void* data, wl_registry* registry, uint32 name,
 		&& self->fLayerShell == NULL) {
 		self->fLayerShell = (zwlr_layer_shell_v1*)wl_registry_bind(registry,
 			name, &zwlr_layer_shell_v1_interface, 1);
+	} else if (strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0
+		&& self->fDecorationManager == NULL) {
+		self->fDecorationManager = (zxdg_decoration_manager_v1*)
+			wl_registry_bind(registry, name,
+				&zxdg_decoration_manager_v1_interface, 1);
+	} else if (strcmp(interface, xdg_activation_v1_interface.name) == 0
+		&& self->fActivation == NULL) {
+		self->fActivation = (xdg_activation_v1*)wl_registry_bind(registry, name,
+			&xdg_activation_v1_interface, 1);
 	} else if (strcmp(interface, wl_seat_interface.name) == 0
 		&& self->fSeatName == 0) {
 		self->fSeatName = name;

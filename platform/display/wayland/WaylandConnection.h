@@ -16,7 +16,9 @@ struct wl_registry;
 struct wl_seat;
 struct wl_shm;
 struct xdg_wm_base;
+struct xdg_activation_v1;
 struct zwlr_layer_shell_v1;
+struct zxdg_decoration_manager_v1;
 
 namespace BPrivate {
 
@@ -38,6 +40,14 @@ public:
 	xdg_wm_base* WmBase() const { return fWmBase; }
 	// NULL when the compositor offers no layers (GNOME): no desktop layer.
 	zwlr_layer_shell_v1* LayerShell() const { return fLayerShell; }
+	// NULL when the compositor draws no title bars (GNOME).
+	zxdg_decoration_manager_v1* DecorationManager() const
+	{
+		return fDecorationManager;
+	}
+	// NULL when the compositor offers no activation: windows come forward
+	// only as it decides.
+	xdg_activation_v1* Activation() const { return fActivation; }
 	// NULL when the compositor offers none (no drops).
 	wl_data_device_manager* DataDeviceManager() const
 	{
@@ -88,6 +98,8 @@ private:
 	xdg_wm_base* fWmBase;
 	wl_data_device_manager* fDataDeviceManager;
 	zwlr_layer_shell_v1* fLayerShell;
+	zxdg_decoration_manager_v1* fDecorationManager;
+	xdg_activation_v1* fActivation;
 	uint32 fSeatName;
 	uint32 fSeatVersion;
 	std::vector<std::unique_ptr<Output>> fOutputs;

@@ -5,6 +5,7 @@
 #include "display/wayland/WaylandConnection.h"
 
 #include "wlr-layer-shell-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <Window.h>
@@ -38,15 +39,18 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 	fFlags(settings.flags),
 	fMenu(settings.feel == kMenuWindowFeel),
 	fDesktop(settings.feel == kDesktopWindowFeel),
+	fBordered(settings.look != B_NO_BORDER_WINDOW_LOOK),
 	fScale(scale),
 	fSurface(wl_compositor_create_surface(connection.Compositor())),
 	fXdgSurface(NULL),
 	fToplevel(NULL),
 	fPopup(NULL),
 	fLayer(NULL),
+	fDecoration(NULL),
 	fParentId(-1),
 	fFrameCallback(NULL),
 	fConfigured(false),
+	fMapped(false),
 	fRole(kNoRole),
 	fWidth(0),
 	fHeight(0)
@@ -113,7 +117,28 @@ WaylandWindow::Show()
 	xdg_toplevel_set_title(fToplevel, fTitle.c_str());
 	xdg_toplevel_set_app_id(fToplevel, window_app_id().c_str());
 	SetSizeLimits();
+	AskForDecoration();
 	CommitRole();
+}
+
+
+// Title bar and borders by the compositor where it draws them (sway, KDE),
+// none for a borderless look. Asked before the first commit: the protocol
+// refuses a decoration for a surface with a buffer.
+void
+WaylandWindow::AskForDecoration()
+{
+	zxdg_decoration_manager_v1* manager = fConnection.DecorationManager();
+	if (manager == NULL)
+		return;
+	fDecoration = zxdg_decoration_manager_v1_get_toplevel_decoration(manager,
+		fToplevel);
+	static const zxdg_toplevel_decoration_v1_listener listener = {
+		&WaylandWindow::DecorationConfigured};
+	zxdg_toplevel_decoration_v1_add_listener(fDecoration, &listener, this);
+	zxdg_toplevel_decoration_v1_set_mode(fDecoration,
+		fBordered ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+				  : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
 }
 
 
@@ -203,6 +228,9 @@ WaylandWindow::Hide()
 	}
 	if (!Shown())
 		return;
+	// The decoration goes before its toplevel, or it would be orphaned.
+	if (fDecoration != NULL)
+		zxdg_toplevel_decoration_v1_destroy(fDecoration);
 	if (fToplevel != NULL)
 		xdg_toplevel_destroy(fToplevel);
 	if (fPopup != NULL)
@@ -211,12 +239,14 @@ WaylandWindow::Hide()
 		zwlr_layer_surface_v1_destroy(fLayer);
 	if (fXdgSurface != NULL)
 		xdg_surface_destroy(fXdgSurface);
+	fDecoration = NULL;
 	fToplevel = NULL;
 	fPopup = NULL;
 	fLayer = NULL;
 	fParentId = -1;
 	fXdgSurface = NULL;
 	fConfigured = false;
+	fMapped = false;
 	// Without its buffer the surface may take a role again.
 	wl_surface_attach(fSurface, NULL, 0, 0);
 	wl_surface_commit(fSurface);
@@ -366,6 +396,11 @@ WaylandWindow::CommitIfReady()
 	wl_callback_add_listener(fFrameCallback, &frameListener, this);
 	wl_surface_commit(fSurface);
 	buffer->SetBusy();
+	if (!fMapped) {
+		fMapped = true;
+		if (fRole == kToplevelRole)
+			fListener->WindowMapped(fId);
+	}
 	return true;
 }
 
@@ -472,6 +507,14 @@ WaylandWindow::FrameDone(void* data, wl_callback* callback, uint32 time)
 	wl_callback_destroy(callback);
 	self->fFrameCallback = NULL;
 	self->CommitIfReady();
+}
+
+// The mode the compositor settled on. Nothing follows from it yet: where it
+// draws no title bar, the window has none (one of our own is still to come).
+void
+WaylandWindow::DecorationConfigured(void* data,
+	zxdg_toplevel_decoration_v1* decoration, uint32 mode)
+{
 }
 
 } // namespace BPrivate

@@ -17,6 +17,7 @@ struct xdg_popup;
 struct xdg_surface;
 struct xdg_toplevel;
 struct zwlr_layer_surface_v1;
+struct zxdg_toplevel_decoration_v1;
 
 namespace BPrivate {
 
@@ -41,6 +42,8 @@ public:
 		// The compositor took a pop-up away (a press elsewhere): the
 		// window it was shown for has the focus again.
 		virtual void PopupDismissed(int32 id, int32 parentId) = 0;
+		// A toplevel's first pixels went to the compositor: it is mapped.
+		virtual void WindowMapped(int32 id) = 0;
 	};
 
 	// What the surface is shown as. A surface keeps the first role it is
@@ -90,6 +93,7 @@ private:
 	void CreateSurfaceRole();
 	void CommitRole();
 	void SetSizeLimits();
+	void AskForDecoration();
 	void CopyPixels(const BRect& rect, const PixelBuffer& pixels);
 	void Damage(const BRect& rect);
 	// Commits the copy's damage when the compositor is ready for a frame;
@@ -109,6 +113,8 @@ private:
 		uint32 serial, uint32 width, uint32 height);
 	static void LayerClosed(void* data, zwlr_layer_surface_v1* layer);
 	static void FrameDone(void* data, wl_callback* callback, uint32 time);
+	static void DecorationConfigured(void* data,
+		zxdg_toplevel_decoration_v1* decoration, uint32 mode);
 
 	WaylandConnection& fConnection;
 	Listener* fListener;
@@ -118,6 +124,8 @@ private:
 	uint32 fFlags;
 	bool fMenu;
 	bool fDesktop;
+	// Whether its look has a border and title bar (not B_NO_BORDER_...).
+	bool fBordered;
 	int32 fScale;
 
 	wl_surface* fSurface;
@@ -125,12 +133,16 @@ private:
 	xdg_toplevel* fToplevel;
 	xdg_popup* fPopup;
 	zwlr_layer_surface_v1* fLayer;
+	// Where the compositor draws title bars (xdg-decoration).
+	zxdg_toplevel_decoration_v1* fDecoration;
 	int32 fParentId;
 	// The parent's frame when the pop-up was placed.
 	BRect fParentFrame;
 	wl_callback* fFrameCallback;
 	// The role's first configure came: buffers may be attached.
 	bool fConfigured;
+	// A buffer was committed since the role was given.
+	bool fMapped;
 	Role fRole;
 
 	// The window's pixels as last presented, B_RGB32, tightly packed.

@@ -853,6 +853,8 @@ X11Backend::TimerLoop()
 void
 X11Backend::HandleEvent(xcb_generic_event_t* event)
 {
+	if (fKeymap.HandleEvent(fConnection->Connection(), event))
+		return;
 	uint8 type = event->response_type & 0x7f;
 	if (type >= kEventTypeCount)
 		return;
@@ -1063,7 +1065,7 @@ X11Backend::OnButton(const xcb_generic_event_t* generic)
 		NoteUserTime(event->time, event->event);
 	input.where = BPoint(event->root_x, event->root_y);
 	input.buttons = buttons;
-	input.modifiers = X11Keymap::Modifiers(event->state);
+	input.modifiers = KeyboardMap::Modifiers(event->state);
 	// A first press goes to the window clicked; everything after it, to
 	// the window pressed until the last release.
 	Route(input, down && before == 0, event->event, event->event_x,
@@ -1109,7 +1111,7 @@ X11Backend::PointerMoved(xcb_window_t window, bool left, int16 rootX,
 	input.windowId = IdFor(window);
 	input.where = BPoint(rootX, rootY);
 	input.buttons = X11Keymap::Buttons(state);
-	input.modifiers = X11Keymap::Modifiers(state);
+	input.modifiers = KeyboardMap::Modifiers(state);
 	if (left && input.buttons == 0) {
 		input.routed = true;
 		input.underId = -1;
@@ -1154,7 +1156,7 @@ X11Backend::OnKey(const xcb_generic_event_t* generic)
 	bool down = (event->response_type & 0x7f) == XCB_KEY_PRESS;
 	char bytes[5];
 	xcb_keysym_t keysym = fKeymap.Keysym(event->detail, event->state);
-	if (!X11Keymap::KeyBytes(keysym, bytes))
+	if (!KeyboardMap::KeysymBytes(keysym, bytes))
 		return;
 
 	if (down)
@@ -1165,7 +1167,7 @@ X11Backend::OnKey(const xcb_generic_event_t* generic)
 	// the screen's focus (the menu) takes the key.
 	input.windowId = MenuShown() ? -1 : IdFor(event->event);
 	input.where = BPoint(event->root_x, event->root_y);
-	input.modifiers = X11Keymap::Modifiers(event->state);
+	input.modifiers = KeyboardMap::Modifiers(event->state);
 	input.buttons = X11Keymap::Buttons(event->state);
 	input.bytes = bytes;
 	input.key = event->detail;

@@ -1,98 +1,50 @@
 #include "display/x11/X11Keymap.h"
 
-#include "display/SettingWarning.h"
-
 #include <Errors.h>
 #include <InterfaceDefs.h>
 
-#include <stdlib.h>
-#include <string.h>
-#include <strings.h>
+// xcb's XKB header names a field "explicit", a word C++ keeps.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
 
 namespace BPrivate {
 
 namespace {
 
-// Keysyms of the keys that give the kits' control codes.
-struct SpecialKey {
-	xcb_keysym_t keysym;
-	char byte;
-} const kSpecialKeys[] = {
-	{0xff1b, B_ESCAPE}, // Escape
-	{0xff0d, B_RETURN}, // Return
-	{0xff8d, B_ENTER}, // KP_Enter
-	{0xff08, B_BACKSPACE}, // BackSpace
-	{0xff09, B_TAB}, // Tab
-	{0xfe20, B_TAB}, // ISO_Left_Tab
-	{0xffff, B_DELETE}, // Delete
-	{0xff9f, B_DELETE}, // KP_Delete
-	{0xff63, B_INSERT}, // Insert
-	{0xff50, B_HOME}, // Home
-	{0xff57, B_END}, // End
-	{0xff55, B_PAGE_UP}, // Prior
-	{0xff56, B_PAGE_DOWN}, // Next
-	{0xff51, B_LEFT_ARROW}, // Left
-	{0xff52, B_UP_ARROW}, // Up
-	{0xff53, B_RIGHT_ARROW}, // Right
-	{0xff54, B_DOWN_ARROW}, // Down
-};
-
-
-int
-encode_utf8(uint32 code, char bytes[5])
-{
-	int length = 0;
-	if (code < 0x80) {
-		bytes[length++] = (char)code;
-	} else if (code < 0x800) {
-		bytes[length++] = (char)(0xc0 | (code >> 6));
-		bytes[length++] = (char)(0x80 | (code & 0x3f));
-	} else if (code < 0x10000) {
-		bytes[length++] = (char)(0xe0 | (code >> 12));
-		bytes[length++] = (char)(0x80 | ((code >> 6) & 0x3f));
-		bytes[length++] = (char)(0x80 | (code & 0x3f));
-	} else if (code < 0x110000) {
-		bytes[length++] = (char)(0xf0 | (code >> 18));
-		bytes[length++] = (char)(0x80 | ((code >> 12) & 0x3f));
-		bytes[length++] = (char)(0x80 | ((code >> 6) & 0x3f));
-		bytes[length++] = (char)(0x80 | (code & 0x3f));
-	}
-	bytes[length] = '\0';
-	return length;
-}
-
-
-// An X state bit and the kits' bit it stands for.
+// An X state bit and the kits' button it stands for.
 struct StateBit {
 	uint16 mask;
 	uint32 bit;
-};
-
-const StateBit kButtonBits[] = {
+} const kButtonBits[] = {
 	{XCB_BUTTON_MASK_1, B_PRIMARY_MOUSE_BUTTON},
 	{XCB_BUTTON_MASK_3, B_SECONDARY_MOUSE_BUTTON},
 	{XCB_BUTTON_MASK_2, B_TERTIARY_MOUSE_BUTTON},
 };
 
 
-template <size_t count>
-uint32
-state_bits(uint16 state, const StateBit (&bits)[count])
+// The keymap changed: another layout (setxkbmap), another keyboard, new
+// key types or symbols.
+void
+select_keymap_events(xcb_connection_t* connection, int32 device)
 {
-	uint32 result = 0;
-	for (const StateBit& bit : bits) {
-		if (state & bit.mask)
-			result |= bit.bit;
-	}
-	return result;
+	const uint16 events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY
+		| XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+	const uint16 mapParts = XCB_XKB_MAP_PART_KEY_TYPES
+		| XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP
+		| XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_KEY_ACTIONS
+		| XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+	xcb_xkb_select_events(connection, device, events, 0, events, mapParts,
+		mapParts, NULL);
 }
 
 } // namespace
 
 
 X11Keymap::X11Keymap() :
-	fMinKeycode(0),
-	fKeysymsPerKeycode(0)
+	fEventBase(0),
+	fDevice(-1)
 {
 }
 
@@ -102,24 +54,39 @@ X11Keymap::Load(xcb_connection_t* connection)
 {
 	// The setting is read (and a bad one said) as the program starts, not
 	// at the first key.
-	CommandKeySetting();
-	const xcb_setup_t* setup = xcb_get_setup(connection);
-	xcb_keycode_t first = setup->min_keycode;
-	uint8 count = setup->max_keycode - setup->min_keycode + 1;
-	xcb_get_keyboard_mapping_reply_t* reply
-		= xcb_get_keyboard_mapping_reply(connection,
-			xcb_get_keyboard_mapping(connection, first, count), NULL);
-	if (reply == NULL)
-		return B_ERROR;
-
-	const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply);
-	int length = xcb_get_keyboard_mapping_keysyms_length(reply);
+	KeyboardMap::CommandKeySetting();
 	std::lock_guard<std::mutex> locker(fLock);
-	fMinKeycode = first;
-	fKeysymsPerKeycode = reply->keysyms_per_keycode;
-	fKeysyms.assign(keysyms, keysyms + length);
-	free(reply);
-	return B_OK;
+	if (fEventBase == 0) {
+		uint8 eventBase = 0;
+		if (!xkb_x11_setup_xkb_extension(connection,
+				XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+				XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, NULL, NULL, &eventBase,
+				NULL))
+			return B_NOT_SUPPORTED;
+		fDevice = xkb_x11_get_core_keyboard_device_id(connection);
+		if (fDevice < 0)
+			return B_ERROR;
+		fEventBase = eventBase;
+		select_keymap_events(connection, fDevice);
+	}
+	if (fMap.Context() == NULL)
+		return B_NO_MEMORY;
+	return fMap.SetKeymap(xkb_x11_keymap_new_from_device(fMap.Context(),
+		connection, fDevice, XKB_KEYMAP_COMPILE_NO_FLAGS));
+}
+
+
+bool
+X11Keymap::HandleEvent(xcb_connection_t* connection,
+	const xcb_generic_event_t* event)
+{
+	if (fEventBase == 0 || (event->response_type & 0x7f) != fEventBase)
+		return false;
+	// Every XKB event has its kind in the byte after the response type.
+	uint8 kind = ((const uint8*)event)[1];
+	if (kind == XCB_XKB_NEW_KEYBOARD_NOTIFY || kind == XCB_XKB_MAP_NOTIFY)
+		Load(connection);
+	return true;
 }
 
 
@@ -127,109 +94,23 @@ xcb_keysym_t
 X11Keymap::Keysym(xcb_keycode_t keycode, uint16 state) const
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	if (fKeysymsPerKeycode == 0 || keycode < fMinKeycode)
-		return 0;
-	size_t base = (size_t)(keycode - fMinKeycode) * fKeysymsPerKeycode;
-	if (base >= fKeysyms.size())
-		return 0;
-
-	xcb_keysym_t lower = fKeysyms[base];
-	xcb_keysym_t upper = fKeysymsPerKeycode > 1 ? fKeysyms[base + 1] : 0;
-	bool shifted = (state & XCB_MOD_MASK_SHIFT) != 0;
-	bool capsLock = (state & XCB_MOD_MASK_LOCK) != 0;
-	if (upper == 0) {
-		// A single keysym: letters still have a case (core protocol rules).
-		if (lower >= 'a' && lower <= 'z' && (shifted != capsLock))
-			return lower - 'a' + 'A';
-		return lower;
-	}
-	if (lower >= 'a' && lower <= 'z' && capsLock)
-		shifted = !shifted;
-	return shifted ? upper : lower;
-}
-
-
-bool
-X11Keymap::KeyBytes(xcb_keysym_t keysym, char bytes[5])
-{
-	for (const SpecialKey& key : kSpecialKeys) {
-		if (key.keysym == keysym) {
-			bytes[0] = key.byte;
-			bytes[1] = '\0';
-			return true;
-		}
-	}
-	if (keysym >= 0xffbe && keysym <= 0xffc9) {
-		// F1 to F12 come as B_FUNCTION_KEY.
-		bytes[0] = B_FUNCTION_KEY;
-		bytes[1] = '\0';
-		return true;
-	}
-	// Latin-1 keysyms are their code points; 0x01000000 + code for the rest.
-	if ((keysym >= 0x20 && keysym <= 0x7e)
-		|| (keysym >= 0xa0 && keysym <= 0xff))
-		return encode_utf8(keysym, bytes) > 0;
-	if (keysym >= 0x01000100 && keysym <= 0x0110ffff)
-		return encode_utf8(keysym - 0x01000000, bytes) > 0;
-	return false;
-}
-
-
-uint16
-X11Keymap::CommandKeyMask(const char* setting)
-{
-	// Alt is Mod1 and Super Mod4 on nearly every layout.
-	if (setting != NULL && strcasecmp(setting, "alt") == 0)
-		return XCB_MOD_MASK_1;
-	if (setting != NULL && strcasecmp(setting, "super") == 0)
-		return XCB_MOD_MASK_4;
-	return XCB_MOD_MASK_CONTROL;
-}
-
-
-uint16
-X11Keymap::CommandKeySetting()
-{
-	static const uint16 sSetting = []() {
-		const char* setting = getenv("TUCKBOX_COMMAND_KEY");
-		if (setting != NULL && setting[0] != '\0'
-			&& strcasecmp(setting, "ctrl") != 0
-			&& strcasecmp(setting, "alt") != 0
-			&& strcasecmp(setting, "super") != 0)
-			warn_bad_setting("TUCKBOX_COMMAND_KEY", setting,
-				"ctrl, alt or super");
-		return CommandKeyMask(setting);
-	}();
-	return sSetting;
-}
-
-
-uint32
-X11Keymap::Modifiers(uint16 state, uint16 commandMask)
-{
-	if (commandMask == 0)
-		commandMask = CommandKeySetting();
-	uint16 controlMask = commandMask == XCB_MOD_MASK_CONTROL
-		? XCB_MOD_MASK_1
-		: XCB_MOD_MASK_CONTROL;
-	uint16 optionMask = commandMask == XCB_MOD_MASK_4 ? XCB_MOD_MASK_1
-													  : XCB_MOD_MASK_4;
-	const StateBit modifierBits[] = {
-		{XCB_MOD_MASK_SHIFT, B_SHIFT_KEY},
-		{commandMask, B_COMMAND_KEY},
-		{controlMask, B_CONTROL_KEY},
-		{optionMask, B_OPTION_KEY},
-		{XCB_MOD_MASK_LOCK, B_CAPS_LOCK},
-		{XCB_MOD_MASK_2, B_NUM_LOCK},
-	};
-	return state_bits(state, modifierBits);
+	// A key event's state is the modifiers it was made with (XKB's real
+	// modifiers, the first eight of a keymap read from the server) and the
+	// effective group, whether locked or latched.
+	fMap.SetState(state & 0xff, 0, 0, (state >> 13) & 0x3);
+	return fMap.Keysym(keycode);
 }
 
 
 uint32
 X11Keymap::Buttons(uint16 state)
 {
-	return state_bits(state, kButtonBits);
+	uint32 result = 0;
+	for (const StateBit& bit : kButtonBits) {
+		if (state & bit.mask)
+			result |= bit.bit;
+	}
+	return result;
 }
 
 

@@ -1,45 +1,34 @@
 #ifndef _X11_KEYMAP_H
 #define _X11_KEYMAP_H
 
+#include "display/KeyboardMap.h"
+
 #include <SupportDefs.h>
 
 #include <xcb/xcb.h>
 
 #include <mutex>
-#include <vector>
 
 namespace BPrivate {
 
 // Turns X key, button and modifier state into the kits' terms, with the
-// server's core keyboard mapping.
+// server's XKB keymap (layouts, groups, AltGr) through xkbcommon-x11.
 class X11Keymap {
 public:
 	X11Keymap();
 
-	// (Re)reads the mapping; again after a MappingNotify.
+	// Reads the server's keymap and asks to hear of its changes. Again
+	// after a MappingNotify or one of XKB's notifications (HandleEvent).
 	status_t Load(xcb_connection_t* connection);
+	// Reloads the keymap when event is XKB's word that it changed; false
+	// when it is no XKB event.
+	bool HandleEvent(xcb_connection_t* connection,
+		const xcb_generic_event_t* event);
 
-	// The keysym of keycode with the modifier state (shift level only).
+	// The keysym of keycode in the state of a key event (its modifiers and,
+	// in bits 13 and 14, its group).
 	xcb_keysym_t Keysym(xcb_keycode_t keycode, uint16 state) const;
 
-	// The bytes KeyDown gets for keysym (a UTF-8 character or one of the
-	// kits' key codes such as B_ESCAPE), NUL-terminated. False when the key
-	// gives no bytes (a lone modifier).
-	static bool KeyBytes(xcb_keysym_t keysym, char bytes[5]);
-
-	// The X modifier that is the kits' command key, as TUCKBOX_COMMAND_KEY
-	// names it: "ctrl" (the default: Ctrl+W closes, Ctrl+Q quits, as on
-	// this desktop), "alt" or "super".
-	static uint16 CommandKeyMask(const char* setting);
-	// CommandKeyMask of this process's TUCKBOX_COMMAND_KEY, read once; a
-	// value that names no key is said on standard error (ctrl is used).
-	static uint16 CommandKeySetting();
-	// B_SHIFT_KEY, B_COMMAND_KEY, ... from an X state mask, the command key
-	// on commandMask (0: the setting's). Of Ctrl, Alt and Super, the one
-	// that is not the command key next takes the place it leaves: Ctrl is
-	// B_CONTROL_KEY unless it is the command key, then Alt is; Super is
-	// B_OPTION_KEY unless it is the command key, then Alt is.
-	static uint32 Modifiers(uint16 state, uint16 commandMask = 0);
 	// B_PRIMARY_MOUSE_BUTTON, ... held in an X state mask.
 	static uint32 Buttons(uint16 state);
 	// The kits' button of an X button number (0 for wheel buttons).
@@ -47,9 +36,10 @@ public:
 
 private:
 	mutable std::mutex fLock;
-	xcb_keycode_t fMinKeycode;
-	uint8 fKeysymsPerKeycode;
-	std::vector<xcb_keysym_t> fKeysyms;
+	mutable KeyboardMap fMap;
+	// 0 until the server's XKB was set up.
+	uint8 fEventBase;
+	int32 fDevice;
 };
 
 } // namespace BPrivate

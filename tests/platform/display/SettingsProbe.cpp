@@ -18,7 +18,7 @@ int
 main(int argc, char** argv)
 {
 	printf("scale %d\n", (int)display_scale_setting());
-	uint16 command = X11Keymap::CommandKeySetting();
+	uint16 command = KeyboardMap::CommandKeySetting();
 	printf("command key %s\n",
 		command == XCB_MOD_MASK_1       ? "alt"
 			: command == XCB_MOD_MASK_4 ? "super"

@@ -120,6 +120,7 @@ collect(const nlohmann::json& node, bool floating, pid_t pid,
 			toplevel.width = rect.value("width", 0);
 			toplevel.height = rect.value("height", 0);
 			toplevel.focused = node.value("focused", false);
+			toplevel.border = node.value("border", "");
 			toplevel.floating = floating;
 			toplevels->push_back(toplevel);
 		}

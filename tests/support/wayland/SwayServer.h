@@ -40,6 +40,10 @@ public:
 		int height = 0;
 		bool focused = false;
 		bool floating = false;
+		// "csd" while the client draws its own decorations; "normal",
+		// "pixel" or "none" (the border the tests' configuration sets) when
+		// sway does.
+		std::string border;
 	};
 	// Every toplevel of a client (pid 0: of any).
 	std::vector<Toplevel> Toplevels(pid_t pid = 0);

@@ -578,20 +578,27 @@ X11TestClient::TypeKey(uint32_t keysym, uint32_t modifierKeysym)
 		: 0;
 	if (keycode == 0 || (modifierKeysym != 0 && modifier == 0))
 		return false;
-	if (modifier != 0) {
-		xcb_test_fake_input(fConnection, XCB_KEY_PRESS, modifier,
+	TypeKeycode(keycode, modifier);
+	return true;
+}
+
+
+void
+X11TestClient::TypeKeycode(uint8_t keycode, uint8_t modifierKeycode)
+{
+	if (modifierKeycode != 0) {
+		xcb_test_fake_input(fConnection, XCB_KEY_PRESS, modifierKeycode,
 			XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
 	}
 	xcb_test_fake_input(fConnection, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME,
 		XCB_WINDOW_NONE, 0, 0, 0);
 	xcb_test_fake_input(fConnection, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
 		XCB_WINDOW_NONE, 0, 0, 0);
-	if (modifier != 0) {
-		xcb_test_fake_input(fConnection, XCB_KEY_RELEASE, modifier,
+	if (modifierKeycode != 0) {
+		xcb_test_fake_input(fConnection, XCB_KEY_RELEASE, modifierKeycode,
 			XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
 	}
 	Sync();
-	return true;
 }
 
 

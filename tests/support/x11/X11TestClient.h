@@ -101,6 +101,9 @@ public:
 	// A key press and release through XTEST, by keysym, with the modifier
 	// key modifierKeysym (0xffe3: the left Ctrl) held when given.
 	bool TypeKey(uint32_t keysym, uint32_t modifierKeysym = 0);
+	// The key of keycode, with modifierKeycode held (0: none), whatever
+	// the layout puts on it.
+	void TypeKeycode(uint8_t keycode, uint8_t modifierKeycode = 0);
 
 	// What the window manager sends when the user closes the window.
 	void SendDeleteWindow(xcb_window_t window);

@@ -265,6 +265,34 @@ TEST_F(WaylandBackendTest, WindowIsAToplevelThatShowsItsPixels)
 }
 
 
+// sway draws the title bar and borders of a window with a border
+// (xdg-decoration); a borderless look asks it for none.
+TEST_F(WaylandBackendTest, CompositorDecoratesWindowsWithABorder)
+{
+	struct Case {
+		window_look look;
+		const char* title;
+		bool clientSide;
+	};
+	const Case kCases[] = {
+		{B_TITLED_WINDOW_LOOK, "titled", false},
+		{B_MODAL_WINDOW_LOOK, "modal look", false},
+		{B_NO_BORDER_WINDOW_LOOK, "borderless", true},
+	};
+	for (const Case& c : kCases) {
+		SCOPED_TRACE(c.title);
+		BWindow* window = new BWindow(BRect(100, 100, 299, 249), c.title,
+			c.look, B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE);
+		window->Show();
+		SwayServer::Toplevel toplevel;
+		EXPECT_TRUE(fServer->WaitForToplevel(c.title, &toplevel));
+		EXPECT_EQ(c.clientSide, toplevel.border == "csd") << toplevel.border;
+		if (window->Lock())
+			window->Quit();
+	}
+}
+
+
 // A window the user may resize is tiled by sway: it takes the size sway
 // gives it and draws at that size.
 TEST_F(WaylandBackendTest, ResizableWindowTakesTheSizeTheCompositorAsks)

@@ -294,6 +294,64 @@ TEST_F(X11BackendTest, KeysReachTheFocusView)
 }
 
 
+// The server's layout, as setxkbmap sets it, through to the view: the
+// letters it puts on a key, AltGr's third level and a second group.
+TEST_F(X11BackendTest, KeysFollowTheServersLayout)
+{
+	struct Case {
+		const char* layouts;
+		const char* option; // "": none
+		uint8_t groupKey; // pressed before (and after) the key; 0: none
+		uint8_t modifier; // held; 0: none
+		uint8_t key;
+		const char* bytes;
+	};
+	// Evdev key codes: q, y, ; (the key right of L), Shift, AltGr, Caps Lock.
+	const uint8_t kQ = 24, kY = 29, kSemicolon = 47, kShift = 50, kAltGr = 108,
+				  kCapsLock = 66;
+	const Case kCases[] = {
+		{"us", "", 0, 0, kY, "y"},
+		{"de", "", 0, 0, kY, "z"},
+		{"de", "", 0, kShift, kSemicolon, "\xc3\x96"}, // Ö
+		{"de", "", 0, kAltGr, kQ, "@"},
+		{"us,ru", "grp:caps_toggle", kCapsLock, 0, kQ, "\xd0\xb9"}, // й
+		{"us,ru", "grp:caps_toggle", 0, 0, kQ, "q"},
+	};
+	struct LayoutRestorer {
+		~LayoutRestorer()
+		{
+			run_program({"/usr/bin/setxkbmap", "-layout", "us", "-option", ""});
+		}
+	} restorer;
+
+	xcb_window_t window = ShowWindow("layouts");
+	ASSERT_NE(XCB_WINDOW_NONE, window);
+	ASSERT_TRUE(fWindow->Lock());
+	fView->MakeFocus(true);
+	fWindow->Unlock();
+	fClient.MovePointer(150, 150);
+
+	size_t typed = 0;
+	for (const Case& c : kCases) {
+		SCOPED_TRACE(std::string(c.layouts) + " key " + std::to_string(c.key));
+		// -option "" first: options add up otherwise.
+		ASSERT_EQ(0,
+			run_program({"/usr/bin/setxkbmap", "-layout", c.layouts, "-option",
+				"", "-option", c.option}));
+		if (c.groupKey != 0)
+			fClient.TypeKeycode(c.groupKey);
+		fClient.TypeKeycode(c.key, c.modifier);
+		if (c.groupKey != 0)
+			fClient.TypeKeycode(c.groupKey);
+		typed++;
+		ASSERT_TRUE(fLog.WaitFor("key", typed));
+		std::vector<Seen> keys = fLog.Of("key");
+		ASSERT_EQ(typed, keys.size());
+		EXPECT_EQ(c.bytes, keys.back().bytes);
+	}
+}
+
+
 TEST_F(X11BackendTest, CloseButtonAsksTheWindowToQuit)
 {
 	xcb_window_t window = ShowWindow("closing");

@@ -245,7 +245,7 @@ TEST_F(X11WindowTest, KeymapTranslatesTheServersKeys)
 }
 
 
-TEST(X11Keymap, KeyBytes)
+TEST(KeyboardMap, KeysymBytes)
 {
 	struct {
 		xcb_keysym_t keysym;
@@ -263,7 +263,7 @@ TEST(X11Keymap, KeyBytes)
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.keysym);
 		char bytes[5] = "xxxx";
-		bool produced = X11Keymap::KeyBytes(test.keysym, bytes);
+		bool produced = KeyboardMap::KeysymBytes(test.keysym, bytes);
 		if (test.bytes == NULL) {
 			EXPECT_FALSE(produced);
 		} else {
@@ -283,9 +283,9 @@ TEST(X11Keymap, ButtonsAndModifiers)
 	EXPECT_EQ((uint32)(B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON),
 		X11Keymap::Buttons(XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_3));
 	EXPECT_EQ((uint32)(B_SHIFT_KEY | B_CONTROL_KEY | B_COMMAND_KEY),
-		X11Keymap::Modifiers(
+		KeyboardMap::Modifiers(
 			XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
-	EXPECT_EQ(0u, X11Keymap::Modifiers(0));
+	EXPECT_EQ(0u, KeyboardMap::Modifiers(0));
 
 	// The command key where the setting puts it, the others moving up.
 	struct {
@@ -302,11 +302,11 @@ TEST(X11Keymap, ButtonsAndModifiers)
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.setting != NULL ? test.setting : "(unset)");
-		uint16 command = X11Keymap::CommandKeyMask(test.setting);
+		uint16 command = KeyboardMap::CommandKeyMask(test.setting);
 		EXPECT_EQ(test.control,
-			X11Keymap::Modifiers(XCB_MOD_MASK_CONTROL, command));
-		EXPECT_EQ(test.alt, X11Keymap::Modifiers(XCB_MOD_MASK_1, command));
-		EXPECT_EQ(test.super, X11Keymap::Modifiers(XCB_MOD_MASK_4, command));
+			KeyboardMap::Modifiers(XCB_MOD_MASK_CONTROL, command));
+		EXPECT_EQ(test.alt, KeyboardMap::Modifiers(XCB_MOD_MASK_1, command));
+		EXPECT_EQ(test.super, KeyboardMap::Modifiers(XCB_MOD_MASK_4, command));
 	}
 }
 
