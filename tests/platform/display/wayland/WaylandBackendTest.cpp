@@ -4,7 +4,7 @@
 // requests as sway sends them.
 
 #include "FilledView.h"
-#include "LockedList.h"
+#include "RecordedHooks.h"
 #include "SwayEnvironment.h"
 #include "TempFolder.h"
 #include "WaylandDragSource.h"
@@ -34,32 +34,6 @@ namespace {
 	= ::testing::AddGlobalTestEnvironment(new SwayEnvironment);
 
 const uint32_t kRed = 0xff0000;
-
-
-struct Seen {
-	std::string kind;
-	BPoint where;
-	std::vector<std::string> refs;
-	uint32 buttons = 0;
-	uint32 modifiers = 0;
-	std::string bytes;
-	bool onWindowThread = false;
-};
-
-
-class Log : public LockedList<Seen> {
-public:
-	std::vector<Seen> Of(const char* kind) const
-	{
-		return Where([&](const Seen& seen) { return seen.kind == kind; });
-	}
-
-	bool WaitFor(const char* kind, size_t count = 1)
-	{
-		return BTesting::WaitFor([&]() { return Of(kind).size() >= count; },
-			20000000);
-	}
-};
 
 
 // A red view that records its hooks.
@@ -94,11 +68,7 @@ public:
 		Seen seen;
 		seen.kind = "drop";
 		seen.where = ConvertFromScreen(message->DropPoint());
-		entry_ref ref;
-		for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
-			BPath path(&ref);
-			seen.refs.push_back(path.InitCheck() == B_OK ? path.Path() : "?");
-		}
+		seen.refs = ref_paths(message);
 		fLog->Add(seen);
 	}
 
@@ -147,31 +117,6 @@ public:
 		seen.kind = message->what == 'frst' ? "first" : "second";
 		fLog->Add(seen);
 	}
-
-private:
-	Log* fLog;
-};
-
-
-class QuitRecordingWindow : public BWindow {
-public:
-	QuitRecordingWindow(BRect frame, const char* title, Log* log) :
-		BWindow(frame, title, B_TITLED_WINDOW,
-			B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
-		fLog(log)
-	{
-	}
-
-	bool QuitRequested() override
-	{
-		Seen seen;
-		seen.kind = "quit requested";
-		seen.onWindowThread = find_thread(NULL) == Thread();
-		fLog->Add(seen);
-		return !fRefuses;
-	}
-
-	std::atomic<bool> fRefuses{false};
 
 private:
 	Log* fLog;
@@ -284,9 +229,15 @@ TEST_F(WaylandBackendTest, CompositorDecoratesWindowsWithABorder)
 		BWindow* window = new BWindow(BRect(100, 100, 299, 249), c.title,
 			c.look, B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE);
 		window->Show();
+		// Sway lists the window before the decoration's mode is agreed on.
 		SwayServer::Toplevel toplevel;
-		EXPECT_TRUE(fServer->WaitForToplevel(c.title, &toplevel));
-		EXPECT_EQ(c.clientSide, toplevel.border == "csd") << toplevel.border;
+		EXPECT_TRUE(BTesting::WaitFor(
+			[&]() {
+				return fServer->WaitForToplevel(c.title, &toplevel)
+					&& (toplevel.border == "csd") == c.clientSide;
+			},
+			20000000))
+			<< toplevel.border;
 		if (window->Lock())
 			window->Quit();
 	}

@@ -5,7 +5,7 @@
 
 #include "ChildProcess.h"
 #include "FilledView.h"
-#include "LockedList.h"
+#include "RecordedHooks.h"
 #include "PlatformWindowTest.h"
 #include "TempFolder.h"
 #include "XdndSourceProcess.h"
@@ -36,37 +36,6 @@ namespace {
 // One server for the whole process: the screen is made once per process.
 ::testing::Environment* const sEnvironment
 	= ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
-
-
-struct Seen {
-	std::string kind;
-	BPoint where;
-	uint32 transit = 0;
-	uint32 dragWhat = 0;
-	bool withDrag = false;
-	uint32 buttons = 0;
-	std::string bytes;
-	uint32 what = 0;
-	bool onWindowThread = false;
-	bool dropped = false;
-	BPoint dropPoint;
-	std::vector<std::string> refs;
-};
-
-
-class Log : public LockedList<Seen> {
-public:
-	std::vector<Seen> Of(const char* kind) const
-	{
-		return Where([&](const Seen& seen) { return seen.kind == kind; });
-	}
-
-	bool WaitFor(const char* kind, size_t count = 1)
-	{
-		return BTesting::WaitFor([&]() { return Of(kind).size() >= count; },
-			10000000);
-	}
-};
 
 
 // Fills itself with one colour and records its hooks.
@@ -124,39 +93,9 @@ public:
 		seen.dropped = message->WasDropped();
 		if (seen.dropped)
 			seen.dropPoint = message->DropPoint();
-		entry_ref ref;
-		for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
-			BPath path(&ref);
-			seen.refs.push_back(path.InitCheck() == B_OK ? path.Path() : "?");
-		}
+		seen.refs = ref_paths(message);
 		fLog->Add(seen);
 	}
-
-private:
-	Log* fLog;
-};
-
-
-class QuitRecordingWindow : public BWindow {
-public:
-	QuitRecordingWindow(BRect frame, const char* title, Log* log) :
-		BWindow(frame, title, B_TITLED_WINDOW,
-			B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
-		fLog(log)
-	{
-	}
-
-	bool QuitRequested() override
-	{
-		Seen seen;
-		seen.kind = "quit requested";
-		seen.onWindowThread = find_thread(NULL) == Thread();
-		fLog->Add(seen);
-		return !fRefuses;
-	}
-
-	// Says no to the next close requests.
-	std::atomic<bool> fRefuses{false};
 
 private:
 	Log* fLog;
