@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "SwayServer.h"
+#include "TestEnvironment.h"
 #include "WaylandDragSource.h"
 #include "WaylandInput.h"
 
@@ -34,13 +35,7 @@ protected:
 		char pattern[] = "/tmp/tuckbox-wayland-XXXXXX";
 		ASSERT_NE(nullptr, mkdtemp(pattern));
 		fHome = pattern;
-		// Single launch and the roster see only this test's program.
-		std::filesystem::create_directories(fHome / "runtime");
-		std::filesystem::permissions(fHome / "runtime",
-			std::filesystem::perms::owner_all);
-		setenv("XDG_RUNTIME_DIR", (fHome / "runtime").c_str(), 1);
-		setenv("HOME", fHome.c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fHome / "config").c_str(), 1);
+		use_private_home(fHome, ".local/share");
 
 		ASSERT_TRUE(fProgram.Start({helper_path("tuckbox")}));
 		ASSERT_TRUE(fServer.WaitForToplevel("Tuck box", &fCreator));

@@ -2,6 +2,7 @@
 #define _TEST_ENVIRONMENT_H
 
 #include <cstdlib>
+#include <filesystem>
 #include <list>
 #include <string>
 
@@ -24,6 +25,23 @@ use_private_runtime()
 	setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
 	setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
 	return path;
+}
+
+// Makes home the user's home for this process and the programs it starts:
+// HOME, a private runtime folder below it (single launch and the roster see
+// only this test's programs), configuration in home/config and data in
+// home/data (or the folder given).
+inline void
+use_private_home(const std::filesystem::path& home,
+	const std::string& data = "data")
+{
+	std::filesystem::create_directories(home / "runtime");
+	std::filesystem::permissions(home / "runtime",
+		std::filesystem::perms::owner_all);
+	setenv("HOME", home.c_str(), 1);
+	setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+	setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+	setenv("XDG_DATA_HOME", (home / data).c_str(), 1);
 }
 
 #endif

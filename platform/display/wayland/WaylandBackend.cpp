@@ -314,19 +314,23 @@ WaylandBackend::WindowSizeAsked(int32 id, int32 width, int32 height)
 	frame.right = frame.left + width - 1;
 	frame.bottom = frame.top + height - 1;
 	window->SetFrame(frame);
-	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::WINDOW_RESIZED;
-	input.windowId = id;
-	input.frame = frame;
-	fInput->Post(input);
+	PostFrame(DisplayInputEvent::WINDOW_RESIZED, id, frame);
 }
 
 
 void
 WaylandBackend::WindowPlaced(int32 id, BRect frame)
 {
+	PostFrame(DisplayInputEvent::WINDOW_MOVED, id, frame);
+}
+
+
+// Tells the screen a window's new frame, as the compositor gave it.
+void
+WaylandBackend::PostFrame(DisplayInputEvent::Kind kind, int32 id, BRect frame)
+{
 	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::WINDOW_MOVED;
+	input.kind = kind;
 	input.windowId = id;
 	input.frame = frame;
 	fInput->Post(input);

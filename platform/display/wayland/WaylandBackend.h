@@ -78,6 +78,7 @@ private:
 	// Under fLock: the pop-ups shown for id go first, the topmost first,
 	// as xdg-shell wants them gone before their parent.
 	void HidePopupsOf(int32 id);
+	void PostFrame(DisplayInputEvent::Kind kind, int32 id, BRect frame);
 	// The window a menu shown now belongs to: the one pressed last, else
 	// the one with the keyboard; NULL for none shown.
 	WaylandWindow* MenuParent();

@@ -2,6 +2,7 @@
 // every window, over the whole output, with its menu as a pop-up of it.
 
 #include "ShelfHostProcess.h"
+#include "TestEnvironment.h"
 
 #include "SwayServer.h"
 #include "WaitFor.h"
@@ -37,10 +38,7 @@ protected:
 			std::filesystem::permissions(fHome / name,
 				std::filesystem::perms::owner_all);
 		}
-		setenv("HOME", fHome.c_str(), 1);
-		setenv("XDG_RUNTIME_DIR", (fHome / "runtime").c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fHome / "config").c_str(), 1);
-		setenv("XDG_DATA_HOME", (fHome / "data").c_str(), 1);
+		use_private_home(fHome);
 	}
 
 	void TearDown() override

@@ -3,6 +3,7 @@
 // on the same file bringing the first one's window up.
 
 #include "ShelfHostProcess.h"
+#include "TestEnvironment.h"
 
 #include "ChildProcess.h"
 #include "X11TestClient.h"
@@ -40,10 +41,7 @@ protected:
 			std::filesystem::permissions(fHome / name,
 				std::filesystem::perms::owner_all);
 		}
-		setenv("HOME", fHome.c_str(), 1);
-		setenv("XDG_RUNTIME_DIR", (fHome / "runtime").c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fHome / "config").c_str(), 1);
-		setenv("XDG_DATA_HOME", (fHome / "data").c_str(), 1);
+		use_private_home(fHome);
 		fShelfPath = fHome / "config" / "shelf";
 		ASSERT_TRUE(fClient.Connect());
 		ASSERT_TRUE(fClient.WaitForWindowManager(10000));

@@ -2,6 +2,7 @@
 #define _TUCKBOX_PROGRAM_TEST_H
 
 #include "ChildProcess.h"
+#include "TestEnvironment.h"
 #include "WindowManager.h"
 #include "X11TestClient.h"
 #include "XdndSourceProcess.h"
@@ -41,13 +42,7 @@ protected:
 		// A runtime folder and configuration of its own: the program is
 		// launched once per test, and single launch and the roster must see
 		// only this test's programs.
-		std::filesystem::create_directories(fHome / "runtime");
-		std::filesystem::permissions(fHome / "runtime",
-			std::filesystem::perms::owner_all);
-		setenv("XDG_RUNTIME_DIR", (fHome / "runtime").c_str(), 1);
-		setenv("HOME", fHome.c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fHome / "config").c_str(), 1);
-		setenv("XDG_DATA_HOME", (fHome / ".local/share").c_str(), 1);
+		use_private_home(fHome, ".local/share");
 
 		fFolder = fHome / "folder";
 		std::filesystem::create_directories(fFolder);
