@@ -217,6 +217,18 @@ ChildProcess::_ClosePipes()
 }
 
 
+void
+stop_process(pid_t pid, int timeoutMs)
+{
+	kill(pid, SIGTERM);
+	int status;
+	if (wait_until(pid, now_ms() + timeoutMs, &status))
+		return;
+	kill(pid, SIGKILL);
+	waitpid(pid, &status, 0);
+}
+
+
 std::string
 helper_path(const char* name)
 {

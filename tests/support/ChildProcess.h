@@ -65,6 +65,10 @@ private:
 	std::string fWorkingFolder;
 };
 
+// Asks a process the test started (a server) to end with SIGTERM, and kills
+// it should it still run after timeoutMs; it is reaped either way.
+void stop_process(pid_t pid, int timeoutMs = 10000);
+
 // The path of a helper program the build puts beside the tests.
 std::string helper_path(const char* name);
 

@@ -271,17 +271,7 @@ void
 SwayServer::Stop()
 {
 	if (fPid > 0) {
-		kill(fPid, SIGTERM);
-		int status;
-		long long deadline = now_ms() + 10000;
-		while (waitpid(fPid, &status, WNOHANG) == 0) {
-			if (now_ms() > deadline) {
-				kill(fPid, SIGKILL);
-				waitpid(fPid, &status, 0);
-				break;
-			}
-			usleep(10000);
-		}
+		stop_process(fPid);
 		fPid = -1;
 	}
 	if (!fFolder.empty()) {

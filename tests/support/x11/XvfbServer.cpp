@@ -1,5 +1,6 @@
 #include "XvfbServer.h"
 
+#include "ChildProcess.h"
 #include "Clock.h"
 
 #include <errno.h>
@@ -188,17 +189,7 @@ void
 XvfbServer::Stop()
 {
 	if (fPid > 0) {
-		kill(fPid, SIGTERM);
-		long long deadline = now_ms() + 10000;
-		int status;
-		while (waitpid(fPid, &status, WNOHANG) == 0) {
-			if (now_ms() > deadline) {
-				kill(fPid, SIGKILL);
-				waitpid(fPid, &status, 0);
-				break;
-			}
-			usleep(10000);
-		}
+		stop_process(fPid);
 		fPid = -1;
 	}
 	if (!fDirectory.empty()) {
