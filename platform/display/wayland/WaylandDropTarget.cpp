@@ -1,7 +1,7 @@
 #include "display/wayland/WaylandDropTarget.h"
 
 #include "display/wayland/WaylandPoint.h"
-#include "display/x11/UriList.h"
+#include "display/UriList.h"
 
 #include <Entry.h>
 #include <InterfaceDefs.h>
@@ -281,13 +281,7 @@ WaylandDropTarget::ReadReady()
 
 	std::vector<BString> paths;
 	parse_uri_list(fText.data(), fText.size(), fHostName.c_str(), &paths);
-	std::shared_ptr<BMessage> message = std::make_shared<BMessage>(
-		B_SIMPLE_DATA);
-	for (const BString& path : paths) {
-		entry_ref ref;
-		if (get_ref_for_path(path.String(), &ref) == B_OK)
-			message->AddRef("refs", &ref);
-	}
+	std::shared_ptr<BMessage> message = make_refs_drop(paths);
 	if (!message->IsEmpty() && fDropWindow >= 0) {
 		DisplayInputEvent input;
 		input.kind = DisplayInputEvent::EXTERNAL_DROP;

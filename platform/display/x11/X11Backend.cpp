@@ -7,6 +7,7 @@
 #include "display/x11/XSettings.h"
 
 #include "display/DisplayScale.h"
+#include "display/UriList.h"
 #include "app/Delivery.h"
 #include "app/MessagePrivate.h"
 
@@ -1416,13 +1417,7 @@ X11Backend::DragDropped(xcb_window_t window, BPoint where,
 	if (id < 0 || !fStacking->PointIn(window, where, &local))
 		return false;
 
-	std::shared_ptr<BMessage> message = std::make_shared<BMessage>(
-		B_SIMPLE_DATA);
-	for (const BString& path : paths) {
-		entry_ref ref;
-		if (get_ref_for_path(path.String(), &ref) == B_OK)
-			message->AddRef("refs", &ref);
-	}
+	std::shared_ptr<BMessage> message = make_refs_drop(paths);
 	if (message->IsEmpty())
 		return false;
 

@@ -1,6 +1,6 @@
 #include "display/x11/XdndSource.h"
 
-#include "display/x11/UriList.h"
+#include "display/UriList.h"
 #include "display/x11/X11Connection.h"
 #include "display/x11/X11Errors.h"
 #include "display/x11/X11Stacking.h"

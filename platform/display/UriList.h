@@ -1,10 +1,12 @@
-#ifndef _X11_URI_LIST_H
-#define _X11_URI_LIST_H
+#ifndef _URI_LIST_H
+#define _URI_LIST_H
 
+#include <Message.h>
 #include <String.h>
 #include <SupportDefs.h>
 
 #include <stddef.h>
+#include <memory>
 #include <vector>
 
 namespace BPrivate {
@@ -21,6 +23,11 @@ status_t file_uri_to_path(const char* uri, size_t length, const char* hostName,
 // skipped. Returns how many paths were added.
 int32 parse_uri_list(const char* data, size_t length, const char* hostName,
 	std::vector<BString>* paths);
+
+// A drop of the files at paths, as the kits deliver one: B_SIMPLE_DATA with
+// a "refs" entry for every path that names an entry. Empty (no "refs") when
+// none does.
+std::shared_ptr<BMessage> make_refs_drop(const std::vector<BString>& paths);
 
 } // namespace BPrivate
 

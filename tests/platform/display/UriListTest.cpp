@@ -1,4 +1,4 @@
-#include "display/x11/UriList.h"
+#include "display/UriList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
-#include "display/x11/UriList.h"
+#include "display/UriList.h"
 
 #include "support/HexDigits.h"
 
+#include <AppDefs.h>
+#include <Entry.h>
 #include <Errors.h>
 
 #include <string.h>
@@ -119,6 +121,20 @@ parse_uri_list(const char* data, size_t length, const char* hostName,
 		}
 	}
 	return added;
+}
+
+
+std::shared_ptr<BMessage>
+make_refs_drop(const std::vector<BString>& paths)
+{
+	std::shared_ptr<BMessage> message = std::make_shared<BMessage>(
+		B_SIMPLE_DATA);
+	for (const BString& path : paths) {
+		entry_ref ref;
+		if (get_ref_for_path(path.String(), &ref) == B_OK)
+			message->AddRef("refs", &ref);
+	}
+	return message;
 }
 
 } // namespace BPrivate
