@@ -8,22 +8,6 @@
 
 #include "render/FontEngine.h"
 
-// The size of the platform's fonts, in pixels. Rows are 17 pixels high with
-// a 15-pixel label, and the folder view's title sits on y = 11 in a strip 14
-// pixels high under a one-pixel outline: at 11 pixels DejaVu Sans has an
-// ascent of 11 and a descent of 3 whole pixels (14 in all, within the
-// label's 15); with the baseline at 11 its capitals and ascenders take rows
-// 3 to 10, accented capitals reach row 1 and descenders rows 11 and 12, all
-// clear of the outline (row 0) and of the strip's separator (row 14). At 12
-// pixels the ascent alone fills the rows above the baseline; at 10 the text
-// is smaller than today's screens read well.
-namespace {
-
-const float kDefaultSize = 11.0f;
-
-} // namespace
-
-
 class BFontPrivate {
 public:
 	static BFont Make(int32 faceID)
@@ -54,7 +38,7 @@ const BFont* be_fixed_font = &kFixedFont;
 // built before it.
 BFont::BFont() :
 	fFaceID(FontEngine::kPlainFace),
-	fSize(kDefaultSize),
+	fSize(FontEngine::kDefaultSize),
 	fFace(B_REGULAR_FACE),
 	fFlags(0)
 {
@@ -172,7 +156,9 @@ BFont::GetStringWidths(const char* stringArray[], const int32 lengthArray[],
 void
 BFont::GetHeight(font_height* height) const
 {
-	FontEngine::Default().GetHeight(fFaceID, fSize, height);
+	FontEngine::Height metrics;
+	FontEngine::Default().GetHeight(fFaceID, fSize, &metrics);
+	*height = font_height{metrics.ascent, metrics.descent, metrics.leading};
 }
 
 

@@ -1039,7 +1039,7 @@ public:
 		fPainter->SetHighColor(data->highColor);
 		fPainter->SetLowColor(data->lowColor);
 		fPainter->SetDrawingMode(data->drawingMode);
-		fPainter->SetFont(data->font);
+		fPainter->SetFont(data->font.FaceID(), data->font.Size());
 		fPainter->SetPenSize(data->penSize);
 	}
 

@@ -1,5 +1,7 @@
 #include "render/ColorMap.h"
 
+#include <InterfaceDefs.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,6 @@
 #define _PLATFORM_COLOR_MAP_H
 
 #include <GraphicsDefs.h>
-#include <InterfaceDefs.h>
 
 // The platform's colour map, the palette of every B_CMAP8 pixel.
 //

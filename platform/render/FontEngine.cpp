@@ -62,7 +62,7 @@ struct GlyphSizeCache {
 	FT_Size size = NULL;
 	// A bitmap font's strike is scaled by this to the size asked for.
 	double strikeScale = 1;
-	font_height height = {0, 0, 0};
+	FontEngine::Height height = {0, 0, 0};
 	std::unordered_map<uint32, Glyph> glyphs;
 };
 
@@ -638,11 +638,11 @@ FontEngine::_GlyphFor(Face* face, GlyphSizeCache* cache, uint32 index)
 
 
 void
-FontEngine::GetHeight(int32 faceID, float size, font_height* height)
+FontEngine::GetHeight(int32 faceID, float size, Height* height)
 {
 	if (height == NULL)
 		return;
-	*height = font_height{0, 0, 0};
+	*height = Height{0, 0, 0};
 	Face* face = _FaceAt(faceID);
 	if (face == NULL)
 		return;

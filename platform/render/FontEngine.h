@@ -1,7 +1,6 @@
 #ifndef _RENDER_FONT_ENGINE_H
 #define _RENDER_FONT_ENGINE_H
 
-#include <Font.h>
 #include <SupportDefs.h>
 
 #include <memory>
@@ -48,6 +47,16 @@ public:
 		kBoldFace = 1,
 		kFixedFace = 2,
 	};
+	// The size of the platform's fonts (the three faces'), in pixels. Rows are
+	// 17 pixels high with a 15-pixel label, and the folder view's title sits on
+	// y = 11 in a strip 14 pixels high under a one-pixel outline: at 11 pixels
+	// DejaVu Sans has an ascent of 11 and a descent of 3 whole pixels (14 in
+	// all, within the label's 15); with the baseline at 11 its capitals and
+	// ascenders take rows 3 to 10, accented capitals reach row 1 and descenders
+	// rows 11 and 12, all clear of the outline (row 0) and of the strip's
+	// separator (row 14). At 12 pixels the ascent alone fills the rows above
+	// the baseline; at 10 the text is smaller than today's screens read well.
+	static constexpr float kDefaultSize = 11.0f;
 
 	static FontEngine& Default();
 
@@ -58,8 +67,13 @@ public:
 	// The font file and face index behind an id; false when it has none.
 	bool GetFaceFile(int32 faceID, std::string* file, int32* index);
 
-	// Whole-pixel metrics at a size.
-	void GetHeight(int32 faceID, float size, font_height* height);
+	// Whole-pixel metrics at a size, as the kits' font_height gives them.
+	struct Height {
+		float ascent;
+		float descent;
+		float leading;
+	};
+	void GetHeight(int32 faceID, float size, Height* height);
 
 	// UTF-8 text, length in bytes (stopping at a NUL; negative for all),
 	// shaped at a size: runs by script, direction and font, each shaped

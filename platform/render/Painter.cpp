@@ -335,6 +335,8 @@ Painter::Painter(FrameBuffer* target) :
 	fHigh(make_color(0, 0, 0)),
 	fLow(make_color(255, 255, 255)),
 	fMode(B_OP_COPY),
+	fFaceID(FontEngine::kPlainFace),
+	fFontSize(FontEngine::kDefaultSize),
 	fPenSize(1),
 	fScale(1)
 {
@@ -653,13 +655,12 @@ Painter::DrawString(const char* text, int32 length, BPoint baseline)
 	// gives it; on a HiDPI screen each glyph stands at scale times its
 	// place there, its pixels from the font at the device's size.
 	std::shared_ptr<const ShapedText> shaped
-		= FontEngine::Default().Shape(fFont.FaceID(), fFont.Size(), text,
+		= FontEngine::Default().Shape(fFaceID, fFontSize, text,
 			length < 0 ? -1 : length);
 	if (fTarget == NULL || fClip.IsEmpty())
 		return (float)shaped->Width();
 	std::vector<const Glyph*> images;
-	FontEngine::Default().GetGlyphImages(*shaped, fFont.Size() * fScale,
-		&images);
+	FontEngine::Default().GetGlyphImages(*shaped, fFontSize * fScale, &images);
 
 	int32 penX = pixel_of(baseline.x + fOrigin.x) * fScale;
 	int32 baseY = pixel_of(baseline.y + fOrigin.y) * fScale;

@@ -1,7 +1,6 @@
 #ifndef _RENDER_PAINTER_H
 #define _RENDER_PAINTER_H
 
-#include <Font.h>
 #include <GraphicsDefs.h>
 #include <Point.h>
 #include <Rect.h>
@@ -120,8 +119,14 @@ public:
 	rgb_color LowColor() const { return fLow; }
 	void SetDrawingMode(drawing_mode mode) { fMode = mode; }
 	drawing_mode DrawingMode() const { return fMode; }
-	void SetFont(const BFont& font) { fFont = font; }
-	const BFont& Font() const { return fFont; }
+	// Text is drawn in a face of the FontEngine's at a size in units.
+	void SetFont(int32 faceID, float size)
+	{
+		fFaceID = faceID;
+		fFontSize = size;
+	}
+	int32 FaceID() const { return fFaceID; }
+	float FontSize() const { return fFontSize; }
 	// Only 1-pixel pens are drawn; the size is kept for callers.
 	void SetPenSize(float size) { fPenSize = size; }
 	float PenSize() const { return fPenSize; }
@@ -160,7 +165,8 @@ private:
 	rgb_color fHigh;
 	rgb_color fLow;
 	drawing_mode fMode;
-	BFont fFont;
+	int32 fFaceID;
+	float fFontSize;
 	float fPenSize;
 	int32 fScale;
 };

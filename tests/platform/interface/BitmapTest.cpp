@@ -1,4 +1,5 @@
 #include <Bitmap.h>
+#include <InterfaceDefs.h>
 #include <Message.h>
 
 #include "render/ColorMap.h"

@@ -588,7 +588,7 @@ TEST(PainterScale, TextIsRasterisedAtDeviceResolutionInTheSameLayout)
 	float advanceOne = 0;
 	float advanceTwo = 0;
 	for (Painter* painter : {&atOne, &atTwo}) {
-		painter->SetFont(font);
+		painter->SetFont(font.FaceID(), font.Size());
 		painter->SetHighColor(kBlack);
 		(painter == &atOne ? advanceOne : advanceTwo) = painter->DrawString("l",
 			-1, baseline);
@@ -616,7 +616,7 @@ TEST(PainterScale, TextIsRasterisedAtDeviceResolutionInTheSameLayout)
 	FrameBuffer word(160, 40);
 	Painter painter(&word);
 	painter.SetScale(2);
-	painter.SetFont(font);
+	painter.SetFont(font.FaceID(), font.Size());
 	painter.SetHighColor(kBlack);
 	painter.DrawString("Documents", -1, BPoint(2, 15));
 	EXPECT_GT(uneven_units(word), 10);

@@ -168,7 +168,7 @@ draw(const char* text, const BFont& font, BPoint baseline, int32 width = 300,
 	Painter painter(&fb);
 	painter.SetScale(scale);
 	painter.ClipToFrameBuffer();
-	painter.SetFont(font);
+	painter.SetFont(font.FaceID(), font.Size());
 	painter.SetHighColor(make_color(0, 0, 0));
 	painter.DrawString(text, -1, baseline);
 	return fb;
@@ -350,7 +350,7 @@ TEST(Shaping, EmojiAreDrawnInColourAtTheTextSize)
 	fb.Clear(make_color(0, 0, 255));
 	Painter painter(&fb);
 	font.SetSize(20);
-	painter.SetFont(font);
+	painter.SetFont(font.FaceID(), font.Size());
 	painter.SetHighColor(make_color(255, 0, 0));
 	painter.DrawString("\U0001f642", -1, BPoint(5, 30));
 	EXPECT_EQ(fb.ColorAt(5, 5), make_color(0, 0, 255));
@@ -514,7 +514,7 @@ TEST(ShapeCache, WindowsDrawingAtOnceGetTheSameLines)
 		threads.emplace_back([&, t] {
 			FrameBuffer fb(200, 20);
 			Painter painter(&fb);
-			painter.SetFont(font);
+			painter.SetFont(font.FaceID(), font.Size());
 			for (size_t i = t; i < names.size() * 2; i += 3) {
 				size_t n = i % names.size();
 				float width = i % 2 == 0

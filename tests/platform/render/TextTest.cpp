@@ -121,7 +121,7 @@ TEST(Font, CharactersTheFaceLacksComeFromAFontThatHasThem)
 	// And it is drawn as wide as it is measured.
 	FrameBuffer fb(60, 20);
 	Painter painter(&fb);
-	painter.SetFont(*be_fixed_font);
+	painter.SetFont(be_fixed_font->FaceID(), be_fixed_font->Size());
 	painter.SetHighColor(make_color(0, 0, 0));
 	EXPECT_EQ(painter.DrawString(lacking, -1, BPoint(2, 14)),
 		be_fixed_font->StringWidth(lacking));
@@ -199,7 +199,7 @@ TEST(Font, DrawStringInksAboveTheBaselineWithinItsWidth)
 	for (const Case& c : cases) {
 		FrameBuffer fb(120, 30);
 		Painter painter(&fb);
-		painter.SetFont(font);
+		painter.SetFont(font.FaceID(), font.Size());
 		painter.SetHighColor(make_color(0, 0, 0));
 		const BPoint baseline(10, 15);
 		float advance = painter.DrawString(c.text, -1, baseline);

@@ -1,4 +1,5 @@
 #include <Bitmap.h>
+#include <InterfaceDefs.h>
 #include <MimeType.h>
 
 #include "MimeTestSupport.h"
