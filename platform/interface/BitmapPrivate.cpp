@@ -2,6 +2,7 @@
 
 #include "display/Desktop.h"
 #include "storage/MimeDatabase.h"
+#include "storage/MimeIconImage.h"
 
 #include <cstring>
 #include <mutex>
@@ -119,5 +120,15 @@ attach_icon_detail(BBitmap* bitmap, const char* type, int32 size)
 	BitmapPrivate::SetDetail(bitmap,
 		make_bitmap_detail(detailSize, detailSize, rgba.data()));
 }
+
+
+namespace {
+
+// BMimeType::GetIcon (storage) hands its icons over through this.
+struct Registrar {
+	Registrar() { set_icon_detail_hook(&attach_icon_detail); }
+} sRegistrar;
+
+} // namespace
 
 } // namespace BPrivate

@@ -16,6 +16,28 @@ namespace BPrivate {
 
 namespace {
 
+icon_detail_hook sIconDetailHook = NULL;
+
+} // namespace
+
+
+void
+set_icon_detail_hook(icon_detail_hook hook)
+{
+	sIconDetailHook = hook;
+}
+
+
+void
+attach_type_icon_detail(BBitmap* bitmap, const char* type, int32 size)
+{
+	if (sIconDetailHook != NULL)
+		sIconDetailHook(bitmap, type, size);
+}
+
+
+namespace {
+
 const int32 kMaxSide = 1024;
 const off_t kMaxFileSize = 8 * 1024 * 1024;
 

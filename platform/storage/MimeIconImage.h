@@ -16,6 +16,14 @@ namespace BPrivate {
 status_t packed_icon_pixels(const BBitmap* icon, int32 size,
 	std::vector<uint8>* pixels);
 
+// For an icon of type just put into bitmap (size x size): the interface
+// kit's chance to hang a larger picture of it on the bitmap for HiDPI
+// screens, through the hook it sets as the library loads (nothing happens
+// without one).
+typedef void (*icon_detail_hook)(BBitmap* bitmap, const char* type, int32 size);
+void set_icon_detail_hook(icon_detail_hook hook);
+void attach_type_icon_detail(BBitmap* bitmap, const char* type, int32 size);
+
 // Reads the icon file at path, PNG or SVG (by its extension), as size x size
 // pixels of RGBA (R, G, B, A bytes, not premultiplied, rows top down): an
 // SVG rendered at that size, a PNG scaled to fit (area average down,

@@ -2,7 +2,6 @@
 
 #include <Bitmap.h>
 
-#include "interface/BitmapPrivate.h"
 #include "storage/MimeDatabase.h"
 #include "storage/MimeIconImage.h"
 #include "storage/MimeSniffer.h"
@@ -164,7 +163,7 @@ BMimeType::GetIcon(BBitmap* icon, icon_size which) const
 	status = icon->ImportBits(pixels.data(), (int32)pixels.size(), which, 0,
 		B_CMAP8);
 	if (status == B_OK)
-		BPrivate::attach_icon_detail(icon, Type(), which);
+		BPrivate::attach_type_icon_detail(icon, Type(), which);
 	return status;
 }
 
