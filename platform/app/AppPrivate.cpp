@@ -8,7 +8,6 @@
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
-#include <Window.h>
 
 #include <algorithm>
 #include <atomic>
@@ -101,7 +100,7 @@ quit_window(const WindowEntry& entry)
 
 
 void
-AppPrivate::AddWindow(BWindow* window)
+AppPrivate::AddWindow(BWindow* window, port_id port, int32 token)
 {
 	if (window == NULL)
 		return;
@@ -109,8 +108,7 @@ AppPrivate::AddWindow(BWindow* window)
 	std::lock_guard<std::mutex> guard(list.mutex);
 	if (find_entry(list.windows, window) != list.windows.end())
 		return;
-	list.windows.push_back(
-		WindowEntry{window, window->Port(), window->Token(), BMessenger()});
+	list.windows.push_back(WindowEntry{window, port, token, BMessenger()});
 }
 
 
@@ -146,10 +144,8 @@ AppPrivate::WindowAt(int32 index)
 
 
 void
-AppPrivate::SetWindowRunning(BWindow* window)
+AppPrivate::SetWindowRunning(BWindow* window, const BMessenger& messenger)
 {
-	// Made before the list is locked, which stays a leaf.
-	BMessenger messenger(window);
 	WindowList& list = window_list();
 	std::lock_guard<std::mutex> guard(list.mutex);
 	auto entry = find_entry(list.windows, window);

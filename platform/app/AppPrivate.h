@@ -2,6 +2,7 @@
 #define _APP_PRIVATE_H
 
 #include <Messenger.h>
+#include <OS.h>
 #include <SupportDefs.h>
 
 #include <vector>
@@ -16,15 +17,17 @@ namespace BPrivate {
 // reads it too.
 class AppPrivate {
 public:
-	// Adding twice or removing an unknown window does nothing.
-	static void AddWindow(BWindow* window);
+	// Adding twice or removing an unknown window does nothing. port and
+	// token are the window's looper's (BWindow is the interface kit's: the
+	// list knows it only by pointer).
+	static void AddWindow(BWindow* window, port_id port, int32 token);
 	static void RemoveWindow(BWindow* window);
 	static int32 CountWindows();
 	// NULL past the last window.
 	static BWindow* WindowAt(int32 index);
 
-	// The window's loop runs (from its first Show).
-	static void SetWindowRunning(BWindow* window);
+	// The window's loop runs (from its first Show); messenger targets it.
+	static void SetWindowRunning(BWindow* window, const BMessenger& messenger);
 	// Messengers of the windows whose loops run, oldest first.
 	static std::vector<BMessenger> RunningWindows();
 	// Counts messages handled by windows: the harness waits until it stands.

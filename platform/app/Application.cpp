@@ -15,7 +15,6 @@
 #include <Message.h>
 #include <OS.h>
 #include <Roster.h>
-#include <Window.h>
 
 #include <algorithm>
 #include <cctype>

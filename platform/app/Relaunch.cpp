@@ -2,8 +2,6 @@
 
 #include "StandardOptions.h"
 
-#include "display/Desktop.h"
-
 #include <AppDefs.h>
 #include <Message.h>
 
@@ -20,6 +18,8 @@ const char* const kRelaunchField = "be:relaunch";
 const char* const kDisplayField = "be:display";
 const char* const kStartupIdField = "be:startup_id";
 const char* const kActivationTokenField = "be:activation_token";
+
+relaunch_screen_hook sScreenHook = NULL;
 
 
 // ":0" and ":0.0" are the same display: the screen number apart.
@@ -73,20 +73,25 @@ is_relaunch(const BMessage* message)
 
 
 void
+set_relaunch_screen_hook(relaunch_screen_hook hook)
+{
+	sScreenHook = hook;
+}
+
+
+void
 answer_relaunch(BMessage* message)
 {
 	BMessage reply(B_SILENT_RELAUNCH_REPLY);
-	if (Desktop* desktop = Desktop::Get()) {
-		const char* token = NULL;
-		if (message->FindString(kActivationTokenField, &token) == B_OK)
-			desktop->Backend()->ActivationTokenHandedOver(token);
-		desktop->ActivateMainWindow();
-		const char* startupId = NULL;
-		if (message->FindString(kStartupIdField, &startupId) == B_OK)
-			desktop->Backend()->StartupComplete(startupId);
-		reply.AddString(kDisplayField,
-			desktop->Backend()->DisplayName().c_str());
-	}
+	const char* token = NULL;
+	if (message->FindString(kActivationTokenField, &token) != B_OK)
+		token = NULL;
+	const char* startupId = NULL;
+	if (message->FindString(kStartupIdField, &startupId) != B_OK)
+		startupId = NULL;
+	std::string display;
+	if (sScreenHook != NULL && sScreenHook(token, startupId, &display))
+		reply.AddString(kDisplayField, display.c_str());
 	if (message->IsSourceWaiting())
 		message->SendReply(&reply);
 }

@@ -11,6 +11,8 @@
 // display, so that a launch on another display can tell the user where
 // the program is.
 
+#include <string>
+
 class BMessage;
 
 namespace BPrivate {
@@ -25,6 +27,14 @@ void report_relaunch_answer(const BMessage& reply);
 bool is_relaunch(const BMessage* message);
 // In the running instance: brings the application forward and answers.
 void answer_relaunch(BMessage* message);
+
+// The screen's part of that, which lies above this layer: hands the
+// launch's activation token and startup id over (either may be NULL),
+// brings the main window forward and gives the display's name; false
+// without a screen. The screen sets it as the library loads.
+typedef bool (*relaunch_screen_hook)(const char* activationToken,
+	const char* startupId, std::string* displayName);
+void set_relaunch_screen_hook(relaunch_screen_hook hook);
 
 } // namespace BPrivate
 

@@ -2,7 +2,6 @@
 
 #include <InterfaceDefs.h>
 #include <OS.h>
-#include <Window.h>
 
 #include "app/Delivery.h"
 #include "app/MessagePrivate.h"
@@ -212,7 +211,7 @@ Desktop::ShowWindow(int32 id, bool show)
 		if (show) {
 			// A window comes up in front and takes the focus, as the kits'
 			// windows do unless they avoid it.
-			bool takesFocus = (window->settings.flags & B_AVOID_FOCUS) == 0;
+			bool takesFocus = !window->settings.avoidsFocus;
 			_BringToFront(id);
 			if (takesFocus)
 				_SetFocus(id);
@@ -371,7 +370,7 @@ void
 Desktop::_Pressed(int32 id, bool raise)
 {
 	DesktopWindow* window = _Find(id);
-	if (window == NULL || (window->settings.flags & B_AVOID_FOCUS) != 0)
+	if (window == NULL || window->settings.avoidsFocus)
 		return;
 	if (raise)
 		_BringToFront(id);

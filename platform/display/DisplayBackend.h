@@ -47,6 +47,9 @@ struct DisplayWindowSettings {
 	int32 look;
 	int32 feel;
 	uint32 flags;
+	// The flag the screen itself acts on (B_AVOID_FOCUS): the window never
+	// takes the focus, and a press does not raise it.
+	bool avoidsFocus = false;
 };
 
 // Input from the device. Pointer positions are screen coordinates.

@@ -156,8 +156,9 @@ BWindow::_Init(BRect frame, const char* title, window_type type, uint32 flags,
 	settings.look = fData->look;
 	settings.feel = fData->feel;
 	settings.flags = flags;
+	settings.avoidsFocus = (flags & B_AVOID_FOCUS) != 0;
 	fData->screenId = fData->desktop->AddWindow(BMessenger(this), settings);
-	BPrivate::AppPrivate::AddWindow(this);
+	BPrivate::AppPrivate::AddWindow(this, Port(), Token());
 }
 
 BWindow::~BWindow()
@@ -235,7 +236,8 @@ BWindow::Show()
 		// the loop runs, the window may quit and delete itself at any time.
 		// The first update is posted now and waits in the queue for the loop.
 		fData->running = true;
-		BPrivate::AppPrivate::SetWindowRunning(this);
+		// Made before the window list is locked, which stays a leaf.
+		BPrivate::AppPrivate::SetWindowRunning(this, BMessenger(this));
 		WindowPrivate::Invalidate(this, pixel_rect(Bounds()));
 		Run();
 		return;
