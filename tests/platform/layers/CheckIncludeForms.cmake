@@ -1,0 +1,33 @@
+cmake_minimum_required(VERSION 3.25)
+# Every #include "..." of the platform's layers names a file by its path
+# below platform/ (found only through the layer's include root) or a file
+# beside the including one; nothing climbs out with "..", and no path is
+# taken relative to the including file's folder, where the root would not
+# be asked (display/Desktop.cpp including "x11/X11Backend.h").
+set(layers support render app storage display interface)
+set(bad "")
+foreach(layer ${layers})
+  file(GLOB_RECURSE files ${PLATFORM}/${layer}/*.h ${PLATFORM}/${layer}/*.cpp)
+  foreach(file ${files})
+    get_filename_component(folder ${file} DIRECTORY)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" path "${line}")
+      file(RELATIVE_PATH name ${PLATFORM} ${file})
+      if(path MATCHES "\\.\\.")
+        list(APPEND bad "${name}: \"${path}\" climbs out")
+      elseif(path MATCHES "/")
+        string(REGEX REPLACE "/.*$" "" top "${path}")
+        if(NOT top IN_LIST layers OR EXISTS ${folder}/${path})
+          list(APPEND bad "${name}: \"${path}\" is not a path below platform/")
+        endif()
+      elseif(NOT EXISTS ${folder}/${path} AND NOT path MATCHES "-protocol\\.h$")
+        list(APPEND bad "${name}: \"${path}\" is not beside it")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" report)
+  message(FATAL_ERROR "includes that bypass the layers' roots:\n${report}")
+endif()
