@@ -319,6 +319,35 @@ TEST_F(InterfaceTest, KeysFollowTheFocusWhenTheFrontWindowGoes)
 	EXPECT_EQ(log.Events("back:key")[0].text, "y");
 }
 
+// B_AVOID_FOCUS: such a window takes the focus neither when it is shown nor
+// when it is clicked; keys stay with the window that has it.
+TEST_F(InterfaceTest, WindowThatAvoidsTheFocusNeverTakesIt)
+{
+	EventLog log;
+	BWindow* focused = ShowWindow(
+		new BWindow(BRect(10, 10, 109, 59), "Focused", B_TITLED_WINDOW, 0));
+	RecordingView* field = new RecordingView(BRect(0, 0, 50, 50), "focused",
+		&log);
+	Add(focused, field);
+	ASSERT_TRUE(focused->Lock());
+	field->MakeFocus();
+	focused->Unlock();
+
+	BWindow* avoiding = new BWindow(BRect(200, 10, 299, 59), "Avoiding",
+		B_TITLED_WINDOW, B_AVOID_FOCUS);
+	avoiding->Show();
+	ASSERT_TRUE(BTesting::WaitForIdle());
+	EXPECT_TRUE(focused->IsActive());
+	EXPECT_FALSE(avoiding->IsActive());
+
+	ASSERT_TRUE(BTesting::Click(BPoint(220, 20)));
+	EXPECT_TRUE(focused->IsActive());
+	EXPECT_FALSE(avoiding->IsActive());
+	ASSERT_TRUE(BTesting::TypeKey("x"));
+	ASSERT_EQ(log.Events("focused:key").size(), 1u);
+	EXPECT_EQ(log.Events("focused:key")[0].text, "x");
+}
+
 // The command key's shortcuts come before the focus view: W asks a closable
 // window to quit, Q the application; anything else, and W on a window that
 // cannot close, goes to the focus view.
