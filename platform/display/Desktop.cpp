@@ -139,6 +139,12 @@ Desktop::Scale() const
 	return fBackend ? fBackend->Scale() : 1;
 }
 
+bool
+Desktop::PacesFrames() const
+{
+	return fBackend && fBackend->PacesFrames();
+}
+
 int32
 Desktop::CurrentScale()
 {
@@ -341,17 +347,34 @@ Desktop::_WindowAt(BPoint where, int32 skip) const
 int32
 Desktop::_WindowUnder(const DisplayInputEvent& event) const
 {
-	if (!event.routed)
-		return _WindowAt(event.where);
-	if (event.underId < 0)
+	if (event.byFrames)
+		return _WindowAt(event.screenWhere);
+	if (event.windowId < 0)
 		return -1;
 	for (const DesktopWindow& window : fWindows) {
-		if (window.id == event.underId && window.shown)
+		if (window.id == event.windowId && window.shown)
 			return window.offScreen ? -1 : window.id;
 	}
 	// The device still names a window just hidden or removed here (a
 	// closed menu): the one under it by the frames takes the event.
-	return _WindowAt(event.where);
+	return _WindowAt(event.screenWhere);
+}
+
+// A device without screen positions (Wayland) counts the point from the
+// frame kept here for its window; over none of ours, the pointer stays
+// where it was last seen.
+void
+Desktop::_PlaceOnScreen(DisplayInputEvent& event)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (!event.hasScreenWhere) {
+		DesktopWindow* window = _Find(event.windowId);
+		event.screenWhere = window != NULL
+			? window->settings.frame.LeftTop() + event.where
+			: fPointerWhere;
+		event.hasScreenWhere = true;
+	}
+	fPointerWhere = event.screenWhere;
 }
 
 void
@@ -414,7 +437,7 @@ Desktop::Post(const DisplayInputEvent& event)
 	DisplayInputEvent copy = event;
 	if (copy.when == 0)
 		copy.when = system_time();
-	Enqueue([this, copy]() { _Handle(copy); });
+	Enqueue([this, copy]() mutable { _Handle(copy); });
 }
 
 void
@@ -457,8 +480,19 @@ Desktop::_Loop()
 // #pragma mark - input
 
 void
-Desktop::_Handle(const DisplayInputEvent& event)
+Desktop::_Handle(DisplayInputEvent& event)
 {
+	switch (event.kind) {
+		case DisplayInputEvent::POINTER_MOVED:
+		case DisplayInputEvent::BUTTON_DOWN:
+		case DisplayInputEvent::BUTTON_UP:
+		case DisplayInputEvent::EXTERNAL_DRAG_MOVED:
+		case DisplayInputEvent::EXTERNAL_DROP:
+			_PlaceOnScreen(event);
+			break;
+		default:
+			break;
+	}
 	switch (event.kind) {
 		case DisplayInputEvent::POINTER_MOVED:
 			_PointerMoved(event);
@@ -485,6 +519,9 @@ Desktop::_Handle(const DisplayInputEvent& event)
 			break;
 		case DisplayInputEvent::EXPOSED:
 			_SendPlain(event.windowId, kMsgExposed);
+			break;
+		case DisplayInputEvent::FRAME_READY:
+			_SendPlain(event.windowId, kMsgFrameReady);
 			break;
 		case DisplayInputEvent::EXTERNAL_DRAG_MOVED:
 		case DisplayInputEvent::EXTERNAL_DRAG_EXITED:
@@ -560,13 +597,13 @@ Desktop::_SendPointer(uint32 what, int32 windowId,
 		return;
 	// The device's own point in the window under the pointer: a frame kept
 	// here may lag behind a window manager's move.
-	BPoint where = event.routed && windowId == event.underId
-		? event.underWhere
-		: event.where - window->settings.frame.LeftTop();
+	BPoint where = !event.byFrames && windowId == event.windowId
+		? event.where
+		: event.screenWhere - window->settings.frame.LeftTop();
 	BMessage message(what);
 	message.AddInt64("when", event.when);
 	message.AddPoint("where", where);
-	message.AddPoint("screen_where", event.where);
+	message.AddPoint("screen_where", event.screenWhere);
 	message.AddInt32("buttons", (int32)fButtons);
 	message.AddInt32("modifiers", (int32)fModifiers);
 	if (what == B_MOUSE_DOWN)
@@ -631,7 +668,7 @@ Desktop::_PointerMoved(const DisplayInputEvent& event)
 	// not wait on that for the screen's lock. Only this thread changes the
 	// drag, so it is still the one left.
 	if (leaving && fBackend
-		&& fBackend->DragLeftWindows(*leaving, event.where, offset)) {
+		&& fBackend->DragLeftWindows(*leaving, event.screenWhere, offset)) {
 		std::lock_guard<std::mutex> guard(fLock);
 		fExternalDrag = true;
 	}
@@ -653,7 +690,7 @@ Desktop::_ButtonDown(const DisplayInputEvent& event)
 	if (target < 0)
 		return;
 
-	BPoint delta = event.where - fLastPressPoint;
+	BPoint delta = event.screenWhere - fLastPressPoint;
 	if (event.when - fLastPressTime <= kDoubleClickSpeed
 		&& pressed == fLastPressButtons && delta.x <= kDoubleClickDistance
 		&& delta.x >= -kDoubleClickDistance && delta.y <= kDoubleClickDistance
@@ -662,11 +699,11 @@ Desktop::_ButtonDown(const DisplayInputEvent& event)
 	else
 		fClicks = 1;
 	fLastPressTime = event.when;
-	fLastPressPoint = event.where;
+	fLastPressPoint = event.screenWhere;
 	fLastPressButtons = pressed;
 
 	// A device that stacks windows itself reports its new order.
-	_Pressed(target, !event.routed);
+	_Pressed(target, event.byFrames);
 	_SendPointer(B_MOUSE_DOWN, target, event, fClicks, NULL);
 }
 
@@ -730,14 +767,14 @@ Desktop::_ButtonUp(const DisplayInputEvent& event)
 			replyTo = fDragReplyTo;
 			offset = fDragOffset;
 			under = _WindowUnder(event);
-			routed = event.routed && under == event.underId;
+			routed = !event.byFrames && under == event.windowId;
 		}
 		fDrag.reset();
 		fExternalDrag = false;
 	}
 	if (drop)
-		_Drop(drop, replyTo, under, event.where, offset,
-			routed ? &event.underWhere : NULL);
+		_Drop(drop, replyTo, under, event.screenWhere, offset,
+			routed ? &event.where : NULL);
 }
 
 void
@@ -800,9 +837,10 @@ Desktop::_ExternalDrag(const DisplayInputEvent& event)
 		// Leaving: a position outside every window makes its views exit.
 		if (event.kind == DisplayInputEvent::EXTERNAL_DRAG_EXITED) {
 			DesktopWindow* last = _Find(fLastUnder);
-			if (last != NULL)
-				pointer.where = last->settings.frame.LeftTop()
-					- BPoint(100000, 100000);
+			pointer.windowId = -1;
+			pointer.screenWhere = last != NULL
+				? last->settings.frame.LeftTop() - BPoint(100000, 100000)
+				: fPointerWhere;
 		}
 		_SendPointer(B_MOUSE_MOVED, fLastUnder, pointer, 0, drag);
 	}
@@ -820,8 +858,8 @@ Desktop::_ExternalDrop(const DisplayInputEvent& event)
 		std::lock_guard<std::mutex> guard(fLock);
 		under = _WindowUnder(event);
 	}
-	_Drop(event.message, event.replyTo, under, event.where, event.offset,
-		event.routed && under == event.underId ? &event.underWhere : NULL);
+	_Drop(event.message, event.replyTo, under, event.screenWhere, event.offset,
+		!event.byFrames && under == event.windowId ? &event.where : NULL);
 }
 
 // #pragma mark - drag and drop
@@ -852,9 +890,8 @@ void
 Desktop::DropMessage(const BMessage& message, BPoint where,
 	const BMessenger& replyTo)
 {
-	DisplayInputEvent drop;
-	drop.kind = DisplayInputEvent::EXTERNAL_DROP;
-	drop.where = where;
+	DisplayInputEvent drop
+		= DisplayInputEvent::OnScreen(DisplayInputEvent::EXTERNAL_DROP, where);
 	drop.message = std::make_shared<BMessage>(message);
 	drop.replyTo = replyTo;
 	Post(drop);

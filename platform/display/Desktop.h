@@ -54,6 +54,9 @@ public:
 	BRect Frame() const;
 	// Device pixels per unit of the kits' coordinates (DisplayScale.h).
 	int32 Scale() const;
+	// A window that presented waits for FRAME_READY before it presents
+	// again (DisplayBackend::PacesFrames).
+	bool PacesFrames() const;
 	// The scale of this process's screen if it runs, else 1; never starts
 	// it (for code that only prepares for drawing: icon lookups).
 	static int32 CurrentScale();
@@ -115,7 +118,9 @@ private:
 	// At the process's exit: the screen's thread and the backend's end and
 	// are joined; the screen itself stays for windows still left.
 	static void _StopAtExit();
-	void _Handle(const DisplayInputEvent& event);
+	void _Handle(DisplayInputEvent& event);
+	// Gives a pointer event its point on the screen (screenWhere).
+	void _PlaceOnScreen(DisplayInputEvent& event);
 	void _PointerMoved(const DisplayInputEvent& event);
 	void _ButtonDown(const DisplayInputEvent& event);
 	void _ButtonUp(const DisplayInputEvent& event);
@@ -138,8 +143,8 @@ private:
 	// Under fLock.
 	DesktopWindow* _Find(int32 id);
 	int32 _WindowAt(BPoint where, int32 skip = -1) const;
-	// The window under the event's pointer: the device's word when it
-	// routed the event, else the frames'.
+	// The window under the event's pointer: the device's word unless the
+	// event is for the frames to place.
 	int32 _WindowUnder(const DisplayInputEvent& event) const;
 	void _BringToFront(int32 id);
 	// A press gives its window the focus and, unless the device stacks
@@ -162,6 +167,8 @@ private:
 	// Pointer state, touched on the screen's thread only (read under fLock).
 	uint32 fButtons = 0;
 	uint32 fModifiers = 0;
+	// Where the pointer was last seen on the screen.
+	BPoint fPointerWhere;
 	int32 fGrabWindow = -1;
 	int32 fLastUnder = -1;
 	bigtime_t fLastPressTime = 0;

@@ -356,6 +356,16 @@ WaylandBackend::WindowMapped(int32 id)
 }
 
 
+void
+WaylandBackend::FrameReady(int32 id)
+{
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::FRAME_READY;
+	input.windowId = id;
+	fInput->Post(input);
+}
+
+
 // #pragma mark - input
 
 
@@ -367,16 +377,11 @@ WaylandBackend::WindowIdFor(wl_surface* surface)
 }
 
 
-// The compositor tells no screen positions: a point on the screen is the
-// point in the window counted from the frame the screen keeps for it.
+// The compositor tells no screen positions: the screen counts them from
+// the frames it keeps.
 void
 WaylandBackend::SeatInput(DisplayInputEvent& input)
 {
-	int32 id = input.underId >= 0 ? input.underId : input.windowId;
-	if (WaylandWindow* window = WindowFor(id))
-		input.where = window->Frame().LeftTop() + input.underWhere;
-	else
-		input.where = input.underWhere;
 	fInput->Post(input);
 }
 

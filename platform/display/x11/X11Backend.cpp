@@ -749,9 +749,9 @@ void
 X11Backend::PostInput(DisplayInputEvent input)
 {
 	if (fScale.Factor() != 1) {
-		input.where = ToUnits(input.where,
-			input.underId >= 0 ? input.underId : input.windowId);
-		input.underWhere = fScale.PointFromDevice(input.underWhere);
+		if (input.hasScreenWhere)
+			input.screenWhere = ToUnits(input.screenWhere, input.windowId);
+		input.where = fScale.PointFromDevice(input.where);
 		if (input.frame.IsValid())
 			input.frame = fScale.FrameFromDevice(input.frame);
 	}
@@ -1057,14 +1057,15 @@ X11Backend::OnButton(const xcb_generic_event_t* generic)
 	DisplayInputEvent input;
 	input.kind = down ? DisplayInputEvent::BUTTON_DOWN
 					  : DisplayInputEvent::BUTTON_UP;
-	input.windowId = IdFor(event->event);
+	int32 pressed = IdFor(event->event);
 	// Without a window manager no focus event tells which window the user
 	// works in: the last one clicked is it (alerts stand over it).
-	if (down && input.windowId >= 0 && !IsMenu(input.windowId))
-		SetActive(input.windowId);
+	if (down && pressed >= 0 && !IsMenu(pressed))
+		SetActive(pressed);
 	if (down)
 		NoteUserTime(event->time, event->event);
-	input.where = BPoint(event->root_x, event->root_y);
+	input.hasScreenWhere = true;
+	input.screenWhere = BPoint(event->root_x, event->root_y);
 	input.buttons = buttons;
 	input.modifiers = KeyboardMap::Modifiers(event->state);
 	// A first press goes to the window clicked; everything after it, to
@@ -1109,14 +1110,13 @@ X11Backend::PointerMoved(xcb_window_t window, bool left, int16 rootX,
 {
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::POINTER_MOVED;
-	input.windowId = IdFor(window);
-	input.where = BPoint(rootX, rootY);
+	input.hasScreenWhere = true;
+	input.screenWhere = BPoint(rootX, rootY);
 	input.buttons = X11Keymap::Buttons(state);
 	input.modifiers = KeyboardMap::Modifiers(state);
-	if (left && input.buttons == 0) {
-		input.routed = true;
-		input.underId = -1;
-	} else
+	if (left && input.buttons == 0)
+		input.windowId = -1;
+	else
 		Route(input, input.buttons == 0, window, eventX, eventY);
 	PostPointer(input, time);
 }
@@ -1126,13 +1126,12 @@ void
 X11Backend::Route(DisplayInputEvent& input, bool routedByServer,
 	xcb_window_t eventWindow, int16 eventX, int16 eventY)
 {
-	input.routed = true;
 	if (routedByServer) {
-		input.underId = IdFor(eventWindow);
-		input.underWhere = BPoint(eventX, eventY);
+		input.windowId = IdFor(eventWindow);
+		input.where = BPoint(eventX, eventY);
 		return;
 	}
-	input.underId = fStacking->WindowAt(input.where, &input.underWhere);
+	input.windowId = fStacking->WindowAt(input.screenWhere, &input.where);
 }
 
 
@@ -1140,12 +1139,12 @@ void
 X11Backend::PostPointer(DisplayInputEvent& input, xcb_timestamp_t time)
 {
 	input.when = x11_time(time);
-	fXdndSource->PointerEvent(input.where, input.buttons, time);
+	fXdndSource->PointerEvent(input.screenWhere, input.buttons, time);
 	// The drag's picture follows the pointer until the release.
 	if (input.buttons == 0)
 		fDragImage->End();
 	else
-		fDragImage->Move(input.where);
+		fDragImage->Move(input.screenWhere);
 	PostInput(input);
 }
 
@@ -1167,7 +1166,6 @@ X11Backend::OnKey(const xcb_generic_event_t* generic)
 	// The X focus stays on the window a menu is for: while one is open,
 	// the screen's focus (the menu) takes the key.
 	input.windowId = MenuShown() ? -1 : IdFor(event->event);
-	input.where = BPoint(event->root_x, event->root_y);
 	input.modifiers = KeyboardMap::Modifiers(event->state);
 	input.buttons = X11Keymap::Buttons(event->state);
 	input.bytes = bytes;
@@ -1388,12 +1386,11 @@ X11Backend::DragMoved(xcb_window_t window, BPoint where)
 {
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::EXTERNAL_DRAG_MOVED;
-	input.windowId = IdFor(window);
-	input.where = where;
+	input.hasScreenWhere = true;
+	input.screenWhere = where;
 	// The source found the window under the pointer: it is the target.
-	input.routed = true;
-	input.underId = fStacking->PointIn(window, where, &input.underWhere)
-		? input.windowId
+	input.windowId = fStacking->PointIn(window, where, &input.where)
+		? IdFor(window)
 		: -1;
 	input.buttons = B_PRIMARY_MOUSE_BUTTON;
 	input.message = std::make_shared<BMessage>(B_SIMPLE_DATA);
@@ -1434,15 +1431,15 @@ X11Backend::DragDropped(xcb_window_t window, BPoint where,
 DisplayInputEvent
 X11Backend::DropEvent(int32 id, BPoint where, const BPoint* local)
 {
+	if (local == NULL)
+		return DisplayInputEvent::OnScreen(DisplayInputEvent::EXTERNAL_DROP,
+			where);
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::EXTERNAL_DROP;
 	input.windowId = id;
-	input.where = where;
-	if (local != NULL) {
-		input.routed = true;
-		input.underId = id;
-		input.underWhere = *local;
-	}
+	input.where = *local;
+	input.hasScreenWhere = true;
+	input.screenWhere = where;
 	return input;
 }
 
