@@ -1,5 +1,7 @@
 #include "display/Desktop.h"
 
+#include "display/WindowIdentity.h"
+
 #include <InterfaceDefs.h>
 #include <OS.h>
 #include <Window.h>
@@ -42,6 +44,10 @@ Desktop::Get()
 	std::string name = chosen_display_backend();
 	if (name.empty())
 		return NULL;
+	// Taken out of the environment before anything starts another program,
+	// whichever backend completes the launch.
+	launch_startup_id();
+	launch_activation_token();
 	std::unique_ptr<DisplayBackend> backend(create_display_backend(name));
 	if (!backend)
 		return NULL;

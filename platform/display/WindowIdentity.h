@@ -2,9 +2,14 @@
 #define _WINDOW_IDENTITY_H
 
 // What a desktop knows a program's windows by, whatever the backend: the
-// name its task bar groups them under and its launcher's entry matches.
+// name its task bar groups them under and its launcher's entry matches,
+// their icon, and the launch they complete. Worked out once per process,
+// here; a backend only puts it in its device's words.
+
+#include <SupportDefs.h>
 
 #include <string>
+#include <vector>
 
 namespace BPrivate {
 
@@ -17,6 +22,23 @@ std::string window_app_id();
 // ("application/x-vnd.quenby.Tuckbox" gives "Tuckbox", ".../x-vnd.tuckbox-
 // shelfhost" gives "Shelfhost"), else the program's name, capitalised.
 std::string application_name(const char* signature, const char* program);
+
+// This application's name (application_name of be_app's signature and the
+// program): the X class of WM_CLASS.
+std::string window_application_name();
+
+// The windows' icon: width, height, then 0xAARRGGBB pixels row by row, for
+// each size it has (X11's _NET_WM_ICON takes it as it is); empty when there
+// is none. The application's icon resources, else the icon installed for
+// the program, else the generic application icon; made at the first call.
+const std::vector<uint32>& window_icon();
+
+// The launch's startup notification id (DESKTOP_STARTUP_ID) and activation
+// token (XDG_ACTIVATION_TOKEN), taken out of the environment at the first
+// call (the screen makes it as it starts) so that programs started from
+// here do not inherit them; empty when the launcher gave none.
+const std::string& launch_startup_id();
+const std::string& launch_activation_token();
 
 } // namespace BPrivate
 

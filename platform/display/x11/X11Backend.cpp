@@ -189,8 +189,6 @@ X11Backend::Init(DisplayInput* input)
 	fInput = input;
 	const char* display = getenv("DISPLAY");
 	fDisplayName = display != NULL ? display : "";
-	// Taken out of the environment before anything starts another program.
-	x11_startup_id();
 	status_t status = X11Connection::Open(NULL, &fConnection);
 	if (status != B_OK)
 		return status;
@@ -937,7 +935,7 @@ X11Backend::OnMapNotify(const xcb_generic_event_t* event)
 	if (!fStartupCompleted && IdFor(window) >= 0) {
 		// The launcher's busy feedback ends with the first window.
 		fStartupCompleted = true;
-		x11_complete_startup(*fConnection, window, x11_startup_id());
+		x11_complete_startup(*fConnection, window, launch_startup_id());
 	}
 	FocusIfAsked(window);
 	GrabKeysForMenu(window);
