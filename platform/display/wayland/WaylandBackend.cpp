@@ -297,10 +297,7 @@ WaylandBackend::Present(int32 id, const BRect* rects, int32 count,
 void
 WaylandBackend::WindowCloseRequested(int32 id)
 {
-	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::CLOSE_REQUESTED;
-	input.windowId = id;
-	fInput->Post(input);
+	PostWindowEvent(DisplayInputEvent::CLOSE_REQUESTED, id);
 }
 
 
@@ -340,12 +337,8 @@ WaylandBackend::PostFrame(DisplayInputEvent::Kind kind, int32 id, BRect frame)
 void
 WaylandBackend::PopupDismissed(int32 id, int32 parentId)
 {
-	if (parentId < 0)
-		return;
-	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::WINDOW_ACTIVATED;
-	input.windowId = parentId;
-	fInput->Post(input);
+	if (parentId >= 0)
+		PostWindowEvent(DisplayInputEvent::WINDOW_ACTIVATED, parentId);
 }
 
 
@@ -359,8 +352,16 @@ WaylandBackend::WindowMapped(int32 id)
 void
 WaylandBackend::FrameReady(int32 id)
 {
+	PostWindowEvent(DisplayInputEvent::FRAME_READY, id);
+}
+
+
+// An event that names only its window.
+void
+WaylandBackend::PostWindowEvent(DisplayInputEvent::Kind kind, int32 id)
+{
 	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::FRAME_READY;
+	input.kind = kind;
 	input.windowId = id;
 	fInput->Post(input);
 }

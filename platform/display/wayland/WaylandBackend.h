@@ -78,6 +78,7 @@ private:
 	void PopupDismissed(int32 id, int32 parentId) override;
 	void WindowMapped(int32 id) override;
 	void FrameReady(int32 id) override;
+	void PostWindowEvent(DisplayInputEvent::Kind kind, int32 id);
 	// Under fLock: the pop-ups shown for id go first, the topmost first,
 	// as xdg-shell wants them gone before their parent.
 	void HidePopupsOf(int32 id);

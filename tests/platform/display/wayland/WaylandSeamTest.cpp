@@ -218,19 +218,9 @@ protected:
 		fWindow->Show();
 		ASSERT_NE(nullptr, sBackend);
 		ASSERT_TRUE(fServer->WaitForToplevel(title, toplevel));
-		ASSERT_TRUE(WaitForPixel(*toplevel, 20, 20, kRed));
+		ASSERT_TRUE(fServer->WaitForPixel(*toplevel, 20, 20, kRed));
 		fId = sBackend->IdOf(title);
 		ASSERT_GE(fId, 0);
-	}
-
-	bool WaitForPixel(const SwayServer::Toplevel& toplevel, int x, int y,
-		uint32_t color)
-	{
-		return BTesting::WaitFor([&]() {
-			std::vector<uint32_t> pixel = fServer->Screenshot(toplevel.x + x,
-				toplevel.y + y, 1, 1);
-			return !pixel.empty() && pixel[0] == color;
-		});
 	}
 
 	SwayServer* fServer = NULL;
@@ -303,7 +293,7 @@ TEST_F(WaylandSeamTest, ABurstOfChangesPresentsOncePerFrameCallback)
 										  : make_color(255, shade, 0));
 		fWindow->Unlock();
 	}
-	ASSERT_TRUE(WaitForPixel(toplevel, 20, 20, kBlue));
+	ASSERT_TRUE(fServer->WaitForPixel(toplevel, 20, 20, kBlue));
 
 	int32 presents = sBackend->Presents(fId) - presentsBefore;
 	int32 readies = sBackend->Readies(fId) - readiesBefore;
@@ -338,5 +328,5 @@ TEST_F(WaylandSeamTest, AWindowShownAgainAfterHidingStillPresents)
 	fWindow->Unlock();
 	SwayServer::Toplevel shown;
 	ASSERT_TRUE(fServer->WaitForToplevel("again", &shown));
-	EXPECT_TRUE(WaitForPixel(shown, 20, 20, kRed));
+	EXPECT_TRUE(fServer->WaitForPixel(shown, 20, 20, kRed));
 }
