@@ -316,6 +316,16 @@ Desktop::_Send(int32 id, BMessage* message, uint32 mergeKey)
 void
 Desktop::_PlaceOnScreen(DisplayInputEvent& event)
 {
+	switch (event.kind) {
+		case DisplayInputEvent::POINTER_MOVED:
+		case DisplayInputEvent::BUTTON_DOWN:
+		case DisplayInputEvent::BUTTON_UP:
+		case DisplayInputEvent::EXTERNAL_DRAG_MOVED:
+		case DisplayInputEvent::EXTERNAL_DROP:
+			break;
+		default:
+			return;
+	}
 	std::lock_guard<std::mutex> guard(fLock);
 	if (!event.hasScreenWhere) {
 		DesktopWindow* window = _Find(event.windowId);
@@ -380,17 +390,7 @@ Desktop::_Loop()
 void
 Desktop::_Handle(DisplayInputEvent& event)
 {
-	switch (event.kind) {
-		case DisplayInputEvent::POINTER_MOVED:
-		case DisplayInputEvent::BUTTON_DOWN:
-		case DisplayInputEvent::BUTTON_UP:
-		case DisplayInputEvent::EXTERNAL_DRAG_MOVED:
-		case DisplayInputEvent::EXTERNAL_DROP:
-			_PlaceOnScreen(event);
-			break;
-		default:
-			break;
-	}
+	_PlaceOnScreen(event);
 	switch (event.kind) {
 		case DisplayInputEvent::POINTER_MOVED:
 			_PointerMoved(event);

@@ -112,7 +112,7 @@ private:
 	// are joined; the screen itself stays for windows still left.
 	static void _StopAtExit();
 	void _Handle(DisplayInputEvent& event);
-	// Gives a pointer event its point on the screen (screenWhere).
+	// Gives a pointer event or drop its point on the screen (screenWhere).
 	void _PlaceOnScreen(DisplayInputEvent& event);
 	void _PointerMoved(const DisplayInputEvent& event);
 	void _ButtonDown(const DisplayInputEvent& event);
