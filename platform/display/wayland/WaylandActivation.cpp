@@ -5,7 +5,6 @@
 
 #include "xdg-activation-v1-client-protocol.h"
 
-
 #include <algorithm>
 
 namespace BPrivate {

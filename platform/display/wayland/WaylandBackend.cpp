@@ -287,10 +287,14 @@ WaylandBackend::Present(int32 id, const BRect* rects, int32 count,
 	const PixelBuffer& pixels)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	if (WaylandWindow* window = WindowFor(id)) {
-		window->Present(rects, count, pixels);
-		Flush();
+	WaylandWindow* window = WindowFor(id);
+	if (window == NULL) {
+		// Nothing to show it on: the window is not to wait for a frame.
+		FrameReady(id);
+		return;
 	}
+	window->Present(rects, count, pixels);
+	Flush();
 }
 
 
