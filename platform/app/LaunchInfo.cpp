@@ -4,6 +4,7 @@
 #include <Roster.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -55,6 +56,40 @@ launch_flags()
 	int32 flags;
 	memcpy(&flags, data, sizeof(flags));
 	return (uint32)flags;
+}
+
+
+namespace {
+
+// A launcher's word for this launch, taken out of the environment at the
+// first look so that programs started from here do not inherit it.
+std::string
+take_from_environment(const char* name)
+{
+	std::string value;
+	if (const char* set = getenv(name))
+		value = set;
+	unsetenv(name);
+	return value;
+}
+
+} // namespace
+
+
+const std::string&
+launch_startup_id()
+{
+	static const std::string sId = take_from_environment("DESKTOP_STARTUP_ID");
+	return sId;
+}
+
+
+const std::string&
+launch_activation_token()
+{
+	static const std::string sToken = take_from_environment(
+		"XDG_ACTIVATION_TOKEN");
+	return sToken;
 }
 
 } // namespace BPrivate

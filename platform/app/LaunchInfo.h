@@ -20,6 +20,13 @@ std::vector<std::string> launch_arguments();
 // instance.
 uint32 launch_flags();
 
+// The launch's startup notification id (DESKTOP_STARTUP_ID) and activation
+// token (XDG_ACTIVATION_TOKEN), taken out of the environment at the first
+// call (the screen makes it as it starts) so that programs started from
+// here do not inherit them; empty when the launcher gave none.
+const std::string& launch_startup_id();
+const std::string& launch_activation_token();
+
 } // namespace BPrivate
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "StandardOptions.h"
 
+#include "LaunchInfo.h"
+
 #include <AppDefs.h>
 #include <Message.h>
 
@@ -42,10 +44,11 @@ add_relaunch_context(BMessage* launch)
 	launch->AddBool(kRelaunchField, true);
 	if (const char* display = getenv("DISPLAY"))
 		launch->AddString(kDisplayField, display);
-	if (const char* startupId = getenv("DESKTOP_STARTUP_ID"))
-		launch->AddString(kStartupIdField, startupId);
-	if (const char* token = getenv("XDG_ACTIVATION_TOKEN"))
-		launch->AddString(kActivationTokenField, token);
+	if (!launch_startup_id().empty())
+		launch->AddString(kStartupIdField, launch_startup_id().c_str());
+	if (!launch_activation_token().empty())
+		launch->AddString(kActivationTokenField,
+			launch_activation_token().c_str());
 }
 
 

@@ -44,6 +44,7 @@ platform_allow(storage/MimeIconImage.cpp headers/interface/Bitmap.h)
 # InterfaceDefs.h: keys, modifier bits, mouse buttons.
 set(input headers/interface/InterfaceDefs.h)
 platform_allow(display/Desktop.cpp ${input})
+platform_allow(display/DesktopRouting.cpp ${input})
 platform_allow(display/KeyboardMap.cpp ${input})
 platform_allow(display/x11/X11Keymap.cpp ${input})
 platform_allow(display/wayland/WaylandSeat.cpp ${input})
@@ -53,6 +54,6 @@ platform_allow(display/wayland/WaylandDropTarget.cpp ${input})
 platform_allow(display/x11/X11Backend.cpp headers/interface/Window.h ${input})
 platform_allow(display/wayland/WaylandWindow.cpp headers/interface/Window.h
   ${input})
-# The X11 window's icon is the application's, read as the kits read icons:
+# The windows' icon is the application's, read as the kits read icons:
 # into a BBitmap.
-platform_allow(display/x11/X11Identity.cpp headers/interface/Bitmap.h)
+platform_allow(display/WindowIdentity.cpp headers/interface/Bitmap.h)

@@ -1,10 +1,10 @@
 #include "display/Desktop.h"
 
+#include "display/WindowIdentity.h"
+
 #include <InterfaceDefs.h>
 #include <OS.h>
 
-#include "app/Delivery.h"
-#include "app/MessagePrivate.h"
 
 #include <cerrno>
 #include <chrono>
@@ -17,9 +17,6 @@
 namespace BPrivate {
 
 namespace {
-
-const bigtime_t kDoubleClickSpeed = 500000;
-const float kDoubleClickDistance = 4;
 
 std::mutex sDesktopLock;
 Desktop* sDesktop = NULL;
@@ -41,6 +38,10 @@ Desktop::Get()
 	std::string name = chosen_display_backend();
 	if (name.empty())
 		return NULL;
+	// Taken out of the environment before anything starts another program,
+	// whichever backend completes the launch.
+	launch_startup_id();
+	launch_activation_token();
 	std::unique_ptr<DisplayBackend> backend(create_display_backend(name));
 	if (!backend)
 		return NULL;
@@ -117,7 +118,8 @@ Desktop::GetOrExit()
 }
 
 Desktop::Desktop(std::unique_ptr<DisplayBackend> backend) :
-	fBackend(std::move(backend))
+	fBackend(std::move(backend)),
+	fRouting(fWindows)
 {
 	fThread = std::thread([this]() { _Loop(); });
 }
@@ -138,6 +140,12 @@ Desktop::Scale() const
 	return fBackend ? fBackend->Scale() : 1;
 }
 
+bool
+Desktop::PacesFrames() const
+{
+	return fBackend && fBackend->PacesFrames();
+}
+
 int32
 Desktop::CurrentScale()
 {
@@ -154,12 +162,7 @@ Desktop::AddWindow(const BMessenger& window,
 	int32 id;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		id = fNextId++;
-		DesktopWindow record;
-		record.id = id;
-		record.messenger = window;
-		record.settings = settings;
-		fWindows.push_back(record);
+		id = fWindows.Add(window, settings);
 	}
 	fBackend->WindowCreated(id, settings);
 	return id;
@@ -170,30 +173,15 @@ Desktop::RemoveWindow(int32 id)
 {
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		for (auto it = fWindows.begin(); it != fWindows.end(); ++it) {
-			if (it->id == id) {
-				fWindows.erase(it);
-				break;
-			}
-		}
-		if (fFocus == id) {
-			// The focus passes to the front-most window left.
-			fFocus = -1;
-			for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it) {
-				if (it->shown) {
-					_SetFocus(it->id);
-					break;
-				}
-			}
-		}
+		fWindows.Remove(id);
+		fRouting.FocusLeaves(id, true);
 	}
 	Enqueue([this, id]() {
 		if (fGrabWindow == id)
 			fGrabWindow = -1;
 		if (fLastUnder == id)
 			fLastUnder = -1;
-		if (fPassedFrom == id || fPassedTo == id)
-			fPassedFrom = fPassedTo = -1;
+		fRouting.WindowGone(id);
 	});
 	fBackend->WindowDestroyed(id);
 }
@@ -212,18 +200,11 @@ Desktop::ShowWindow(int32 id, bool show)
 			// A window comes up in front and takes the focus, as the kits'
 			// windows do unless they avoid it.
 			bool takesFocus = !window->settings.avoidsFocus;
-			_BringToFront(id);
+			fWindows.BringToFront(id);
 			if (takesFocus)
-				_SetFocus(id);
-		} else if (fFocus == id) {
-			_SetFocus(-1);
-			for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it) {
-				if (it->shown && it->id != id) {
-					_SetFocus(it->id);
-					break;
-				}
-			}
-		}
+				fRouting.SetFocus(id);
+		} else
+			fRouting.FocusLeaves(id, false);
 	}
 	if (show)
 		fBackend->WindowShown(id);
@@ -277,7 +258,7 @@ Desktop::ActivateWindow(int32 id)
 {
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		_SetFocus(id);
+		fRouting.SetFocus(id);
 	}
 	fBackend->WindowActivated(id);
 }
@@ -285,16 +266,10 @@ Desktop::ActivateWindow(int32 id)
 bool
 Desktop::ActivateMainWindow()
 {
-	int32 main = -1;
+	int32 main;
 	{
 		std::lock_guard<std::mutex> guard(fLock);
-		// Ids grow as windows are added: the smallest is the oldest.
-		for (const DesktopWindow& window : fWindows) {
-			int32 feel = window.settings.feel;
-			if (window.shown && feel != kMenuWindowFeel
-				&& feel != kDesktopWindowFeel && (main < 0 || window.id < main))
-				main = window.id;
-		}
+		main = fWindows.OldestMain();
 	}
 	if (main < 0)
 		return false;
@@ -313,96 +288,52 @@ std::vector<DesktopWindow>
 Desktop::Windows() const
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	return std::vector<DesktopWindow>(fWindows.rbegin(), fWindows.rend());
+	return fWindows.FrontToBack();
 }
 
 DesktopWindow*
 Desktop::_Find(int32 id)
 {
-	for (DesktopWindow& window : fWindows) {
-		if (window.id == id)
-			return &window;
-	}
-	return NULL;
-}
-
-int32
-Desktop::_WindowAt(BPoint where, int32 skip) const
-{
-	for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it) {
-		if (it->id != skip && it->shown && !it->offScreen
-			&& it->settings.frame.Contains(where))
-			return it->id;
-	}
-	return -1;
+	return fWindows.Find(id);
 }
 
 int32
 Desktop::_WindowUnder(const DisplayInputEvent& event) const
 {
-	if (!event.routed)
-		return _WindowAt(event.where);
-	if (event.underId < 0)
-		return -1;
-	for (const DesktopWindow& window : fWindows) {
-		if (window.id == event.underId && window.shown)
-			return window.offScreen ? -1 : window.id;
-	}
-	// The device still names a window just hidden or removed here (a
-	// closed menu): the one under it by the frames takes the event.
-	return _WindowAt(event.where);
-}
-
-void
-Desktop::_BringToFront(int32 id)
-{
-	for (auto it = fWindows.begin(); it != fWindows.end(); ++it) {
-		if (it->id == id) {
-			DesktopWindow copy = *it;
-			fWindows.erase(it);
-			fWindows.push_back(copy);
-			return;
-		}
-	}
-}
-
-void
-Desktop::_Pressed(int32 id, bool raise)
-{
-	DesktopWindow* window = _Find(id);
-	if (window == NULL || window->settings.avoidsFocus)
-		return;
-	if (raise)
-		_BringToFront(id);
-	_SetFocus(id);
-}
-
-void
-Desktop::_SetFocus(int32 id)
-{
-	if (fFocus == id)
-		return;
-	int32 old = fFocus;
-	fFocus = id;
-	BMessage deactivated(kMsgActivated);
-	deactivated.AddBool("active", false);
-	BMessage activated(kMsgActivated);
-	activated.AddBool("active", true);
-	if (old >= 0)
-		_Send(old, &deactivated);
-	if (id >= 0)
-		_Send(id, &activated);
+	return fWindows.WindowUnder(event);
 }
 
 bool
 Desktop::_Send(int32 id, BMessage* message, uint32 mergeKey)
 {
-	DesktopWindow* window = _Find(id);
-	if (window == NULL)
-		return false;
-	// Never wait for a window, nor lose input to a full queue: a window
-	// busy in a modal loop must not hold the screen up.
-	return send_input(*message, window->messenger, mergeKey) == B_OK;
+	return fWindows.Send(id, message, mergeKey);
+}
+
+// A device without screen positions (Wayland) counts the point from the
+// frame kept here for its window; over none of ours, the pointer stays
+// where it was last seen.
+void
+Desktop::_PlaceOnScreen(DisplayInputEvent& event)
+{
+	switch (event.kind) {
+		case DisplayInputEvent::POINTER_MOVED:
+		case DisplayInputEvent::BUTTON_DOWN:
+		case DisplayInputEvent::BUTTON_UP:
+		case DisplayInputEvent::EXTERNAL_DRAG_MOVED:
+		case DisplayInputEvent::EXTERNAL_DROP:
+			break;
+		default:
+			return;
+	}
+	std::lock_guard<std::mutex> guard(fLock);
+	if (!event.hasScreenWhere) {
+		DesktopWindow* window = _Find(event.windowId);
+		event.screenWhere = window != NULL
+			? window->settings.frame.LeftTop() + event.where
+			: fPointerWhere;
+		event.hasScreenWhere = true;
+	}
+	fPointerWhere = event.screenWhere;
 }
 
 // #pragma mark - the queue
@@ -413,7 +344,7 @@ Desktop::Post(const DisplayInputEvent& event)
 	DisplayInputEvent copy = event;
 	if (copy.when == 0)
 		copy.when = system_time();
-	Enqueue([this, copy]() { _Handle(copy); });
+	Enqueue([this, copy]() mutable { _Handle(copy); });
 }
 
 void
@@ -456,8 +387,9 @@ Desktop::_Loop()
 // #pragma mark - input
 
 void
-Desktop::_Handle(const DisplayInputEvent& event)
+Desktop::_Handle(DisplayInputEvent& event)
 {
+	_PlaceOnScreen(event);
 	switch (event.kind) {
 		case DisplayInputEvent::POINTER_MOVED:
 			_PointerMoved(event);
@@ -484,6 +416,9 @@ Desktop::_Handle(const DisplayInputEvent& event)
 			break;
 		case DisplayInputEvent::EXPOSED:
 			_SendPlain(event.windowId, kMsgExposed);
+			break;
+		case DisplayInputEvent::FRAME_READY:
+			_SendPlain(event.windowId, kMsgFrameReady);
 			break;
 		case DisplayInputEvent::EXTERNAL_DRAG_MOVED:
 		case DisplayInputEvent::EXTERNAL_DRAG_EXITED:
@@ -523,79 +458,22 @@ void
 Desktop::_Activated(const DisplayInputEvent& event)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	_SetFocus(event.windowId);
+	fRouting.SetFocus(event.windowId);
 }
 
-// The device's order stands: windows it shows move to its order in front of
-// those it does not, which are off the screen until it shows them again.
 void
 Desktop::_Restacked(const DisplayInputEvent& event)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	std::vector<DesktopWindow> unlisted;
-	std::vector<DesktopWindow> listed;
-	for (DesktopWindow& window : fWindows) {
-		bool found = false;
-		for (int32 id : event.stacking)
-			found = found || id == window.id;
-		window.offScreen = window.shown && !found;
-		if (!found)
-			unlisted.push_back(window);
-	}
-	for (auto id = event.stacking.rbegin(); id != event.stacking.rend(); ++id) {
-		if (DesktopWindow* window = _Find(*id))
-			listed.push_back(*window);
-	}
-	fWindows = std::move(unlisted);
-	fWindows.insert(fWindows.end(), listed.begin(), listed.end());
+	fWindows.Restack(event.stacking);
 }
 
 void
 Desktop::_SendPointer(uint32 what, int32 windowId,
 	const DisplayInputEvent& event, int32 clicks, const BMessage* drag)
 {
-	DesktopWindow* window = _Find(windowId);
-	if (window == NULL)
-		return;
-	// The device's own point in the window under the pointer: a frame kept
-	// here may lag behind a window manager's move.
-	BPoint where = event.routed && windowId == event.underId
-		? event.underWhere
-		: event.where - window->settings.frame.LeftTop();
-	BMessage message(what);
-	message.AddInt64("when", event.when);
-	message.AddPoint("where", where);
-	message.AddPoint("screen_where", event.where);
-	message.AddInt32("buttons", (int32)fButtons);
-	message.AddInt32("modifiers", (int32)fModifiers);
-	if (what == B_MOUSE_DOWN)
-		message.AddInt32("clicks", clicks);
-	if (drag != NULL) {
-		// The views it passes over see the drag; only its target may answer
-		// it as the drag's.
-		BMessage shown(*drag);
-		MessagePrivate(&shown).SetDragId(0);
-		message.AddMessage("be:drag_message", &shown);
-	}
-	_Send(windowId, &message,
-		what == B_MOUSE_MOVED ? _MotionKey(*window, where, drag != NULL) : 0);
-}
-
-// Motions to a window merge while it is busy as long as they carry the
-// same buttons, the same drag or none, and stay on the same side of the
-// window's edge: the newest position wins, no press, release, entry or exit
-// of the window is merged away.
-uint32
-Desktop::_MotionKey(const DesktopWindow& window, BPoint where, bool drag) const
-{
-	BRect bounds(0, 0, window.settings.frame.Width(),
-		window.settings.frame.Height());
-	uint32 key = 1;
-	if (bounds.Contains(where))
-		key |= 2;
-	if (drag)
-		key |= 4;
-	return key | (fButtons << 8);
+	fRouting.SendPointer(what, windowId, event, fButtons, fModifiers, clicks,
+		drag);
 }
 
 void
@@ -630,7 +508,7 @@ Desktop::_PointerMoved(const DisplayInputEvent& event)
 	// not wait on that for the screen's lock. Only this thread changes the
 	// drag, so it is still the one left.
 	if (leaving && fBackend
-		&& fBackend->DragLeftWindows(*leaving, event.where, offset)) {
+		&& fBackend->DragLeftWindows(*leaving, event.screenWhere, offset)) {
 		std::lock_guard<std::mutex> guard(fLock);
 		fExternalDrag = true;
 	}
@@ -652,21 +530,10 @@ Desktop::_ButtonDown(const DisplayInputEvent& event)
 	if (target < 0)
 		return;
 
-	BPoint delta = event.where - fLastPressPoint;
-	if (event.when - fLastPressTime <= kDoubleClickSpeed
-		&& pressed == fLastPressButtons && delta.x <= kDoubleClickDistance
-		&& delta.x >= -kDoubleClickDistance && delta.y <= kDoubleClickDistance
-		&& delta.y >= -kDoubleClickDistance)
-		fClicks++;
-	else
-		fClicks = 1;
-	fLastPressTime = event.when;
-	fLastPressPoint = event.where;
-	fLastPressButtons = pressed;
-
+	int32 clicks = fRouting.CountClicks(event.when, event.screenWhere, pressed);
 	// A device that stacks windows itself reports its new order.
-	_Pressed(target, !event.routed);
-	_SendPointer(B_MOUSE_DOWN, target, event, fClicks, NULL);
+	fRouting.Pressed(target, event.byFrames);
+	_SendPointer(B_MOUSE_DOWN, target, event, clicks, NULL);
 }
 
 void
@@ -680,31 +547,7 @@ void
 Desktop::_PassOn(int32 fromId, BMessage& pointer)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	BPoint screenWhere;
-	if (pointer.FindPoint("screen_where", &screenWhere) != B_OK)
-		return;
-	int32 target = -1;
-	if (pointer.what == B_MOUSE_DOWN) {
-		target = _WindowAt(screenWhere, fromId);
-		fPassedFrom = fromId;
-		fPassedTo = target;
-		// The rest of the press, not routed yet, goes there directly.
-		if (fGrabWindow == fromId)
-			fGrabWindow = target;
-		_Pressed(target, true);
-	} else if (pointer.what == B_MOUSE_UP && fPassedFrom == fromId) {
-		// Only the release of a press passed on: a lone one means nothing
-		// to the window below.
-		target = fPassedTo;
-		if (pointer.GetInt32("buttons", 0) == 0)
-			fPassedFrom = fPassedTo = -1;
-	}
-	DesktopWindow* window = _Find(target);
-	if (window == NULL)
-		return;
-	pointer.ReplacePoint("where",
-		screenWhere - window->settings.frame.LeftTop());
-	_Send(target, &pointer);
+	fRouting.PassOn(fromId, pointer, &fGrabWindow);
 }
 
 void
@@ -729,14 +572,14 @@ Desktop::_ButtonUp(const DisplayInputEvent& event)
 			replyTo = fDragReplyTo;
 			offset = fDragOffset;
 			under = _WindowUnder(event);
-			routed = event.routed && under == event.underId;
+			routed = !event.byFrames && under == event.windowId;
 		}
 		fDrag.reset();
 		fExternalDrag = false;
 	}
 	if (drop)
-		_Drop(drop, replyTo, under, event.where, offset,
-			routed ? &event.underWhere : NULL);
+		_Drop(drop, replyTo, under, event.screenWhere, offset,
+			routed ? &event.where : NULL);
 }
 
 void
@@ -761,7 +604,7 @@ void
 Desktop::_Key(const DisplayInputEvent& event)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	int32 target = event.windowId >= 0 ? event.windowId : fFocus;
+	int32 target = event.windowId >= 0 ? event.windowId : fRouting.Focus();
 	if (target < 0)
 		return;
 	fModifiers = event.modifiers;
@@ -799,9 +642,10 @@ Desktop::_ExternalDrag(const DisplayInputEvent& event)
 		// Leaving: a position outside every window makes its views exit.
 		if (event.kind == DisplayInputEvent::EXTERNAL_DRAG_EXITED) {
 			DesktopWindow* last = _Find(fLastUnder);
-			if (last != NULL)
-				pointer.where = last->settings.frame.LeftTop()
-					- BPoint(100000, 100000);
+			pointer.windowId = -1;
+			pointer.screenWhere = last != NULL
+				? last->settings.frame.LeftTop() - BPoint(100000, 100000)
+				: fPointerWhere;
 		}
 		_SendPointer(B_MOUSE_MOVED, fLastUnder, pointer, 0, drag);
 	}
@@ -819,8 +663,8 @@ Desktop::_ExternalDrop(const DisplayInputEvent& event)
 		std::lock_guard<std::mutex> guard(fLock);
 		under = _WindowUnder(event);
 	}
-	_Drop(event.message, event.replyTo, under, event.where, event.offset,
-		event.routed && under == event.underId ? &event.underWhere : NULL);
+	_Drop(event.message, event.replyTo, under, event.screenWhere, event.offset,
+		!event.byFrames && under == event.windowId ? &event.where : NULL);
 }
 
 // #pragma mark - drag and drop
@@ -851,9 +695,8 @@ void
 Desktop::DropMessage(const BMessage& message, BPoint where,
 	const BMessenger& replyTo)
 {
-	DisplayInputEvent drop;
-	drop.kind = DisplayInputEvent::EXTERNAL_DROP;
-	drop.where = where;
+	DisplayInputEvent drop
+		= DisplayInputEvent::OnScreen(DisplayInputEvent::EXTERNAL_DROP, where);
 	drop.message = std::make_shared<BMessage>(message);
 	drop.replyTo = replyTo;
 	Post(drop);

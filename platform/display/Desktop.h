@@ -1,15 +1,18 @@
 #ifndef _DESKTOP_H
 #define _DESKTOP_H
 
-// The screen of this process: its windows with their frames and stacking,
-// the pointer, the focus window and the drag in progress. It takes input
-// from its backend (or from the test harness) on a thread of its own and
-// turns it into messages posted to the windows' loopers; hit testing among
-// windows happens here, hit testing among views on each window's thread.
+// The screen of this process: its windows (DesktopWindowList: frames,
+// stacking), the pointer and the focus (DesktopRouting) and the drag in
+// progress. It takes input from its backend (or from the test harness) on
+// a thread of its own and turns it into messages posted to the windows'
+// loopers; hit testing among windows happens here, hit testing among views
+// on each window's thread.
 
 #include <Messenger.h>
 #include <Message.h>
 
+#include "display/DesktopRouting.h"
+#include "display/DesktopWindowList.h"
 #include "display/DisplayBackend.h"
 #include "support/PrivateMessages.h"
 
@@ -30,16 +33,6 @@ namespace BPrivate {
 // presses, and "be:drag_message" while a drag is under way) and B_KEY_DOWN
 // / B_KEY_UP ("when", "bytes", "byte", "key", "modifiers").
 
-struct DesktopWindow {
-	int32 id;
-	BMessenger messenger;
-	DisplayWindowSettings settings;
-	bool shown = false;
-	// Shown, but the device does not show it (minimised by the window
-	// manager): it takes no input.
-	bool offScreen = false;
-};
-
 class Desktop : public DisplayInput {
 public:
 	// The screen, created with the chosen backend at first use; NULL when
@@ -54,6 +47,9 @@ public:
 	BRect Frame() const;
 	// Device pixels per unit of the kits' coordinates (DisplayScale.h).
 	int32 Scale() const;
+	// A window that presented waits for FRAME_READY before it presents
+	// again (DisplayBackend::PacesFrames).
+	bool PacesFrames() const;
 	// The scale of this process's screen if it runs, else 1; never starts
 	// it (for code that only prepares for drawing: icon lookups).
 	static int32 CurrentScale();
@@ -115,7 +111,9 @@ private:
 	// At the process's exit: the screen's thread and the backend's end and
 	// are joined; the screen itself stays for windows still left.
 	static void _StopAtExit();
-	void _Handle(const DisplayInputEvent& event);
+	void _Handle(DisplayInputEvent& event);
+	// Gives a pointer event or drop its point on the screen (screenWhere).
+	void _PlaceOnScreen(DisplayInputEvent& event);
 	void _PointerMoved(const DisplayInputEvent& event);
 	void _ButtonDown(const DisplayInputEvent& event);
 	void _ButtonUp(const DisplayInputEvent& event);
@@ -137,41 +135,26 @@ private:
 
 	// Under fLock.
 	DesktopWindow* _Find(int32 id);
-	int32 _WindowAt(BPoint where, int32 skip = -1) const;
-	// The window under the event's pointer: the device's word when it
-	// routed the event, else the frames'.
+	// The window under the event's pointer: the device's word unless the
+	// event is for the frames to place.
 	int32 _WindowUnder(const DisplayInputEvent& event) const;
-	void _BringToFront(int32 id);
-	// A press gives its window the focus and, unless the device stacks
-	// windows itself, raises it.
-	void _Pressed(int32 id, bool raise);
-	void _SetFocus(int32 id);
-	// Hands message to the window's queue without waiting; mergeKey, for
-	// motions (_MotionKey), lets it replace the motion queued before it.
+	// Hands message to the window's queue without waiting; mergeKey lets a
+	// motion replace the one queued before it.
 	bool _Send(int32 id, BMessage* message, uint32 mergeKey = 0);
-	uint32 _MotionKey(const DesktopWindow& window, BPoint where,
-		bool drag) const;
 
 	std::unique_ptr<DisplayBackend> fBackend;
 
 	mutable std::mutex fLock;
-	std::vector<DesktopWindow> fWindows; // back to front
-	int32 fNextId = 1;
-	int32 fFocus = -1;
+	DesktopWindowList fWindows;
+	DesktopRouting fRouting;
 
 	// Pointer state, touched on the screen's thread only (read under fLock).
 	uint32 fButtons = 0;
 	uint32 fModifiers = 0;
+	// Where the pointer was last seen on the screen.
+	BPoint fPointerWhere;
 	int32 fGrabWindow = -1;
 	int32 fLastUnder = -1;
-	bigtime_t fLastPressTime = 0;
-	BPoint fLastPressPoint;
-	uint32 fLastPressButtons = 0;
-	int32 fClicks = 0;
-	// The last press passed on: from the window that gave it back to the
-	// one that took it.
-	int32 fPassedFrom = -1;
-	int32 fPassedTo = -1;
 
 	// The drag in progress.
 	std::shared_ptr<BMessage> fDrag;

@@ -52,15 +52,24 @@ struct DisplayWindowSettings {
 	bool avoidsFocus = false;
 };
 
-// Input from the device. Pointer positions are screen coordinates.
-// buttons is the set held after the event (B_PRIMARY_MOUSE_BUTTON ...),
-// modifiers the kits' modifier bits (InterfaceDefs.h).
+// Input from the device. buttons is the set held after the event
+// (B_PRIMARY_MOUSE_BUTTON ...), modifiers the kits' modifier bits
+// (InterfaceDefs.h).
+//
+// Pointer events and drops name the window under the pointer (windowId; -1
+// for none of ours, or another program's window in front of it) and the
+// point in that window's coordinates (where): every device that shows
+// windows knows both. A global position is the device's convenience where
+// it has one (X11: screenWhere with hasScreenWhere); without it the screen
+// counts it from the window's frame. A device that knows only positions on
+// the screen (the headless screen, the test harness) makes its events with
+// OnScreen: the screen then finds the window by the frames it keeps.
 struct DisplayInputEvent {
 	enum Kind {
 		POINTER_MOVED,
 		BUTTON_DOWN, // buttons: held after the press
 		BUTTON_UP, // buttons: held after the release
-		KEY_DOWN, // to the focus window
+		KEY_DOWN, // to windowId, else the focus window
 		KEY_UP,
 		CLOSE_REQUESTED, // the user asked to close windowId
 		WINDOW_MOVED, // by the user or the window manager: frame
@@ -70,20 +79,28 @@ struct DisplayInputEvent {
 		EXTERNAL_DRAG_MOVED, // a drag from another program hovers: message
 		EXTERNAL_DRAG_EXITED,
 		EXTERNAL_DROP, // dropped at where: message, replyTo, offset
-		WINDOW_STACKED // the device's order of windows: stacking
+		WINDOW_STACKED, // the device's order of windows: stacking
+		FRAME_READY // windowId may present its next frame (PacesFrames)
 	};
+
+	// A pointer event or drop at a point of the screen, for the screen's
+	// frames to find its window.
+	static DisplayInputEvent OnScreen(Kind kind, BPoint screenWhere)
+	{
+		DisplayInputEvent event;
+		event.kind = kind;
+		event.hasScreenWhere = true;
+		event.screenWhere = screenWhere;
+		event.byFrames = true;
+		return event;
+	}
 
 	Kind kind;
 	int32 windowId = -1;
 	BPoint where;
-	// Pointer events and drops from a device that knows which window is
-	// under the pointer (it stacks the windows, a window manager raises and
-	// minimises them): routed is true, underId is that window (-1: none of
-	// ours, or another program's in front) and underWhere the point in its
-	// coordinates. The screen takes the device's word over its own frames.
-	bool routed = false;
-	int32 underId = -1;
-	BPoint underWhere;
+	bool hasScreenWhere = false;
+	BPoint screenWhere;
+	bool byFrames = false;
 	// WINDOW_STACKED: the windows the device shows, front to back; a shown
 	// window missing from it is off the screen (minimised, unmapped).
 	std::vector<int32> stacking;
@@ -145,6 +162,12 @@ public:
 	// posts is in the kits' units; only Present's pixels and rectangles are
 	// device pixels, and the backend converts at its own boundary.
 	virtual int32 Scale() const { return 1; }
+	// The device paces frames: after each Present it posts FRAME_READY
+	// for the window once the next one may be presented (Wayland: the
+	// compositor's frame callback), and the window holds its updates until
+	// then. Otherwise a window presents whenever it has drawn (X11: the
+	// server has its pixels when Present returns).
+	virtual bool PacesFrames() const { return false; }
 
 	virtual void WindowCreated(int32 id, const DisplayWindowSettings& settings)
 		= 0;

@@ -93,6 +93,10 @@ struct BWindow::Data {
 	bool quitting = false;
 	bool updatePosted = false;
 	bigtime_t lastDrawn = 0;
+	// Presented to a backend that paces frames, which has not taken the
+	// next one yet: updates wait (gather in dirty and damage) until its
+	// kMsgFrameReady.
+	bool frameOwed = false;
 	// Views whose children moved since the last update (movesPending).
 	std::vector<BView*> movedParents;
 

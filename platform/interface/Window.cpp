@@ -578,7 +578,7 @@ BWindow::DispatchMessagesDone()
 	if (d->topView == NULL)
 		return;
 	WindowPrivate::InvalidateChildMoves(this);
-	if (d->dirty.IsEmpty() && d->damage.IsEmpty())
+	if (d->frameOwed || (d->dirty.IsEmpty() && d->damage.IsEmpty()))
 		return;
 
 	ClipRegion region;
@@ -609,6 +609,7 @@ BWindow::DispatchMessagesDone()
 	pixels.height = d->frameBuffer.Height();
 	pixels.bytesPerRow = d->frameBuffer.BytesPerRow();
 	d->desktop->Present(d->screenId, rects.data(), (int32)rects.size(), pixels);
+	d->frameOwed = d->desktop->PacesFrames();
 }
 
 // #pragma mark - events
@@ -635,7 +636,7 @@ void
 BWindow::_DrawIfDue()
 {
 	Data* d = fData.get();
-	if (d->quitting
+	if (d->quitting || d->frameOwed
 		|| (d->dirty.IsEmpty() && d->damage.IsEmpty()
 			&& d->movedParents.empty()))
 		return;
@@ -677,6 +678,10 @@ BWindow::_Dispatch(BMessage* message, BHandler* handler)
 			break;
 		case BPrivate::kMsgExposed:
 			_Exposed();
+			break;
+		case BPrivate::kMsgFrameReady:
+			// What gathered meanwhile is drawn once the queue is empty.
+			fData->frameOwed = false;
 			break;
 		case BPrivate::kMsgFrameChanged:
 			_FrameChanged(message);

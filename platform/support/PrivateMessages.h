@@ -17,6 +17,8 @@ enum {
 	kMsgDrop = '_DRP',
 	// The screen to a window: present the whole window again.
 	kMsgExposed = '_EXP',
+	// The screen to a window: the backend takes its next frame now.
+	kMsgFrameReady = '_FRR',
 	// The screen to a window: the user or the window manager changed its
 	// frame, "frame".
 	kMsgFrameChanged = '_FRC',

@@ -61,14 +61,15 @@ ping(const BMessenger& messenger, bigtime_t timeout)
 bool
 post_button(bool down, uint32 buttons)
 {
-	DisplayInputEvent event;
-	event.kind = down ? DisplayInputEvent::BUTTON_DOWN
-					  : DisplayInputEvent::BUTTON_UP;
+	DisplayInputEvent event = DisplayInputEvent::OnScreen(down
+			? DisplayInputEvent::BUTTON_DOWN
+			: DisplayInputEvent::BUTTON_UP,
+		BPoint());
 	{
 		std::lock_guard<std::mutex> guard(sLock);
 		sButtons = down ? sButtons | buttons : sButtons & ~buttons;
 		event.buttons = sButtons;
-		event.where = sPointer;
+		event.screenWhere = sPointer;
 	}
 	return post(event);
 }
@@ -130,14 +131,13 @@ WaitForIdle(bigtime_t timeout)
 bool
 MovePointer(BPoint where)
 {
-	DisplayInputEvent event;
-	event.kind = DisplayInputEvent::POINTER_MOVED;
+	DisplayInputEvent event
+		= DisplayInputEvent::OnScreen(DisplayInputEvent::POINTER_MOVED, where);
 	{
 		std::lock_guard<std::mutex> guard(sLock);
 		sPointer = where;
 		event.buttons = sButtons;
 	}
-	event.where = where;
 	return post(event);
 }
 
@@ -196,9 +196,9 @@ DropMessage(BPoint where, const BMessage& message, const BMessenger& replyTo)
 bool
 HoverMessage(BPoint where, const BMessage& message)
 {
-	DisplayInputEvent event;
-	event.kind = DisplayInputEvent::EXTERNAL_DRAG_MOVED;
-	event.where = where;
+	DisplayInputEvent event
+		= DisplayInputEvent::OnScreen(DisplayInputEvent::EXTERNAL_DRAG_MOVED,
+			where);
 	event.message = std::make_shared<BMessage>(message);
 	return post(event);
 }
@@ -206,11 +206,12 @@ HoverMessage(BPoint where, const BMessage& message)
 bool
 EndHover()
 {
-	DisplayInputEvent event;
-	event.kind = DisplayInputEvent::EXTERNAL_DRAG_EXITED;
+	DisplayInputEvent event
+		= DisplayInputEvent::OnScreen(DisplayInputEvent::EXTERNAL_DRAG_EXITED,
+			BPoint());
 	{
 		std::lock_guard<std::mutex> guard(sLock);
-		event.where = sPointer;
+		event.screenWhere = sPointer;
 	}
 	return post(event);
 }

@@ -5,8 +5,6 @@
 
 #include "xdg-activation-v1-client-protocol.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 
 namespace BPrivate {
@@ -17,7 +15,6 @@ WaylandActivation::WaylandActivation(WaylandConnection& connection,
 	fSurfaceFor(surfaceFor),
 	fLaunchTokenUsed(false)
 {
-	LaunchToken();
 }
 
 
@@ -28,27 +25,13 @@ WaylandActivation::~WaylandActivation()
 }
 
 
-const std::string&
-WaylandActivation::LaunchToken()
-{
-	static const std::string sToken = []() {
-		std::string token;
-		if (const char* value = getenv("XDG_ACTIVATION_TOKEN"))
-			token = value;
-		unsetenv("XDG_ACTIVATION_TOKEN");
-		return token;
-	}();
-	return sToken;
-}
-
-
 void
 WaylandActivation::WindowMapped(int32 id)
 {
-	if (fLaunchTokenUsed || LaunchToken().empty())
+	if (fLaunchTokenUsed || launch_activation_token().empty())
 		return;
 	fLaunchTokenUsed = true;
-	ActivateWith(LaunchToken(), id);
+	ActivateWith(launch_activation_token(), id);
 }
 
 

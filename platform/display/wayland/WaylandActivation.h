@@ -30,10 +30,6 @@ public:
 	WaylandActivation(const WaylandActivation&) = delete;
 	WaylandActivation& operator=(const WaylandActivation&) = delete;
 
-	// The launch's token, taken out of the environment so that programs
-	// started from here do not reuse it. Read once per process.
-	static const std::string& LaunchToken();
-
 	// A toplevel showed its first pixels: the launch's token, once.
 	void WindowMapped(int32 id);
 	// A second launch handed its token over: the next activation uses it.

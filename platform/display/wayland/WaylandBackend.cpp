@@ -287,20 +287,21 @@ WaylandBackend::Present(int32 id, const BRect* rects, int32 count,
 	const PixelBuffer& pixels)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	if (WaylandWindow* window = WindowFor(id)) {
-		window->Present(rects, count, pixels);
-		Flush();
+	WaylandWindow* window = WindowFor(id);
+	if (window == NULL) {
+		// Nothing to show it on: the window is not to wait for a frame.
+		FrameReady(id);
+		return;
 	}
+	window->Present(rects, count, pixels);
+	Flush();
 }
 
 
 void
 WaylandBackend::WindowCloseRequested(int32 id)
 {
-	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::CLOSE_REQUESTED;
-	input.windowId = id;
-	fInput->Post(input);
+	PostWindowEvent(DisplayInputEvent::CLOSE_REQUESTED, id);
 }
 
 
@@ -340,12 +341,8 @@ WaylandBackend::PostFrame(DisplayInputEvent::Kind kind, int32 id, BRect frame)
 void
 WaylandBackend::PopupDismissed(int32 id, int32 parentId)
 {
-	if (parentId < 0)
-		return;
-	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::WINDOW_ACTIVATED;
-	input.windowId = parentId;
-	fInput->Post(input);
+	if (parentId >= 0)
+		PostWindowEvent(DisplayInputEvent::WINDOW_ACTIVATED, parentId);
 }
 
 
@@ -353,6 +350,24 @@ void
 WaylandBackend::WindowMapped(int32 id)
 {
 	fActivation->WindowMapped(id);
+}
+
+
+void
+WaylandBackend::FrameReady(int32 id)
+{
+	PostWindowEvent(DisplayInputEvent::FRAME_READY, id);
+}
+
+
+// An event that names only its window.
+void
+WaylandBackend::PostWindowEvent(DisplayInputEvent::Kind kind, int32 id)
+{
+	DisplayInputEvent input;
+	input.kind = kind;
+	input.windowId = id;
+	fInput->Post(input);
 }
 
 
@@ -367,16 +382,11 @@ WaylandBackend::WindowIdFor(wl_surface* surface)
 }
 
 
-// The compositor tells no screen positions: a point on the screen is the
-// point in the window counted from the frame the screen keeps for it.
+// The compositor tells no screen positions: the screen counts them from
+// the frames it keeps.
 void
 WaylandBackend::SeatInput(DisplayInputEvent& input)
 {
-	int32 id = input.underId >= 0 ? input.underId : input.windowId;
-	if (WaylandWindow* window = WindowFor(id))
-		input.where = window->Frame().LeftTop() + input.underWhere;
-	else
-		input.where = input.underWhere;
 	fInput->Post(input);
 }
 

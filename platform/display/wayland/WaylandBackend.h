@@ -42,6 +42,8 @@ public:
 	BRect ScreenFrame() const override { return fScreenFrame; }
 	// TUCKBOX_SCALE, else the outputs' largest integer scale at start.
 	int32 Scale() const override { return fScale; }
+	// One frame per frame callback.
+	bool PacesFrames() const override { return true; }
 
 	void WindowCreated(int32 id,
 		const DisplayWindowSettings& settings) override;
@@ -75,6 +77,8 @@ private:
 	void WindowPlaced(int32 id, BRect frame) override;
 	void PopupDismissed(int32 id, int32 parentId) override;
 	void WindowMapped(int32 id) override;
+	void FrameReady(int32 id) override;
+	void PostWindowEvent(DisplayInputEvent::Kind kind, int32 id);
 	// Under fLock: the pop-ups shown for id go first, the topmost first,
 	// as xdg-shell wants them gone before their parent.
 	void HidePopupsOf(int32 id);

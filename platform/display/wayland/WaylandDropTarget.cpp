@@ -108,9 +108,7 @@ WaylandDropTarget::PostHover(DisplayInputEvent::Kind kind)
 	DisplayInputEvent input;
 	input.kind = kind;
 	input.windowId = fWindow;
-	input.routed = true;
-	input.underId = fWindow;
-	input.underWhere = fWhere;
+	input.where = fWhere;
 	input.buttons = B_PRIMARY_MOUSE_BUTTON;
 	if (kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED)
 		input.message = std::make_shared<BMessage>(B_SIMPLE_DATA);
@@ -286,9 +284,7 @@ WaylandDropTarget::ReadReady()
 		DisplayInputEvent input;
 		input.kind = DisplayInputEvent::EXTERNAL_DROP;
 		input.windowId = fDropWindow;
-		input.routed = true;
-		input.underId = fDropWindow;
-		input.underWhere = fDropWhere;
+		input.where = fDropWhere;
 		input.message = message;
 		fListener->SeatInput(input);
 	}

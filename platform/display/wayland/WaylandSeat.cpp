@@ -182,9 +182,7 @@ WaylandSeat::PostPointer(DisplayInputEvent::Kind kind)
 	DisplayInputEvent input;
 	input.kind = kind;
 	input.windowId = fPointerWindow;
-	input.routed = true;
-	input.underId = fPointerWindow;
-	input.underWhere = fPointerWhere;
+	input.where = fPointerWhere;
 	input.buttons = fButtons;
 	input.modifiers = fKeymap.Modifiers();
 	fListener->SeatInput(input);
@@ -208,15 +206,10 @@ WaylandSeat::PointerLeft(void* data, wl_pointer* pointer, uint32 serial,
 	wl_surface* surface)
 {
 	WaylandSeat* self = (WaylandSeat*)data;
-	// The screen point stays where it was last seen, now over none of ours.
-	int32 left = self->fPointerWindow;
+	// Over none of ours now; the screen keeps the point last seen.
 	self->fPointerWindow = -1;
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::POINTER_MOVED;
-	input.windowId = left;
-	input.routed = true;
-	input.underId = -1;
-	input.underWhere = self->fPointerWhere;
 	input.buttons = self->fButtons;
 	input.modifiers = self->fKeymap.Modifiers();
 	self->fListener->SeatInput(input);

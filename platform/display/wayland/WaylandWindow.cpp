@@ -51,6 +51,7 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 	fFrameCallback(NULL),
 	fConfigured(false),
 	fMapped(false),
+	fFrameOwed(false),
 	fRole(kNoRole),
 	fWidth(0),
 	fHeight(0)
@@ -226,6 +227,12 @@ WaylandWindow::Hide()
 		wl_callback_destroy(fFrameCallback);
 		fFrameCallback = NULL;
 	}
+	// A hidden surface gets no frame callbacks: the window is not to wait
+	// for one.
+	if (fFrameOwed) {
+		fFrameOwed = false;
+		fListener->FrameReady(fId);
+	}
 	if (!Shown())
 		return;
 	// The decoration goes before its toplevel, or it would be orphaned.
@@ -291,8 +298,11 @@ void
 WaylandWindow::Present(const BRect* rects, int32 count,
 	const PixelBuffer& pixels)
 {
-	if (pixels.bits == NULL || pixels.width <= 0 || pixels.height <= 0)
+	fFrameOwed = true;
+	if (pixels.bits == NULL || pixels.width <= 0 || pixels.height <= 0) {
+		OfferFrame();
 		return;
+	}
 	if (pixels.width != fWidth || pixels.height != fHeight) {
 		// A new size: the copy starts over, all of it to be shown.
 		fWidth = pixels.width;
@@ -308,6 +318,19 @@ WaylandWindow::Present(const BRect* rects, int32 count,
 		}
 	}
 	CommitIfReady();
+	OfferFrame();
+}
+
+
+// The frame presented last is with the compositor, or nothing was to go:
+// the next one may come when the compositor asks for it.
+void
+WaylandWindow::OfferFrame()
+{
+	if (!fFrameOwed || fFrameCallback != NULL || !fDamage.empty())
+		return;
+	fFrameOwed = false;
+	fListener->FrameReady(fId);
 }
 
 
@@ -507,6 +530,7 @@ WaylandWindow::FrameDone(void* data, wl_callback* callback, uint32 time)
 	wl_callback_destroy(callback);
 	self->fFrameCallback = NULL;
 	self->CommitIfReady();
+	self->OfferFrame();
 }
 
 // The mode the compositor settled on. Nothing follows from it yet: where it

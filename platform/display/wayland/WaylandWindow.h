@@ -44,6 +44,9 @@ public:
 		virtual void PopupDismissed(int32 id, int32 parentId) = 0;
 		// A toplevel's first pixels went to the compositor: it is mapped.
 		virtual void WindowMapped(int32 id) = 0;
+		// The window may present its next frame: the compositor asked for
+		// it (frame callback), or the one presented was never to be shown.
+		virtual void FrameReady(int32 id) = 0;
 	};
 
 	// What the surface is shown as. A surface keeps the first role it is
@@ -99,6 +102,8 @@ private:
 	// Commits the copy's damage when the compositor is ready for a frame;
 	// false when nothing was committed.
 	bool CommitIfReady();
+	// Tells the window of its next frame once nothing is left to show.
+	void OfferFrame();
 	WaylandBuffer* FreeBuffer();
 
 	static void SurfaceConfigured(void* data, xdg_surface* surface,
@@ -143,6 +148,8 @@ private:
 	bool fConfigured;
 	// A buffer was committed since the role was given.
 	bool fMapped;
+	// Presented; FrameReady is still to tell the window of its next frame.
+	bool fFrameOwed;
 	Role fRole;
 
 	// The window's pixels as last presented, B_RGB32, tightly packed.

@@ -60,15 +60,6 @@ look_for(const DisplayWindowSettings& settings)
 }
 
 
-bool
-same_frame(BRect a, BRect b)
-{
-	return roundf(a.left) == roundf(b.left) && roundf(a.top) == roundf(b.top)
-		&& roundf(a.right) == roundf(b.right)
-		&& roundf(a.bottom) == roundf(b.bottom);
-}
-
-
 // The desktop's "Xft.dpi" from the root's resource database (what xrdb
 // loads, and what HiDPI desktops set); 0 when it says nothing.
 double
@@ -121,15 +112,6 @@ exit_failing_if_lost()
 [[maybe_unused]] const int sExitStatusHook = atexit(&exit_failing_if_lost);
 
 
-bigtime_t
-x11_time(xcb_timestamp_t time)
-{
-	// Server times are milliseconds of an unrelated clock: the screen's own
-	// clock serves better.
-	(void)time;
-	return 0;
-}
-
 } // namespace
 
 
@@ -151,8 +133,7 @@ X11Backend::~X11Backend()
 	Stop();
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		fWindows.clear();
-		fIds.clear();
+		fWindows.Clear();
 	}
 	fSettings.reset();
 	fXdndSource.reset();
@@ -189,8 +170,6 @@ X11Backend::Init(DisplayInput* input)
 	fInput = input;
 	const char* display = getenv("DISPLAY");
 	fDisplayName = display != NULL ? display : "";
-	// Taken out of the environment before anything starts another program.
-	x11_startup_id();
 	status_t status = X11Connection::Open(NULL, &fConnection);
 	if (status != B_OK)
 		return status;
@@ -212,6 +191,7 @@ X11Backend::Init(DisplayInput* input)
 	fXdnd.reset(new XdndTarget(*fConnection, fUtilityWindow, this));
 	fXdndSource.reset(new XdndSource(*fConnection, this));
 	fStacking.reset(new X11Stacking(*fConnection));
+	fPointerInput.reset(new X11Input(fKeymap, *fStacking, this));
 	fDragImage.reset(new X11DragImage(*fConnection));
 	fXdndSource->SetTransparent(fDragImage->Window());
 	fStacking->SetTransparent(fDragImage->Window());
@@ -320,13 +300,10 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 		return;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		fWindows[id].window = window;
-		fWindows[id].serverFrame = frame;
-		fWindows[id].avoidsFocus = (settings.flags & B_AVOID_FOCUS) != 0;
-		fIds[window->ID()] = id;
+		fWindows.Add(id, window, frame, (settings.flags & B_AVOID_FOCUS) != 0);
 	}
 	MarkOwn(window->ID());
-	if (!same_frame(frame, asked))
+	if (!X11WindowMirror::SameFrame(frame, asked))
 		PostFrameEvent(DisplayInputEvent::WINDOW_MOVED, id, frame);
 }
 
@@ -360,13 +337,8 @@ X11Backend::Succeed(int32 id, const std::shared_ptr<X11Window>& lost)
 		return std::shared_ptr<X11Window>();
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		Entry* entry = EntryFor(id);
-		if (entry == NULL || entry->window != lost)
+		if (!fWindows.Replace(id, lost, window, frame))
 			return std::shared_ptr<X11Window>();
-		entry->window = window;
-		entry->pendingFrames.clear();
-		entry->serverFrame = frame;
-		fIds[window->ID()] = id;
 	}
 	MarkOwn(window->ID());
 	return window;
@@ -379,12 +351,9 @@ X11Backend::WindowDestroyed(int32 id)
 	std::shared_ptr<X11Window> window;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		Entry* entry = EntryFor(id);
-		if (entry == NULL)
+		window = fWindows.Remove(id);
+		if (!window)
 			return;
-		window = entry->window;
-		fIds.erase(window->ID());
-		fWindows.erase(id);
 		if (fActiveId == id)
 			fActiveId = -1;
 	}
@@ -424,13 +393,7 @@ void
 X11Backend::SetFrame(int32 id, BRect frame)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	Entry* entry = EntryFor(id);
-	if (entry == NULL || same_frame(entry->window->Frame(), frame))
-		return;
-	entry->pendingFrames.push_back(frame);
-	if (entry->pendingFrames.size() > 16)
-		entry->pendingFrames.pop_front();
-	entry->window->SetFrame(frame);
+	fWindows.SetFrame(id, frame);
 }
 
 
@@ -440,17 +403,14 @@ X11Backend::FollowWorkArea()
 	std::vector<int32> ids;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		for (const auto& entry : fWindows) {
-			if (entry.second.window->IsDesktopLayer())
-				ids.push_back(entry.first);
-		}
+		ids = fWindows.DesktopLayers();
 	}
 	if (ids.empty())
 		return;
 	BRect area = DeviceWorkArea();
 	for (int32 id : ids) {
 		std::shared_ptr<X11Window> window = WindowFor(id);
-		if (!window || same_frame(window->Frame(), area))
+		if (!window || X11WindowMirror::SameFrame(window->Frame(), area))
 			continue;
 		// A panel came or went: the desktop layer covers what is left.
 		SetFrame(id, area);
@@ -474,7 +434,7 @@ X11Backend::WindowShown(int32 id)
 	bool avoidsFocus;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		Entry* entry = EntryFor(id);
+		X11WindowMirror::Entry* entry = fWindows.EntryFor(id);
 		if (entry == NULL)
 			return;
 		window = entry->window;
@@ -501,7 +461,7 @@ X11Backend::WindowShown(int32 id)
 	bool managed = HasWindowManager();
 	if (activate && !managed) {
 		std::lock_guard<std::mutex> locker(fLock);
-		if (Entry* entry = EntryFor(id))
+		if (X11WindowMirror::Entry* entry = fWindows.EntryFor(id))
 			entry->focusWhenMapped = true;
 	}
 	window->Show();
@@ -552,13 +512,8 @@ X11Backend::FocusIfAsked(xcb_window_t window)
 {
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		auto id = fIds.find(window);
-		if (id == fIds.end())
+		if (!fWindows.TakeFocusWhenMapped(window))
 			return;
-		Entry& entry = fWindows[id->second];
-		if (!entry.focusWhenMapped)
-			return;
-		entry.focusWhenMapped = false;
 	}
 	xcb_set_input_focus(fConnection->Connection(), XCB_INPUT_FOCUS_PARENT,
 		window, fUserTime);
@@ -663,16 +618,7 @@ std::shared_ptr<X11Window>
 X11Backend::WindowFor(int32 id)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	Entry* entry = EntryFor(id);
-	return entry != NULL ? entry->window : std::shared_ptr<X11Window>();
-}
-
-
-X11Backend::Entry*
-X11Backend::EntryFor(int32 id)
-{
-	auto found = fWindows.find(id);
-	return found != fWindows.end() ? &found->second : NULL;
+	return fWindows.WindowFor(id);
 }
 
 
@@ -680,8 +626,7 @@ int32
 X11Backend::IdFor(xcb_window_t window)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	auto found = fIds.find(window);
-	return found == fIds.end() ? -1 : found->second;
+	return fWindows.IdFor(window);
 }
 
 
@@ -697,8 +642,8 @@ bool
 X11Backend::IsMenu(int32 id)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	Entry* entry = EntryFor(id);
-	return entry != NULL && entry->window->IsMenu();
+	std::shared_ptr<X11Window> window = fWindows.WindowFor(id);
+	return window && window->IsMenu();
 }
 
 
@@ -706,11 +651,7 @@ bool
 X11Backend::MenuShown()
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	for (const auto& entry : fWindows) {
-		if (entry.second.window->IsMenu() && entry.second.window->IsShown())
-			return true;
-	}
-	return false;
+	return fWindows.MenuShown();
 }
 
 
@@ -749,9 +690,9 @@ void
 X11Backend::PostInput(DisplayInputEvent input)
 {
 	if (fScale.Factor() != 1) {
-		input.where = ToUnits(input.where,
-			input.underId >= 0 ? input.underId : input.windowId);
-		input.underWhere = fScale.PointFromDevice(input.underWhere);
+		if (input.hasScreenWhere)
+			input.screenWhere = ToUnits(input.screenWhere, input.windowId);
+		input.where = fScale.PointFromDevice(input.where);
 		if (input.frame.IsValid())
 			input.frame = fScale.FrameFromDevice(input.frame);
 	}
@@ -937,7 +878,7 @@ X11Backend::OnMapNotify(const xcb_generic_event_t* event)
 	if (!fStartupCompleted && IdFor(window) >= 0) {
 		// The launcher's busy feedback ends with the first window.
 		fStartupCompleted = true;
-		x11_complete_startup(*fConnection, window, x11_startup_id());
+		x11_complete_startup(*fConnection, window, launch_startup_id());
 	}
 	FocusIfAsked(window);
 	GrabKeysForMenu(window);
@@ -971,22 +912,18 @@ X11Backend::OnDestroyNotify(const xcb_generic_event_t* event)
 
 
 // Another client (a session tool, a faulty window manager, xdotool) destroyed
-// one of our windows; ours leave fIds before they go, so never one of those.
-// For the user it was closed: the window is asked to quit as by its close
-// button, and nothing more is asked of the dead server window.
+// one of our windows; ours leave the mirror before they go, so never one of
+// those. For the user it was closed: the window is asked to quit as by its
+// close button, and nothing more is asked of the dead server window.
 void
 X11Backend::ServerWindowDestroyed(xcb_window_t window)
 {
 	int32 id;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		auto found = fIds.find(window);
-		if (found == fIds.end())
+		id = fWindows.ForgetServerWindow(window);
+		if (id < 0)
 			return;
-		id = found->second;
-		fIds.erase(found);
-		if (Entry* entry = EntryFor(id))
-			entry->window->ServerWindowGone();
 		if (fActivationPending == window)
 			fActivationPending = XCB_WINDOW_NONE;
 	}
@@ -1042,138 +979,60 @@ X11Backend::OnMappingNotify(const xcb_generic_event_t* event)
 
 
 void
-X11Backend::OnButton(const xcb_generic_event_t* generic)
+X11Backend::OnButton(const xcb_generic_event_t* event)
 {
-	const xcb_button_press_event_t* event = (const xcb_button_press_event_t*)
-		generic;
-	bool down = (event->response_type & 0x7f) == XCB_BUTTON_PRESS;
-	uint32 button = X11Keymap::Button(event->detail);
-	if (button == 0)
-		return;
-	// The state is the one before the event.
-	uint32 before = X11Keymap::Buttons(event->state);
-	uint32 buttons = down ? before | button : before & ~button;
-
-	DisplayInputEvent input;
-	input.kind = down ? DisplayInputEvent::BUTTON_DOWN
-					  : DisplayInputEvent::BUTTON_UP;
-	input.windowId = IdFor(event->event);
-	// Without a window manager no focus event tells which window the user
-	// works in: the last one clicked is it (alerts stand over it).
-	if (down && input.windowId >= 0 && !IsMenu(input.windowId))
-		SetActive(input.windowId);
-	if (down)
-		NoteUserTime(event->time, event->event);
-	input.where = BPoint(event->root_x, event->root_y);
-	input.buttons = buttons;
-	input.modifiers = KeyboardMap::Modifiers(event->state);
-	// A first press goes to the window clicked; everything after it, to
-	// the window pressed until the last release.
-	Route(input, down && before == 0, event->event, event->event_x,
-		event->event_y);
-	PostPointer(input, event->time);
+	fPointerInput->HandleButton((const xcb_button_press_event_t*)event);
 }
 
 
 void
-X11Backend::OnMotion(const xcb_generic_event_t* generic)
+X11Backend::OnMotion(const xcb_generic_event_t* event)
 {
-	const xcb_motion_notify_event_t* event = (const xcb_motion_notify_event_t*)
-		generic;
-	PointerMoved(event->event, false, event->root_x, event->root_y,
-		event->event_x, event->event_y, event->state, event->time);
-}
-
-
-// Crossings tell the screen where the pointer is when it comes from, or
-// goes to, a window of another program. Those of grabs (a window manager
-// taking a click to raise) leave the pointer where it was.
-void
-X11Backend::OnCrossing(const xcb_generic_event_t* generic)
-{
-	const xcb_enter_notify_event_t* event = (const xcb_enter_notify_event_t*)
-		generic;
-	if (event->mode != XCB_NOTIFY_MODE_NORMAL)
-		return;
-	bool left = (event->response_type & 0x7f) == XCB_LEAVE_NOTIFY;
-	PointerMoved(event->event, left, event->root_x, event->root_y,
-		event->event_x, event->event_y, event->state, event->time);
-}
-
-
-// With no button held the server sends pointer events to the window under
-// the pointer, and a pointer that left it is over none of ours.
-void
-X11Backend::PointerMoved(xcb_window_t window, bool left, int16 rootX,
-	int16 rootY, int16 eventX, int16 eventY, uint16 state, xcb_timestamp_t time)
-{
-	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::POINTER_MOVED;
-	input.windowId = IdFor(window);
-	input.where = BPoint(rootX, rootY);
-	input.buttons = X11Keymap::Buttons(state);
-	input.modifiers = KeyboardMap::Modifiers(state);
-	if (left && input.buttons == 0) {
-		input.routed = true;
-		input.underId = -1;
-	} else
-		Route(input, input.buttons == 0, window, eventX, eventY);
-	PostPointer(input, time);
+	fPointerInput->HandleMotion((const xcb_motion_notify_event_t*)event);
 }
 
 
 void
-X11Backend::Route(DisplayInputEvent& input, bool routedByServer,
-	xcb_window_t eventWindow, int16 eventX, int16 eventY)
+X11Backend::OnCrossing(const xcb_generic_event_t* event)
 {
-	input.routed = true;
-	if (routedByServer) {
-		input.underId = IdFor(eventWindow);
-		input.underWhere = BPoint(eventX, eventY);
-		return;
-	}
-	input.underId = fStacking->WindowAt(input.where, &input.underWhere);
+	fPointerInput->HandleCrossing((const xcb_enter_notify_event_t*)event);
 }
 
 
 void
-X11Backend::PostPointer(DisplayInputEvent& input, xcb_timestamp_t time)
+X11Backend::OnKey(const xcb_generic_event_t* event)
 {
-	input.when = x11_time(time);
-	fXdndSource->PointerEvent(input.where, input.buttons, time);
+	fPointerInput->HandleKey((const xcb_key_press_event_t*)event);
+}
+
+
+// Without a window manager no focus event tells which window the user
+// works in: the last one clicked is it (alerts stand over it).
+void
+X11Backend::UserPressed(int32 id, xcb_window_t window, xcb_timestamp_t time)
+{
+	if (id >= 0 && !IsMenu(id))
+		SetActive(id);
+	NoteUserTime(time, window);
+}
+
+
+void
+X11Backend::UserTyped(xcb_window_t window, xcb_timestamp_t time)
+{
+	NoteUserTime(time, window);
+}
+
+
+void
+X11Backend::PointerAt(BPoint where, uint32 buttons, xcb_timestamp_t time)
+{
+	fXdndSource->PointerEvent(where, buttons, time);
 	// The drag's picture follows the pointer until the release.
-	if (input.buttons == 0)
+	if (buttons == 0)
 		fDragImage->End();
 	else
-		fDragImage->Move(input.where);
-	PostInput(input);
-}
-
-
-void
-X11Backend::OnKey(const xcb_generic_event_t* generic)
-{
-	const xcb_key_press_event_t* event = (const xcb_key_press_event_t*)generic;
-	bool down = (event->response_type & 0x7f) == XCB_KEY_PRESS;
-	char bytes[5];
-	xcb_keysym_t keysym = fKeymap.Keysym(event->detail, event->state);
-	if (!KeyboardMap::KeysymBytes(keysym, bytes))
-		return;
-
-	if (down)
-		NoteUserTime(event->time, event->event);
-	DisplayInputEvent input;
-	input.kind = down ? DisplayInputEvent::KEY_DOWN : DisplayInputEvent::KEY_UP;
-	// The X focus stays on the window a menu is for: while one is open,
-	// the screen's focus (the menu) takes the key.
-	input.windowId = MenuShown() ? -1 : IdFor(event->event);
-	input.where = BPoint(event->root_x, event->root_y);
-	input.modifiers = KeyboardMap::Modifiers(event->state);
-	input.buttons = X11Keymap::Buttons(event->state);
-	input.bytes = bytes;
-	input.key = event->detail;
-	input.when = x11_time(event->time);
-	PostInput(input);
+		fDragImage->Move(where);
 }
 
 
@@ -1254,29 +1113,7 @@ bool
 X11Backend::TakeServerFrame(int32 id, BRect frame, BRect* previous)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	Entry* found = EntryFor(id);
-	if (found == NULL)
-		return false;
-	Entry& entry = *found;
-	// A restack or a map reports the geometry the server had already.
-	if (same_frame(entry.serverFrame, frame))
-		return false;
-	entry.serverFrame = frame;
-	for (auto pending = entry.pendingFrames.begin();
-		 pending != entry.pendingFrames.end(); pending++) {
-		if (same_frame(*pending, frame)) {
-			// One of our own requests arriving.
-			entry.pendingFrames.erase(entry.pendingFrames.begin(), pending + 1);
-			return false;
-		}
-	}
-	// The server's word stands.
-	entry.pendingFrames.clear();
-	*previous = entry.window->Frame();
-	if (same_frame(*previous, frame))
-		return false;
-	entry.window->FrameChanged(frame);
-	return true;
+	return fWindows.TakeServerFrame(id, frame, previous);
 }
 
 
@@ -1310,11 +1147,7 @@ X11Backend::Restack()
 	std::map<int32, xcb_window_t> windows;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		for (const auto& entry : fWindows) {
-			// One whose server window is gone is off the screen.
-			if (xcb_window_t window = entry.second.window->ID())
-				windows[entry.first] = window;
-		}
+		windows = fWindows.ServerWindows();
 	}
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::WINDOW_STACKED;
@@ -1356,8 +1189,7 @@ X11Backend::ConnectionLost()
 		std::vector<int32> ids;
 		{
 			std::lock_guard<std::mutex> locker(fLock);
-			for (const auto& window : fWindows)
-				ids.push_back(window.first);
+			ids = fWindows.Ids();
 		}
 		for (int32 id : ids)
 			PostWindowEvent(DisplayInputEvent::CLOSE_REQUESTED, id);
@@ -1388,12 +1220,11 @@ X11Backend::DragMoved(xcb_window_t window, BPoint where)
 {
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::EXTERNAL_DRAG_MOVED;
-	input.windowId = IdFor(window);
-	input.where = where;
+	input.hasScreenWhere = true;
+	input.screenWhere = where;
 	// The source found the window under the pointer: it is the target.
-	input.routed = true;
-	input.underId = fStacking->PointIn(window, where, &input.underWhere)
-		? input.windowId
+	input.windowId = fStacking->PointIn(window, where, &input.where)
+		? IdFor(window)
 		: -1;
 	input.buttons = B_PRIMARY_MOUSE_BUTTON;
 	input.message = std::make_shared<BMessage>(B_SIMPLE_DATA);
@@ -1434,15 +1265,15 @@ X11Backend::DragDropped(xcb_window_t window, BPoint where,
 DisplayInputEvent
 X11Backend::DropEvent(int32 id, BPoint where, const BPoint* local)
 {
+	if (local == NULL)
+		return DisplayInputEvent::OnScreen(DisplayInputEvent::EXTERNAL_DROP,
+			where);
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::EXTERNAL_DROP;
 	input.windowId = id;
-	input.where = where;
-	if (local != NULL) {
-		input.routed = true;
-		input.underId = id;
-		input.underWhere = *local;
-	}
+	input.where = *local;
+	input.hasScreenWhere = true;
+	input.screenWhere = where;
 	return input;
 }
 
@@ -1519,11 +1350,10 @@ X11Backend::DropHere(xcb_window_t window, const BMessage& message, BPoint where,
 	BPoint local;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		auto found = fIds.find(window);
-		Entry* entry = found != fIds.end() ? EntryFor(found->second) : NULL;
-		if (entry != NULL) {
-			id = found->second;
-			local = where - entry->window->Frame().LeftTop();
+		int32 found = fWindows.IdFor(window);
+		if (std::shared_ptr<X11Window> shown = fWindows.WindowFor(found)) {
+			id = found;
+			local = where - shown->Frame().LeftTop();
 		}
 	}
 	DisplayInputEvent input = DropEvent(id, where, id >= 0 ? &local : NULL);

@@ -4,8 +4,10 @@
 #include "display/DisplayBackend.h"
 #include "display/DisplayScale.h"
 #include "display/x11/X11DragImage.h"
+#include "display/x11/X11Input.h"
 #include "display/x11/X11Keymap.h"
 #include "display/x11/X11Stacking.h"
+#include "display/x11/X11WindowMirror.h"
 #include "display/x11/XdndSource.h"
 #include "display/x11/XdndTarget.h"
 
@@ -27,6 +29,7 @@ class XSettings;
 // server's input, and drops from other programs (XDND). Its event thread
 // only posts to the screen; it never touches a window's views.
 class X11Backend : public DisplayBackend,
+				   private X11Input::Listener,
 				   private XdndTarget::Listener,
 				   private XdndSource::Listener {
 public:
@@ -63,34 +66,18 @@ public:
 		BPoint offset) override;
 
 private:
-	struct Entry {
-		std::shared_ptr<X11Window> window;
-		// Frames asked of the server and not yet confirmed by it, so that
-		// their ConfigureNotify is not taken for a move by the user.
-		std::deque<BRect> pendingFrames;
-		// The geometry the server last reported.
-		BRect serverFrame;
-		// B_AVOID_FOCUS: showing it leaves the keyboard where it is.
-		bool avoidsFocus = false;
-		// Shown without a window manager for the user's act: it takes the
-		// keyboard once the server has mapped it.
-		bool focusWhenMapped = false;
-	};
-
 	void MarkOwn(xcb_window_t window);
 	std::shared_ptr<X11Window> Succeed(int32 id,
 		const std::shared_ptr<X11Window>& lost);
 	void ServerWindowDestroyed(xcb_window_t window);
 	std::shared_ptr<X11Window> WindowFor(int32 id);
-	// Under fLock; NULL for an id that has no window.
-	Entry* EntryFor(int32 id);
-	int32 IdFor(xcb_window_t window);
+	int32 IdFor(xcb_window_t window) override;
 	void SetFrame(int32 id, BRect frame);
 	void SetActive(int32 id);
 	int32 ActiveId();
 	bool IsMenu(int32 id);
 	// One of our pop-up menus is on the screen.
-	bool MenuShown();
+	bool MenuShown() override;
 	void RequestActivation(xcb_window_t window, xcb_timestamp_t time);
 	bool HasWindowManager();
 	void ActivatePending(xcb_timestamp_t now);
@@ -129,11 +116,13 @@ private:
 	void OnPropertyNotify(const xcb_generic_event_t* event);
 	void OnMappingNotify(const xcb_generic_event_t* event);
 
-	void PointerMoved(xcb_window_t window, bool left, int16 rootX, int16 rootY,
-		int16 eventX, int16 eventY, uint16 state, xcb_timestamp_t time);
-	void PostPointer(DisplayInputEvent& input, xcb_timestamp_t time);
+	// X11Input::Listener
+	void UserPressed(int32 id, xcb_window_t window,
+		xcb_timestamp_t time) override;
+	void UserTyped(xcb_window_t window, xcb_timestamp_t time) override;
+	void PointerAt(BPoint where, uint32 buttons, xcb_timestamp_t time) override;
 	// Posts to the screen, converting device pixels to units.
-	void PostInput(DisplayInputEvent input);
+	void PostInput(DisplayInputEvent input) override;
 	// A drop over window id; local: the point in it, NULL to leave finding
 	// the window to the screen's frames.
 	DisplayInputEvent DropEvent(int32 id, BPoint where, const BPoint* local);
@@ -144,12 +133,6 @@ private:
 	BRect DeviceWorkArea() const;
 	// Fits the desktop-layer windows to the work area again.
 	void FollowWorkArea();
-	// Where the pointer of an event at root (rootX, rootY) is: over
-	// eventWindow at (eventX, eventY) when the server delivered it there
-	// for being under the pointer (routedByServer), else the server is
-	// asked (a held button sends everything to the window pressed).
-	void Route(DisplayInputEvent& input, bool routedByServer,
-		xcb_window_t eventWindow, int16 eventX, int16 eventY);
 	void HandleStackingEvent(xcb_window_t window);
 	// The user acted at time (a press, a key, a drop from another program),
 	// in window when it is one of ours.
@@ -188,10 +171,10 @@ private:
 	std::unique_ptr<XSettings> fSettings;
 	// Event thread only.
 	std::unique_ptr<X11Stacking> fStacking;
+	std::unique_ptr<X11Input> fPointerInput;
 
 	std::mutex fLock;
-	std::map<int32, Entry> fWindows;
-	std::map<xcb_window_t, int32> fIds;
+	X11WindowMirror fWindows;
 	int32 fActiveId;
 
 	// The server time of the user's last action, for the windows shown

@@ -190,12 +190,12 @@ X11Window::SetIdentity()
 	std::string windowClass = x11_window_class();
 	xcb_icccm_set_wm_class(connection, fWindow, windowClass.size(),
 		windowClass.data());
-	const std::vector<uint32>& icon = x11_window_icon();
+	const std::vector<uint32>& icon = window_icon();
 	if (!icon.empty()) {
 		xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
 			atoms.netWmIcon, XCB_ATOM_CARDINAL, 32, icon.size(), icon.data());
 	}
-	const std::string& startupId = x11_startup_id();
+	const std::string& startupId = launch_startup_id();
 	if (!startupId.empty()) {
 		xcb_change_property(connection, XCB_PROP_MODE_REPLACE, fWindow,
 			atoms.netStartupId, atoms.utf8String, 8, startupId.size(),

@@ -56,10 +56,11 @@ public:
 void
 post_motion(BPoint where, uint32 buttons, std::shared_ptr<BMessage> drag = NULL)
 {
-	BPrivate::DisplayInputEvent event;
-	event.kind = drag ? BPrivate::DisplayInputEvent::EXTERNAL_DRAG_MOVED
-					  : BPrivate::DisplayInputEvent::POINTER_MOVED;
-	event.where = where;
+	BPrivate::DisplayInputEvent event
+		= BPrivate::DisplayInputEvent::OnScreen(drag
+				? BPrivate::DisplayInputEvent::EXTERNAL_DRAG_MOVED
+				: BPrivate::DisplayInputEvent::POINTER_MOVED,
+			where);
 	event.buttons = buttons;
 	event.message = drag;
 	BPrivate::Desktop::Get()->Post(event);

@@ -66,11 +66,12 @@ public:
 void
 post_button(bool down, uint32 buttons, BPoint where)
 {
-	BPrivate::DisplayInputEvent event;
-	event.kind = down ? BPrivate::DisplayInputEvent::BUTTON_DOWN
-					  : BPrivate::DisplayInputEvent::BUTTON_UP;
+	BPrivate::DisplayInputEvent event
+		= BPrivate::DisplayInputEvent::OnScreen(down
+				? BPrivate::DisplayInputEvent::BUTTON_DOWN
+				: BPrivate::DisplayInputEvent::BUTTON_UP,
+			where);
 	event.buttons = down ? buttons : 0;
-	event.where = where;
 	BPrivate::Desktop::Get()->Post(event);
 }
 

@@ -356,3 +356,19 @@ SwayServer::Screenshot(int x, int y, int width, int height, int* deviceWidth)
 		*deviceWidth = shotWidth;
 	return pixels;
 }
+
+
+bool
+SwayServer::WaitForPixel(const Toplevel& toplevel, int x, int y, uint32_t color,
+	int timeoutMs)
+{
+	long long deadline = now_ms() + timeoutMs;
+	while (now_ms() < deadline) {
+		std::vector<uint32_t> pixel = Screenshot(toplevel.x + x, toplevel.y + y,
+			1, 1);
+		if (!pixel.empty() && pixel[0] == color)
+			return true;
+		usleep(20000);
+	}
+	return false;
+}

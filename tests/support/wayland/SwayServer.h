@@ -58,6 +58,9 @@ public:
 	// each); empty when the screenshot failed.
 	std::vector<uint32_t> Screenshot(int x, int y, int width, int height,
 		int* deviceWidth = NULL);
+	// Waits until the toplevel's point (x, y) shows color (0xRRGGBB).
+	bool WaitForPixel(const Toplevel& toplevel, int x, int y, uint32_t color,
+		int timeoutMs = 20000);
 
 private:
 	bool Message(const std::vector<std::string>& arguments,

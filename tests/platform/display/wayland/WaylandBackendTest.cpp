@@ -157,11 +157,7 @@ protected:
 	bool WaitForPixel(const SwayServer::Toplevel& toplevel, int x, int y,
 		uint32_t color)
 	{
-		return BTesting::WaitFor([&]() {
-			std::vector<uint32_t> pixel = fServer->Screenshot(toplevel.x + x,
-				toplevel.y + y, 1, 1);
-			return !pixel.empty() && pixel[0] == color;
-		});
+		return fServer->WaitForPixel(toplevel, x, y, color);
 	}
 
 	SwayServer* fServer = NULL;
