@@ -24,6 +24,7 @@ add_shown(DesktopWindowList& windows, uint32 flags = 0)
 	settings.look = 0;
 	settings.feel = 0;
 	settings.flags = flags;
+	settings.avoidsFocus = (flags & B_AVOID_FOCUS) != 0;
 	int32 id = windows.Add(BMessenger(), settings);
 	windows.Find(id)->shown = true;
 	return id;
