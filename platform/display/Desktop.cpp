@@ -6,6 +6,7 @@
 
 #include "app/Delivery.h"
 #include "app/MessagePrivate.h"
+#include "support/MutexLocker.h"
 
 #include <cerrno>
 #include <chrono>
@@ -22,11 +23,11 @@ namespace {
 const bigtime_t kDoubleClickSpeed = 500000;
 const float kDoubleClickDistance = 4;
 
-std::mutex sDesktopLock;
-Desktop* sDesktop = NULL;
-bool sDesktopTried = false;
+Mutex sDesktopLock;
+Desktop* sDesktop GUARDED_BY(sDesktopLock) = NULL;
+bool sDesktopTried GUARDED_BY(sDesktopLock) = false;
 // What the backend said when it could not start.
-std::string sInitError;
+std::string sInitError GUARDED_BY(sDesktopLock);
 pid_t sDesktopTeam = -1;
 
 } // namespace
@@ -34,7 +35,7 @@ pid_t sDesktopTeam = -1;
 Desktop*
 Desktop::Get()
 {
-	std::lock_guard<std::mutex> guard(sDesktopLock);
+	MutexLocker guard(sDesktopLock);
 	if (sDesktop != NULL || sDesktopTried)
 		return sDesktop;
 	sDesktopTried = true;
@@ -63,7 +64,7 @@ Desktop::_StopAtExit()
 {
 	Desktop* desktop;
 	{
-		std::lock_guard<std::mutex> guard(sDesktopLock);
+		MutexLocker guard(sDesktopLock);
 		desktop = sDesktop;
 	}
 	// A forked child has none of the screen's threads.
@@ -72,9 +73,9 @@ Desktop::_StopAtExit()
 		|| desktop->fThread.get_id() == std::this_thread::get_id())
 		return;
 	{
-		std::lock_guard<std::mutex> guard(desktop->fQueueLock);
+		MutexLocker guard(desktop->fQueueLock);
 		desktop->fQuitting = true;
-		desktop->fQueueChanged.notify_all();
+		desktop->fQueueChanged.NotifyAll();
 	}
 	desktop->fThread.join();
 	desktop->fBackend->Stop();
@@ -104,12 +105,17 @@ Desktop::GetOrExit()
 			program_invocation_short_name, display);
 	} else if (name == "wayland") {
 		const char* wayland = getenv("WAYLAND_DISPLAY");
+		std::string error;
+		{
+			MutexLocker guard(sDesktopLock);
+			error = sInitError;
+		}
 		fprintf(stderr,
 			"%s: cannot use the Wayland display \"%s\"%s%s; set DISPLAY to "
 			"run on X11 (Xwayland) or WAYLAND_DISPLAY to another compositor\n",
 			program_invocation_short_name,
-			wayland != NULL ? wayland : "wayland-0",
-			sInitError.empty() ? "" : ": ", sInitError.c_str());
+			wayland != NULL ? wayland : "wayland-0", error.empty() ? "" : ": ",
+			error.c_str());
 	} else {
 		fprintf(stderr, "%s: cannot open the display \"%s\"\n",
 			program_invocation_short_name, name.c_str());
@@ -142,7 +148,7 @@ Desktop::Scale() const
 int32
 Desktop::CurrentScale()
 {
-	std::lock_guard<std::mutex> guard(sDesktopLock);
+	MutexLocker guard(sDesktopLock);
 	return sDesktop != NULL ? sDesktop->Scale() : 1;
 }
 
@@ -154,7 +160,7 @@ Desktop::AddWindow(const BMessenger& window,
 {
 	int32 id;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		id = fNextId++;
 		DesktopWindow record;
 		record.id = id;
@@ -170,7 +176,7 @@ void
 Desktop::RemoveWindow(int32 id)
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		for (auto it = fWindows.begin(); it != fWindows.end(); ++it) {
 			if (it->id == id) {
 				fWindows.erase(it);
@@ -203,7 +209,7 @@ void
 Desktop::ShowWindow(int32 id, bool show)
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		DesktopWindow* window = _Find(id);
 		if (window == NULL || window->shown == show)
 			return;
@@ -236,7 +242,7 @@ void
 Desktop::MoveWindow(int32 id, BPoint leftTop)
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		DesktopWindow* window = _Find(id);
 		if (window == NULL)
 			return;
@@ -249,7 +255,7 @@ void
 Desktop::ResizeWindow(int32 id, float width, float height)
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		DesktopWindow* window = _Find(id);
 		if (window == NULL)
 			return;
@@ -264,7 +270,7 @@ void
 Desktop::SetWindowTitle(int32 id, const char* title)
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		DesktopWindow* window = _Find(id);
 		if (window == NULL)
 			return;
@@ -277,7 +283,7 @@ void
 Desktop::ActivateWindow(int32 id)
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		_SetFocus(id);
 	}
 	fBackend->WindowActivated(id);
@@ -288,7 +294,7 @@ Desktop::ActivateMainWindow()
 {
 	int32 main = -1;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		// Ids grow as windows are added: the smallest is the oldest.
 		for (const DesktopWindow& window : fWindows) {
 			int32 feel = window.settings.feel;
@@ -313,7 +319,7 @@ Desktop::Present(int32 id, const BRect* rects, int32 count,
 std::vector<DesktopWindow>
 Desktop::Windows() const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	return std::vector<DesktopWindow>(fWindows.rbegin(), fWindows.rend());
 }
 
@@ -420,37 +426,38 @@ Desktop::Post(const DisplayInputEvent& event)
 void
 Desktop::Enqueue(std::function<void()> work)
 {
-	std::lock_guard<std::mutex> guard(fQueueLock);
+	MutexLocker guard(fQueueLock);
 	fQueue.push_back(std::move(work));
-	fQueueChanged.notify_all();
+	fQueueChanged.NotifyAll();
 }
 
 bool
 Desktop::WaitUntilIdle(bigtime_t timeout)
 {
-	std::unique_lock<std::mutex> guard(fQueueLock);
-	return fQueueChanged.wait_for(guard, std::chrono::microseconds(timeout),
-		[this]() { return fQueue.empty() && !fBusy; });
+	MutexLocker guard(fQueueLock);
+	return fQueueChanged.WaitFor(guard, std::chrono::microseconds(timeout),
+		[this]() REQUIRES(fQueueLock) { return fQueue.empty() && !fBusy; });
 }
 
 void
 Desktop::_Loop()
 {
 	pthread_setname_np(pthread_self(), "screen");
-	std::unique_lock<std::mutex> guard(fQueueLock);
+	MutexLocker guard(fQueueLock);
 	while (!fQuitting) {
-		fQueueChanged.wait(guard,
-			[this]() { return !fQueue.empty() || fQuitting; });
+		fQueueChanged.Wait(guard, [this]() REQUIRES(fQueueLock) {
+			return !fQueue.empty() || fQuitting;
+		});
 		while (!fQueue.empty()) {
 			std::function<void()> work = std::move(fQueue.front());
 			fQueue.pop_front();
 			fBusy = true;
-			guard.unlock();
+			guard.Unlock();
 			work();
-			guard.lock();
+			guard.Lock();
 			fBusy = false;
 		}
-		fQueueChanged.notify_all();
+		fQueueChanged.NotifyAll();
 	}
 }
 
@@ -502,7 +509,7 @@ Desktop::_Handle(const DisplayInputEvent& event)
 void
 Desktop::_SendPlain(int32 windowId, uint32 what)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	BMessage message(what);
 	_Send(windowId, &message);
 }
@@ -510,7 +517,7 @@ Desktop::_SendPlain(int32 windowId, uint32 what)
 void
 Desktop::_FrameChanged(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	DesktopWindow* window = _Find(event.windowId);
 	if (window == NULL)
 		return;
@@ -523,7 +530,7 @@ Desktop::_FrameChanged(const DisplayInputEvent& event)
 void
 Desktop::_Activated(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	_SetFocus(event.windowId);
 }
 
@@ -532,7 +539,7 @@ Desktop::_Activated(const DisplayInputEvent& event)
 void
 Desktop::_Restacked(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	std::vector<DesktopWindow> unlisted;
 	std::vector<DesktopWindow> listed;
 	for (DesktopWindow& window : fWindows) {
@@ -605,7 +612,7 @@ Desktop::_PointerMoved(const DisplayInputEvent& event)
 	std::shared_ptr<BMessage> leaving;
 	BPoint offset;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		fButtons = event.buttons;
 		fModifiers = event.modifiers;
 		const BMessage* drag = fDrag.get();
@@ -632,7 +639,7 @@ Desktop::_PointerMoved(const DisplayInputEvent& event)
 	// drag, so it is still the one left.
 	if (leaving && fBackend
 		&& fBackend->DragLeftWindows(*leaving, event.where, offset)) {
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		fExternalDrag = true;
 	}
 }
@@ -640,7 +647,7 @@ Desktop::_PointerMoved(const DisplayInputEvent& event)
 void
 Desktop::_ButtonDown(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	uint32 pressed = event.buttons & ~fButtons;
 	fButtons = event.buttons;
 	fModifiers = event.modifiers;
@@ -680,7 +687,7 @@ Desktop::PassOn(int32 fromId, const BMessage& pointer)
 void
 Desktop::_PassOn(int32 fromId, BMessage& pointer)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	BPoint screenWhere;
 	if (pointer.FindPoint("screen_where", &screenWhere) != B_OK)
 		return;
@@ -717,7 +724,7 @@ Desktop::_ButtonUp(const DisplayInputEvent& event)
 	int32 under = -1;
 	bool routed = false;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		fButtons = event.buttons;
 		fModifiers = event.modifiers;
 		if (fGrabWindow >= 0)
@@ -744,7 +751,7 @@ void
 Desktop::_Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
 	int32 windowId, BPoint where, BPoint offset, const BPoint* local)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	DesktopWindow* window = _Find(windowId);
 	if (window == NULL || !window->shown || window->offScreen)
 		return;
@@ -761,7 +768,7 @@ Desktop::_Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
 void
 Desktop::_Key(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	int32 target = event.windowId >= 0 ? event.windowId : fFocus;
 	if (target < 0)
 		return;
@@ -782,7 +789,7 @@ Desktop::_Key(const DisplayInputEvent& event)
 void
 Desktop::_ExternalDrag(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	int32 under = event.kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED
 		? _WindowUnder(event)
 		: -1;
@@ -817,7 +824,7 @@ Desktop::_ExternalDrop(const DisplayInputEvent& event)
 		return;
 	int32 under;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		under = _WindowUnder(event);
 	}
 	_Drop(event.message, event.replyTo, under, event.where, event.offset,
@@ -833,7 +840,7 @@ Desktop::StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
 	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(message);
 	Enqueue([this, copy, dragRect, offset, replyTo, picture]() {
 		{
-			std::lock_guard<std::mutex> guard(fLock);
+			MutexLocker guard(fLock);
 			// A drag needs a held button; one asked for after the release
 			// has nothing left to follow.
 			if (fButtons == 0)

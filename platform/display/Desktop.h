@@ -11,13 +11,12 @@
 #include <Message.h>
 
 #include "display/DisplayBackend.h"
+#include "support/ConditionVariable.h"
 #include "support/PrivateMessages.h"
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,32 +131,34 @@ private:
 		int32 windowId, BPoint where, BPoint offset,
 		const BPoint* local = NULL);
 	void _SendPointer(uint32 what, int32 windowId,
-		const DisplayInputEvent& event, int32 clicks, const BMessage* drag);
+		const DisplayInputEvent& event, int32 clicks, const BMessage* drag)
+		REQUIRES(fLock);
 	void _PassOn(int32 fromId, BMessage& pointer);
 
 	// Under fLock.
-	DesktopWindow* _Find(int32 id);
-	int32 _WindowAt(BPoint where, int32 skip = -1) const;
+	DesktopWindow* _Find(int32 id) REQUIRES(fLock);
+	int32 _WindowAt(BPoint where, int32 skip = -1) const REQUIRES(fLock);
 	// The window under the event's pointer: the device's word when it
 	// routed the event, else the frames'.
-	int32 _WindowUnder(const DisplayInputEvent& event) const;
-	void _BringToFront(int32 id);
+	int32 _WindowUnder(const DisplayInputEvent& event) const REQUIRES(fLock);
+	void _BringToFront(int32 id) REQUIRES(fLock);
 	// A press gives its window the focus and, unless the device stacks
 	// windows itself, raises it.
-	void _Pressed(int32 id, bool raise);
-	void _SetFocus(int32 id);
+	void _Pressed(int32 id, bool raise) REQUIRES(fLock);
+	void _SetFocus(int32 id) REQUIRES(fLock);
 	// Hands message to the window's queue without waiting; mergeKey, for
 	// motions (_MotionKey), lets it replace the motion queued before it.
-	bool _Send(int32 id, BMessage* message, uint32 mergeKey = 0);
+	bool _Send(int32 id, BMessage* message, uint32 mergeKey = 0)
+		REQUIRES(fLock);
 	uint32 _MotionKey(const DesktopWindow& window, BPoint where,
-		bool drag) const;
+		bool drag) const REQUIRES(fLock);
 
 	std::unique_ptr<DisplayBackend> fBackend;
 
-	mutable std::mutex fLock;
-	std::vector<DesktopWindow> fWindows; // back to front
-	int32 fNextId = 1;
-	int32 fFocus = -1;
+	mutable Mutex fLock;
+	std::vector<DesktopWindow> fWindows GUARDED_BY(fLock); // back to front
+	int32 fNextId GUARDED_BY(fLock) = 1;
+	int32 fFocus GUARDED_BY(fLock) = -1;
 
 	// Pointer state, touched on the screen's thread only (read under fLock).
 	uint32 fButtons = 0;
@@ -181,11 +182,11 @@ private:
 	// The message of another program's drag hovering over our windows.
 	std::shared_ptr<BMessage> fHover;
 
-	std::mutex fQueueLock;
-	std::condition_variable fQueueChanged;
-	std::deque<std::function<void()>> fQueue;
-	bool fBusy = false;
-	bool fQuitting = false;
+	Mutex fQueueLock;
+	ConditionVariable fQueueChanged;
+	std::deque<std::function<void()>> fQueue GUARDED_BY(fQueueLock);
+	bool fBusy GUARDED_BY(fQueueLock) = false;
+	bool fQuitting GUARDED_BY(fQueueLock) = false;
 	std::thread fThread;
 };
 

@@ -10,6 +10,7 @@
 #include "display/UriList.h"
 #include "app/Delivery.h"
 #include "app/MessagePrivate.h"
+#include "support/MutexLocker.h"
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -150,7 +151,7 @@ X11Backend::~X11Backend()
 {
 	Stop();
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		fWindows.clear();
 		fIds.clear();
 	}
@@ -168,9 +169,9 @@ void
 X11Backend::Stop()
 {
 	{
-		std::lock_guard<std::mutex> locker(fTimerLock);
+		MutexLocker locker(fTimerLock);
 		fQuitting = true;
-		fTimerChanged.notify_all();
+		fTimerChanged.NotifyAll();
 	}
 	if (fTimerThread.joinable())
 		fTimerThread.join();
@@ -308,7 +309,7 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 		frame.bottom = frame.top + height;
 		int32 activeId;
 		{
-			std::lock_guard<std::mutex> locker(fLock);
+			MutexLocker locker(fLock);
 			activeId = fActiveId;
 		}
 		if (std::shared_ptr<X11Window> active = WindowFor(activeId))
@@ -319,7 +320,7 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 	if (window->Create(frame, settings.title.c_str(), look) != B_OK)
 		return;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		fWindows[id].window = window;
 		fWindows[id].serverFrame = frame;
 		fWindows[id].avoidsFocus = (settings.flags & B_AVOID_FOCUS) != 0;
@@ -352,14 +353,14 @@ X11Backend::Succeed(int32 id, const std::shared_ptr<X11Window>& lost)
 {
 	BRect frame;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		frame = lost->Frame();
 	}
 	std::shared_ptr<X11Window> window(new X11Window(*fConnection));
 	if (window->Create(frame, lost->Title().c_str(), lost->Look()) != B_OK)
 		return std::shared_ptr<X11Window>();
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		Entry* entry = EntryFor(id);
 		if (entry == NULL || entry->window != lost)
 			return std::shared_ptr<X11Window>();
@@ -378,7 +379,7 @@ X11Backend::WindowDestroyed(int32 id)
 {
 	std::shared_ptr<X11Window> window;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		Entry* entry = EntryFor(id);
 		if (entry == NULL)
 			return;
@@ -423,7 +424,7 @@ X11Backend::WindowResized(int32 id, float width, float height)
 void
 X11Backend::SetFrame(int32 id, BRect frame)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	Entry* entry = EntryFor(id);
 	if (entry == NULL || same_frame(entry->window->Frame(), frame))
 		return;
@@ -439,7 +440,7 @@ X11Backend::FollowWorkArea()
 {
 	std::vector<int32> ids;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		for (const auto& entry : fWindows) {
 			if (entry.second.window->IsDesktopLayer())
 				ids.push_back(entry.first);
@@ -473,7 +474,7 @@ X11Backend::WindowShown(int32 id)
 	std::shared_ptr<X11Window> window;
 	bool avoidsFocus;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		Entry* entry = EntryFor(id);
 		if (entry == NULL)
 			return;
@@ -500,7 +501,7 @@ X11Backend::WindowShown(int32 id)
 		window->SetUserTime(time);
 	bool managed = HasWindowManager();
 	if (activate && !managed) {
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		if (Entry* entry = EntryFor(id))
 			entry->focusWhenMapped = true;
 	}
@@ -515,7 +516,7 @@ X11Backend::ActivatePending(xcb_timestamp_t now)
 {
 	xcb_window_t window;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		window = fActivationPending;
 		fActivationPending = XCB_WINDOW_NONE;
 	}
@@ -551,7 +552,7 @@ void
 X11Backend::FocusIfAsked(xcb_window_t window)
 {
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		auto id = fIds.find(window);
 		if (id == fIds.end())
 			return;
@@ -627,7 +628,7 @@ X11Backend::WindowActivated(int32 id)
 		// The manager raises and focuses, for a request of now: the server
 		// tells the time with the property change's notification.
 		{
-			std::lock_guard<std::mutex> locker(fLock);
+			MutexLocker locker(fLock);
 			fActivationPending = window->ID();
 		}
 		xcb_change_property(fConnection->Connection(), XCB_PROP_MODE_APPEND,
@@ -662,7 +663,7 @@ X11Backend::Present(int32 id, const BRect* rects, int32 count,
 std::shared_ptr<X11Window>
 X11Backend::WindowFor(int32 id)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	Entry* entry = EntryFor(id);
 	return entry != NULL ? entry->window : std::shared_ptr<X11Window>();
 }
@@ -679,7 +680,7 @@ X11Backend::EntryFor(int32 id)
 int32
 X11Backend::IdFor(xcb_window_t window)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	auto found = fIds.find(window);
 	return found == fIds.end() ? -1 : found->second;
 }
@@ -688,7 +689,7 @@ X11Backend::IdFor(xcb_window_t window)
 void
 X11Backend::SetActive(int32 id)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	fActiveId = id;
 }
 
@@ -696,7 +697,7 @@ X11Backend::SetActive(int32 id)
 bool
 X11Backend::IsMenu(int32 id)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	Entry* entry = EntryFor(id);
 	return entry != NULL && entry->window->IsMenu();
 }
@@ -705,7 +706,7 @@ X11Backend::IsMenu(int32 id)
 bool
 X11Backend::MenuShown()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	for (const auto& entry : fWindows) {
 		if (entry.second.window->IsMenu() && entry.second.window->IsShown())
 			return true;
@@ -717,7 +718,7 @@ X11Backend::MenuShown()
 int32
 X11Backend::ActiveId()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return fActiveId;
 }
 
@@ -819,11 +820,11 @@ X11Backend::EventLoop()
 void
 X11Backend::SetTimer(bigtime_t deadline)
 {
-	std::lock_guard<std::mutex> locker(fTimerLock);
+	MutexLocker locker(fTimerLock);
 	if (deadline == fTimerDeadline)
 		return;
 	fTimerDeadline = deadline;
-	fTimerChanged.notify_all();
+	fTimerChanged.NotifyAll();
 }
 
 
@@ -831,22 +832,22 @@ void
 X11Backend::TimerLoop()
 {
 	pthread_setname_np(pthread_self(), "x11 timer");
-	std::unique_lock<std::mutex> locker(fTimerLock);
+	MutexLocker locker(fTimerLock);
 	while (!fQuitting) {
 		if (fTimerDeadline == B_INFINITE_TIMEOUT) {
-			fTimerChanged.wait(locker);
+			fTimerChanged.Wait(locker);
 			continue;
 		}
 		bigtime_t now = system_time();
 		if (now < fTimerDeadline) {
-			fTimerChanged.wait_for(locker,
+			fTimerChanged.WaitFor(locker,
 				std::chrono::microseconds(fTimerDeadline - now));
 			continue;
 		}
 		fTimerDeadline = B_INFINITE_TIMEOUT;
-		locker.unlock();
+		locker.Unlock();
 		Wake();
-		locker.lock();
+		locker.Lock();
 	}
 }
 
@@ -979,7 +980,7 @@ X11Backend::ServerWindowDestroyed(xcb_window_t window)
 {
 	int32 id;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		auto found = fIds.find(window);
 		if (found == fIds.end())
 			return;
@@ -1253,7 +1254,7 @@ X11Backend::ScreenFrameOf(const xcb_configure_notify_event_t* event,
 bool
 X11Backend::TakeServerFrame(int32 id, BRect frame, BRect* previous)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	Entry* found = EntryFor(id);
 	if (found == NULL)
 		return false;
@@ -1309,7 +1310,7 @@ X11Backend::Restack()
 {
 	std::map<int32, xcb_window_t> windows;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		for (const auto& entry : fWindows) {
 			// One whose server window is gone is off the screen.
 			if (xcb_window_t window = entry.second.window->ID())
@@ -1355,7 +1356,7 @@ X11Backend::ConnectionLost()
 		// Windows of no application (a test's): each is asked to close.
 		std::vector<int32> ids;
 		{
-			std::lock_guard<std::mutex> locker(fLock);
+			MutexLocker locker(fLock);
 			for (const auto& window : fWindows)
 				ids.push_back(window.first);
 		}
@@ -1371,8 +1372,8 @@ X11Backend::ConnectionLost()
 	// wait at its exit (Stop).
 	fLostThread = std::thread([this]() {
 		pthread_setname_np(pthread_self(), "display lost");
-		std::unique_lock<std::mutex> locker(fTimerLock);
-		if (!fTimerChanged.wait_for(locker,
+		MutexLocker locker(fTimerLock);
+		if (!fTimerChanged.WaitFor(locker,
 				std::chrono::microseconds(kQuitGrace),
 				[this]() { return fQuitting.load(); }))
 			exit_failing();
@@ -1518,7 +1519,7 @@ X11Backend::DropHere(xcb_window_t window, const BMessage& message, BPoint where,
 	int32 id = -1;
 	BPoint local;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		auto found = fIds.find(window);
 		Entry* entry = found != fIds.end() ? EntryFor(found->second) : NULL;
 		if (entry != NULL) {

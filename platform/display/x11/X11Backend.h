@@ -8,13 +8,12 @@
 #include "display/x11/X11Stacking.h"
 #include "display/x11/XdndSource.h"
 #include "display/x11/XdndTarget.h"
+#include "support/ConditionVariable.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace BPrivate {
@@ -83,7 +82,7 @@ private:
 	void ServerWindowDestroyed(xcb_window_t window);
 	std::shared_ptr<X11Window> WindowFor(int32 id);
 	// Under fLock; NULL for an id that has no window.
-	Entry* EntryFor(int32 id);
+	Entry* EntryFor(int32 id) REQUIRES(fLock);
 	int32 IdFor(xcb_window_t window);
 	void SetFrame(int32 id, BRect frame);
 	void SetActive(int32 id);
@@ -189,17 +188,17 @@ private:
 	// Event thread only.
 	std::unique_ptr<X11Stacking> fStacking;
 
-	std::mutex fLock;
-	std::map<int32, Entry> fWindows;
-	std::map<xcb_window_t, int32> fIds;
-	int32 fActiveId;
+	Mutex fLock;
+	std::map<int32, Entry> fWindows GUARDED_BY(fLock);
+	std::map<xcb_window_t, int32> fIds GUARDED_BY(fLock);
+	int32 fActiveId GUARDED_BY(fLock);
 
 	// The server time of the user's last action, for the windows shown
 	// because of it.
 	std::atomic<xcb_timestamp_t> fUserTime;
 	// The window to activate once the server has told the time (a
 	// property change on the utility window brings it); under fLock.
-	xcb_window_t fActivationPending;
+	xcb_window_t fActivationPending GUARDED_BY(fLock);
 	// The launch was told complete (when the first window mapped).
 	bool fStartupCompleted;
 
@@ -211,9 +210,9 @@ private:
 
 	// Wakes the event thread at fTimerDeadline.
 	std::thread fTimerThread;
-	std::mutex fTimerLock;
-	std::condition_variable fTimerChanged;
-	bigtime_t fTimerDeadline;
+	Mutex fTimerLock;
+	ConditionVariable fTimerChanged;
+	bigtime_t fTimerDeadline GUARDED_BY(fTimerLock);
 };
 
 } // namespace BPrivate

@@ -12,10 +12,11 @@
 #include <xcb/xcb.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/Mutex.h"
 
 namespace BPrivate {
 
@@ -104,19 +105,19 @@ private:
 	uint32 AwareVersion(xcb_window_t window);
 	xcb_window_t Proxy(xcb_window_t window);
 
-	void Follow(BPoint where, xcb_timestamp_t time);
-	void Release(BPoint where, xcb_timestamp_t time);
-	void SendEnter();
+	void Follow(BPoint where, xcb_timestamp_t time) REQUIRES(fLock);
+	void Release(BPoint where, xcb_timestamp_t time) REQUIRES(fLock);
+	void SendEnter() REQUIRES(fLock);
 	void SendPosition();
 	void SendLeave();
-	void SendDrop();
+	void SendDrop() REQUIRES(fLock);
 	void Send(xcb_atom_t type, uint32 data1, uint32 data2, uint32 data3,
 		uint32 data4);
-	void End();
+	void End() REQUIRES(fLock);
 	void SetTarget(const Target& target);
 
 	void AnswerDirectSave(const xcb_selection_request_event_t* event,
-		xcb_atom_t property);
+		xcb_atom_t property) REQUIRES(fLock);
 	// Where a direct save goes: the folder's device and node, and the name.
 	struct Destination {
 		dev_t device;
@@ -125,7 +126,7 @@ private:
 	};
 
 	void AnswerMessage(const xcb_selection_request_event_t* event,
-		xcb_atom_t property);
+		xcb_atom_t property) REQUIRES(fLock);
 	// flat sealed for requestor; false (said when debugging) without a key.
 	bool SealFor(xcb_window_t requestor, const std::string& flat,
 		std::string* sealed);
@@ -144,13 +145,13 @@ private:
 	xcb_window_t fWindow;
 	xcb_window_t fTransparent;
 
-	std::mutex fLock;
-	State fState;
-	std::shared_ptr<BMessage> fMessage;
-	BMessenger fReplyTo;
-	BPoint fOffset;
-	bool fFileDrag;
-	std::vector<xcb_atom_t> fTypes;
+	Mutex fLock;
+	State fState GUARDED_BY(fLock);
+	std::shared_ptr<BMessage> fMessage GUARDED_BY(fLock);
+	BMessenger fReplyTo GUARDED_BY(fLock);
+	BPoint fOffset GUARDED_BY(fLock);
+	bool fFileDrag GUARDED_BY(fLock);
+	std::vector<xcb_atom_t> fTypes GUARDED_BY(fLock);
 
 	// The pointer as the event thread last saw it.
 	BPoint fPointer;
