@@ -195,6 +195,7 @@ Desktop::RemoveWindow(int32 id)
 		}
 	}
 	Enqueue([this, id]() {
+		MutexLocker guard(fLock);
 		if (fGrabWindow == id)
 			fGrabWindow = -1;
 		if (fLastUnder == id)
@@ -819,12 +820,12 @@ Desktop::_ExternalDrag(const DisplayInputEvent& event)
 void
 Desktop::_ExternalDrop(const DisplayInputEvent& event)
 {
-	fHover.reset();
-	if (!event.message)
-		return;
 	int32 under;
 	{
 		MutexLocker guard(fLock);
+		fHover.reset();
+		if (!event.message)
+			return;
 		under = _WindowUnder(event);
 	}
 	_Drop(event.message, event.replyTo, under, event.where, event.offset,

@@ -101,7 +101,7 @@ public:
 
 	// Input from the backend or the harness; handled in order on the
 	// screen's thread.
-	void Post(const DisplayInputEvent& event) override;
+	void Post(const DisplayInputEvent& event) EXCLUDES(fLock) override;
 	// True once the screen's queue is empty and nothing runs there.
 	bool WaitUntilIdle(bigtime_t timeout);
 
@@ -109,7 +109,7 @@ private:
 	explicit Desktop(std::unique_ptr<DisplayBackend> backend);
 
 	// Runs work on the screen's thread, after what is queued.
-	void Enqueue(std::function<void()> work);
+	void Enqueue(std::function<void()> work) EXCLUDES(fLock);
 	void _Loop();
 	// At the process's exit: the screen's thread and the backend's end and
 	// are joined; the screen itself stays for windows still left.
@@ -160,27 +160,27 @@ private:
 	int32 fNextId GUARDED_BY(fLock) = 1;
 	int32 fFocus GUARDED_BY(fLock) = -1;
 
-	// Pointer state, touched on the screen's thread only (read under fLock).
-	uint32 fButtons = 0;
-	uint32 fModifiers = 0;
-	int32 fGrabWindow = -1;
-	int32 fLastUnder = -1;
-	bigtime_t fLastPressTime = 0;
-	BPoint fLastPressPoint;
-	uint32 fLastPressButtons = 0;
-	int32 fClicks = 0;
+	// Pointer state, changed on the screen's thread.
+	uint32 fButtons GUARDED_BY(fLock) = 0;
+	uint32 fModifiers GUARDED_BY(fLock) = 0;
+	int32 fGrabWindow GUARDED_BY(fLock) = -1;
+	int32 fLastUnder GUARDED_BY(fLock) = -1;
+	bigtime_t fLastPressTime GUARDED_BY(fLock) = 0;
+	BPoint fLastPressPoint GUARDED_BY(fLock);
+	uint32 fLastPressButtons GUARDED_BY(fLock) = 0;
+	int32 fClicks GUARDED_BY(fLock) = 0;
 	// The last press passed on: from the window that gave it back to the
 	// one that took it.
-	int32 fPassedFrom = -1;
-	int32 fPassedTo = -1;
+	int32 fPassedFrom GUARDED_BY(fLock) = -1;
+	int32 fPassedTo GUARDED_BY(fLock) = -1;
 
 	// The drag in progress.
-	std::shared_ptr<BMessage> fDrag;
-	BMessenger fDragReplyTo;
-	BPoint fDragOffset;
-	bool fExternalDrag = false;
+	std::shared_ptr<BMessage> fDrag GUARDED_BY(fLock);
+	BMessenger fDragReplyTo GUARDED_BY(fLock);
+	BPoint fDragOffset GUARDED_BY(fLock);
+	bool fExternalDrag GUARDED_BY(fLock) = false;
 	// The message of another program's drag hovering over our windows.
-	std::shared_ptr<BMessage> fHover;
+	std::shared_ptr<BMessage> fHover GUARDED_BY(fLock);
 
 	Mutex fQueueLock;
 	ConditionVariable fQueueChanged;

@@ -199,7 +199,8 @@ private:
 	// The window to activate once the server has told the time (a
 	// property change on the utility window brings it); under fLock.
 	xcb_window_t fActivationPending GUARDED_BY(fLock);
-	// The launch was told complete (when the first window mapped).
+	// The launch was told complete (when the first window mapped); event
+	// thread only.
 	bool fStartupCompleted;
 
 	std::thread fThread;

@@ -37,7 +37,8 @@ public:
 private:
 	mutable Mutex fLock;
 	mutable KeyboardMap fMap GUARDED_BY(fLock);
-	// 0 until the server's XKB was set up.
+	// 0 until the server's XKB was set up: by the first Load, before the
+	// event thread runs (which reads it without the lock); fixed from then.
 	uint8 fEventBase;
 	int32 fDevice;
 };

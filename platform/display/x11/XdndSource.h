@@ -108,13 +108,13 @@ private:
 	void Follow(BPoint where, xcb_timestamp_t time) REQUIRES(fLock);
 	void Release(BPoint where, xcb_timestamp_t time) REQUIRES(fLock);
 	void SendEnter() REQUIRES(fLock);
-	void SendPosition();
-	void SendLeave();
+	void SendPosition() REQUIRES(fLock);
+	void SendLeave() REQUIRES(fLock);
 	void SendDrop() REQUIRES(fLock);
 	void Send(xcb_atom_t type, uint32 data1, uint32 data2, uint32 data3,
-		uint32 data4);
+		uint32 data4) REQUIRES(fLock);
 	void End() REQUIRES(fLock);
-	void SetTarget(const Target& target);
+	void SetTarget(const Target& target) REQUIRES(fLock);
 
 	void AnswerDirectSave(const xcb_selection_request_event_t* event,
 		xcb_atom_t property) REQUIRES(fLock);
@@ -154,18 +154,18 @@ private:
 	std::vector<xcb_atom_t> fTypes GUARDED_BY(fLock);
 
 	// The pointer as the event thread last saw it.
-	BPoint fPointer;
-	uint32 fButtons;
-	xcb_timestamp_t fTime;
+	BPoint fPointer GUARDED_BY(fLock);
+	uint32 fButtons GUARDED_BY(fLock);
+	xcb_timestamp_t fTime GUARDED_BY(fLock);
 
-	Target fTarget;
-	bool fStatusPending;
-	bool fPositionPending;
-	bool fAccepted;
-	BPoint fPosition;
-	bigtime_t fDeadline;
+	Target fTarget GUARDED_BY(fLock);
+	bool fStatusPending GUARDED_BY(fLock);
+	bool fPositionPending GUARDED_BY(fLock);
+	bool fAccepted GUARDED_BY(fLock);
+	BPoint fPosition GUARDED_BY(fLock);
+	bigtime_t fDeadline GUARDED_BY(fLock);
 
-	bool fSaving;
+	bool fSaving GUARDED_BY(fLock);
 	std::thread fSaver;
 };
 
