@@ -8,7 +8,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 build=${BUILD_DIR:-$top/build-locks}
-flags=(-Wthread-safety -Werror=thread-safety)
+flags=(-Wthread-safety -Wthread-safety-beta -Werror=thread-safety)
 
 probe=$(mktemp -d "${TMPDIR:-/tmp}/tuckbox-locks-XXXXXX")
 trap 'rm -rf "$probe"' EXIT
