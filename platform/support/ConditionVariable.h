@@ -3,8 +3,6 @@
 
 #include "support/MutexLocker.h"
 
-#include <SupportDefs.h>
-
 #include <chrono>
 #include <condition_variable>
 
@@ -46,13 +44,6 @@ public:
 		Predicate ready) NO_THREAD_SAFETY_ANALYSIS
 	{
 		return fCondition.wait_for(locker.fLock, time, ready);
-	}
-
-	// A timeout in microseconds, as the kits count them.
-	template <typename Predicate>
-	bool WaitFor(MutexLocker& locker, bigtime_t timeout, Predicate ready)
-	{
-		return WaitFor(locker, std::chrono::microseconds(timeout), ready);
 	}
 
 private:
