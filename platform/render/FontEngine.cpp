@@ -71,7 +71,9 @@ struct GlyphSizeCache {
 
 
 struct FontEngine::Face {
-	// Guards face, sizes and shapingFonts.
+	// Guards sizes and shapingFonts, and the use of face. What the first
+	// use resolves (file, names, face, shapingFace) is set under the
+	// engine's lock and fixed from then on.
 	Mutex lock;
 	// What to ask fontconfig for, until resolved.
 	std::string request;
