@@ -95,7 +95,8 @@ LooperPrivate::_Dispatch(BLooper* looper, BMessage* message)
 }
 
 
-// Returns with the looper locked when it quits (the deleting keeps it).
+// Returns with the looper locked when it quits (the deleting keeps it),
+// a hand-over the compiler does not follow.
 void
 LooperPrivate::Loop(BLooper* looper) NO_THREAD_SAFETY_ANALYSIS
 {
