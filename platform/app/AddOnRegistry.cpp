@@ -3,6 +3,7 @@
 #include "RunPath.h"
 #include "StandardOptions.h"
 #include "storage/StorageUtils.h"
+#include "support/MutexLocker.h"
 
 #include <StorageDefs.h>
 
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -132,9 +132,9 @@ void
 report_other_platform(const char* signature, const std::string& recorded,
 	const std::string& ours)
 {
-	static std::mutex lock;
-	static std::set<std::string> reported;
-	std::lock_guard<std::mutex> guard(lock);
+	static Mutex lock;
+	static std::set<std::string> reported GUARDED_BY(lock);
+	MutexLocker guard(lock);
 	if (!reported.insert(signature).second)
 		return;
 	fprintf(stderr,
@@ -147,13 +147,13 @@ report_other_platform(const char* signature, const std::string& recorded,
 
 // Images this process knows by id; ids are never reused.
 struct ImageTable {
-	std::mutex lock;
-	std::map<std::string, image_id> ids;
-	image_id next = 1;
+	Mutex lock;
+	std::map<std::string, image_id> ids GUARDED_BY(lock);
+	image_id next GUARDED_BY(lock) = 1;
 
 	image_id IdFor(const std::string& path)
 	{
-		std::lock_guard<std::mutex> guard(lock);
+		MutexLocker guard(lock);
 		auto found = ids.find(path);
 		if (found != ids.end())
 			return found->second;

@@ -3,6 +3,7 @@
 #include "Delivery.h"
 #include "LooperPrivate.h"
 #include "PortRegistry.h"
+#include "support/MutexLocker.h"
 
 #include <AppDefs.h>
 #include <Looper.h>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <vector>
 
 namespace BPrivate {
@@ -30,8 +30,8 @@ struct WindowEntry {
 
 // Never destroyed: window threads may still quit while the process exits.
 struct WindowList {
-	std::mutex mutex;
-	std::vector<WindowEntry> windows;
+	Mutex mutex;
+	std::vector<WindowEntry> windows GUARDED_BY(mutex);
 };
 
 WindowList&
@@ -105,7 +105,7 @@ AppPrivate::AddWindow(BWindow* window, port_id port, int32 token)
 	if (window == NULL)
 		return;
 	WindowList& list = window_list();
-	std::lock_guard<std::mutex> guard(list.mutex);
+	MutexLocker guard(list.mutex);
 	if (find_entry(list.windows, window) != list.windows.end())
 		return;
 	list.windows.push_back(WindowEntry{window, port, token, BMessenger()});
@@ -116,7 +116,7 @@ void
 AppPrivate::RemoveWindow(BWindow* window)
 {
 	WindowList& list = window_list();
-	std::lock_guard<std::mutex> guard(list.mutex);
+	MutexLocker guard(list.mutex);
 	auto entry = find_entry(list.windows, window);
 	if (entry != list.windows.end())
 		list.windows.erase(entry);
@@ -127,7 +127,7 @@ int32
 AppPrivate::CountWindows()
 {
 	WindowList& list = window_list();
-	std::lock_guard<std::mutex> guard(list.mutex);
+	MutexLocker guard(list.mutex);
 	return (int32)list.windows.size();
 }
 
@@ -136,7 +136,7 @@ BWindow*
 AppPrivate::WindowAt(int32 index)
 {
 	WindowList& list = window_list();
-	std::lock_guard<std::mutex> guard(list.mutex);
+	MutexLocker guard(list.mutex);
 	if (index < 0 || index >= (int32)list.windows.size())
 		return NULL;
 	return list.windows[index].window;
@@ -147,7 +147,7 @@ void
 AppPrivate::SetWindowRunning(BWindow* window, const BMessenger& messenger)
 {
 	WindowList& list = window_list();
-	std::lock_guard<std::mutex> guard(list.mutex);
+	MutexLocker guard(list.mutex);
 	auto entry = find_entry(list.windows, window);
 	if (entry != list.windows.end())
 		entry->messenger = messenger;
@@ -158,7 +158,7 @@ std::vector<BMessenger>
 AppPrivate::RunningWindows()
 {
 	WindowList& list = window_list();
-	std::lock_guard<std::mutex> guard(list.mutex);
+	MutexLocker guard(list.mutex);
 	std::vector<BMessenger> running;
 	for (const WindowEntry& entry : list.windows) {
 		if (entry.messenger.Port() >= 0
@@ -189,7 +189,7 @@ AppPrivate::QuitAllWindows()
 	std::vector<WindowEntry> windows;
 	{
 		WindowList& list = window_list();
-		std::lock_guard<std::mutex> guard(list.mutex);
+		MutexLocker guard(list.mutex);
 		windows = list.windows;
 	}
 	for (const WindowEntry& entry : windows) {

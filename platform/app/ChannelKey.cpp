@@ -3,6 +3,7 @@
 #include "RuntimeFolder.h"
 
 #include "support/FileDescriptor.h"
+#include "support/MutexLocker.h"
 #include "support/PosixErrors.h"
 
 #include <Errors.h>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -22,10 +22,10 @@ namespace BPrivate {
 
 namespace {
 
-std::mutex sLock;
+Mutex sLock;
 // The key last read, and the file it came from.
-std::string sPath;
-std::string sKey;
+std::string sPath GUARDED_BY(sLock);
+std::string sKey GUARDED_BY(sLock);
 
 
 status_t
@@ -59,7 +59,7 @@ ChannelKey::Get(std::string* key, std::string* problem)
 	if (status != B_OK)
 		return status;
 	std::string path = folder + "/key";
-	std::lock_guard<std::mutex> locker(sLock);
+	MutexLocker locker(sLock);
 	if (path != sPath) {
 		status = _Load(folder, path, &sKey, problem);
 		if (status != B_OK) {

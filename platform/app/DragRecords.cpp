@@ -1,9 +1,9 @@
 #include "DragRecords.h"
 
 #include "MessagePrivate.h"
+#include "support/MutexLocker.h"
 
 #include <deque>
-#include <mutex>
 #include <random>
 #include <utility>
 
@@ -11,8 +11,9 @@ namespace BPrivate {
 
 namespace {
 
-std::mutex sLock;
-std::deque<std::pair<uint64, std::shared_ptr<const BMessage>>> sDrags;
+Mutex sLock;
+std::deque<std::pair<uint64, std::shared_ptr<const BMessage>>>
+	sDrags GUARDED_BY(sLock);
 
 
 uint64
@@ -33,7 +34,7 @@ DragRecords::Add(const BMessage& drag)
 {
 	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(drag);
 	MessagePrivate(copy.get()).ClearDelivery();
-	std::lock_guard<std::mutex> locker(sLock);
+	MutexLocker locker(sLock);
 	uint64 id = new_id();
 	sDrags.emplace_back(id, std::move(copy));
 	while (sDrags.size() > kKept)
@@ -45,7 +46,7 @@ DragRecords::Add(const BMessage& drag)
 std::shared_ptr<const BMessage>
 DragRecords::Find(uint64 id)
 {
-	std::lock_guard<std::mutex> locker(sLock);
+	MutexLocker locker(sLock);
 	for (const auto& drag : sDrags) {
 		if (drag.first == id)
 			return drag.second;

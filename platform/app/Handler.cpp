@@ -137,9 +137,9 @@ BHandler::LockLooper()
 
 
 // Locks through the registry, so that a looper deleted meanwhile is noticed
-// instead of touched.
+// instead of touched. Returns with the looper locked, for UnlockLooper.
 status_t
-BHandler::LockLooperWithTimeout(bigtime_t timeout)
+BHandler::LockLooperWithTimeout(bigtime_t timeout) NO_THREAD_SAFETY_ANALYSIS
 {
 	PortRegistry& registry = PortRegistry::Default();
 	port_id port = registry.LooperPortOfHandler(fToken);

@@ -95,8 +95,10 @@ LooperPrivate::_Dispatch(BLooper* looper, BMessage* message)
 }
 
 
+// Returns with the looper locked when it quits (the deleting keeps it),
+// a hand-over the compiler does not follow.
 void
-LooperPrivate::Loop(BLooper* looper)
+LooperPrivate::Loop(BLooper* looper) NO_THREAD_SAFETY_ANALYSIS
 {
 	std::shared_ptr<LooperCore> core = looper->fData->core;
 	for (;;) {
@@ -390,7 +392,7 @@ BLooper::Run()
 	std::future<thread_id> threadID = started.get_future();
 	std::string name = Name() != NULL ? Name() : "looper";
 	try {
-		std::thread([this, core, &started, name] {
+		std::thread([this, core, &started, name]() NO_THREAD_SAFETY_ANALYSIS {
 			core->thread = find_thread(NULL);
 			pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
 			started.set_value(core->thread);
@@ -415,8 +417,10 @@ BLooper::Run()
 
 // From the looper's own thread the loop ends after the message at hand and
 // deletes the looper; from another thread this waits until it is deleted.
+// (The looper lock goes from one call to another, as the kits define it;
+// the compiler does not follow it there.)
 void
-BLooper::Quit()
+BLooper::Quit() NO_THREAD_SAFETY_ANALYSIS
 {
 	std::shared_ptr<LooperCore> core = fData->core;
 	if (!core->lock.IsOwnedByCaller())
@@ -448,8 +452,9 @@ BLooper::Lock()
 }
 
 
+// Gives back what Lock took in another call.
 void
-BLooper::Unlock()
+BLooper::Unlock() NO_THREAD_SAFETY_ANALYSIS
 {
 	fData->core->lock.Unlock();
 }
@@ -462,8 +467,9 @@ BLooper::IsLocked() const
 }
 
 
+// Returns with the lock held, for Unlock to give back.
 status_t
-BLooper::LockWithTimeout(bigtime_t timeout)
+BLooper::LockWithTimeout(bigtime_t timeout) NO_THREAD_SAFETY_ANALYSIS
 {
 	std::shared_ptr<LooperCore> core = fData->core;
 	status_t status = core->lock.Lock(timeout);

@@ -3,12 +3,11 @@
 
 #include "PortQueue.h"
 #include "ThreadLock.h"
+#include "support/ConditionVariable.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class BLooper;
@@ -33,30 +32,30 @@ struct LooperCore {
 	std::atomic<bool> dead{false};
 
 	// Signalled once the looper has been deleted.
-	std::mutex goneMutex;
-	std::condition_variable goneChanged;
-	bool gone = false;
+	Mutex goneMutex;
+	ConditionVariable goneChanged;
+	bool gone GUARDED_BY(goneMutex) = false;
 
 	void MarkGone()
 	{
 		{
-			std::lock_guard<std::mutex> guard(goneMutex);
+			MutexLocker guard(goneMutex);
 			gone = true;
 		}
-		goneChanged.notify_all();
+		goneChanged.NotifyAll();
 	}
 
 	void WaitGone()
 	{
-		std::unique_lock<std::mutex> guard(goneMutex);
-		goneChanged.wait(guard, [this] { return gone; });
+		MutexLocker guard(goneMutex);
+		goneChanged.Wait(guard, [this]() REQUIRES(goneMutex) { return gone; });
 	}
 
 	bool WaitGone(bigtime_t timeout)
 	{
-		std::unique_lock<std::mutex> guard(goneMutex);
-		return goneChanged.wait_for(guard, std::chrono::microseconds(timeout),
-			[this] { return gone; });
+		MutexLocker guard(goneMutex);
+		return goneChanged.WaitFor(guard, std::chrono::microseconds(timeout),
+			[this]() REQUIRES(goneMutex) { return gone; });
 	}
 };
 

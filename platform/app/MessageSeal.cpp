@@ -1,13 +1,13 @@
 #include "MessageSeal.h"
 
 #include "ChannelKey.h"
+#include "support/MutexLocker.h"
 
 #include <Errors.h>
 
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <utility>
 
 #include <openssl/crypto.h>
@@ -30,8 +30,8 @@ const size_t kMacSize = 32;
 const bigtime_t kMaxAhead = 1000000;
 
 // The nonces taken within the last kMaxAge, oldest first.
-std::mutex sSeenLock;
-std::deque<std::pair<bigtime_t, std::string>> sSeen;
+Mutex sSeenLock;
+std::deque<std::pair<bigtime_t, std::string>> sSeen GUARDED_BY(sSeenLock);
 
 
 // The library's HMAC, fetched once. No configuration file is read (the
@@ -86,7 +86,7 @@ compute_mac(const std::string& key, const char* header, uint64 recipient,
 bool
 take_nonce(const char* nonce, bigtime_t now)
 {
-	std::lock_guard<std::mutex> locker(sSeenLock);
+	MutexLocker locker(sSeenLock);
 	while (
 		!sSeen.empty() && sSeen.front().first < now - 2 * MessageSeal::kMaxAge)
 		sSeen.pop_front();

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "support/MutexLocker.h"
+
 namespace BPrivate {
 
 PortQueue::~PortQueue()
@@ -24,12 +26,13 @@ status_t
 PortQueue::Push(BMessage* message, bigtime_t timeout)
 {
 	{
-		std::unique_lock<std::mutex> guard(fMutex);
-		auto ready = [this] { return fClosed || !_IsFull(); };
+		MutexLocker guard(fMutex);
+		auto ready = [this]()
+						 REQUIRES(fMutex) { return fClosed || !_IsFull(); };
 		if (timeout == B_INFINITE_TIMEOUT)
-			fRoom.wait(guard, ready);
+			fRoom.Wait(guard, ready);
 		else if (timeout > 0)
-			fRoom.wait_for(guard, std::chrono::microseconds(timeout), ready);
+			fRoom.WaitFor(guard, std::chrono::microseconds(timeout), ready);
 		if (fClosed)
 			return B_BAD_PORT_ID;
 		if (_IsFull())
@@ -37,7 +40,7 @@ PortQueue::Push(BMessage* message, bigtime_t timeout)
 		fQueue.push_back(message);
 		fLastMotion = NULL;
 	}
-	fChanged.notify_one();
+	fChanged.NotifyOne();
 	return B_OK;
 }
 
@@ -47,7 +50,7 @@ PortQueue::PushInput(BMessage* message, uint32 mergeKey)
 {
 	BMessage* merged = NULL;
 	{
-		std::lock_guard<std::mutex> guard(fMutex);
+		MutexLocker guard(fMutex);
 		if (fClosed)
 			return B_BAD_PORT_ID;
 		if (mergeKey != 0 && fLastMotion != NULL && !fQueue.empty()
@@ -61,7 +64,7 @@ PortQueue::PushInput(BMessage* message, uint32 mergeKey)
 	}
 	// The replaced motion was never seen by anyone; it owes nothing.
 	delete merged;
-	fChanged.notify_one();
+	fChanged.NotifyOne();
 	return B_OK;
 }
 
@@ -71,12 +74,14 @@ PortQueue::Pop(bigtime_t timeout, status_t* status)
 {
 	BMessage* message = NULL;
 	{
-		std::unique_lock<std::mutex> guard(fMutex);
-		auto ready = [this] { return !fQueue.empty() || fWoken || fClosed; };
+		MutexLocker guard(fMutex);
+		auto ready = [this]() REQUIRES(fMutex) {
+			return !fQueue.empty() || fWoken || fClosed;
+		};
 		if (timeout == B_INFINITE_TIMEOUT)
-			fChanged.wait(guard, ready);
+			fChanged.Wait(guard, ready);
 		else if (timeout > 0)
-			fChanged.wait_for(guard, std::chrono::microseconds(timeout), ready);
+			fChanged.WaitFor(guard, std::chrono::microseconds(timeout), ready);
 
 		if (!fQueue.empty()) {
 			message = fQueue.front();
@@ -95,7 +100,7 @@ PortQueue::Pop(bigtime_t timeout, status_t* status)
 	// All: a writer whose wait ends with its timeout must not take the
 	// wake-up meant for another.
 	if (message != NULL)
-		fRoom.notify_all();
+		fRoom.NotifyAll();
 	return message;
 }
 
@@ -104,10 +109,10 @@ void
 PortQueue::Wake()
 {
 	{
-		std::lock_guard<std::mutex> guard(fMutex);
+		MutexLocker guard(fMutex);
 		fWoken = true;
 	}
-	fChanged.notify_all();
+	fChanged.NotifyAll();
 }
 
 
@@ -116,13 +121,13 @@ PortQueue::Close()
 {
 	std::deque<BMessage*> left;
 	{
-		std::lock_guard<std::mutex> guard(fMutex);
+		MutexLocker guard(fMutex);
 		fClosed = true;
 		fLastMotion = NULL;
 		left.swap(fQueue);
 	}
-	fChanged.notify_all();
-	fRoom.notify_all();
+	fChanged.NotifyAll();
+	fRoom.NotifyAll();
 	return left;
 }
 
@@ -130,7 +135,7 @@ PortQueue::Close()
 bool
 PortQueue::IsEmpty() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	return fQueue.empty();
 }
 
@@ -138,7 +143,7 @@ PortQueue::IsEmpty() const
 int32
 PortQueue::Count() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	return (int32)fQueue.size();
 }
 

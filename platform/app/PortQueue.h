@@ -3,9 +3,9 @@
 
 #include <SupportDefs.h>
 
-#include <condition_variable>
 #include <deque>
-#include <mutex>
+
+#include "support/ConditionVariable.h"
 
 class BMessage;
 
@@ -59,19 +59,19 @@ public:
 	int32 Count() const;
 
 private:
-	bool _IsFull() const;
+	bool _IsFull() const REQUIRES(fMutex);
 
 	const port_id fID;
 	const int32 fCapacity;
-	mutable std::mutex fMutex;
-	std::condition_variable fChanged;
-	std::condition_variable fRoom;
-	std::deque<BMessage*> fQueue;
+	mutable Mutex fMutex;
+	ConditionVariable fChanged;
+	ConditionVariable fRoom;
+	std::deque<BMessage*> fQueue GUARDED_BY(fMutex);
 	// The message queued last, when it was a motion pushed as input.
-	BMessage* fLastMotion = NULL;
-	uint32 fLastMotionKey = 0;
-	bool fClosed = false;
-	bool fWoken = false;
+	BMessage* fLastMotion GUARDED_BY(fMutex) = NULL;
+	uint32 fLastMotionKey GUARDED_BY(fMutex) = 0;
+	bool fClosed GUARDED_BY(fMutex) = false;
+	bool fWoken GUARDED_BY(fMutex) = false;
 };
 
 } // namespace BPrivate

@@ -3,6 +3,8 @@
 #include <Handler.h>
 #include <Looper.h>
 
+#include "support/MutexLocker.h"
+
 
 namespace BPrivate {
 
@@ -30,7 +32,7 @@ PortRegistry::Default()
 std::shared_ptr<PortQueue>
 PortRegistry::CreatePort(int32 capacity)
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	// Ids go round after INT32_MAX; one still in use is skipped.
 	while (fPorts.count(fNextPort) != 0)
 		fNextPort = next_id(fNextPort);
@@ -46,7 +48,7 @@ PortRegistry::RemovePort(port_id id)
 {
 	std::shared_ptr<PortQueue> port;
 	{
-		std::lock_guard<std::mutex> guard(fMutex);
+		MutexLocker guard(fMutex);
 		auto found = fPorts.find(id);
 		if (found == fPorts.end())
 			return {};
@@ -60,7 +62,7 @@ PortRegistry::RemovePort(port_id id)
 std::shared_ptr<PortQueue>
 PortRegistry::FindPort(port_id id) const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	auto found = fPorts.find(id);
 	return found == fPorts.end() ? NULL : found->second;
 }
@@ -69,7 +71,7 @@ PortRegistry::FindPort(port_id id) const
 void
 PortRegistry::AddLooper(const std::shared_ptr<LooperCore>& core)
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	fLoopers[core->port->ID()] = core;
 }
 
@@ -77,7 +79,7 @@ PortRegistry::AddLooper(const std::shared_ptr<LooperCore>& core)
 void
 PortRegistry::SetLooperName(port_id port, const char* name)
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	auto found = fLoopers.find(port);
 	if (found != fLoopers.end())
 		found->second->name = name != NULL ? name : "";
@@ -87,7 +89,7 @@ PortRegistry::SetLooperName(port_id port, const char* name)
 void
 PortRegistry::RemoveLooper(port_id port)
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	fLoopers.erase(port);
 }
 
@@ -95,7 +97,7 @@ PortRegistry::RemoveLooper(port_id port)
 std::shared_ptr<LooperCore>
 PortRegistry::FindLooper(port_id port) const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	auto found = fLoopers.find(port);
 	return found == fLoopers.end() ? NULL : found->second;
 }
@@ -104,7 +106,7 @@ PortRegistry::FindLooper(port_id port) const
 std::shared_ptr<LooperCore>
 PortRegistry::FindLooperByThread(thread_id thread) const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	for (const auto& entry : fLoopers) {
 		if (entry.second->thread == thread && !entry.second->dead)
 			return entry.second;
@@ -116,7 +118,7 @@ PortRegistry::FindLooperByThread(thread_id thread) const
 std::shared_ptr<LooperCore>
 PortRegistry::FindLooperByName(const char* name) const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	for (const auto& entry : fLoopers) {
 		const LooperCore& core = *entry.second;
 		if (!core.dead && core.thread >= 0 && core.name == name)
@@ -129,7 +131,7 @@ PortRegistry::FindLooperByName(const char* name) const
 int32
 PortRegistry::AddHandler(BHandler* handler)
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	while (fHandlers.count(fNextToken) != 0)
 		fNextToken = next_id(fNextToken);
 	int32 token = fNextToken;
@@ -142,7 +144,7 @@ PortRegistry::AddHandler(BHandler* handler)
 void
 PortRegistry::RemoveHandler(int32 token)
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	fHandlers.erase(token);
 }
 
@@ -150,7 +152,7 @@ PortRegistry::RemoveHandler(int32 token)
 void
 PortRegistry::SetHandlerLooper(int32 token, BLooper* looper, port_id port)
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	auto found = fHandlers.find(token);
 	if (found != fHandlers.end()) {
 		found->second.looper = looper;
@@ -162,7 +164,7 @@ PortRegistry::SetHandlerLooper(int32 token, BLooper* looper, port_id port)
 BHandler*
 PortRegistry::HandlerFor(int32 token, const BLooper* looper) const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	auto found = fHandlers.find(token);
 	if (found == fHandlers.end() || looper == NULL
 		|| found->second.looper != looper)
@@ -174,7 +176,7 @@ PortRegistry::HandlerFor(int32 token, const BLooper* looper) const
 BLooper*
 PortRegistry::LooperOfHandler(int32 token) const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	auto found = fHandlers.find(token);
 	return found == fHandlers.end() ? NULL : found->second.looper;
 }
@@ -183,7 +185,7 @@ PortRegistry::LooperOfHandler(int32 token) const
 port_id
 PortRegistry::LooperPortOfHandler(int32 token) const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	auto found = fHandlers.find(token);
 	return found == fHandlers.end() ? -1 : found->second.port;
 }
@@ -191,7 +193,7 @@ PortRegistry::LooperPortOfHandler(int32 token) const
 
 status_t
 PortRegistry::LockLooper(port_id port, bigtime_t timeout,
-	std::shared_ptr<LooperCore>* coreOut) const
+	std::shared_ptr<LooperCore>* coreOut) const NO_THREAD_SAFETY_ANALYSIS
 {
 	std::shared_ptr<LooperCore> core = FindLooper(port);
 	if (core == NULL)

@@ -3,9 +3,9 @@
 
 #include "LooperCore.h"
 #include "PortQueue.h"
+#include "support/Mutex.h"
 
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -46,7 +46,8 @@ public:
 	port_id LooperPortOfHandler(int32 token) const;
 
 	// Locks the looper on port unless it is gone: B_BAD_PORT_ID when it is
-	// unknown, B_BAD_VALUE when it was deleted while we waited.
+	// unknown, B_BAD_VALUE when it was deleted while we waited. Returns with
+	// it locked (*core), which the compiler does not follow.
 	status_t LockLooper(port_id port, bigtime_t timeout,
 		std::shared_ptr<LooperCore>* core) const;
 
@@ -59,12 +60,14 @@ private:
 		port_id port;
 	};
 
-	mutable std::mutex fMutex;
-	port_id fNextPort = 1;
-	int32 fNextToken = 1;
-	std::unordered_map<port_id, std::shared_ptr<PortQueue>> fPorts;
-	std::unordered_map<port_id, std::shared_ptr<LooperCore>> fLoopers;
-	std::unordered_map<int32, HandlerEntry> fHandlers;
+	mutable Mutex fMutex;
+	port_id fNextPort GUARDED_BY(fMutex) = 1;
+	int32 fNextToken GUARDED_BY(fMutex) = 1;
+	std::unordered_map<port_id, std::shared_ptr<PortQueue>> fPorts GUARDED_BY(
+		fMutex);
+	std::unordered_map<port_id, std::shared_ptr<LooperCore>>
+		fLoopers GUARDED_BY(fMutex);
+	std::unordered_map<int32, HandlerEntry> fHandlers GUARDED_BY(fMutex);
 };
 
 } // namespace BPrivate

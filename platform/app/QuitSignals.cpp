@@ -3,6 +3,7 @@
 #include "Delivery.h"
 
 #include "support/FileDescriptor.h"
+#include "support/MutexLocker.h"
 #include "support/PosixErrors.h"
 
 #include <AppDefs.h>
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -31,13 +31,13 @@ std::atomic<int> sWriteEnd{-1};
 std::atomic<bool> sRequested{false};
 
 struct Watcher {
-	std::mutex lock;
-	std::thread thread;
-	FileDescriptor readEnd;
-	FileDescriptor writeEnd;
-	bool running = false;
-	struct sigaction previous[kSignalCount];
-	bool installed[kSignalCount] = {};
+	Mutex lock;
+	std::thread thread GUARDED_BY(lock);
+	FileDescriptor readEnd GUARDED_BY(lock);
+	FileDescriptor writeEnd GUARDED_BY(lock);
+	bool running GUARDED_BY(lock) = false;
+	struct sigaction previous[kSignalCount] GUARDED_BY(lock);
+	bool installed[kSignalCount] GUARDED_BY(lock) = {};
 };
 
 Watcher&
@@ -88,7 +88,7 @@ status_t
 QuitSignals::Start(const BMessenger& application)
 {
 	Watcher& w = watcher();
-	std::lock_guard<std::mutex> guard(w.lock);
+	MutexLocker guard(w.lock);
 	if (w.running)
 		return B_OK;
 	int ends[2];
@@ -126,7 +126,7 @@ void
 QuitSignals::Stop()
 {
 	Watcher& w = watcher();
-	std::lock_guard<std::mutex> guard(w.lock);
+	MutexLocker guard(w.lock);
 	if (!w.running)
 		return;
 	for (int i = 0; i < kSignalCount; i++) {

@@ -5,6 +5,7 @@
 #include "RuntimeFolder.h"
 #include "support/FileDescriptor.h"
 #include "support/FolderStream.h"
+#include "support/MutexLocker.h"
 #include "support/PosixErrors.h"
 
 #include <Message.h>
@@ -16,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <new>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -55,24 +55,26 @@ struct Connection {
 	}
 
 	const FileDescriptor fd;
-	std::mutex mutex;
+	// Held across the writing of one frame, so that frames never mix.
+	Mutex mutex;
 };
 
 
 // Never destroyed: the reader thread may run while the process exits.
 struct PortState {
-	std::mutex mutex;
-	pid_t owner = -1;
-	bool open = false;
-	std::map<team_id, std::shared_ptr<Connection>> connections;
+	Mutex mutex;
+	pid_t owner GUARDED_BY(mutex) = -1;
+	bool open GUARDED_BY(mutex) = false;
+	std::map<team_id, std::shared_ptr<Connection>> connections GUARDED_BY(
+		mutex);
 	// The reader, and the write end of the pipe that tells it to end (the
 	// reader holds the read end and the listener).
-	std::unique_ptr<std::thread> reader;
-	FileDescriptor stopWrite;
+	std::unique_ptr<std::thread> reader GUARDED_BY(mutex);
+	FileDescriptor stopWrite GUARDED_BY(mutex);
 
 	// A forked child is another team: it neither owns the parent's port nor
 	// may write on the parent's connections, and has no reader to join.
-	void CheckOwner()
+	void CheckOwner() REQUIRES(mutex)
 	{
 		if (owner == getpid())
 			return;
@@ -153,7 +155,7 @@ connection_for(team_id team, status_t* status)
 {
 	PortState& ports = state();
 	{
-		std::lock_guard<std::mutex> guard(ports.mutex);
+		MutexLocker guard(ports.mutex);
 		ports.CheckOwner();
 		auto found = ports.connections.find(team);
 		if (found != ports.connections.end()) {
@@ -166,7 +168,7 @@ connection_for(team_id team, status_t* status)
 	if (*status != B_OK)
 		return NULL;
 	auto connection = std::make_shared<Connection>(std::move(socket));
-	std::lock_guard<std::mutex> guard(ports.mutex);
+	MutexLocker guard(ports.mutex);
 	// Another thread may have connected meanwhile; one connection per team
 	// keeps frames from one sender in order.
 	auto inserted = ports.connections.emplace(team, connection);
@@ -178,7 +180,7 @@ void
 forget_connection(team_id team, const std::shared_ptr<Connection>& connection)
 {
 	PortState& ports = state();
-	std::lock_guard<std::mutex> guard(ports.mutex);
+	MutexLocker guard(ports.mutex);
 	auto found = ports.connections.find(team);
 	if (found != ports.connections.end() && found->second == connection)
 		ports.connections.erase(found);
@@ -353,7 +355,7 @@ close_port_at_exit()
 	PortState& ports = state();
 	std::unique_ptr<std::thread> reader;
 	{
-		std::lock_guard<std::mutex> guard(ports.mutex);
+		MutexLocker guard(ports.mutex);
 		if (ports.owner != getpid() || !ports.open)
 			return;
 		ports.open = false;
@@ -407,7 +409,7 @@ status_t
 TeamPort::Open()
 {
 	PortState& ports = state();
-	std::lock_guard<std::mutex> guard(ports.mutex);
+	MutexLocker guard(ports.mutex);
 	ports.CheckOwner();
 	if (ports.open)
 		return B_OK;
@@ -463,7 +465,7 @@ bool
 TeamPort::IsOpen()
 {
 	PortState& ports = state();
-	std::lock_guard<std::mutex> guard(ports.mutex);
+	MutexLocker guard(ports.mutex);
 	return ports.owner == getpid() && ports.open;
 }
 
@@ -503,7 +505,7 @@ TeamPort::Send(const BMessenger& target, const BMessage* message,
 		std::shared_ptr<Connection> connection = connection_for(team, &status);
 		if (connection == NULL)
 			return status;
-		std::lock_guard<std::mutex> guard(connection->mutex);
+		MutexLocker guard(connection->mutex);
 		size_t written = 0;
 		status = write_all(connection->fd.Get(), frame.data(), frame.size(),
 			deadline, &written);

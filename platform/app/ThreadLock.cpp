@@ -4,13 +4,15 @@
 
 #include <chrono>
 
+#include "support/MutexLocker.h"
+
 namespace BPrivate {
 
 status_t
 ThreadLock::Lock(bigtime_t timeout)
 {
 	thread_id me = find_thread(NULL);
-	std::unique_lock<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	if (fOwner == me) {
 		fCount++;
 		return B_OK;
@@ -26,10 +28,10 @@ ThreadLock::Lock(bigtime_t timeout)
 	Waiter waiter{me, {}};
 	auto position = fWaiters.insert(fWaiters.end(), &waiter);
 	// The releasing thread makes us the owner before it wakes us.
-	auto isMine = [this, me] { return fOwner == me; };
+	auto isMine = [this, me]() REQUIRES(fMutex) { return fOwner == me; };
 	if (timeout == B_INFINITE_TIMEOUT)
-		waiter.granted.wait(guard, isMine);
-	else if (!waiter.granted.wait_for(guard, std::chrono::microseconds(timeout),
+		waiter.granted.Wait(guard, isMine);
+	else if (!waiter.granted.WaitFor(guard, std::chrono::microseconds(timeout),
 				 isMine)) {
 		fWaiters.erase(position);
 		return B_TIMED_OUT;
@@ -41,7 +43,7 @@ ThreadLock::Lock(bigtime_t timeout)
 void
 ThreadLock::Unlock()
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	if (fOwner != find_thread(NULL) || fCount == 0)
 		return;
 	if (--fCount == 0)
@@ -52,7 +54,7 @@ ThreadLock::Unlock()
 int32
 ThreadLock::UnlockAll()
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	if (fOwner != find_thread(NULL))
 		return 0;
 	int32 count = fCount;
@@ -73,7 +75,7 @@ ThreadLock::_HandOver()
 	fWaiters.pop_front();
 	fOwner = next->thread;
 	fCount = 1;
-	next->granted.notify_one();
+	next->granted.NotifyOne();
 }
 
 
@@ -83,7 +85,7 @@ ThreadLock::Relock(int32 count)
 	if (count <= 0)
 		return;
 	Lock();
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	fCount += count - 1;
 }
 
@@ -91,7 +93,7 @@ ThreadLock::Relock(int32 count)
 thread_id
 ThreadLock::Owner() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	return fOwner;
 }
 
@@ -99,7 +101,7 @@ ThreadLock::Owner() const
 int32
 ThreadLock::Count() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	return fCount;
 }
 
@@ -107,7 +109,7 @@ ThreadLock::Count() const
 bool
 ThreadLock::IsOwnedByCaller() const
 {
-	std::lock_guard<std::mutex> guard(fMutex);
+	MutexLocker guard(fMutex);
 	return fOwner != -1 && fOwner == find_thread(NULL);
 }
 

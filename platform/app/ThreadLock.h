@@ -3,9 +3,9 @@
 
 #include <SupportDefs.h>
 
-#include <condition_variable>
 #include <list>
-#include <mutex>
+
+#include "support/ConditionVariable.h"
 
 namespace BPrivate {
 
@@ -13,7 +13,7 @@ namespace BPrivate {
 // It is handed over in turn: the releasing thread gives it to the thread
 // that has waited longest, so a looper taking it again for its next
 // message queues behind a thread already waiting in Lock().
-class ThreadLock {
+class CAPABILITY("looper lock") ThreadLock {
 public:
 	ThreadLock() = default;
 	ThreadLock(const ThreadLock&) = delete;
@@ -21,13 +21,13 @@ public:
 
 	// B_OK, or B_TIMED_OUT when the lock did not come free in time
 	// (B_WOULD_BLOCK for a timeout of 0).
-	status_t Lock(bigtime_t timeout = B_INFINITE_TIMEOUT);
+	status_t Lock(bigtime_t timeout = B_INFINITE_TIMEOUT) TRY_ACQUIRE(B_OK);
 	// Releases one level; does nothing for a thread that does not own it.
-	void Unlock();
+	void Unlock() RELEASE();
 	// Releases every level held by the calling thread; returns how many.
-	int32 UnlockAll();
+	int32 UnlockAll() RELEASE();
 	// Takes the lock again with the count UnlockAll returned.
-	void Relock(int32 count);
+	void Relock(int32 count) ACQUIRE();
 
 	thread_id Owner() const;
 	int32 Count() const;
@@ -36,16 +36,16 @@ public:
 private:
 	struct Waiter {
 		thread_id thread;
-		std::condition_variable granted;
+		ConditionVariable granted;
 	};
 
 	// With fMutex held: the lock goes to the first waiter, or comes free.
-	void _HandOver();
+	void _HandOver() REQUIRES(fMutex);
 
-	mutable std::mutex fMutex;
-	std::list<Waiter*> fWaiters; // oldest first
-	thread_id fOwner = -1;
-	int32 fCount = 0;
+	mutable Mutex fMutex;
+	std::list<Waiter*> fWaiters GUARDED_BY(fMutex); // oldest first
+	thread_id fOwner GUARDED_BY(fMutex) = -1;
+	int32 fCount GUARDED_BY(fMutex) = 0;
 };
 
 } // namespace BPrivate

@@ -5,6 +5,7 @@
 #include <InterfaceDefs.h>
 #include <OS.h>
 
+#include "support/MutexLocker.h"
 
 #include <cerrno>
 #include <chrono>
@@ -18,11 +19,11 @@ namespace BPrivate {
 
 namespace {
 
-std::mutex sDesktopLock;
-Desktop* sDesktop = NULL;
-bool sDesktopTried = false;
+Mutex sDesktopLock;
+Desktop* sDesktop GUARDED_BY(sDesktopLock) = NULL;
+bool sDesktopTried GUARDED_BY(sDesktopLock) = false;
 // What the backend said when it could not start.
-std::string sInitError;
+std::string sInitError GUARDED_BY(sDesktopLock);
 pid_t sDesktopTeam = -1;
 
 } // namespace
@@ -30,7 +31,7 @@ pid_t sDesktopTeam = -1;
 Desktop*
 Desktop::Get()
 {
-	std::lock_guard<std::mutex> guard(sDesktopLock);
+	MutexLocker guard(sDesktopLock);
 	if (sDesktop != NULL || sDesktopTried)
 		return sDesktop;
 	sDesktopTried = true;
@@ -63,7 +64,7 @@ Desktop::_StopAtExit()
 {
 	Desktop* desktop;
 	{
-		std::lock_guard<std::mutex> guard(sDesktopLock);
+		MutexLocker guard(sDesktopLock);
 		desktop = sDesktop;
 	}
 	// A forked child has none of the screen's threads.
@@ -72,9 +73,9 @@ Desktop::_StopAtExit()
 		|| desktop->fThread.get_id() == std::this_thread::get_id())
 		return;
 	{
-		std::lock_guard<std::mutex> guard(desktop->fQueueLock);
+		MutexLocker guard(desktop->fQueueLock);
 		desktop->fQuitting = true;
-		desktop->fQueueChanged.notify_all();
+		desktop->fQueueChanged.NotifyAll();
 	}
 	desktop->fThread.join();
 	desktop->fBackend->Stop();
@@ -104,12 +105,17 @@ Desktop::GetOrExit()
 			program_invocation_short_name, display);
 	} else if (name == "wayland") {
 		const char* wayland = getenv("WAYLAND_DISPLAY");
+		std::string error;
+		{
+			MutexLocker guard(sDesktopLock);
+			error = sInitError;
+		}
 		fprintf(stderr,
 			"%s: cannot use the Wayland display \"%s\"%s%s; set DISPLAY to "
 			"run on X11 (Xwayland) or WAYLAND_DISPLAY to another compositor\n",
 			program_invocation_short_name,
-			wayland != NULL ? wayland : "wayland-0",
-			sInitError.empty() ? "" : ": ", sInitError.c_str());
+			wayland != NULL ? wayland : "wayland-0", error.empty() ? "" : ": ",
+			error.c_str());
 	} else {
 		fprintf(stderr, "%s: cannot open the display \"%s\"\n",
 			program_invocation_short_name, name.c_str());
@@ -149,7 +155,7 @@ Desktop::PacesFrames() const
 int32
 Desktop::CurrentScale()
 {
-	std::lock_guard<std::mutex> guard(sDesktopLock);
+	MutexLocker guard(sDesktopLock);
 	return sDesktop != NULL ? sDesktop->Scale() : 1;
 }
 
@@ -161,7 +167,7 @@ Desktop::AddWindow(const BMessenger& window,
 {
 	int32 id;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		id = fWindows.Add(window, settings);
 	}
 	fBackend->WindowCreated(id, settings);
@@ -172,11 +178,12 @@ void
 Desktop::RemoveWindow(int32 id)
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		fWindows.Remove(id);
 		fRouting.FocusLeaves(id, true);
 	}
 	Enqueue([this, id]() {
+		MutexLocker guard(fLock);
 		if (fGrabWindow == id)
 			fGrabWindow = -1;
 		if (fLastUnder == id)
@@ -190,7 +197,7 @@ void
 Desktop::ShowWindow(int32 id, bool show)
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		DesktopWindow* window = _Find(id);
 		if (window == NULL || window->shown == show)
 			return;
@@ -216,7 +223,7 @@ void
 Desktop::MoveWindow(int32 id, BPoint leftTop)
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		DesktopWindow* window = _Find(id);
 		if (window == NULL)
 			return;
@@ -229,7 +236,7 @@ void
 Desktop::ResizeWindow(int32 id, float width, float height)
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		DesktopWindow* window = _Find(id);
 		if (window == NULL)
 			return;
@@ -244,7 +251,7 @@ void
 Desktop::SetWindowTitle(int32 id, const char* title)
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		DesktopWindow* window = _Find(id);
 		if (window == NULL)
 			return;
@@ -257,7 +264,7 @@ void
 Desktop::ActivateWindow(int32 id)
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		fRouting.SetFocus(id);
 	}
 	fBackend->WindowActivated(id);
@@ -268,7 +275,7 @@ Desktop::ActivateMainWindow()
 {
 	int32 main;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		main = fWindows.OldestMain();
 	}
 	if (main < 0)
@@ -287,7 +294,7 @@ Desktop::Present(int32 id, const BRect* rects, int32 count,
 std::vector<DesktopWindow>
 Desktop::Windows() const
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	return fWindows.FrontToBack();
 }
 
@@ -325,7 +332,7 @@ Desktop::_PlaceOnScreen(DisplayInputEvent& event)
 		default:
 			return;
 	}
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	if (!event.hasScreenWhere) {
 		DesktopWindow* window = _Find(event.windowId);
 		event.screenWhere = window != NULL
@@ -350,37 +357,38 @@ Desktop::Post(const DisplayInputEvent& event)
 void
 Desktop::Enqueue(std::function<void()> work)
 {
-	std::lock_guard<std::mutex> guard(fQueueLock);
+	MutexLocker guard(fQueueLock);
 	fQueue.push_back(std::move(work));
-	fQueueChanged.notify_all();
+	fQueueChanged.NotifyAll();
 }
 
 bool
 Desktop::WaitUntilIdle(bigtime_t timeout)
 {
-	std::unique_lock<std::mutex> guard(fQueueLock);
-	return fQueueChanged.wait_for(guard, std::chrono::microseconds(timeout),
-		[this]() { return fQueue.empty() && !fBusy; });
+	MutexLocker guard(fQueueLock);
+	return fQueueChanged.WaitFor(guard, std::chrono::microseconds(timeout),
+		[this]() REQUIRES(fQueueLock) { return fQueue.empty() && !fBusy; });
 }
 
 void
 Desktop::_Loop()
 {
 	pthread_setname_np(pthread_self(), "screen");
-	std::unique_lock<std::mutex> guard(fQueueLock);
+	MutexLocker guard(fQueueLock);
 	while (!fQuitting) {
-		fQueueChanged.wait(guard,
-			[this]() { return !fQueue.empty() || fQuitting; });
+		fQueueChanged.Wait(guard, [this]() REQUIRES(fQueueLock) {
+			return !fQueue.empty() || fQuitting;
+		});
 		while (!fQueue.empty()) {
 			std::function<void()> work = std::move(fQueue.front());
 			fQueue.pop_front();
 			fBusy = true;
-			guard.unlock();
+			guard.Unlock();
 			work();
-			guard.lock();
+			guard.Lock();
 			fBusy = false;
 		}
-		fQueueChanged.notify_all();
+		fQueueChanged.NotifyAll();
 	}
 }
 
@@ -436,7 +444,7 @@ Desktop::_Handle(DisplayInputEvent& event)
 void
 Desktop::_SendPlain(int32 windowId, uint32 what)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	BMessage message(what);
 	_Send(windowId, &message);
 }
@@ -444,7 +452,7 @@ Desktop::_SendPlain(int32 windowId, uint32 what)
 void
 Desktop::_FrameChanged(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	DesktopWindow* window = _Find(event.windowId);
 	if (window == NULL)
 		return;
@@ -457,14 +465,14 @@ Desktop::_FrameChanged(const DisplayInputEvent& event)
 void
 Desktop::_Activated(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	fRouting.SetFocus(event.windowId);
 }
 
 void
 Desktop::_Restacked(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	fWindows.Restack(event.stacking);
 }
 
@@ -482,7 +490,7 @@ Desktop::_PointerMoved(const DisplayInputEvent& event)
 	std::shared_ptr<BMessage> leaving;
 	BPoint offset;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		fButtons = event.buttons;
 		fModifiers = event.modifiers;
 		const BMessage* drag = fDrag.get();
@@ -509,7 +517,7 @@ Desktop::_PointerMoved(const DisplayInputEvent& event)
 	// drag, so it is still the one left.
 	if (leaving && fBackend
 		&& fBackend->DragLeftWindows(*leaving, event.screenWhere, offset)) {
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		fExternalDrag = true;
 	}
 }
@@ -517,7 +525,7 @@ Desktop::_PointerMoved(const DisplayInputEvent& event)
 void
 Desktop::_ButtonDown(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	uint32 pressed = event.buttons & ~fButtons;
 	fButtons = event.buttons;
 	fModifiers = event.modifiers;
@@ -546,7 +554,7 @@ Desktop::PassOn(int32 fromId, const BMessage& pointer)
 void
 Desktop::_PassOn(int32 fromId, BMessage& pointer)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	fRouting.PassOn(fromId, pointer, &fGrabWindow);
 }
 
@@ -559,7 +567,7 @@ Desktop::_ButtonUp(const DisplayInputEvent& event)
 	int32 under = -1;
 	bool routed = false;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		fButtons = event.buttons;
 		fModifiers = event.modifiers;
 		if (fGrabWindow >= 0)
@@ -586,7 +594,7 @@ void
 Desktop::_Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
 	int32 windowId, BPoint where, BPoint offset, const BPoint* local)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	DesktopWindow* window = _Find(windowId);
 	if (window == NULL || !window->shown || window->offScreen)
 		return;
@@ -603,7 +611,7 @@ Desktop::_Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
 void
 Desktop::_Key(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	int32 target = event.windowId >= 0 ? event.windowId : fRouting.Focus();
 	if (target < 0)
 		return;
@@ -624,7 +632,7 @@ Desktop::_Key(const DisplayInputEvent& event)
 void
 Desktop::_ExternalDrag(const DisplayInputEvent& event)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	int32 under = event.kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED
 		? _WindowUnder(event)
 		: -1;
@@ -655,12 +663,12 @@ Desktop::_ExternalDrag(const DisplayInputEvent& event)
 void
 Desktop::_ExternalDrop(const DisplayInputEvent& event)
 {
-	fHover.reset();
-	if (!event.message)
-		return;
 	int32 under;
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
+		fHover.reset();
+		if (!event.message)
+			return;
 		under = _WindowUnder(event);
 	}
 	_Drop(event.message, event.replyTo, under, event.screenWhere, event.offset,
@@ -676,7 +684,7 @@ Desktop::StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
 	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(message);
 	Enqueue([this, copy, dragRect, offset, replyTo, picture]() {
 		{
-			std::lock_guard<std::mutex> guard(fLock);
+			MutexLocker guard(fLock);
 			// A drag needs a held button; one asked for after the release
 			// has nothing left to follow.
 			if (fButtons == 0)

@@ -14,13 +14,12 @@
 #include "display/DesktopRouting.h"
 #include "display/DesktopWindowList.h"
 #include "display/DisplayBackend.h"
+#include "support/ConditionVariable.h"
 #include "support/PrivateMessages.h"
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,7 +97,7 @@ public:
 
 	// Input from the backend or the harness; handled in order on the
 	// screen's thread.
-	void Post(const DisplayInputEvent& event) override;
+	void Post(const DisplayInputEvent& event) EXCLUDES(fLock) override;
 	// True once the screen's queue is empty and nothing runs there.
 	bool WaitUntilIdle(bigtime_t timeout);
 
@@ -106,7 +105,7 @@ private:
 	explicit Desktop(std::unique_ptr<DisplayBackend> backend);
 
 	// Runs work on the screen's thread, after what is queued.
-	void Enqueue(std::function<void()> work);
+	void Enqueue(std::function<void()> work) EXCLUDES(fLock);
 	void _Loop();
 	// At the process's exit: the screen's thread and the backend's end and
 	// are joined; the screen itself stays for windows still left.
@@ -130,45 +129,47 @@ private:
 		int32 windowId, BPoint where, BPoint offset,
 		const BPoint* local = NULL);
 	void _SendPointer(uint32 what, int32 windowId,
-		const DisplayInputEvent& event, int32 clicks, const BMessage* drag);
+		const DisplayInputEvent& event, int32 clicks, const BMessage* drag)
+		REQUIRES(fLock);
 	void _PassOn(int32 fromId, BMessage& pointer);
 
 	// Under fLock.
-	DesktopWindow* _Find(int32 id);
+	DesktopWindow* _Find(int32 id) REQUIRES(fLock);
 	// The window under the event's pointer: the device's word unless the
 	// event is for the frames to place.
-	int32 _WindowUnder(const DisplayInputEvent& event) const;
+	int32 _WindowUnder(const DisplayInputEvent& event) const REQUIRES(fLock);
 	// Hands message to the window's queue without waiting; mergeKey lets a
 	// motion replace the one queued before it.
-	bool _Send(int32 id, BMessage* message, uint32 mergeKey = 0);
+	bool _Send(int32 id, BMessage* message, uint32 mergeKey = 0)
+		REQUIRES(fLock);
 
 	std::unique_ptr<DisplayBackend> fBackend;
 
-	mutable std::mutex fLock;
-	DesktopWindowList fWindows;
-	DesktopRouting fRouting;
+	mutable Mutex fLock;
+	DesktopWindowList fWindows GUARDED_BY(fLock);
+	DesktopRouting fRouting GUARDED_BY(fLock);
 
-	// Pointer state, touched on the screen's thread only (read under fLock).
-	uint32 fButtons = 0;
-	uint32 fModifiers = 0;
+	// Pointer state, changed on the screen's thread.
+	uint32 fButtons GUARDED_BY(fLock) = 0;
+	uint32 fModifiers GUARDED_BY(fLock) = 0;
 	// Where the pointer was last seen on the screen.
-	BPoint fPointerWhere;
-	int32 fGrabWindow = -1;
-	int32 fLastUnder = -1;
+	BPoint fPointerWhere GUARDED_BY(fLock);
+	int32 fGrabWindow GUARDED_BY(fLock) = -1;
+	int32 fLastUnder GUARDED_BY(fLock) = -1;
 
 	// The drag in progress.
-	std::shared_ptr<BMessage> fDrag;
-	BMessenger fDragReplyTo;
-	BPoint fDragOffset;
-	bool fExternalDrag = false;
+	std::shared_ptr<BMessage> fDrag GUARDED_BY(fLock);
+	BMessenger fDragReplyTo GUARDED_BY(fLock);
+	BPoint fDragOffset GUARDED_BY(fLock);
+	bool fExternalDrag GUARDED_BY(fLock) = false;
 	// The message of another program's drag hovering over our windows.
-	std::shared_ptr<BMessage> fHover;
+	std::shared_ptr<BMessage> fHover GUARDED_BY(fLock);
 
-	std::mutex fQueueLock;
-	std::condition_variable fQueueChanged;
-	std::deque<std::function<void()>> fQueue;
-	bool fBusy = false;
-	bool fQuitting = false;
+	Mutex fQueueLock;
+	ConditionVariable fQueueChanged;
+	std::deque<std::function<void()>> fQueue GUARDED_BY(fQueueLock);
+	bool fBusy GUARDED_BY(fQueueLock) = false;
+	bool fQuitting GUARDED_BY(fQueueLock) = false;
 	std::thread fThread;
 };
 

@@ -1,18 +1,18 @@
 #include "display/DisplayBackend.h"
 
 #include "display/SettingWarning.h"
+#include "support/MutexLocker.h"
 
 #include <cstdlib>
 #include <map>
-#include <mutex>
 
 namespace BPrivate {
 
 namespace {
 
 struct Registry {
-	std::mutex lock;
-	std::map<std::string, display_backend_factory> factories;
+	Mutex lock;
+	std::map<std::string, display_backend_factory> factories GUARDED_BY(lock);
 };
 
 Registry&
@@ -30,7 +30,7 @@ register_display_backend(const char* name, display_backend_factory factory)
 	if (name == NULL || factory == NULL)
 		return;
 	Registry& r = registry();
-	std::lock_guard<std::mutex> guard(r.lock);
+	MutexLocker guard(r.lock);
 	r.factories[name] = factory;
 }
 
@@ -42,7 +42,7 @@ bool
 is_display_backend(const char* name, std::string* names)
 {
 	Registry& r = registry();
-	std::lock_guard<std::mutex> guard(r.lock);
+	MutexLocker guard(r.lock);
 	size_t left = r.factories.size();
 	for (const auto& factory : r.factories) {
 		names->append(factory.first);
@@ -84,7 +84,7 @@ create_display_backend(const std::string& name)
 	Registry& r = registry();
 	display_backend_factory factory = NULL;
 	{
-		std::lock_guard<std::mutex> guard(r.lock);
+		MutexLocker guard(r.lock);
 		auto found = r.factories.find(name);
 		if (found != r.factories.end())
 			factory = found->second;

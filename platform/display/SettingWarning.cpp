@@ -2,19 +2,20 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <set>
 #include <string>
+
+#include "support/MutexLocker.h"
 
 namespace BPrivate {
 
 void
 warn_bad_setting(const char* name, const char* value, const char* accepted)
 {
-	static std::mutex sLock;
-	static std::set<std::string> sWarned;
+	static Mutex sLock;
+	static std::set<std::string> sWarned GUARDED_BY(sLock);
 	{
-		std::lock_guard<std::mutex> guard(sLock);
+		MutexLocker guard(sLock);
 		if (!sWarned.insert(name).second)
 			return;
 	}

@@ -10,15 +10,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <ctype.h>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "TextBaseline.h"
 #include "render/FontEngine.h"
+#include "support/ConditionVariable.h"
+
+using BPrivate::ConditionVariable;
+using BPrivate::Mutex;
+using BPrivate::MutexLocker;
 
 namespace {
 
@@ -210,10 +213,10 @@ private:
 
 
 struct BAlert::Wait {
-	std::mutex lock;
-	std::condition_variable changed;
-	bool done = false;
-	int32 which = -1;
+	Mutex lock;
+	ConditionVariable changed;
+	bool done GUARDED_BY(lock) = false;
+	int32 which GUARDED_BY(lock) = -1;
 };
 
 
@@ -257,11 +260,11 @@ BAlert::~BAlert()
 {
 	// Gone without an answer (the application quit, say): let Go return.
 	if (fData->wait) {
-		std::lock_guard<std::mutex> guard(fData->wait->lock);
+		MutexLocker guard(fData->wait->lock);
 		if (!fData->wait->done) {
 			fData->wait->done = true;
 			fData->wait->which = -1;
-			fData->wait->changed.notify_all();
+			fData->wait->changed.NotifyAll();
 		}
 	}
 	delete fData->invoker;
@@ -367,8 +370,9 @@ BAlert::Go()
 	Show();
 	// From here on the alert belongs to its own thread and may be gone at
 	// any moment: only the shared wait is touched.
-	std::unique_lock<std::mutex> guard(wait->lock);
-	wait->changed.wait(guard, [&]() { return wait->done; });
+	MutexLocker guard(wait->lock);
+	wait->changed.Wait(guard,
+		[&]() REQUIRES(wait->lock) { return wait->done; });
 	return wait->which;
 }
 
@@ -395,10 +399,10 @@ BAlert::_Press(int32 index)
 		fData->invoker->Invoke(&message);
 	}
 	if (fData->wait) {
-		std::lock_guard<std::mutex> guard(fData->wait->lock);
+		MutexLocker guard(fData->wait->lock);
 		fData->wait->done = true;
 		fData->wait->which = index;
-		fData->wait->changed.notify_all();
+		fData->wait->changed.NotifyAll();
 	}
 	// Quits through the loop, once this message is done with.
 	PostMessage(B_QUIT_REQUESTED);

@@ -3,9 +3,9 @@
 #include "display/Desktop.h"
 #include "storage/MimeDatabase.h"
 #include "storage/MimeIconImage.h"
+#include "support/MutexLocker.h"
 
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -75,13 +75,13 @@ make_bitmap_detail(int32 width, int32 height, const uint8* rgba)
 		return NULL;
 	// Every row of a big folder asks for the same few icons: one copy of
 	// each picture, for as long as some bitmap shows it.
-	static std::mutex sLock;
+	static Mutex sLock;
 	static std::unordered_map<std::string, std::weak_ptr<const BitmapDetail>>
-		sShared;
+		sShared GUARDED_BY(sLock);
 
 	std::string key((const char*)rgba, (size_t)width * height * 4);
 	key.append((const char*)&width, sizeof(width));
-	std::lock_guard<std::mutex> guard(sLock);
+	MutexLocker guard(sLock);
 	auto found = sShared.find(key);
 	if (found != sShared.end()) {
 		if (std::shared_ptr<const BitmapDetail> shared = found->second.lock())

@@ -12,24 +12,26 @@
 #include "interface/DraggerMenu.h"
 #include "interface/ViewData.h"
 #include "storage/StorageUtils.h"
+#include "support/MutexLocker.h"
 #include "support/PrivateMessages.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+using BPrivate::Mutex;
+using BPrivate::MutexLocker;
 using BPrivate::kMsgVisibilityChanged;
 
 namespace {
 
-std::mutex sDraggersLock;
-std::vector<BMessenger> sDraggers;
-int sDrawn = -1; // -1: not read yet
+Mutex sDraggersLock;
+std::vector<BMessenger> sDraggers GUARDED_BY(sDraggersLock);
+int sDrawn GUARDED_BY(sDraggersLock) = -1; // -1: not read yet
 
 std::string
 settings_path()
@@ -59,7 +61,7 @@ set_drawn(bool drawn)
 {
 	std::vector<BMessenger> draggers;
 	{
-		std::lock_guard<std::mutex> guard(sDraggersLock);
+		MutexLocker guard(sDraggersLock);
 		sDrawn = drawn ? 1 : 0;
 		draggers = sDraggers;
 	}
@@ -126,7 +128,7 @@ BDragger::AttachedToWindow()
 	// A dragger rebuilt from an archive serves the view it sits in.
 	if (fTarget == NULL)
 		fTarget = Parent();
-	std::lock_guard<std::mutex> guard(sDraggersLock);
+	MutexLocker guard(sDraggersLock);
 	sDraggers.push_back(BMessenger(this));
 }
 
@@ -134,7 +136,7 @@ void
 BDragger::DetachedFromWindow()
 {
 	BMessenger self(this);
-	std::lock_guard<std::mutex> guard(sDraggersLock);
+	MutexLocker guard(sDraggersLock);
 	sDraggers.erase(std::remove(sDraggers.begin(), sDraggers.end(), self),
 		sDraggers.end());
 }
@@ -250,7 +252,7 @@ BDragger::HideAllDraggers()
 bool
 BDragger::AreDraggersDrawn()
 {
-	std::lock_guard<std::mutex> guard(sDraggersLock);
+	MutexLocker guard(sDraggersLock);
 	if (sDrawn < 0)
 		sDrawn = read_setting() ? 1 : 0;
 	return sDrawn == 1;

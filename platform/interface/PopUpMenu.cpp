@@ -5,11 +5,14 @@
 #include <Message.h>
 #include <Window.h>
 
-#include <condition_variable>
-#include <mutex>
 
 #include "display/Desktop.h"
 #include "interface/ViewData.h"
+#include "support/ConditionVariable.h"
+
+using BPrivate::ConditionVariable;
+using BPrivate::Mutex;
+using BPrivate::MutexLocker;
 
 namespace {
 
@@ -19,14 +22,15 @@ const uint32 kMenuDone = 'PUdn';
 
 
 struct BPopUpMenu::State {
-	std::mutex lock;
-	std::condition_variable changed;
+	Mutex lock;
+	ConditionVariable changed;
+	// Set before the menu is shown, fixed from then on.
 	bool deliver = false;
 	bool async = false;
 	bool autoDestruct = false;
 	bool chosen = false; // an answer is on its way
 	bool done = false; // the caller may go on
-	BMenuItem* item = NULL;
+	BMenuItem* item GUARDED_BY(lock) = NULL;
 };
 
 
@@ -88,7 +92,7 @@ public:
 	void Answer(BMenuItem* item)
 	{
 		{
-			std::lock_guard<std::mutex> guard(fState->lock);
+			MutexLocker guard(fState->lock);
 			if (fState->chosen)
 				return;
 			fState->chosen = true;
@@ -109,7 +113,7 @@ private:
 			|| (message->what != B_MOUSE_DOWN && message->what != B_MOUSE_UP))
 			return false;
 		{
-			std::lock_guard<std::mutex> guard(fState->lock);
+			MutexLocker guard(fState->lock);
 			if (!fState->chosen)
 				return false;
 		}
@@ -132,11 +136,11 @@ private:
 
 	void _Finish()
 	{
-		std::lock_guard<std::mutex> guard(fState->lock);
+		MutexLocker guard(fState->lock);
 		if (fState->done)
 			return;
 		fState->done = true;
-		fState->changed.notify_all();
+		fState->changed.NotifyAll();
 	}
 
 	BPopUpMenu* fMenu;
@@ -194,8 +198,9 @@ BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway,
 		return NULL;
 
 	// The menu is the window's until it says it is done.
-	std::unique_lock<std::mutex> guard(state->lock);
-	state->changed.wait(guard, [&]() { return state->done; });
+	MutexLocker guard(state->lock);
+	state->changed.Wait(guard,
+		[&]() REQUIRES(state->lock) { return state->done; });
 	return state->item;
 }
 

@@ -3,6 +3,7 @@
 #include "app/Delivery.h"
 
 #include "storage/StorageUtils.h"
+#include "support/MutexLocker.h"
 
 #include <pthread.h>
 #include <vector>
@@ -16,10 +17,10 @@ ShelfSaver::ShelfSaver()
 ShelfSaver::~ShelfSaver()
 {
 	{
-		std::lock_guard<std::mutex> guard(fLock);
+		MutexLocker guard(fLock);
 		fQuitting = true;
 	}
-	fChanged.notify_all();
+	fChanged.NotifyAll();
 	if (fThread.joinable())
 		fThread.join();
 }
@@ -28,7 +29,7 @@ void
 ShelfSaver::SaveLater(const std::string& path, ShelfContent content,
 	int64 generation, const BMessenger& notify)
 {
-	std::lock_guard<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	if (!fQueue.empty()) {
 		// Its result would be stale before it is known.
 		fQueue.pop_back();
@@ -36,15 +37,16 @@ ShelfSaver::SaveLater(const std::string& path, ShelfContent content,
 	fQueue.push_back(Request{path, std::move(content), generation, notify});
 	if (!fThread.joinable())
 		fThread = std::thread(&ShelfSaver::_Run, this);
-	fChanged.notify_all();
+	fChanged.NotifyAll();
 }
 
 status_t
 ShelfSaver::SaveNow(const std::string& path, const ShelfContent& content)
 {
 	{
-		std::unique_lock<std::mutex> guard(fLock);
-		fChanged.wait(guard, [this]() { return fQueue.empty() && !fWriting; });
+		MutexLocker guard(fLock);
+		fChanged.Wait(guard,
+			[this]() REQUIRES(fLock) { return fQueue.empty() && !fWriting; });
 	}
 	return Write(path, content);
 }
@@ -72,15 +74,16 @@ void
 ShelfSaver::_Run()
 {
 	pthread_setname_np(pthread_self(), "shelf saver");
-	std::unique_lock<std::mutex> guard(fLock);
+	MutexLocker guard(fLock);
 	for (;;) {
-		fChanged.wait(guard, [this]() { return !fQueue.empty() || fQuitting; });
+		fChanged.Wait(guard,
+			[this]() REQUIRES(fLock) { return !fQueue.empty() || fQuitting; });
 		if (fQueue.empty())
 			return;
 		Request request = std::move(fQueue.front());
 		fQueue.pop_front();
 		fWriting = true;
-		guard.unlock();
+		guard.Unlock();
 
 		status_t status = Write(request.path, request.content);
 		BMessage saved(kMsgShelfSaved);
@@ -89,9 +92,9 @@ ShelfSaver::_Run()
 		// The window may be joining this thread: never wait on its queue.
 		send_input(saved, request.notify);
 
-		guard.lock();
+		guard.Lock();
 		fWriting = false;
-		fChanged.notify_all();
+		fChanged.NotifyAll();
 	}
 }
 

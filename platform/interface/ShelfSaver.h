@@ -6,12 +6,11 @@
 #include <Shelf.h>
 #include <SupportDefs.h>
 
+#include "support/ConditionVariable.h"
 #include "support/PrivateMessages.h"
 
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -54,11 +53,11 @@ private:
 
 	void _Run();
 
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	std::deque<Request> fQueue;
-	bool fWriting = false;
-	bool fQuitting = false;
+	Mutex fLock;
+	ConditionVariable fChanged;
+	std::deque<Request> fQueue GUARDED_BY(fLock);
+	bool fWriting GUARDED_BY(fLock) = false;
+	bool fQuitting GUARDED_BY(fLock) = false;
 	std::thread fThread;
 };
 

@@ -6,10 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "support/MutexLocker.h"
+
+using BPrivate::Mutex;
+using BPrivate::MutexLocker;
 
 namespace {
 
@@ -260,13 +264,13 @@ public:
 	{
 		uint32 key = pack(red, green, blue);
 		{
-			std::lock_guard<std::mutex> lock(fLock);
+			MutexLocker lock(fLock);
 			auto found = fFound.find(key);
 			if (found != fFound.end())
 				return found->second;
 		}
 		uint8 index = nearest_perceptual(fPalette, red, green, blue);
-		std::lock_guard<std::mutex> lock(fLock);
+		MutexLocker lock(fLock);
 		// Bounded: icons have few colours, but nothing else limits them.
 		if (fFound.size() >= 1 << 16)
 			fFound.clear();
@@ -276,8 +280,8 @@ public:
 
 private:
 	std::vector<LabColor> fPalette;
-	std::mutex fLock;
-	std::unordered_map<uint32, uint8> fFound;
+	Mutex fLock;
+	std::unordered_map<uint32, uint8> fFound GUARDED_BY(fLock);
 };
 
 } // namespace

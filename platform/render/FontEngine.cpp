@@ -14,7 +14,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <strings.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -22,6 +21,10 @@
 #include "render/ShapeCache.h"
 #include "render/ShapedText.h"
 #include "render/TextShaper.h"
+#include "support/MutexLocker.h"
+
+using BPrivate::Mutex;
+using BPrivate::MutexLocker;
 
 
 namespace {
@@ -68,8 +71,10 @@ struct GlyphSizeCache {
 
 
 struct FontEngine::Face {
-	// Guards face, sizes and shapingFonts.
-	std::mutex lock;
+	// Guards sizes and shapingFonts, and the use of face. What the first
+	// use resolves (file, names, face, shapingFace) is set under the
+	// engine's lock and fixed from then on.
+	Mutex lock;
 	// What to ask fontconfig for, until resolved.
 	std::string request;
 	bool resolved = false;
@@ -81,8 +86,8 @@ struct FontEngine::Face {
 	bool colour = false;
 	FT_Face face = NULL;
 	hb_face_t* shapingFace = NULL;
-	std::map<int32, std::unique_ptr<GlyphSizeCache>> sizes;
-	std::map<int32, hb_font_t*> shapingFonts;
+	std::map<int32, std::unique_ptr<GlyphSizeCache>> sizes GUARDED_BY(lock);
+	std::map<int32, hb_font_t*> shapingFonts GUARDED_BY(lock);
 	// Under the engine's lock; fixed once built.
 	bool chainBuilt = false;
 	std::vector<ChainFont> chain;
@@ -90,10 +95,10 @@ struct FontEngine::Face {
 
 
 struct FontEngine::Data {
-	std::mutex lock; // the face list, fontconfig, FT_Library, the chains
-	FT_Library library = NULL;
-	bool libraryTried = false;
-	std::vector<std::unique_ptr<Face>> faces;
+	Mutex lock; // the face list, fontconfig, FT_Library, the chains
+	FT_Library library GUARDED_BY(lock) = NULL;
+	bool libraryTried GUARDED_BY(lock) = false;
+	std::vector<std::unique_ptr<Face>> faces GUARDED_BY(lock);
 };
 
 
@@ -228,7 +233,7 @@ FontEngine::FontEngine() :
 FontEngine::Face*
 FontEngine::_FaceAt(int32 faceID)
 {
-	std::lock_guard<std::mutex> guard(fData->lock);
+	MutexLocker guard(fData->lock);
 	if (faceID < 0 || faceID >= (int32)fData->faces.size())
 		return NULL;
 	Face* face = fData->faces[faceID].get();
@@ -274,7 +279,7 @@ FontEngine::_FaceAt(int32 faceID)
 // The id of the face for a file, added (to be opened on first use) when
 // there is none yet. The engine's lock must be held.
 int32
-FontEngine::_FaceFor(const std::string& file, int32 index)
+FontEngine::_FaceFor(const std::string& file, int32 index) REQUIRES(fData->lock)
 {
 	for (size_t i = 0; i < fData->faces.size(); i++) {
 		Face* face = fData->faces[i].get();
@@ -314,7 +319,7 @@ FontEngine::FindFace(const char* family, const char* style)
 		}
 	}
 
-	std::lock_guard<std::mutex> guard(fData->lock);
+	MutexLocker guard(fData->lock);
 	Face found;
 	if (!match_font(request.c_str(), &found))
 		return -1;
@@ -346,7 +351,7 @@ FontEngine::GetFaceName(int32 faceID, std::string* family, std::string* style)
 	Face* face = _FaceAt(faceID);
 	if (face == NULL)
 		return false;
-	std::lock_guard<std::mutex> guard(face->lock);
+	MutexLocker guard(face->lock);
 	if (family != NULL)
 		*family = face->family;
 	if (style != NULL)
@@ -370,7 +375,7 @@ FontEngine::GetFaceFile(int32 faceID, std::string* file, int32* index)
 // fontconfig's list of fonts for the face's family and style, best first,
 // each kept only when it adds characters. The engine's lock must be held.
 void
-FontEngine::_BuildChain(int32 faceID, Face* face)
+FontEngine::_BuildChain(int32 faceID, Face* face) REQUIRES(fData->lock)
 {
 	face->chainBuilt = true;
 	face->chain.push_back(
@@ -425,7 +430,7 @@ FontEngine::FallbackChain(int32 faceID)
 	Face* face = _FaceAt(faceID);
 	if (face == NULL)
 		return kNone;
-	std::lock_guard<std::mutex> guard(fData->lock);
+	MutexLocker guard(fData->lock);
 	if (!face->chainBuilt)
 		_BuildChain(faceID, face);
 	return face->chain;
@@ -439,7 +444,7 @@ FontEngine::ShapingFont(int32 faceID, float size)
 	if (face == NULL || face->shapingFace == NULL)
 		return NULL;
 	int32 key = size_key(size);
-	std::lock_guard<std::mutex> guard(face->lock);
+	MutexLocker guard(face->lock);
 	hb_font_t*& font = face->shapingFonts[key];
 	if (font == NULL) {
 		// Unhinted, so that a multiple of the size gives the same
@@ -480,7 +485,7 @@ pick_strike(FT_Face face, int32 key)
 // The face's cache for a size, made on first use; NULL when the face cannot
 // be used. The face's lock must be held.
 GlyphSizeCache*
-size_cache(FontEngine::Face* face, float size)
+size_cache(FontEngine::Face* face, float size) REQUIRES(face->lock)
 {
 	if (face == NULL || face->face == NULL)
 		return NULL;
@@ -608,6 +613,7 @@ take_coverage(const FT_Bitmap& bitmap, Glyph* glyph)
 // be held and the cache's size active.
 const Glyph*
 FontEngine::_GlyphFor(Face* face, GlyphSizeCache* cache, uint32 index)
+	REQUIRES(face->lock)
 {
 	auto found = cache->glyphs.find(index);
 	if (found != cache->glyphs.end())
@@ -646,7 +652,7 @@ FontEngine::GetHeight(int32 faceID, float size, Height* height)
 	Face* face = _FaceAt(faceID);
 	if (face == NULL)
 		return;
-	std::lock_guard<std::mutex> guard(face->lock);
+	MutexLocker guard(face->lock);
 	GlyphSizeCache* cache = size_cache(face, size);
 	if (cache != NULL)
 		*height = cache->height;
@@ -721,7 +727,7 @@ FontEngine::GetGlyphImages(const ShapedText& text, float size,
 			end++;
 		Face* face = _FaceAt(faceID);
 		if (face != NULL) {
-			std::lock_guard<std::mutex> guard(face->lock);
+			MutexLocker guard(face->lock);
 			GlyphSizeCache* cache = size_cache(face, size);
 			for (size_t i = start; cache != NULL && i < end; i++)
 				(*images)[i] = _GlyphFor(face, cache, text.glyphs[i].index);

@@ -5,6 +5,9 @@
 #include <functional>
 
 #include "render/ShapedText.h"
+#include "support/MutexLocker.h"
+
+using BPrivate::MutexLocker;
 
 
 ShapeCache::ShapeCache(size_t capacity, size_t widthCapacity) :
@@ -37,7 +40,7 @@ std::shared_ptr<const ShapedText>
 ShapeCache::Find(const std::string& key)
 {
 	Shard& shard = _ShardFor(key);
-	std::lock_guard<std::mutex> guard(shard.lock);
+	MutexLocker guard(shard.lock);
 	auto found = shard.entries.find(key);
 	if (found == shard.entries.end())
 		return NULL;
@@ -52,7 +55,7 @@ ShapeCache::Add(const std::string& key,
 {
 	Shard& shard = _ShardFor(key);
 	std::shared_ptr<const ShapedText> dropped;
-	std::lock_guard<std::mutex> guard(shard.lock);
+	MutexLocker guard(shard.lock);
 	auto found = shard.entries.find(key);
 	if (found != shard.entries.end()) {
 		// Another thread shaped it at the same time: keep the first.
@@ -73,7 +76,7 @@ bool
 ShapeCache::FindWidth(const std::string& key, int32* width)
 {
 	Shard& shard = _ShardFor(key);
-	std::lock_guard<std::mutex> guard(shard.lock);
+	MutexLocker guard(shard.lock);
 	auto found = shard.widths.find(key);
 	if (found == shard.widths.end())
 		return false;
@@ -87,7 +90,7 @@ ShapeCache::AddWidth(const std::string& key, int32 width)
 {
 	Shard& shard = _ShardFor(key);
 	std::unordered_map<std::string, int32> dropped;
-	std::lock_guard<std::mutex> guard(shard.lock);
+	MutexLocker guard(shard.lock);
 	if (shard.widths.size() >= fShardWidths)
 		dropped.swap(shard.widths);
 	shard.widths.emplace(key, width);

@@ -5,10 +5,11 @@
 
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "support/Mutex.h"
 
 struct ShapedText;
 
@@ -41,12 +42,12 @@ private:
 		std::shared_ptr<const ShapedText> shaped;
 	};
 	struct Shard {
-		std::mutex lock;
+		BPrivate::Mutex lock;
 		// Most recently used first; the table looks into their keys.
-		std::list<Entry> order;
+		std::list<Entry> order GUARDED_BY(lock);
 		std::unordered_map<std::string_view, std::list<Entry>::iterator>
-			entries;
-		std::unordered_map<std::string, int32> widths;
+			entries GUARDED_BY(lock);
+		std::unordered_map<std::string, int32> widths GUARDED_BY(lock);
 	};
 	enum {
 		kShards = 16

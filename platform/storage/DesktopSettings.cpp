@@ -4,10 +4,10 @@
 #include "storage/FileChangeWatch.h"
 #include "storage/StorageUtils.h"
 #include "support/CheckScope.h"
+#include "support/MutexLocker.h"
 
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace BPrivate {
@@ -78,20 +78,20 @@ public:
 
 private:
 	// Makes everything afresh when the environment names other folders.
-	void _Check();
-	void _ReadSettingsTheme();
+	void _Check() REQUIRES(fLock);
+	void _ReadSettingsTheme() REQUIRES(fLock);
 
-	std::mutex fLock;
-	std::string fKey;
+	Mutex fLock;
+	std::string fKey GUARDED_BY(fLock);
 	// The check scope of the last check (0: none): within one, the
 	// environment and the files are looked at once.
-	uint64 fCheck = 0;
+	uint64 fCheck GUARDED_BY(fLock) = 0;
 	// One watch (one inotify instance) for both kinds of files.
-	std::unique_ptr<FileChangeWatch> fWatch;
-	std::string fAnnounced;
-	std::string fSettingsTheme;
-	uint32 fIconGeneration = 0;
-	uint32 fApplicationGeneration = 0;
+	std::unique_ptr<FileChangeWatch> fWatch GUARDED_BY(fLock);
+	std::string fAnnounced GUARDED_BY(fLock);
+	std::string fSettingsTheme GUARDED_BY(fLock);
+	uint32 fIconGeneration GUARDED_BY(fLock) = 0;
+	uint32 fApplicationGeneration GUARDED_BY(fLock) = 0;
 };
 
 
@@ -141,7 +141,7 @@ State::_ReadSettingsTheme()
 void
 State::SetAnnounced(const std::string& name)
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	MutexLocker lock(fLock);
 	if (name == fAnnounced)
 		return;
 	fAnnounced = name;
@@ -152,7 +152,7 @@ State::SetAnnounced(const std::string& name)
 std::string
 State::ThemeName()
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	MutexLocker lock(fLock);
 	_Check();
 	return !fAnnounced.empty() ? fAnnounced : fSettingsTheme;
 }
@@ -161,7 +161,7 @@ State::ThemeName()
 void
 State::GetGenerations(uint32* icons, uint32* applications)
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	MutexLocker lock(fLock);
 	_Check();
 	*icons = fIconGeneration;
 	*applications = fApplicationGeneration;

@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <unistd.h>
 #include <vector>
+
+#include "support/MutexLocker.h"
 
 extern char** environ;
 
@@ -13,12 +14,12 @@ namespace BPrivate {
 uint64
 environment_generation()
 {
-	static std::mutex sLock;
-	static std::vector<char*> sSeen;
-	static char** sArray = NULL;
-	static uint64 sGeneration = 1;
+	static Mutex sLock;
+	static std::vector<char*> sSeen GUARDED_BY(sLock);
+	static char** sArray GUARDED_BY(sLock) = NULL;
+	static uint64 sGeneration GUARDED_BY(sLock) = 1;
 
-	std::lock_guard<std::mutex> lock(sLock);
+	MutexLocker lock(sLock);
 	size_t count = 0;
 	if (environ != NULL) {
 		while (environ[count] != NULL)
@@ -50,7 +51,7 @@ environment_values(std::initializer_list<const char*> names)
 std::string
 EnvironmentMemo::Get()
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	MutexLocker lock(fLock);
 	uint64 generation = environment_generation();
 	if (generation != fGeneration) {
 		fValue = fCompute();

@@ -4,8 +4,9 @@
 #include <SupportDefs.h>
 
 #include <initializer_list>
-#include <mutex>
 #include <string>
+
+#include "support/Mutex.h"
 
 namespace BPrivate {
 
@@ -37,9 +38,9 @@ public:
 
 private:
 	Compute fCompute;
-	std::mutex fLock;
-	uint64 fGeneration = 0;
-	std::string fValue;
+	Mutex fLock;
+	uint64 fGeneration GUARDED_BY(fLock) = 0;
+	std::string fValue GUARDED_BY(fLock);
 };
 
 } // namespace BPrivate

@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "support/MutexLocker.h"
+
 namespace BPrivate {
 
 namespace {
@@ -79,7 +81,7 @@ FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
 	bool detachable = IsDetachable(st.st_dev);
 	FolderHandle created;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		FolderHandle found = _Find(key);
 		if (!found && detachable) {
 			found = _DetachedRecord(st.st_dev, st.st_ino, fd);
@@ -106,7 +108,7 @@ FolderRegistry::_Adopt(const struct stat& st, int fd, FolderHandle* folder)
 
 	created = std::make_shared<RegisteredFolder>(st.st_dev, st.st_ino,
 		std::move(copy));
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	// Another thread may have registered it meanwhile: one record a folder.
 	FolderHandle found = _Find(key);
 	if (found)
@@ -137,7 +139,7 @@ FolderRegistry::_Lend(const FolderHandle& record, int fd, FolderHandle* folder)
 		return B_OK;
 	}
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		if (FolderHandle lent = record->fLent.lock()) {
 			*folder = std::move(lent);
 			return B_OK;
@@ -153,7 +155,7 @@ FolderRegistry::_Lend(const FolderHandle& record, int fd, FolderHandle* folder)
 	} else {
 		std::string path;
 		{
-			std::lock_guard<std::mutex> locker(fLock);
+			MutexLocker locker(fLock);
 			path = record->fPath;
 		}
 		// Whatever stands at the path now must be the same folder: one that
@@ -166,7 +168,7 @@ FolderRegistry::_Lend(const FolderHandle& record, int fd, FolderHandle* folder)
 	}
 	*folder = std::make_shared<RegisteredFolder>(record->Device(),
 		record->Node(), std::move(copy));
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	record->fLent = *folder;
 	return B_OK;
 }
@@ -208,7 +210,7 @@ FolderRegistry::Find(dev_t device, ino_t node, FolderHandle* folder)
 {
 	FolderHandle found;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		found = _Find(Key{device, node});
 	}
 	if (!found)
@@ -222,7 +224,7 @@ FolderRegistry::CheckAlive(const FolderHandle& folder)
 	if (!folder)
 		return B_BAD_VALUE;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		if (_IsKeptAlive(*_Keeper(folder)))
 			return B_OK;
 	}
@@ -249,7 +251,7 @@ FolderRegistry::AcquirePath(const char* path, FolderHandle* folder)
 	if (!S_ISDIR(st.st_mode))
 		return B_NOT_A_DIRECTORY;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		FolderHandle found = _Find(Key{st.st_dev, st.st_ino});
 		if (found && !found->fDetachable) {
 			*folder = std::move(found);
@@ -269,7 +271,7 @@ FolderRegistry::Keep(const FolderHandle& folder)
 {
 	if (!folder)
 		return;
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	Key key = {folder->Device(), folder->Node()};
 	if (_Find(key))
 		return;
@@ -309,7 +311,7 @@ FolderRegistry::GetPath(const FolderHandle& folder, std::string* path)
 {
 	if (!folder)
 		return B_BAD_VALUE;
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	// A detachable folder's path is kept in the registry's record, which
 	// outlives the records lent out.
 	FolderHandle keeper = _Keeper(folder);
@@ -347,7 +349,7 @@ FolderRegistry::GetPath(const FolderHandle& folder, std::string* path)
 void
 FolderRegistry::Forget(dev_t device, ino_t node)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	auto found = fIndex.find(Key{device, node});
 	if (found == fIndex.end())
 		return;
@@ -358,14 +360,14 @@ FolderRegistry::Forget(dev_t device, ino_t node)
 bool
 FolderRegistry::IsKnown(dev_t device, ino_t node)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return fIndex.count(Key{device, node}) != 0;
 }
 
 size_t
 FolderRegistry::CountFolders()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return fFolders.size();
 }
 

@@ -5,12 +5,12 @@
 
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "ChangeWatch.h"
 #include "StorageUtils.h"
+#include "support/Mutex.h"
 
 namespace BPrivate {
 
@@ -134,32 +134,36 @@ private:
 	typedef NodeKey Key;
 	typedef std::list<FolderHandle> FolderList;
 
-	status_t _Adopt(const struct stat& st, int fd, FolderHandle* folder);
-	FolderHandle _Find(const Key& key);
+	status_t _Adopt(const struct stat& st, int fd, FolderHandle* folder)
+		EXCLUDES(fLock);
+	FolderHandle _Find(const Key& key) REQUIRES(fLock);
 	// What a caller gets of a record: the record itself, or for a
 	// detachable folder one of its own with a descriptor (fd's copy when
 	// given, else opened at the kept path and checked).
-	status_t _Lend(const FolderHandle& record, int fd, FolderHandle* folder);
-	FolderHandle _DetachedRecord(dev_t device, ino_t node, int fd);
-	FolderHandle _Keeper(const FolderHandle& folder);
-	void _Insert(const FolderHandle& folder);
-	void _Touch(FolderList::iterator folder);
-	void _Trim();
+	status_t _Lend(const FolderHandle& record, int fd, FolderHandle* folder)
+		EXCLUDES(fLock);
+	FolderHandle _DetachedRecord(dev_t device, ino_t node, int fd)
+		REQUIRES(fLock);
+	FolderHandle _Keeper(const FolderHandle& folder) REQUIRES(fLock);
+	void _Insert(const FolderHandle& folder) REQUIRES(fLock);
+	void _Touch(FolderList::iterator folder) REQUIRES(fLock);
+	void _Trim() REQUIRES(fLock);
 
-	void _ReadPathReports();
-	bool _IsKeptAlive(const RegisteredFolder& folder);
+	void _ReadPathReports() REQUIRES(fLock);
+	bool _IsKeptAlive(const RegisteredFolder& folder) REQUIRES(fLock);
 
-	std::mutex fLock;
-	size_t fLimit;
+	Mutex fLock;
+	size_t fLimit GUARDED_BY(fLock);
 	// The file systems whose folders are held open: those of "/" and home.
 	dev_t fRootDevice = (dev_t)-1;
 	dev_t fHomeDevice = (dev_t)-1;
-	FolderList fFolders; // most recently used first
-	std::unordered_map<Key, FolderList::iterator, NodeKeyHash> fIndex;
+	FolderList fFolders GUARDED_BY(fLock); // most recently used first
+	std::unordered_map<Key, FolderList::iterator, NodeKeyHash>
+		fIndex GUARDED_BY(fLock);
 
 	// Watching for moves and removals of kept paths' folders.
-	ChangeWatch fPathWatch;
-	uint64 fPathGeneration = 1;
+	ChangeWatch fPathWatch GUARDED_BY(fLock);
+	uint64 fPathGeneration GUARDED_BY(fLock) = 1;
 };
 
 } // namespace BPrivate

@@ -7,6 +7,7 @@
 #include "storage/MimeIconTheme.h"
 #include "storage/MimeStore.h"
 #include "storage/StorageUtils.h"
+#include "support/MutexLocker.h"
 
 #include <MimeType.h>
 #include <StorageDefs.h>
@@ -19,7 +20,6 @@
 #include <sstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -168,11 +168,11 @@ SharedMimeInfo::GenericIcon(const std::string& type) const
 std::shared_ptr<const SharedMimeInfo>
 shared_info()
 {
-	static std::mutex sLock;
-	static std::shared_ptr<const SharedMimeInfo> sInfo;
-	static std::string sKey;
+	static Mutex sLock;
+	static std::shared_ptr<const SharedMimeInfo> sInfo GUARDED_BY(sLock);
+	static std::string sKey GUARDED_BY(sLock);
 	std::string key = desktop_environment_key();
-	std::lock_guard<std::mutex> lock(sLock);
+	MutexLocker lock(sLock);
 	if (sInfo == NULL || key != sKey) {
 		sInfo = std::make_shared<SharedMimeInfo>();
 		sKey = key;
@@ -211,15 +211,18 @@ public:
 		const std::optional<std::string>& signature);
 
 private:
-	std::mutex fLock;
-	std::string fRoot;
-	std::string fGeneration;
-	std::string fEnvironment;
-	uint32 fIconGeneration = 0;
-	uint32 fApplicationGeneration = 0;
-	std::unordered_map<std::string, std::optional<std::vector<uint8>>> fStore;
-	std::unordered_map<std::string, std::optional<std::vector<uint8>>> fIcons;
-	std::unordered_map<std::string, std::optional<std::string>> fApps;
+	Mutex fLock;
+	std::string fRoot GUARDED_BY(fLock);
+	std::string fGeneration GUARDED_BY(fLock);
+	std::string fEnvironment GUARDED_BY(fLock);
+	uint32 fIconGeneration GUARDED_BY(fLock) = 0;
+	uint32 fApplicationGeneration GUARDED_BY(fLock) = 0;
+	std::unordered_map<std::string, std::optional<std::vector<uint8>>>
+		fStore GUARDED_BY(fLock);
+	std::unordered_map<std::string, std::optional<std::vector<uint8>>>
+		fIcons GUARDED_BY(fLock);
+	std::unordered_map<std::string, std::optional<std::string>>
+		fApps GUARDED_BY(fLock);
 };
 
 
@@ -230,7 +233,7 @@ Cache::Validate(const std::string& root, const std::string& generation,
 	uint32 iconGeneration;
 	uint32 applicationGeneration;
 	DesktopSettings::GetGenerations(&iconGeneration, &applicationGeneration);
-	std::lock_guard<std::mutex> lock(fLock);
+	MutexLocker lock(fLock);
 	if (environment != fEnvironment) {
 		fEnvironment = environment;
 		fIcons.clear();
@@ -268,7 +271,7 @@ find_memo(const std::unordered_map<std::string, Value>& memo,
 std::optional<std::optional<std::vector<uint8>>>
 Cache::StoreRecord(const std::string& key)
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	MutexLocker lock(fLock);
 	return find_memo(fStore, key);
 }
 
@@ -278,7 +281,7 @@ Cache::SetStoreRecord(const std::string& key,
 	const std::optional<std::vector<uint8>>& data, const std::string& root,
 	const std::string& generation)
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	MutexLocker lock(fLock);
 	if (root == fRoot && generation == fGeneration)
 		fStore[key] = data;
 }
@@ -287,7 +290,7 @@ Cache::SetStoreRecord(const std::string& key,
 std::optional<std::optional<std::vector<uint8>>>
 Cache::DesktopIcon(const std::string& key)
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	MutexLocker lock(fLock);
 	return find_memo(fIcons, key);
 }
 
@@ -296,7 +299,7 @@ void
 Cache::SetDesktopIcon(const std::string& key,
 	const std::optional<std::vector<uint8>>& pixels)
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	MutexLocker lock(fLock);
 	fIcons[key] = pixels;
 }
 
@@ -304,7 +307,7 @@ Cache::SetDesktopIcon(const std::string& key,
 std::optional<std::optional<std::string>>
 Cache::DesktopApp(const std::string& type)
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	MutexLocker lock(fLock);
 	return find_memo(fApps, type);
 }
 
@@ -313,7 +316,7 @@ void
 Cache::SetDesktopApp(const std::string& type,
 	const std::optional<std::string>& signature)
 {
-	std::lock_guard<std::mutex> lock(fLock);
+	MutexLocker lock(fLock);
 	fApps[type] = signature;
 }
 

@@ -2,6 +2,7 @@
 
 #include "storage/FileChangeWatch.h"
 #include "storage/StorageUtils.h"
+#include "support/MutexLocker.h"
 
 #include <glib.h>
 
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -219,7 +219,7 @@ class State {
 public:
 	Match MatchName(const char* name, std::string* type)
 	{
-		std::lock_guard<std::mutex> lock(fLock);
+		MutexLocker lock(fLock);
 		if (fWatch == NULL) {
 			fFiles = globs_files();
 			std::vector<FileChangeWatch::File> files;
@@ -233,17 +233,17 @@ public:
 	}
 
 private:
-	void _Read()
+	void _Read() REQUIRES(fLock)
 	{
 		fPatterns = std::make_unique<Patterns>();
 		fUsable = fPatterns->Read(fFiles);
 	}
 
-	std::mutex fLock;
-	std::vector<std::string> fFiles;
-	std::unique_ptr<FileChangeWatch> fWatch;
-	std::unique_ptr<Patterns> fPatterns;
-	bool fUsable = false;
+	Mutex fLock;
+	std::vector<std::string> fFiles GUARDED_BY(fLock);
+	std::unique_ptr<FileChangeWatch> fWatch GUARDED_BY(fLock);
+	std::unique_ptr<Patterns> fPatterns GUARDED_BY(fLock);
+	bool fUsable GUARDED_BY(fLock) = false;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "storage/DesktopSettings.h"
 #include "storage/StorageUtils.h"
 #include "storage/EnvironmentWatch.h"
+#include "support/MutexLocker.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -322,14 +322,14 @@ desktop_environment_key()
 std::string
 find_theme_icon(const std::vector<std::string>& names, int32 size)
 {
-	static std::mutex sLock;
-	static std::unique_ptr<ThemeSet> sThemes;
+	static Mutex sLock;
+	static std::unique_ptr<ThemeSet> sThemes GUARDED_BY(sLock);
 
 	std::vector<std::string> themes = DesktopSettings::IconThemes();
 	std::string key = desktop_environment_key();
 	for (const std::string& theme : themes)
 		key += theme + "\n";
-	std::lock_guard<std::mutex> lock(sLock);
+	MutexLocker lock(sLock);
 	if (sThemes == NULL || sThemes->Key() != key)
 		sThemes = std::make_unique<ThemeSet>(key, themes);
 	return sThemes->Find(names, size);

@@ -4,13 +4,13 @@
 #include "storage/StorageUtils.h"
 #include "storage/EnvironmentWatch.h"
 #include "support/CheckScope.h"
+#include "support/MutexLocker.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <random>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -117,13 +117,13 @@ WatchedGeneration(const std::string& root)
 	static const uint32 kStoreMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM
 		| IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVE_SELF
 		| IN_DELETE_SELF | IN_ONLYDIR;
-	static std::mutex sLock;
-	static ChangeWatch sWatch;
-	static std::string sRoot;
-	static std::string sGeneration;
-	static bool sKnown = false;
+	static Mutex sLock;
+	static ChangeWatch sWatch GUARDED_BY(sLock);
+	static std::string sRoot GUARDED_BY(sLock);
+	static std::string sGeneration GUARDED_BY(sLock);
+	static bool sKnown GUARDED_BY(sLock) = false;
 
-	std::lock_guard<std::mutex> lock(sLock);
+	MutexLocker lock(sLock);
 	if (root != sRoot) {
 		sWatch.Reset();
 		sRoot = root;

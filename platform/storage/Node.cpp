@@ -11,7 +11,6 @@
 #include <string>
 #include <linux/limits.h>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "FolderRegistry.h"
 #include "PathStatusMemo.h"
 #include "StorageUtils.h"
+#include "support/MutexLocker.h"
 
 using namespace BPrivate;
 
@@ -228,7 +228,7 @@ public:
 
 	std::shared_ptr<SharedDescriptor> Find(dev_t device, ino_t node)
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		auto found = fOpen.find(Key{device, node});
 		return found != fOpen.end() ? found->second.lock()
 									: std::shared_ptr<SharedDescriptor>();
@@ -245,7 +245,7 @@ public:
 				_Remove(key);
 				delete descriptor;
 			});
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		fOpen[key] = shared;
 		return shared;
 	}
@@ -256,14 +256,15 @@ private:
 	// Another descriptor may have taken the place meanwhile.
 	void _Remove(const Key& key)
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		auto found = fOpen.find(key);
 		if (found != fOpen.end() && found->second.expired())
 			fOpen.erase(found);
 	}
 
-	std::mutex fLock;
-	std::unordered_map<Key, std::weak_ptr<SharedDescriptor>, NodeKeyHash> fOpen;
+	Mutex fLock;
+	std::unordered_map<Key, std::weak_ptr<SharedDescriptor>, NodeKeyHash>
+		fOpen GUARDED_BY(fLock);
 };
 
 // A descriptor only this node and its copies hold.

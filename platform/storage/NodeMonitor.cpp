@@ -6,14 +6,12 @@
 #include <OS.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <string>
@@ -31,6 +29,7 @@
 #include "ReportQueue.h"
 #include "StorageUtils.h"
 #include "WatchedFolder.h"
+#include "support/ConditionVariable.h"
 
 using namespace BPrivate;
 
@@ -164,69 +163,76 @@ public:
 	int32 CountListings();
 
 private:
-	status_t _Start();
+	status_t _Start() REQUIRES(fLock);
 	// At the process's exit: the reader ends and is joined.
 	static void _StopAtExit();
 	void _Run();
-	int _PollTimeout();
-	void _WaitWhileHeld();
-	void _ReadEvents();
-	void _HandleEvent(const struct inotify_event* event);
-	void _EntryCreated(WatchedFolder* folder, const std::string& name);
-	void _EntryRemoved(WatchedFolder* folder, const std::string& name);
+	int _PollTimeout() EXCLUDES(fLock);
+	void _WaitWhileHeld() EXCLUDES(fLock);
+	void _ReadEvents() EXCLUDES(fLock);
+	void _HandleEvent(const struct inotify_event* event) REQUIRES(fLock);
+	void _EntryCreated(WatchedFolder* folder, const std::string& name)
+		REQUIRES(fLock);
+	void _EntryRemoved(WatchedFolder* folder, const std::string& name)
+		REQUIRES(fLock);
 	void _MovedFrom(WatchedFolder* folder, uint32 cookie,
-		const std::string& name);
-	void _MovedTo(WatchedFolder* folder, uint32 cookie,
-		const std::string& name);
+		const std::string& name) REQUIRES(fLock);
+	void _MovedTo(WatchedFolder* folder, uint32 cookie, const std::string& name)
+		REQUIRES(fLock);
 	void _ReportRemoved(WatchedFolder* folder, const std::string& name,
-		ino_t node);
-	void _FlushPending(bool all);
-	void _ForgetIfRemoved(const node_ref& ref);
-	void _ForgetFolder(const node_ref& ref);
-	void _FolderGone(WatchedFolder* folder);
-	int32 _CountListings() const;
-	void _StartListings();
+		ino_t node) REQUIRES(fLock);
+	void _FlushPending(bool all) REQUIRES(fLock);
+	void _ForgetIfRemoved(const node_ref& ref) REQUIRES(fLock);
+	void _ForgetFolder(const node_ref& ref) REQUIRES(fLock);
+	void _FolderGone(WatchedFolder* folder) REQUIRES(fLock);
+	int32 _CountListings() const REQUIRES(fLock);
+	void _StartListings() REQUIRES(fLock);
 	static void _ListFolder(NodeMonitor* monitor, node_ref ref, uint64 serial);
-	void _TakeListings();
-	void _ListingDone(WatchedFolder* folder, Listing& listing);
-	void _QueueWasEmpty(bool quiet);
-	void _NoteIfSettled(uint64 settleAsked);
-	void _Reconcile(WatchedFolder* folder);
+	void _TakeListings() REQUIRES(fLock);
+	void _ListingDone(WatchedFolder* folder, Listing& listing) REQUIRES(fLock);
+	void _QueueWasEmpty(bool quiet) REQUIRES(fLock);
+	void _NoteIfSettled(uint64 settleAsked) EXCLUDES(fLock);
+	void _Reconcile(WatchedFolder* folder) REQUIRES(fLock);
 	void _RemoveFolder(
-		std::map<node_ref, std::unique_ptr<WatchedFolder>>::iterator folder);
-	void _Post(const WatchedFolder* folder, const BMessage& message);
+		std::map<node_ref, std::unique_ptr<WatchedFolder>>::iterator folder)
+		REQUIRES(fLock);
+	void _Post(const WatchedFolder* folder, const BMessage& message)
+		REQUIRES(fLock);
 	void _Post(const std::vector<const WatchedFolder*>& folders,
-		const BMessage& message);
-	void _Deliver();
+		const BMessage& message) REQUIRES(fLock);
+	void _Deliver() EXCLUDES(fLock);
 
-	std::mutex fLock;
-	bool fStarted = false;
-	bool fStopping = false;
+	Mutex fLock ACQUIRED_BEFORE(fListedLock);
+	bool fStarted GUARDED_BY(fLock) = false;
+	bool fStopping GUARDED_BY(fLock) = false;
+	// The reader and its descriptors are set up before it runs and stay.
 	std::thread fReader;
 	pid_t fReaderTeam = -1; // a forked child has no reader to join
 	FileDescriptor fInotify;
 	FileDescriptor fWake;
-	std::map<node_ref, std::unique_ptr<WatchedFolder>> fFolders;
-	std::unordered_map<int, WatchedFolder*> fByWatch;
-	std::deque<PendingMove> fPending;
-	bigtime_t fLastEvent = 0;
-	uint64 fNextSerial = 1;
+	std::map<node_ref, std::unique_ptr<WatchedFolder>> fFolders GUARDED_BY(
+		fLock);
+	std::unordered_map<int, WatchedFolder*> fByWatch GUARDED_BY(fLock);
+	std::deque<PendingMove> fPending GUARDED_BY(fLock);
+	bigtime_t fLastEvent GUARDED_BY(fLock) = 0;
+	uint64 fNextSerial GUARDED_BY(fLock) = 1;
 	// Folders found unmounted during a walk of all, told at the turn's end.
-	std::vector<node_ref> fGone;
+	std::vector<node_ref> fGone GUARDED_BY(fLock);
 	// Listings done by folder listers, not yet taken by the reader; a leaf.
-	std::mutex fListedLock;
-	std::vector<Listing> fListed;
+	Mutex fListedLock;
+	std::vector<Listing> fListed GUARDED_BY(fListedLock);
 	// When a poll last began that found the queue empty.
-	bigtime_t fEmptySeen = 0;
+	bigtime_t fEmptySeen GUARDED_BY(fLock) = 0;
+	// Locks itself (a leaf); its backlog is the reader's alone.
 	ReportQueue fReports;
 
 	// Holding the reader, for tests.
-	std::condition_variable fHoldChanged;
-	bool fHoldRequested = false;
-	bool fHeld = false;
+	ConditionVariable fHoldChanged;
+	bool fHoldRequested GUARDED_BY(fLock) = false;
+	bool fHeld GUARDED_BY(fLock) = false;
 	// Waiting until settled, for tests: turns asked for and turns done.
-	uint64 fSettleAsked = 0;
-	uint64 fSettled = 0;
+	uint64 fSettleAsked GUARDED_BY(fLock) = 0;
+	uint64 fSettled GUARDED_BY(fLock) = 0;
 };
 
 status_t
@@ -256,10 +262,10 @@ NodeMonitor::_StopAtExit()
 	if (monitor.fReaderTeam != getpid())
 		return;
 	{
-		std::lock_guard<std::mutex> locker(monitor.fLock);
+		MutexLocker locker(monitor.fLock);
 		monitor.fStopping = true;
 		monitor.fHoldRequested = false;
-		monitor.fHoldChanged.notify_all();
+		monitor.fHoldChanged.NotifyAll();
 		wake_up(monitor.fWake.Get());
 	}
 	if (monitor.fReader.joinable()
@@ -283,7 +289,7 @@ NodeMonitor::Watch(const node_ref& ref, uint32 flags, const BMessenger& target)
 	if (!S_ISDIR(st.st_mode))
 		return B_NOT_A_DIRECTORY;
 
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	status = _Start();
 	if (status != B_OK)
 		return status;
@@ -363,7 +369,7 @@ NodeMonitor::_RemoveFolder(
 status_t
 NodeMonitor::StopWatching(const node_ref& ref, const BMessenger& target)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	auto found = fFolders.find(ref);
 	if (found == fFolders.end())
 		return B_BAD_VALUE;
@@ -381,7 +387,7 @@ NodeMonitor::StopWatching(const node_ref& ref, const BMessenger& target)
 status_t
 NodeMonitor::StopWatching(const BMessenger& target)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	for (auto folder = fFolders.begin(); folder != fFolders.end();) {
 		std::vector<Watcher>& watchers = folder->second->watchers;
 		watchers.erase(std::remove_if(watchers.begin(), watchers.end(),
@@ -400,14 +406,14 @@ NodeMonitor::StopWatching(const BMessenger& target)
 int32
 NodeMonitor::CountFolders()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return (int32)fFolders.size();
 }
 
 int32
 NodeMonitor::CountListings()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return _CountListings();
 }
 
@@ -423,12 +429,12 @@ NodeMonitor::_CountListings() const
 void
 NodeMonitor::HoldReader()
 {
-	std::unique_lock<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (_Start() != B_OK)
 		return;
 	fHoldRequested = true;
 	wake_up(fWake.Get());
-	fHoldChanged.wait(locker, [this] { return fHeld; });
+	fHoldChanged.Wait(locker, [this]() REQUIRES(fLock) { return fHeld; });
 }
 
 // Returns once a turn of the reader that began after the call found the
@@ -437,32 +443,33 @@ NodeMonitor::HoldReader()
 bool
 NodeMonitor::WaitUntilSettled(bigtime_t timeout)
 {
-	std::unique_lock<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (_Start() != B_OK)
 		return false;
 	uint64 turn = ++fSettleAsked;
 	wake_up(fWake.Get());
-	return fHoldChanged.wait_for(locker, std::chrono::microseconds(timeout),
-		[&] { return fSettled >= turn; });
+	return fHoldChanged.WaitFor(locker, std::chrono::microseconds(timeout),
+		[&]() REQUIRES(fLock) { return fSettled >= turn; });
 }
 
 void
 NodeMonitor::ReleaseReader()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	fHoldRequested = false;
-	fHoldChanged.notify_all();
+	fHoldChanged.NotifyAll();
 }
 
 void
 NodeMonitor::_WaitWhileHeld()
 {
-	std::unique_lock<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (!fHoldRequested)
 		return;
 	fHeld = true;
-	fHoldChanged.notify_all();
-	fHoldChanged.wait(locker, [this] { return !fHoldRequested; });
+	fHoldChanged.NotifyAll();
+	fHoldChanged.Wait(locker,
+		[this]() REQUIRES(fLock) { return !fHoldRequested; });
 	fHeld = false;
 }
 
@@ -473,7 +480,7 @@ NodeMonitor::_Run()
 	while (true) {
 		_WaitWhileHeld();
 		{
-			std::lock_guard<std::mutex> locker(fLock);
+			MutexLocker locker(fLock);
 			if (fStopping)
 				return;
 		}
@@ -481,7 +488,7 @@ NodeMonitor::_Run()
 		int timeout = _PollTimeout();
 		uint64 settleAsked;
 		{
-			std::lock_guard<std::mutex> locker(fLock);
+			MutexLocker locker(fLock);
 			settleAsked = fSettleAsked;
 			if (fSettled < settleAsked)
 				timeout = std::min(timeout < 0 ? 1 : timeout, 1);
@@ -508,7 +515,7 @@ NodeMonitor::_Run()
 		{
 			// A move out whose move in did not follow went to a folder that
 			// nobody watches.
-			std::lock_guard<std::mutex> locker(fLock);
+			MutexLocker locker(fLock);
 			if (empty)
 				fEmptySeen = polled;
 			_FlushPending(false);
@@ -537,7 +544,7 @@ NodeMonitor::_PollTimeout()
 {
 	bigtime_t wait = -1;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		if (!fPending.empty()) {
 			bigtime_t left = fPending.front().when + kPairingWait
 				- system_time();
@@ -571,7 +578,7 @@ NodeMonitor::_ReadEvents()
 	ssize_t length = read(fInotify.Get(), buffer, sizeof(buffer));
 	if (length <= 0)
 		return;
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	fLastEvent = system_time();
 	for (ssize_t offset = 0; offset < length;) {
 		const struct inotify_event* event = (const struct inotify_event*)(buffer
@@ -829,7 +836,7 @@ NodeMonitor::_QueueWasEmpty(bool quiet)
 void
 NodeMonitor::_NoteIfSettled(uint64 settleAsked)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (!fPending.empty() || !fReports.IsEmpty())
 		return;
 	for (const auto& [ref, folder] : fFolders) {
@@ -838,7 +845,7 @@ NodeMonitor::_NoteIfSettled(uint64 settleAsked)
 	}
 	if (fSettled < settleAsked) {
 		fSettled = settleAsked;
-		fHoldChanged.notify_all();
+		fHoldChanged.NotifyAll();
 	}
 }
 
@@ -891,7 +898,7 @@ NodeMonitor::_ListFolder(NodeMonitor* monitor, node_ref ref, uint64 serial)
 	if (listing.status == B_OK)
 		listing.status = list_folder(fd.Get(), true, &listing.entries);
 	listing.took = system_time() - start;
-	std::lock_guard<std::mutex> locker(monitor->fListedLock);
+	MutexLocker locker(monitor->fListedLock);
 	monitor->fListed.push_back(std::move(listing));
 	wake_up(monitor->fWake.Get());
 }
@@ -901,7 +908,7 @@ NodeMonitor::_TakeListings()
 {
 	std::vector<Listing> listed;
 	{
-		std::lock_guard<std::mutex> locker(fListedLock);
+		MutexLocker locker(fListedLock);
 		listed.swap(fListed);
 	}
 	for (Listing& listing : listed) {

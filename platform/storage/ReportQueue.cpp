@@ -2,6 +2,7 @@
 
 #include "app/PortQueue.h"
 #include "app/PortRegistry.h"
+#include "support/MutexLocker.h"
 
 #include <memory>
 
@@ -34,7 +35,7 @@ is_busy_local_target(const BMessenger& target)
 void
 ReportQueue::Post(const BMessenger& target, const BMessage& message)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	fOutgoing.push_back(Outgoing{target, message});
 }
 
@@ -44,7 +45,7 @@ ReportQueue::Deliver(std::vector<BMessenger>* gone)
 {
 	std::vector<Outgoing> outgoing;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		outgoing.swap(fOutgoing);
 	}
 	for (Outgoing& item : outgoing)
@@ -78,7 +79,7 @@ ReportQueue::Deliver(std::vector<BMessenger>* gone)
 bool
 ReportQueue::IsEmpty()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return fOutgoing.empty() && fBacklog.empty();
 }
 

@@ -6,8 +6,9 @@
 
 #include <deque>
 #include <map>
-#include <mutex>
 #include <vector>
+
+#include "support/Mutex.h"
 
 namespace BPrivate {
 
@@ -36,8 +37,8 @@ private:
 		BMessage message;
 	};
 
-	std::mutex fLock;
-	std::vector<Outgoing> fOutgoing;
+	Mutex fLock;
+	std::vector<Outgoing> fOutgoing GUARDED_BY(fLock);
 	// Reports their targets could not take yet; the reader's own.
 	std::map<BMessenger, std::deque<BMessage>> fBacklog;
 	// Some backlog waits for a busy local target.

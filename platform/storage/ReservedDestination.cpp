@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <vector>
+
+#include "support/MutexLocker.h"
 
 namespace BPrivate {
 
 namespace {
 
-std::mutex sLock;
-std::vector<ReservedDestination*> sReserved;
+Mutex sLock;
+std::vector<ReservedDestination*> sReserved GUARDED_BY(sLock);
 // Lets every other move skip the lock.
 std::atomic<int32> sCount{0};
 
@@ -23,7 +24,7 @@ ReservedDestination::ReservedDestination(dev_t device, ino_t folder,
 	fFolder(folder),
 	fLeaf(leaf != NULL ? leaf : "")
 {
-	std::lock_guard<std::mutex> guard(sLock);
+	MutexLocker guard(sLock);
 	sReserved.push_back(this);
 	sCount++;
 }
@@ -31,7 +32,7 @@ ReservedDestination::ReservedDestination(dev_t device, ino_t folder,
 
 ReservedDestination::~ReservedDestination()
 {
-	std::lock_guard<std::mutex> guard(sLock);
+	MutexLocker guard(sLock);
 	sReserved.erase(std::remove(sReserved.begin(), sReserved.end(), this),
 		sReserved.end());
 	sCount--;
@@ -41,7 +42,7 @@ ReservedDestination::~ReservedDestination()
 bool
 ReservedDestination::Landed() const
 {
-	std::lock_guard<std::mutex> guard(sLock);
+	MutexLocker guard(sLock);
 	return fLanded;
 }
 
@@ -51,7 +52,7 @@ ReservedDestination::IsReserved(dev_t device, ino_t folder, const char* leaf)
 {
 	if (sCount == 0)
 		return false;
-	std::lock_guard<std::mutex> guard(sLock);
+	MutexLocker guard(sLock);
 	return _Find(device, folder, leaf) != NULL;
 }
 
@@ -59,7 +60,7 @@ ReservedDestination::IsReserved(dev_t device, ino_t folder, const char* leaf)
 void
 ReservedDestination::NoteLanded(dev_t device, ino_t folder, const char* leaf)
 {
-	std::lock_guard<std::mutex> guard(sLock);
+	MutexLocker guard(sLock);
 	ReservedDestination* reserved = _Find(device, folder, leaf);
 	if (reserved != NULL)
 		reserved->fLanded = true;
@@ -69,6 +70,7 @@ ReservedDestination::NoteLanded(dev_t device, ino_t folder, const char* leaf)
 // With sLock held.
 ReservedDestination*
 ReservedDestination::_Find(dev_t device, ino_t folder, const char* leaf)
+	REQUIRES(sLock)
 {
 	for (ReservedDestination* reserved : sReserved) {
 		if (reserved->fDevice == device && reserved->fFolder == folder

@@ -8,32 +8,43 @@
 #include "display/Desktop.h"
 #include "interface/ViewData.h"
 #include "render/PNG.h"
+#include "support/ConditionVariable.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <pthread.h>
 
+using BPrivate::ConditionVariable;
 using BPrivate::Desktop;
 using BPrivate::DisplayInputEvent;
+using BPrivate::Mutex;
+using BPrivate::MutexLocker;
 
 namespace BTesting {
 
 namespace {
 
-std::mutex sLock;
-BPoint sPointer(0, 0);
-uint32 sButtons = 0;
-bigtime_t sSettleTimeout = 10000000;
-BMessenger sApplication;
+Mutex sLock;
+BPoint sPointer GUARDED_BY(sLock)(0, 0);
+uint32 sButtons GUARDED_BY(sLock) = 0;
+bigtime_t sSettleTimeout GUARDED_BY(sLock) = 10000000;
+BMessenger sApplication GUARDED_BY(sLock);
 
 Desktop*
 desktop()
 {
 	return Desktop::Get();
 }
+
+// A test may set it from another thread.
+bigtime_t
+settle_timeout() EXCLUDES(sLock)
+{
+	MutexLocker guard(sLock);
+	return sSettleTimeout;
+}
+
 
 bool
 post(const DisplayInputEvent& event)
@@ -42,7 +53,7 @@ post(const DisplayInputEvent& event)
 	if (screen == NULL)
 		return false;
 	screen->Post(event);
-	return WaitForIdle(sSettleTimeout);
+	return WaitForIdle(settle_timeout());
 }
 
 // A round trip through the looper: it has handled everything queued before.
@@ -66,7 +77,7 @@ post_button(bool down, uint32 buttons)
 			: DisplayInputEvent::BUTTON_UP,
 		BPoint());
 	{
-		std::lock_guard<std::mutex> guard(sLock);
+		MutexLocker guard(sLock);
 		sButtons = down ? sButtons | buttons : sButtons & ~buttons;
 		event.buttons = sButtons;
 		event.screenWhere = sPointer;
@@ -89,7 +100,7 @@ StartHeadlessScreen()
 void
 SetSettleTimeout(bigtime_t timeout)
 {
-	std::lock_guard<std::mutex> guard(sLock);
+	MutexLocker guard(sLock);
 	sSettleTimeout = timeout;
 }
 
@@ -112,7 +123,7 @@ WaitForIdle(bigtime_t timeout)
 		}
 		BMessenger app;
 		{
-			std::lock_guard<std::mutex> guard(sLock);
+			MutexLocker guard(sLock);
 			app = sApplication;
 		}
 		if (app.IsValid()) {
@@ -134,7 +145,7 @@ MovePointer(BPoint where)
 	DisplayInputEvent event
 		= DisplayInputEvent::OnScreen(DisplayInputEvent::POINTER_MOVED, where);
 	{
-		std::lock_guard<std::mutex> guard(sLock);
+		MutexLocker guard(sLock);
 		sPointer = where;
 		event.buttons = sButtons;
 	}
@@ -156,7 +167,7 @@ ReleaseButton(uint32 buttons)
 BPoint
 PointerPosition()
 {
-	std::lock_guard<std::mutex> guard(sLock);
+	MutexLocker guard(sLock);
 	return sPointer;
 }
 
@@ -190,7 +201,7 @@ DropMessage(BPoint where, const BMessage& message, const BMessenger& replyTo)
 	if (screen == NULL)
 		return false;
 	screen->DropMessage(message, where, replyTo);
-	return WaitForIdle(sSettleTimeout);
+	return WaitForIdle(settle_timeout());
 }
 
 bool
@@ -210,7 +221,7 @@ EndHover()
 		= DisplayInputEvent::OnScreen(DisplayInputEvent::EXTERNAL_DRAG_EXITED,
 			BPoint());
 	{
-		std::lock_guard<std::mutex> guard(sLock);
+		MutexLocker guard(sLock);
 		event.screenWhere = sPointer;
 	}
 	return post(event);
@@ -394,7 +405,7 @@ ReadPixels(BWindow* window, FrameBuffer* pixels)
 {
 	if (window == NULL || pixels == NULL)
 		return B_BAD_VALUE;
-	if (window->LockWithTimeout(sSettleTimeout) != B_OK)
+	if (window->LockWithTimeout(settle_timeout()) != B_OK)
 		return B_TIMED_OUT;
 	bool copied = BPrivate::WindowPrivate::CopyPixels(window, pixels);
 	window->Unlock();
@@ -414,11 +425,11 @@ WritePixels(BWindow* window, const char* path)
 // #pragma mark - AppRunner
 
 struct AppRunner::State {
-	std::mutex lock;
-	std::condition_variable changed;
-	BApplication* app = NULL;
-	bool started = false;
-	bool finished = false;
+	Mutex lock;
+	ConditionVariable changed;
+	BApplication* app GUARDED_BY(lock) = NULL;
+	bool started GUARDED_BY(lock) = false;
+	bool finished GUARDED_BY(lock) = false;
 };
 
 AppRunner::AppRunner(std::function<BApplication*()> make) :
@@ -429,32 +440,33 @@ AppRunner::AppRunner(std::function<BApplication*()> make) :
 		pthread_setname_np(pthread_self(), "test app");
 		BApplication* app = make();
 		{
-			std::lock_guard<std::mutex> guard(state->lock);
+			MutexLocker guard(state->lock);
 			state->app = app;
 			state->started = true;
 			if (app != NULL) {
-				std::lock_guard<std::mutex> appGuard(sLock);
+				MutexLocker appGuard(sLock);
 				sApplication = BMessenger(app);
 			}
 		}
-		state->changed.notify_all();
+		state->changed.NotifyAll();
 		if (app != NULL) {
 			app->Run();
 			{
-				std::lock_guard<std::mutex> guard(sLock);
+				MutexLocker guard(sLock);
 				sApplication = BMessenger();
 			}
 			delete app;
 		}
 		{
-			std::lock_guard<std::mutex> guard(state->lock);
+			MutexLocker guard(state->lock);
 			state->app = NULL;
 			state->finished = true;
 		}
-		state->changed.notify_all();
+		state->changed.NotifyAll();
 	});
-	std::unique_lock<std::mutex> guard(fState->lock);
-	fState->changed.wait(guard, [this]() { return fState->started; });
+	MutexLocker guard(fState->lock);
+	fState->changed.Wait(guard,
+		[this]() REQUIRES(fState->lock) { return fState->started; });
 	fApp = fState->app;
 }
 
@@ -473,7 +485,7 @@ AppRunner::Quit(bigtime_t timeout)
 {
 	BMessenger app;
 	{
-		std::lock_guard<std::mutex> guard(fState->lock);
+		MutexLocker guard(fState->lock);
 		if (fState->finished) {
 			if (fThread.joinable())
 				fThread.join();
@@ -490,11 +502,11 @@ AppRunner::Quit(bigtime_t timeout)
 bool
 AppRunner::WaitForExit(bigtime_t timeout)
 {
-	std::unique_lock<std::mutex> guard(fState->lock);
-	bool finished = fState->changed.wait_for(guard,
+	MutexLocker guard(fState->lock);
+	bool finished = fState->changed.WaitFor(guard,
 		std::chrono::microseconds(timeout),
-		[this]() { return fState->finished; });
-	guard.unlock();
+		[this]() REQUIRES(fState->lock) { return fState->finished; });
+	guard.Unlock();
 	if (finished) {
 		if (fThread.joinable())
 			fThread.join();
@@ -506,7 +518,7 @@ AppRunner::WaitForExit(bigtime_t timeout)
 BMessenger
 RunningApplication()
 {
-	std::lock_guard<std::mutex> guard(sLock);
+	MutexLocker guard(sLock);
 	return sApplication;
 }
 

@@ -2,6 +2,7 @@
 
 #include "display/DisplayScale.h"
 #include "display/wayland/WaylandConnection.h"
+#include "support/MutexLocker.h"
 
 #include <OS.h>
 
@@ -35,7 +36,7 @@ WaylandBackend::~WaylandBackend()
 {
 	Stop();
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		fActivation.reset();
 		fWindows.clear();
 		fDropTarget.reset();
@@ -67,13 +68,15 @@ WaylandBackend::Init(DisplayInput* input)
 		fInitError = "no eventfd";
 		return B_ERROR;
 	}
+	MutexLocker guard(fLock);
 	fSeat.reset(new WaylandSeat(*fConnection, this, fScale));
 	fDropTarget.reset(new WaylandDropTarget(fConnection->DataDeviceManager(),
 		fSeat->Seat(), this));
-	fActivation.reset(new WaylandActivation(*fConnection, [this](int32 id) {
-		WaylandWindow* window = WindowFor(id);
-		return window != NULL && window->Shown() ? window->Surface() : NULL;
-	}));
+	fActivation.reset(
+		new WaylandActivation(*fConnection, [this](int32 id) REQUIRES(fLock) {
+			WaylandWindow* window = WindowFor(id);
+			return window != NULL && window->Shown() ? window->Surface() : NULL;
+		}));
 	fConnection->Flush();
 	fThread = std::thread(&WaylandBackend::EventLoop, this);
 	return B_OK;
@@ -105,7 +108,7 @@ WaylandBackend::WindowFor(int32 id)
 void
 WaylandBackend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	std::unique_ptr<WaylandWindow> window(
 		new WaylandWindow(*fConnection, this, id, settings, fScale));
 	fIds[window->Surface()] = id;
@@ -117,7 +120,7 @@ WaylandBackend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 void
 WaylandBackend::WindowDestroyed(int32 id)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	auto found = fWindows.find(id);
 	if (found == fWindows.end())
 		return;
@@ -137,7 +140,7 @@ WaylandBackend::WindowMoved(int32 id, BPoint leftTop)
 {
 	// A client cannot place its toplevels; the frame still counts the
 	// window's screen points.
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (WaylandWindow* window = WindowFor(id)) {
 		BRect frame = window->Frame();
 		frame.OffsetTo(leftTop);
@@ -149,7 +152,7 @@ WaylandBackend::WindowMoved(int32 id, BPoint leftTop)
 void
 WaylandBackend::WindowResized(int32 id, float width, float height)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (WaylandWindow* window = WindowFor(id)) {
 		BRect frame = window->Frame();
 		frame.right = frame.left + width;
@@ -163,7 +166,7 @@ WaylandBackend::WindowResized(int32 id, float width, float height)
 void
 WaylandBackend::WindowRetitled(int32 id, const char* title)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (WaylandWindow* window = WindowFor(id)) {
 		window->SetTitle(title != NULL ? title : "");
 		Flush();
@@ -174,7 +177,7 @@ WaylandBackend::WindowRetitled(int32 id, const char* title)
 void
 WaylandBackend::WindowShown(int32 id)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	WaylandWindow* window = WindowFor(id);
 	if (window == NULL)
 		return;
@@ -248,7 +251,7 @@ WaylandBackend::HidePopupsOf(int32 id)
 void
 WaylandBackend::WindowHidden(int32 id)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (WaylandWindow* window = WindowFor(id)) {
 		HidePopupsOf(id);
 		window->Hide();
@@ -262,7 +265,7 @@ WaylandBackend::WindowHidden(int32 id)
 void
 WaylandBackend::WindowActivated(int32 id)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	WaylandWindow* window = WindowFor(id);
 	if (window == NULL || window->SurfaceRole() != WaylandWindow::kToplevelRole
 		|| !window->Shown())
@@ -276,7 +279,7 @@ WaylandBackend::WindowActivated(int32 id)
 void
 WaylandBackend::ActivationTokenHandedOver(const char* token)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (fActivation)
 		fActivation->TokenHandedOver(token);
 }
@@ -286,7 +289,7 @@ void
 WaylandBackend::Present(int32 id, const BRect* rects, int32 count,
 	const PixelBuffer& pixels)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	WaylandWindow* window = WindowFor(id);
 	if (window == NULL) {
 		// Nothing to show it on: the window is not to wait for a frame.
@@ -452,7 +455,7 @@ WaylandBackend::EventLoop()
 	int timeout = -1;
 	while (!fQuitting) {
 		{
-			std::lock_guard<std::mutex> locker(fLock);
+			MutexLocker locker(fLock);
 			bool broken = false;
 			while (!broken && wl_display_prepare_read(display) != 0)
 				broken = !Dispatch();
@@ -471,7 +474,7 @@ WaylandBackend::EventLoop()
 		}
 		if (poll(fds, 3, timeout) < 0 && errno != EINTR) {
 			wl_display_cancel_read(display);
-			std::lock_guard<std::mutex> locker(fLock);
+			MutexLocker locker(fLock);
 			ConnectionLost();
 			return;
 		}
@@ -486,7 +489,7 @@ WaylandBackend::EventLoop()
 			broken = wl_display_read_events(display) < 0;
 		else
 			wl_display_cancel_read(display);
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		if (broken || !Dispatch()) {
 			ConnectionLost();
 			return;

@@ -6,11 +6,11 @@
 #include "display/wayland/WaylandDropTarget.h"
 #include "display/wayland/WaylandSeat.h"
 #include "display/wayland/WaylandWindow.h"
+#include "support/Mutex.h"
 
 #include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -61,36 +61,37 @@ public:
 
 private:
 	// Under fLock; NULL for an id without a window.
-	WaylandWindow* WindowFor(int32 id);
+	WaylandWindow* WindowFor(int32 id) REQUIRES(fLock);
 	// Sends the requests made under fLock; a full socket is left to the
 	// event thread.
-	void Flush();
+	void Flush() REQUIRES(fLock);
 	void Wake();
 	void EventLoop();
 	bool Dispatch();
 	static int PollTimeout(bigtime_t deadline);
-	void ConnectionLost();
+	void ConnectionLost() REQUIRES(fLock);
 
 	// WaylandWindow::Listener
 	void WindowCloseRequested(int32 id) override;
-	void WindowSizeAsked(int32 id, int32 width, int32 height) override;
+	void WindowSizeAsked(int32 id, int32 width, int32 height)
+		REQUIRES(fLock) override;
 	void WindowPlaced(int32 id, BRect frame) override;
 	void PopupDismissed(int32 id, int32 parentId) override;
-	void WindowMapped(int32 id) override;
+	void WindowMapped(int32 id) REQUIRES(fLock) override;
 	void FrameReady(int32 id) override;
 	void PostWindowEvent(DisplayInputEvent::Kind kind, int32 id);
 	// Under fLock: the pop-ups shown for id go first, the topmost first,
 	// as xdg-shell wants them gone before their parent.
-	void HidePopupsOf(int32 id);
+	void HidePopupsOf(int32 id) REQUIRES(fLock);
 	void PostFrame(DisplayInputEvent::Kind kind, int32 id, BRect frame);
 	// The window a menu shown now belongs to: the one pressed last, else
 	// the one with the keyboard; NULL for none shown.
-	WaylandWindow* MenuParent();
+	WaylandWindow* MenuParent() REQUIRES(fLock);
 	static void NoDesktopLayer();
 
 	// WaylandSeat::Listener, WaylandDropTarget::Listener
-	int32 WindowIdFor(wl_surface* surface) override;
-	void SeatInput(DisplayInputEvent& input) override;
+	int32 WindowIdFor(wl_surface* surface) REQUIRES(fLock) override;
+	void SeatInput(DisplayInputEvent& input) REQUIRES(fLock) override;
 
 	std::unique_ptr<WaylandConnection> fConnection;
 	std::string fDisplayName;
@@ -99,16 +100,16 @@ private:
 	int32 fScale;
 	BRect fScreenFrame;
 
-	std::mutex fLock;
-	std::unique_ptr<WaylandSeat> fSeat;
-	std::unique_ptr<WaylandDropTarget> fDropTarget;
-	std::unique_ptr<WaylandActivation> fActivation;
-	std::map<int32, std::unique_ptr<WaylandWindow>> fWindows;
-	std::map<wl_surface*, int32> fIds;
+	Mutex fLock;
+	std::unique_ptr<WaylandSeat> fSeat PT_GUARDED_BY(fLock);
+	std::unique_ptr<WaylandDropTarget> fDropTarget PT_GUARDED_BY(fLock);
+	std::unique_ptr<WaylandActivation> fActivation PT_GUARDED_BY(fLock);
+	std::map<int32, std::unique_ptr<WaylandWindow>> fWindows GUARDED_BY(fLock);
+	std::map<wl_surface*, int32> fIds GUARDED_BY(fLock);
 	// Requests wait for the socket to drain.
-	bool fFlushPending;
+	bool fFlushPending GUARDED_BY(fLock);
 	// The connection broke: requests go nowhere.
-	bool fLost;
+	bool fLost GUARDED_BY(fLock);
 
 	// The event thread's wake-up (an eventfd).
 	int fWakeFd;

@@ -10,6 +10,7 @@
 #include "display/UriList.h"
 #include "app/Delivery.h"
 #include "app/MessagePrivate.h"
+#include "support/MutexLocker.h"
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -132,7 +133,7 @@ X11Backend::~X11Backend()
 {
 	Stop();
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		fWindows.Clear();
 	}
 	fSettings.reset();
@@ -149,9 +150,9 @@ void
 X11Backend::Stop()
 {
 	{
-		std::lock_guard<std::mutex> locker(fTimerLock);
+		MutexLocker locker(fTimerLock);
 		fQuitting = true;
-		fTimerChanged.notify_all();
+		fTimerChanged.NotifyAll();
 	}
 	if (fTimerThread.joinable())
 		fTimerThread.join();
@@ -288,7 +289,7 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 		frame.bottom = frame.top + height;
 		int32 activeId;
 		{
-			std::lock_guard<std::mutex> locker(fLock);
+			MutexLocker locker(fLock);
 			activeId = fActiveId;
 		}
 		if (std::shared_ptr<X11Window> active = WindowFor(activeId))
@@ -299,7 +300,7 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 	if (window->Create(frame, settings.title.c_str(), look) != B_OK)
 		return;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		fWindows.Add(id, window, frame, (settings.flags & B_AVOID_FOCUS) != 0);
 	}
 	MarkOwn(window->ID());
@@ -329,14 +330,14 @@ X11Backend::Succeed(int32 id, const std::shared_ptr<X11Window>& lost)
 {
 	BRect frame;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		frame = lost->Frame();
 	}
 	std::shared_ptr<X11Window> window(new X11Window(*fConnection));
 	if (window->Create(frame, lost->Title().c_str(), lost->Look()) != B_OK)
 		return std::shared_ptr<X11Window>();
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		if (!fWindows.Replace(id, lost, window, frame))
 			return std::shared_ptr<X11Window>();
 	}
@@ -350,7 +351,7 @@ X11Backend::WindowDestroyed(int32 id)
 {
 	std::shared_ptr<X11Window> window;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		window = fWindows.Remove(id);
 		if (!window)
 			return;
@@ -392,7 +393,7 @@ X11Backend::WindowResized(int32 id, float width, float height)
 void
 X11Backend::SetFrame(int32 id, BRect frame)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	fWindows.SetFrame(id, frame);
 }
 
@@ -402,7 +403,7 @@ X11Backend::FollowWorkArea()
 {
 	std::vector<int32> ids;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		ids = fWindows.DesktopLayers();
 	}
 	if (ids.empty())
@@ -433,7 +434,7 @@ X11Backend::WindowShown(int32 id)
 	std::shared_ptr<X11Window> window;
 	bool avoidsFocus;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		X11WindowMirror::Entry* entry = fWindows.EntryFor(id);
 		if (entry == NULL)
 			return;
@@ -460,7 +461,7 @@ X11Backend::WindowShown(int32 id)
 		window->SetUserTime(time);
 	bool managed = HasWindowManager();
 	if (activate && !managed) {
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		if (X11WindowMirror::Entry* entry = fWindows.EntryFor(id))
 			entry->focusWhenMapped = true;
 	}
@@ -475,7 +476,7 @@ X11Backend::ActivatePending(xcb_timestamp_t now)
 {
 	xcb_window_t window;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		window = fActivationPending;
 		fActivationPending = XCB_WINDOW_NONE;
 	}
@@ -511,7 +512,7 @@ void
 X11Backend::FocusIfAsked(xcb_window_t window)
 {
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		if (!fWindows.TakeFocusWhenMapped(window))
 			return;
 	}
@@ -582,7 +583,7 @@ X11Backend::WindowActivated(int32 id)
 		// The manager raises and focuses, for a request of now: the server
 		// tells the time with the property change's notification.
 		{
-			std::lock_guard<std::mutex> locker(fLock);
+			MutexLocker locker(fLock);
 			fActivationPending = window->ID();
 		}
 		xcb_change_property(fConnection->Connection(), XCB_PROP_MODE_APPEND,
@@ -617,7 +618,7 @@ X11Backend::Present(int32 id, const BRect* rects, int32 count,
 std::shared_ptr<X11Window>
 X11Backend::WindowFor(int32 id)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return fWindows.WindowFor(id);
 }
 
@@ -625,7 +626,7 @@ X11Backend::WindowFor(int32 id)
 int32
 X11Backend::IdFor(xcb_window_t window)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return fWindows.IdFor(window);
 }
 
@@ -633,7 +634,7 @@ X11Backend::IdFor(xcb_window_t window)
 void
 X11Backend::SetActive(int32 id)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	fActiveId = id;
 }
 
@@ -641,7 +642,7 @@ X11Backend::SetActive(int32 id)
 bool
 X11Backend::IsMenu(int32 id)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	std::shared_ptr<X11Window> window = fWindows.WindowFor(id);
 	return window && window->IsMenu();
 }
@@ -650,7 +651,7 @@ X11Backend::IsMenu(int32 id)
 bool
 X11Backend::MenuShown()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return fWindows.MenuShown();
 }
 
@@ -658,7 +659,7 @@ X11Backend::MenuShown()
 int32
 X11Backend::ActiveId()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return fActiveId;
 }
 
@@ -760,11 +761,11 @@ X11Backend::EventLoop()
 void
 X11Backend::SetTimer(bigtime_t deadline)
 {
-	std::lock_guard<std::mutex> locker(fTimerLock);
+	MutexLocker locker(fTimerLock);
 	if (deadline == fTimerDeadline)
 		return;
 	fTimerDeadline = deadline;
-	fTimerChanged.notify_all();
+	fTimerChanged.NotifyAll();
 }
 
 
@@ -772,22 +773,22 @@ void
 X11Backend::TimerLoop()
 {
 	pthread_setname_np(pthread_self(), "x11 timer");
-	std::unique_lock<std::mutex> locker(fTimerLock);
+	MutexLocker locker(fTimerLock);
 	while (!fQuitting) {
 		if (fTimerDeadline == B_INFINITE_TIMEOUT) {
-			fTimerChanged.wait(locker);
+			fTimerChanged.Wait(locker);
 			continue;
 		}
 		bigtime_t now = system_time();
 		if (now < fTimerDeadline) {
-			fTimerChanged.wait_for(locker,
+			fTimerChanged.WaitFor(locker,
 				std::chrono::microseconds(fTimerDeadline - now));
 			continue;
 		}
 		fTimerDeadline = B_INFINITE_TIMEOUT;
-		locker.unlock();
+		locker.Unlock();
 		Wake();
-		locker.lock();
+		locker.Lock();
 	}
 }
 
@@ -920,7 +921,7 @@ X11Backend::ServerWindowDestroyed(xcb_window_t window)
 {
 	int32 id;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		id = fWindows.ForgetServerWindow(window);
 		if (id < 0)
 			return;
@@ -1112,7 +1113,7 @@ X11Backend::ScreenFrameOf(const xcb_configure_notify_event_t* event,
 bool
 X11Backend::TakeServerFrame(int32 id, BRect frame, BRect* previous)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return fWindows.TakeServerFrame(id, frame, previous);
 }
 
@@ -1146,7 +1147,7 @@ X11Backend::Restack()
 {
 	std::map<int32, xcb_window_t> windows;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		windows = fWindows.ServerWindows();
 	}
 	DisplayInputEvent input;
@@ -1188,7 +1189,7 @@ X11Backend::ConnectionLost()
 		// Windows of no application (a test's): each is asked to close.
 		std::vector<int32> ids;
 		{
-			std::lock_guard<std::mutex> locker(fLock);
+			MutexLocker locker(fLock);
 			ids = fWindows.Ids();
 		}
 		for (int32 id : ids)
@@ -1203,8 +1204,8 @@ X11Backend::ConnectionLost()
 	// wait at its exit (Stop).
 	fLostThread = std::thread([this]() {
 		pthread_setname_np(pthread_self(), "display lost");
-		std::unique_lock<std::mutex> locker(fTimerLock);
-		if (!fTimerChanged.wait_for(locker,
+		MutexLocker locker(fTimerLock);
+		if (!fTimerChanged.WaitFor(locker,
 				std::chrono::microseconds(kQuitGrace),
 				[this]() { return fQuitting.load(); }))
 			exit_failing();
@@ -1349,7 +1350,7 @@ X11Backend::DropHere(xcb_window_t window, const BMessage& message, BPoint where,
 	int32 id = -1;
 	BPoint local;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		int32 found = fWindows.IdFor(window);
 		if (std::shared_ptr<X11Window> shown = fWindows.WindowFor(found)) {
 			id = found;

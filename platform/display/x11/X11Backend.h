@@ -10,13 +10,12 @@
 #include "display/x11/X11WindowMirror.h"
 #include "display/x11/XdndSource.h"
 #include "display/x11/XdndTarget.h"
+#include "support/ConditionVariable.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace BPrivate {
@@ -173,17 +172,18 @@ private:
 	std::unique_ptr<X11Stacking> fStacking;
 	std::unique_ptr<X11Input> fPointerInput;
 
-	std::mutex fLock;
-	X11WindowMirror fWindows;
-	int32 fActiveId;
+	Mutex fLock;
+	X11WindowMirror fWindows GUARDED_BY(fLock);
+	int32 fActiveId GUARDED_BY(fLock);
 
 	// The server time of the user's last action, for the windows shown
 	// because of it.
 	std::atomic<xcb_timestamp_t> fUserTime;
 	// The window to activate once the server has told the time (a
 	// property change on the utility window brings it); under fLock.
-	xcb_window_t fActivationPending;
-	// The launch was told complete (when the first window mapped).
+	xcb_window_t fActivationPending GUARDED_BY(fLock);
+	// The launch was told complete (when the first window mapped); event
+	// thread only.
 	bool fStartupCompleted;
 
 	std::thread fThread;
@@ -194,9 +194,9 @@ private:
 
 	// Wakes the event thread at fTimerDeadline.
 	std::thread fTimerThread;
-	std::mutex fTimerLock;
-	std::condition_variable fTimerChanged;
-	bigtime_t fTimerDeadline;
+	Mutex fTimerLock;
+	ConditionVariable fTimerChanged;
+	bigtime_t fTimerDeadline GUARDED_BY(fTimerLock);
 };
 
 } // namespace BPrivate

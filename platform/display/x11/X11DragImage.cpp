@@ -2,6 +2,7 @@
 
 #include "display/x11/X11Connection.h"
 #include "display/x11/X11Presenter.h"
+#include "support/MutexLocker.h"
 
 #include <xcb/shape.h>
 
@@ -100,7 +101,7 @@ X11DragImage::Begin(BRect frame, BPoint offset,
 	int32 height = std::max<int32>(1, (int32)roundf(frame.Height()) + 1);
 	bool withPicture = picture.size() == (size_t)width * height;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		fShown = true;
 		fTakesDrop = true;
 		fOffset = offset;
@@ -133,7 +134,7 @@ X11DragImage::Move(BPoint pointer)
 {
 	BPoint offset;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		if (!fShown)
 			return;
 		offset = fOffset;
@@ -150,7 +151,7 @@ void
 X11DragImage::SetTakesDrop(bool takesDrop)
 {
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		if (!fShown || fTakesDrop == takesDrop)
 			return;
 		fTakesDrop = takesDrop;
@@ -163,7 +164,7 @@ void
 X11DragImage::End()
 {
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		if (!fShown)
 			return;
 		fShown = false;
@@ -176,7 +177,7 @@ X11DragImage::End()
 bool
 X11DragImage::IsShown()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return fShown;
 }
 
@@ -188,7 +189,7 @@ X11DragImage::ShowCursor()
 {
 	bool takesDrop;
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		takesDrop = fTakesDrop;
 	}
 	xcb_change_active_pointer_grab(fConnection.Connection(),

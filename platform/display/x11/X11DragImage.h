@@ -8,8 +8,9 @@
 #include <xcb/xcb.h>
 
 #include <memory>
-#include <mutex>
 #include <vector>
+
+#include "support/Mutex.h"
 
 namespace BPrivate {
 
@@ -56,10 +57,10 @@ private:
 	xcb_cursor_t fRefusesCursor;
 	std::unique_ptr<X11Presenter> fPresenter;
 
-	std::mutex fLock;
-	bool fShown;
-	bool fTakesDrop;
-	BPoint fOffset;
+	Mutex fLock;
+	bool fShown GUARDED_BY(fLock);
+	bool fTakesDrop GUARDED_BY(fLock);
+	BPoint fOffset GUARDED_BY(fLock);
 };
 
 } // namespace BPrivate

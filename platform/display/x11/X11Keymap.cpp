@@ -9,6 +9,8 @@
 #undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 
+#include "support/MutexLocker.h"
+
 namespace BPrivate {
 
 namespace {
@@ -55,7 +57,7 @@ X11Keymap::Load(xcb_connection_t* connection)
 	// The setting is read (and a bad one said) as the program starts, not
 	// at the first key.
 	KeyboardMap::CommandKeySetting();
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (fEventBase == 0) {
 		uint8 eventBase = 0;
 		if (!xkb_x11_setup_xkb_extension(connection,
@@ -93,7 +95,7 @@ X11Keymap::HandleEvent(xcb_connection_t* connection,
 xcb_keysym_t
 X11Keymap::Keysym(xcb_keycode_t keycode, uint16 state) const
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	// A key event's state is the modifiers it was made with (XKB's real
 	// modifiers, the first eight of a keymap read from the server) and the
 	// effective group, whether locked or latched.

@@ -2,12 +2,12 @@
 #define _X11_KEYMAP_H
 
 #include "display/KeyboardMap.h"
+#include "support/Mutex.h"
 
 #include <SupportDefs.h>
 
 #include <xcb/xcb.h>
 
-#include <mutex>
 
 namespace BPrivate {
 
@@ -35,9 +35,10 @@ public:
 	static uint32 Button(xcb_button_t button);
 
 private:
-	mutable std::mutex fLock;
-	mutable KeyboardMap fMap;
-	// 0 until the server's XKB was set up.
+	mutable Mutex fLock;
+	mutable KeyboardMap fMap GUARDED_BY(fLock);
+	// 0 until the server's XKB was set up: by the first Load, before the
+	// event thread runs (which reads it without the lock); fixed from then.
 	uint8 fEventBase;
 	int32 fDevice;
 };

@@ -1,6 +1,7 @@
 #include "display/x11/X11Presenter.h"
 
 #include "display/x11/X11Connection.h"
+#include "support/MutexLocker.h"
 
 #include <Errors.h>
 
@@ -67,7 +68,7 @@ X11Presenter::X11Presenter(X11Connection& connection, xcb_window_t window) :
 
 X11Presenter::~X11Presenter()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	ReleaseStore();
 	xcb_free_gc(fConnection.Connection(), fContext);
 	fConnection.Flush();
@@ -81,7 +82,7 @@ X11Presenter::Present(const void* bits, int32 bytesPerRow, int32 width,
 	if (bits == NULL || width <= 0 || height <= 0 || bytesPerRow < width * 4)
 		return;
 
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if ((width != fWidth || height != fHeight) && Resize(width, height) != B_OK)
 		return;
 
@@ -99,7 +100,7 @@ X11Presenter::Present(const void* bits, int32 bytesPerRow, int32 width,
 void
 X11Presenter::Repaint(int32 x, int32 y, int32 width, int32 height)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (fPixels == NULL)
 		return;
 	Area area;
@@ -113,7 +114,7 @@ X11Presenter::Repaint(int32 x, int32 y, int32 width, int32 height)
 bool
 X11Presenter::HasContent()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return fPixels != NULL;
 }
 

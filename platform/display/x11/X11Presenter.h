@@ -7,8 +7,9 @@
 #include <xcb/xcb.h>
 #include <xcb/shm.h>
 
-#include <mutex>
 #include <vector>
+
+#include "support/Mutex.h"
 
 namespace BPrivate {
 
@@ -31,7 +32,7 @@ public:
 	// Shows the copy again in the given area (an Expose).
 	void Repaint(int32 x, int32 y, int32 width, int32 height);
 
-	bool UsesShm() const { return fSegment != 0; }
+	bool UsesShm() const REQUIRES(fLock) { return fSegment != 0; }
 	// Something has been presented since the last resize.
 	bool HasContent();
 
@@ -40,29 +41,30 @@ private:
 		int32 x, y, width, height;
 	};
 
-	bool Clip(const BRect& rect, Area* area) const;
-	status_t Resize(int32 width, int32 height);
-	status_t AttachShm(size_t bytes);
-	void ReleaseStore();
-	void CopyIn(const uint8* bits, int32 bytesPerRow, const Area& area);
-	void Put(const Area& area);
-	void PutPlain(const Area& area);
-	void FinishPuts();
+	bool Clip(const BRect& rect, Area* area) const REQUIRES(fLock);
+	status_t Resize(int32 width, int32 height) REQUIRES(fLock);
+	status_t AttachShm(size_t bytes) REQUIRES(fLock);
+	void ReleaseStore() REQUIRES(fLock);
+	void CopyIn(const uint8* bits, int32 bytesPerRow, const Area& area)
+		REQUIRES(fLock);
+	void Put(const Area& area) REQUIRES(fLock);
+	void PutPlain(const Area& area) REQUIRES(fLock);
+	void FinishPuts() REQUIRES(fLock);
 
 	X11Connection& fConnection;
 	xcb_window_t fWindow;
 	xcb_gcontext_t fContext;
-	std::mutex fLock;
+	Mutex fLock;
 
 	// The presented pixels in the server's format, fWidth x fHeight.
-	uint32* fPixels;
-	int32 fWidth;
-	int32 fHeight;
-	std::vector<uint32> fHeapStore;
-	xcb_shm_seg_t fSegment;
-	void* fShmAddress;
-	bool fShmFailed;
-	std::vector<uint32> fRowBuffer;
+	uint32* fPixels GUARDED_BY(fLock);
+	int32 fWidth GUARDED_BY(fLock);
+	int32 fHeight GUARDED_BY(fLock);
+	std::vector<uint32> fHeapStore GUARDED_BY(fLock);
+	xcb_shm_seg_t fSegment GUARDED_BY(fLock);
+	void* fShmAddress GUARDED_BY(fLock);
+	bool fShmFailed GUARDED_BY(fLock);
+	std::vector<uint32> fRowBuffer GUARDED_BY(fLock);
 };
 
 } // namespace BPrivate

@@ -9,6 +9,7 @@
 #include "app/ChannelKey.h"
 #include "app/MessageSeal.h"
 #include "storage/ReservedDestination.h"
+#include "support/MutexLocker.h"
 
 #include <AppDefs.h>
 #include <Entry.h>
@@ -150,7 +151,7 @@ XdndSource::ParseDestination(const char* uri, size_t length,
 bool
 XdndSource::Begin(const BMessage& message, BPoint where, BPoint offset)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (fState != kIdle || fSaving)
 		return false;
 
@@ -202,7 +203,7 @@ XdndSource::Begin(const BMessage& message, BPoint where, BPoint offset)
 void
 XdndSource::PointerEvent(BPoint where, uint32 buttons, xcb_timestamp_t time)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	fPointer = where;
 	fButtons = buttons;
 	fTime = time;
@@ -218,7 +219,7 @@ XdndSource::PointerEvent(BPoint where, uint32 buttons, xcb_timestamp_t time)
 bool
 XdndSource::TargetTakesDrop()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (fState == kIdle)
 		return true;
 	return fTarget.own || (fTarget.window != XCB_WINDOW_NONE && fAccepted);
@@ -467,7 +468,7 @@ XdndSource::HandleClientMessage(const xcb_client_message_event_t* event)
 	if (event->type != atoms.xdndStatus && event->type != atoms.xdndFinished)
 		return false;
 
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (fState == kIdle || event->data.data32[0] != fTarget.window)
 		return true;
 
@@ -503,7 +504,7 @@ XdndSource::HandleClientMessage(const xcb_client_message_event_t* event)
 void
 XdndSource::HandleDestroyNotify(xcb_window_t window)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (fState != kIdle && window == fTarget.window && !fSaving)
 		End();
 }
@@ -512,7 +513,7 @@ XdndSource::HandleDestroyNotify(xcb_window_t window)
 bigtime_t
 XdndSource::Deadline()
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	return fState == kIdle ? B_INFINITE_TIMEOUT : fDeadline;
 }
 
@@ -520,7 +521,7 @@ XdndSource::Deadline()
 void
 XdndSource::CheckTimeout(bigtime_t now)
 {
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (fState == kIdle || now < fDeadline || fSaving)
 		return;
 	// The target never answered: leave it, so it does not wait for ever.
@@ -543,7 +544,7 @@ XdndSource::HandleSelectionRequest(const xcb_selection_request_event_t* event)
 	xcb_atom_t property = event->property != XCB_ATOM_NONE ? event->property
 														   : event->target;
 
-	std::lock_guard<std::mutex> locker(fLock);
+	MutexLocker locker(fLock);
 	if (fState == kIdle || !fMessage) {
 		Notify(event, XCB_ATOM_NONE);
 		return true;
@@ -703,7 +704,7 @@ XdndSource::MoveAndAnswer(BMessage drag, BMessage move, Destination destination,
 		&& reserved.Landed();
 
 	{
-		std::lock_guard<std::mutex> locker(fLock);
+		MutexLocker locker(fLock);
 		const char answer = moved ? 'S' : 'E';
 		WriteAnswer(requestor, property, XCB_ATOM_STRING, 8, &answer, 1);
 		Notify(requestor, fConnection.Atoms().xdndDirectSave, property, time);

@@ -12,10 +12,11 @@
 #include <xcb/xcb.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/Mutex.h"
 
 namespace BPrivate {
 
@@ -104,19 +105,19 @@ private:
 	uint32 AwareVersion(xcb_window_t window);
 	xcb_window_t Proxy(xcb_window_t window);
 
-	void Follow(BPoint where, xcb_timestamp_t time);
-	void Release(BPoint where, xcb_timestamp_t time);
-	void SendEnter();
-	void SendPosition();
-	void SendLeave();
-	void SendDrop();
+	void Follow(BPoint where, xcb_timestamp_t time) REQUIRES(fLock);
+	void Release(BPoint where, xcb_timestamp_t time) REQUIRES(fLock);
+	void SendEnter() REQUIRES(fLock);
+	void SendPosition() REQUIRES(fLock);
+	void SendLeave() REQUIRES(fLock);
+	void SendDrop() REQUIRES(fLock);
 	void Send(xcb_atom_t type, uint32 data1, uint32 data2, uint32 data3,
-		uint32 data4);
-	void End();
-	void SetTarget(const Target& target);
+		uint32 data4) REQUIRES(fLock);
+	void End() REQUIRES(fLock);
+	void SetTarget(const Target& target) REQUIRES(fLock);
 
 	void AnswerDirectSave(const xcb_selection_request_event_t* event,
-		xcb_atom_t property);
+		xcb_atom_t property) REQUIRES(fLock);
 	// Where a direct save goes: the folder's device and node, and the name.
 	struct Destination {
 		dev_t device;
@@ -125,7 +126,7 @@ private:
 	};
 
 	void AnswerMessage(const xcb_selection_request_event_t* event,
-		xcb_atom_t property);
+		xcb_atom_t property) REQUIRES(fLock);
 	// flat sealed for requestor; false (said when debugging) without a key.
 	bool SealFor(xcb_window_t requestor, const std::string& flat,
 		std::string* sealed);
@@ -144,27 +145,27 @@ private:
 	xcb_window_t fWindow;
 	xcb_window_t fTransparent;
 
-	std::mutex fLock;
-	State fState;
-	std::shared_ptr<BMessage> fMessage;
-	BMessenger fReplyTo;
-	BPoint fOffset;
-	bool fFileDrag;
-	std::vector<xcb_atom_t> fTypes;
+	Mutex fLock;
+	State fState GUARDED_BY(fLock);
+	std::shared_ptr<BMessage> fMessage GUARDED_BY(fLock);
+	BMessenger fReplyTo GUARDED_BY(fLock);
+	BPoint fOffset GUARDED_BY(fLock);
+	bool fFileDrag GUARDED_BY(fLock);
+	std::vector<xcb_atom_t> fTypes GUARDED_BY(fLock);
 
 	// The pointer as the event thread last saw it.
-	BPoint fPointer;
-	uint32 fButtons;
-	xcb_timestamp_t fTime;
+	BPoint fPointer GUARDED_BY(fLock);
+	uint32 fButtons GUARDED_BY(fLock);
+	xcb_timestamp_t fTime GUARDED_BY(fLock);
 
-	Target fTarget;
-	bool fStatusPending;
-	bool fPositionPending;
-	bool fAccepted;
-	BPoint fPosition;
-	bigtime_t fDeadline;
+	Target fTarget GUARDED_BY(fLock);
+	bool fStatusPending GUARDED_BY(fLock);
+	bool fPositionPending GUARDED_BY(fLock);
+	bool fAccepted GUARDED_BY(fLock);
+	BPoint fPosition GUARDED_BY(fLock);
+	bigtime_t fDeadline GUARDED_BY(fLock);
 
-	bool fSaving;
+	bool fSaving GUARDED_BY(fLock);
 	std::thread fSaver;
 };
 
