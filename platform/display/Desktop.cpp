@@ -6,7 +6,9 @@
 
 #include "app/Delivery.h"
 #include "app/MessagePrivate.h"
+#include "display/DisplayScale.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -143,7 +145,10 @@ int32
 Desktop::CurrentScale()
 {
 	std::lock_guard<std::mutex> guard(sDesktopLock);
-	return sDesktop != NULL ? sDesktop->Scale() : 1;
+	if (sDesktop == NULL)
+		return 1;
+	std::lock_guard<std::mutex> windows(sDesktop->fLock);
+	return std::max(sDesktop->Scale(), sDesktop->fLargestScale);
 }
 
 // #pragma mark - windows
@@ -496,6 +501,9 @@ Desktop::_Handle(const DisplayInputEvent& event)
 		case DisplayInputEvent::WINDOW_STACKED:
 			_Restacked(event);
 			break;
+		case DisplayInputEvent::SCALE_CHANGED:
+			_ScaleChanged(event);
+			break;
 	}
 }
 
@@ -525,6 +533,18 @@ Desktop::_Activated(const DisplayInputEvent& event)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	_SetFocus(event.windowId);
+}
+
+void
+Desktop::_ScaleChanged(const DisplayInputEvent& event)
+{
+	if (event.scale < 1 || event.scale > kMaxDisplayScale)
+		return;
+	std::lock_guard<std::mutex> guard(fLock);
+	fLargestScale = std::max(fLargestScale, event.scale);
+	BMessage changed(kMsgScaleChanged);
+	changed.AddInt32("scale", event.scale);
+	_Send(event.windowId, &changed);
 }
 
 // The device's order stands: windows it shows move to its order in front of

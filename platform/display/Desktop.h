@@ -52,10 +52,13 @@ public:
 
 	DisplayBackend* Backend() const { return fBackend.get(); }
 	BRect Frame() const;
-	// Device pixels per unit of the kits' coordinates (DisplayScale.h).
+	// Device pixels per unit of the kits' coordinates (DisplayScale.h) that
+	// windows start with; a window told of another (kMsgScaleChanged) draws
+	// at that one.
 	int32 Scale() const;
-	// The scale of this process's screen if it runs, else 1; never starts
-	// it (for code that only prepares for drawing: icon lookups).
+	// The largest scale of this process's screen and of its windows so far
+	// if it runs, else 1; never starts it (for code that only prepares for
+	// drawing: icon lookups).
 	static int32 CurrentScale();
 
 	// Windows. Ids are unique within the process, never reused.
@@ -127,6 +130,7 @@ private:
 	void _SendPlain(int32 windowId, uint32 what);
 	void _FrameChanged(const DisplayInputEvent& event);
 	void _Activated(const DisplayInputEvent& event);
+	void _ScaleChanged(const DisplayInputEvent& event);
 	// local: where in the window, when the device said so.
 	void _Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
 		int32 windowId, BPoint where, BPoint offset,
@@ -158,6 +162,8 @@ private:
 	std::vector<DesktopWindow> fWindows; // back to front
 	int32 fNextId = 1;
 	int32 fFocus = -1;
+	// The largest scale a window was told of (under fLock).
+	int32 fLargestScale = 1;
 
 	// Pointer state, touched on the screen's thread only (read under fLock).
 	uint32 fButtons = 0;

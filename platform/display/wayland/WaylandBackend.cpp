@@ -22,6 +22,7 @@ namespace BPrivate {
 WaylandBackend::WaylandBackend() :
 	fInput(NULL),
 	fScale(1),
+	fScaleFixed(false),
 	fScreenFrame(0, 0, 1023, 767),
 	fFlushPending(false),
 	fLost(false),
@@ -57,9 +58,15 @@ WaylandBackend::Init(DisplayInput* input)
 	if (status != B_OK)
 		return status;
 	int32 scale = display_scale_setting();
+	fScaleFixed = scale > 0;
 	fScale = scale > 0
 		? scale
 		: std::min<int32>(fConnection->OutputScale(), kMaxDisplayScale);
+	// Called while dispatching, with fLock held.
+	fConnection->SetOutputsChanged([this]() {
+		for (auto& entry : fWindows)
+			entry.second->OutputsChanged();
+	});
 	fScreenFrame = fConnection->OutputFrame();
 
 	fWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -106,8 +113,8 @@ void
 WaylandBackend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	std::unique_ptr<WaylandWindow> window(
-		new WaylandWindow(*fConnection, this, id, settings, fScale));
+	std::unique_ptr<WaylandWindow> window(new WaylandWindow(*fConnection, this,
+		id, settings, fScale, fScaleFixed));
 	fIds[window->Surface()] = id;
 	fWindows[id] = std::move(window);
 	Flush();
@@ -356,6 +363,17 @@ WaylandBackend::WindowMapped(int32 id)
 }
 
 
+void
+WaylandBackend::WindowScaleChanged(int32 id, int32 scale)
+{
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::SCALE_CHANGED;
+	input.windowId = id;
+	input.scale = scale;
+	fInput->Post(input);
+}
+
+
 // #pragma mark - input
 
 
@@ -364,6 +382,24 @@ WaylandBackend::WindowIdFor(wl_surface* surface)
 {
 	auto found = fIds.find(surface);
 	return surface != NULL && found != fIds.end() ? found->second : -1;
+}
+
+
+bool
+WaylandBackend::TitleBarPressed(wl_surface* surface, BPoint where, bool down,
+	uint32 serial)
+{
+	if (surface == NULL)
+		return false;
+	for (auto& entry : fWindows) {
+		WaylandWindow* window = entry.second.get();
+		if (window->TitleBarSurface() != surface)
+			continue;
+		window->TitleBarPressed(where, down, fSeat ? fSeat->Seat() : NULL,
+			serial);
+		return true;
+	}
+	return false;
 }
 
 

@@ -40,7 +40,8 @@ public:
 	// The first output's logical size: windows have no place on it that a
 	// client could know.
 	BRect ScreenFrame() const override { return fScreenFrame; }
-	// TUCKBOX_SCALE, else the outputs' largest integer scale at start.
+	// TUCKBOX_SCALE, else the outputs' largest integer scale at start;
+	// without the setting each window then follows the outputs it is on.
 	int32 Scale() const override { return fScale; }
 
 	void WindowCreated(int32 id,
@@ -75,6 +76,7 @@ private:
 	void WindowPlaced(int32 id, BRect frame) override;
 	void PopupDismissed(int32 id, int32 parentId) override;
 	void WindowMapped(int32 id) override;
+	void WindowScaleChanged(int32 id, int32 scale) override;
 	// Under fLock: the pop-ups shown for id go first, the topmost first,
 	// as xdg-shell wants them gone before their parent.
 	void HidePopupsOf(int32 id);
@@ -87,12 +89,16 @@ private:
 	// WaylandSeat::Listener, WaylandDropTarget::Listener
 	int32 WindowIdFor(wl_surface* surface) override;
 	void SeatInput(DisplayInputEvent& input) override;
+	bool TitleBarPressed(wl_surface* surface, BPoint where, bool down,
+		uint32 serial) override;
 
 	std::unique_ptr<WaylandConnection> fConnection;
 	std::string fDisplayName;
 	std::string fInitError;
 	DisplayInput* fInput;
 	int32 fScale;
+	// TUCKBOX_SCALE is set: every window keeps fScale.
+	bool fScaleFixed;
 	BRect fScreenFrame;
 
 	std::mutex fLock;

@@ -16,8 +16,15 @@ namespace BPrivate {
 
 namespace {
 
-// wl_surface.damage_buffer came with version 4.
+// wl_surface.damage_buffer came with version 4; the surface's preferred
+// buffer scale with version 6, where this library knows it.
 const uint32 kCompositorVersion = 4;
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+const uint32 kNewestCompositorVersion
+	= WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION;
+#else
+const uint32 kNewestCompositorVersion = kCompositorVersion;
+#endif
 // wl_output.scale came with version 2.
 const uint32 kOutputVersion = 2;
 // Enter, leave, motion, button, axis; key, modifiers, repeat_info.
@@ -33,6 +40,8 @@ WaylandConnection::WaylandConnection() :
 	fRegistry(NULL),
 	fCompositor(NULL),
 	fShm(NULL),
+	fCompositorVersion(0),
+	fSubcompositor(NULL),
 	fWmBase(NULL),
 	fDataDeviceManager(NULL),
 	fLayerShell(NULL),
@@ -60,6 +69,8 @@ WaylandConnection::~WaylandConnection()
 		xdg_wm_base_destroy(fWmBase);
 	if (fShm != NULL)
 		wl_shm_destroy(fShm);
+	if (fSubcompositor != NULL)
+		wl_subcompositor_destroy(fSubcompositor);
 	if (fCompositor != NULL)
 		wl_compositor_destroy(fCompositor);
 	if (fRegistry != NULL)
@@ -114,8 +125,13 @@ WaylandConnection::Global(void* data, wl_registry* registry, uint32 name,
 	WaylandConnection* self = (WaylandConnection*)data;
 	if (strcmp(interface, wl_compositor_interface.name) == 0
 		&& version >= kCompositorVersion && self->fCompositor == NULL) {
+		self->fCompositorVersion = std::min(version, kNewestCompositorVersion);
 		self->fCompositor = (wl_compositor*)wl_registry_bind(registry, name,
-			&wl_compositor_interface, kCompositorVersion);
+			&wl_compositor_interface, self->fCompositorVersion);
+	} else if (strcmp(interface, wl_subcompositor_interface.name) == 0
+		&& self->fSubcompositor == NULL) {
+		self->fSubcompositor = (wl_subcompositor*)wl_registry_bind(registry,
+			name, &wl_subcompositor_interface, 1);
 	} else if (strcmp(interface, wl_shm_interface.name) == 0
 		&& self->fShm == NULL) {
 		self->fShm = (wl_shm*)wl_registry_bind(registry, name,
@@ -178,6 +194,8 @@ WaylandConnection::GlobalRemoved(void* data, wl_registry* registry, uint32 name)
 		if ((*it)->name == name) {
 			wl_output_destroy((*it)->output);
 			self->fOutputs.erase(it);
+			if (self->fOutputsChanged)
+				self->fOutputsChanged();
 			return;
 		}
 	}
@@ -215,6 +233,9 @@ WaylandConnection::OutputMode(void* data, wl_output* output, uint32 flags,
 void
 WaylandConnection::OutputDone(void* data, wl_output* output)
 {
+	Output* self = (Output*)data;
+	if (self->connection->fOutputsChanged)
+		self->connection->fOutputsChanged();
 }
 
 
@@ -244,6 +265,17 @@ WaylandConnection::OutputScale() const
 	for (const std::unique_ptr<Output>& output : fOutputs)
 		scale = std::max(scale, output->scale);
 	return scale;
+}
+
+
+int32
+WaylandConnection::ScaleOf(wl_output* output) const
+{
+	for (const std::unique_ptr<Output>& known : fOutputs) {
+		if (known->output == output)
+			return known->scale;
+	}
+	return 0;
 }
 
 

@@ -4,6 +4,7 @@
 #include <Rect.h>
 #include <SupportDefs.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ struct wl_output;
 struct wl_registry;
 struct wl_seat;
 struct wl_shm;
+struct wl_subcompositor;
 struct xdg_wm_base;
 struct xdg_activation_v1;
 struct zwlr_layer_shell_v1;
@@ -37,6 +39,11 @@ public:
 	wl_display* Display() const { return fDisplay; }
 	wl_compositor* Compositor() const { return fCompositor; }
 	wl_shm* Shm() const { return fShm; }
+	// NULL when the compositor offers none: windows get no title bar of
+	// their own.
+	wl_subcompositor* Subcompositor() const { return fSubcompositor; }
+	// The version of wl_compositor bound: wl_surface's events follow it.
+	uint32 CompositorVersion() const { return fCompositorVersion; }
 	xdg_wm_base* WmBase() const { return fWmBase; }
 	// NULL when the compositor offers no layers (GNOME): no desktop layer.
 	zwlr_layer_shell_v1* LayerShell() const { return fLayerShell; }
@@ -59,6 +66,14 @@ public:
 
 	// The largest integer scale among the outputs (1 without any).
 	int32 OutputScale() const;
+	// The scale of one output; 0 for one that is gone or not known.
+	int32 ScaleOf(wl_output* output) const;
+	// Called after an output told its new state (a new scale): windows on
+	// it look again at theirs.
+	void SetOutputsChanged(std::function<void()> changed)
+	{
+		fOutputsChanged = std::move(changed);
+	}
 	// The first output's size in logical pixels, at (0, 0); 1024 x 768
 	// when there is none.
 	BRect OutputFrame() const;
@@ -95,6 +110,8 @@ private:
 	wl_registry* fRegistry;
 	wl_compositor* fCompositor;
 	wl_shm* fShm;
+	uint32 fCompositorVersion;
+	wl_subcompositor* fSubcompositor;
 	xdg_wm_base* fWmBase;
 	wl_data_device_manager* fDataDeviceManager;
 	zwlr_layer_shell_v1* fLayerShell;
@@ -103,6 +120,7 @@ private:
 	uint32 fSeatName;
 	uint32 fSeatVersion;
 	std::vector<std::unique_ptr<Output>> fOutputs;
+	std::function<void()> fOutputsChanged;
 };
 
 } // namespace BPrivate

@@ -1,8 +1,10 @@
 #include "display/wayland/WaylandWindow.h"
 
+#include "display/DisplayScale.h"
 #include "display/WindowIdentity.h"
 #include "display/wayland/WaylandBuffer.h"
 #include "display/wayland/WaylandConnection.h"
+#include "display/wayland/WaylandTitleBar.h"
 
 #include "wlr-layer-shell-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -30,7 +32,8 @@ const size_t kMaxDamage = 32;
 
 
 WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
-	int32 id, const DisplayWindowSettings& settings, int32 scale) :
+	int32 id, const DisplayWindowSettings& settings, int32 scale,
+	bool scaleFixed) :
 	fConnection(connection),
 	fListener(listener),
 	fId(id),
@@ -41,6 +44,8 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 	fDesktop(settings.feel == kDesktopWindowFeel),
 	fBordered(settings.look != B_NO_BORDER_WINDOW_LOOK),
 	fScale(scale),
+	fScaleFixed(scaleFixed),
+	fPreferredScale(0),
 	fSurface(wl_compositor_create_surface(connection.Compositor())),
 	fXdgSurface(NULL),
 	fToplevel(NULL),
@@ -48,14 +53,26 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 	fLayer(NULL),
 	fDecoration(NULL),
 	fParentId(-1),
+	fParentTop(0),
 	fFrameCallback(NULL),
 	fConfigured(false),
 	fMapped(false),
 	fRole(kNoRole),
 	fWidth(0),
-	fHeight(0)
+	fHeight(0),
+	fPixelScale(scale),
+	fBufferScale(scale)
 {
 	wl_surface_set_buffer_scale(fSurface, fScale);
+	static const wl_surface_listener surfaceListener = {
+		&WaylandWindow::SurfaceEntered,
+		&WaylandWindow::SurfaceLeft,
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+		&WaylandWindow::PreferredScale,
+		&WaylandWindow::PreferredTransform,
+#endif
+	};
+	wl_surface_add_listener(fSurface, &surfaceListener, this);
 }
 
 
@@ -129,8 +146,10 @@ void
 WaylandWindow::AskForDecoration()
 {
 	zxdg_decoration_manager_v1* manager = fConnection.DecorationManager();
-	if (manager == NULL)
+	if (manager == NULL) {
+		SetOwnTitleBar(fBordered);
 		return;
+	}
 	fDecoration = zxdg_decoration_manager_v1_get_toplevel_decoration(manager,
 		fToplevel);
 	static const zxdg_toplevel_decoration_v1_listener listener = {
@@ -155,8 +174,11 @@ WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
 	int32 height = (int32)roundf(fFrame.Height()) + 1;
 	int32 parentWidth = (int32)roundf(parentFrame.Width()) + 1;
 	int32 parentHeight = (int32)roundf(parentFrame.Height()) + 1;
+	// Counted from the parent's geometry, which starts at its title bar.
+	int32 top = parent->GeometryTop();
+	parentHeight += top;
 	int32 x = (int32)roundf(fFrame.left - parentFrame.left);
-	int32 y = (int32)roundf(fFrame.top - parentFrame.top);
+	int32 y = (int32)roundf(fFrame.top - parentFrame.top) + top;
 	// The anchor may not leave the parent; an offset takes the rest.
 	int32 anchorX = std::clamp<int32>(x, 0, parentWidth - 1);
 	int32 anchorY = std::clamp<int32>(y, 0, parentHeight - 1);
@@ -191,6 +213,7 @@ WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
 		xdg_popup_grab(fPopup, seat, serial);
 	fParentId = parent->Id();
 	fParentFrame = parentFrame;
+	fParentTop = top;
 	CommitRole();
 }
 
@@ -228,6 +251,7 @@ WaylandWindow::Hide()
 	}
 	if (!Shown())
 		return;
+	fTitleBar.reset();
 	// The decoration goes before its toplevel, or it would be orphaned.
 	if (fDecoration != NULL)
 		zxdg_toplevel_decoration_v1_destroy(fDecoration);
@@ -259,6 +283,8 @@ WaylandWindow::SetTitle(const std::string& title)
 	fTitle = title;
 	if (fToplevel != NULL)
 		xdg_toplevel_set_title(fToplevel, fTitle.c_str());
+	if (fTitleBar)
+		fTitleBar->SetTitle(fTitle);
 }
 
 
@@ -268,8 +294,13 @@ WaylandWindow::SetFrame(BRect frame)
 	bool resized = frame.Width() != fFrame.Width()
 		|| frame.Height() != fFrame.Height();
 	fFrame = frame;
-	if (resized)
-		SetSizeLimits();
+	if (!resized)
+		return;
+	SetSizeLimits();
+	if (fTitleBar) {
+		fTitleBar->SetWidth((int32)roundf(fFrame.Width()) + 1);
+		SetGeometry();
+	}
 }
 
 
@@ -280,8 +311,9 @@ WaylandWindow::SetSizeLimits()
 {
 	if (fToplevel == NULL || Resizable())
 		return;
+	// The limits count the title bar, as the compositor sees it.
 	int32 width = (int32)roundf(fFrame.Width()) + 1;
-	int32 height = (int32)roundf(fFrame.Height()) + 1;
+	int32 height = (int32)roundf(fFrame.Height()) + 1 + GeometryTop();
 	xdg_toplevel_set_min_size(fToplevel, width, height);
 	xdg_toplevel_set_max_size(fToplevel, width, height);
 }
@@ -293,10 +325,12 @@ WaylandWindow::Present(const BRect* rects, int32 count,
 {
 	if (pixels.bits == NULL || pixels.width <= 0 || pixels.height <= 0)
 		return;
-	if (pixels.width != fWidth || pixels.height != fHeight) {
+	if (pixels.width != fWidth || pixels.height != fHeight
+		|| pixels.scale != fPixelScale) {
 		// A new size: the copy starts over, all of it to be shown.
 		fWidth = pixels.width;
 		fHeight = pixels.height;
+		fPixelScale = std::max<int32>(1, pixels.scale);
 		fPixels.assign((size_t)fWidth * fHeight * 4, 0);
 		fDamage.clear();
 		CopyPixels(BRect(0, 0, fWidth - 1, fHeight - 1), pixels);
@@ -383,6 +417,10 @@ WaylandWindow::CommitIfReady()
 	if (buffer == NULL)
 		return false;
 	memcpy(buffer->Bits(), fPixels.data(), fPixels.size());
+	if (fBufferScale != fPixelScale) {
+		fBufferScale = fPixelScale;
+		wl_surface_set_buffer_scale(fSurface, fBufferScale);
+	}
 	wl_surface_attach(fSurface, buffer->Buffer(), 0, 0);
 	for (const BRect& rect : fDamage) {
 		wl_surface_damage_buffer(fSurface, (int32)rect.left, (int32)rect.top,
@@ -429,6 +467,15 @@ WaylandWindow::ToplevelConfigured(void* data, xdg_toplevel* toplevel,
 	int32 width, int32 height, struct wl_array* states)
 {
 	WaylandWindow* self = (WaylandWindow*)data;
+	if (self->fTitleBar) {
+		bool active = false;
+		const uint32* state = (const uint32*)states->data;
+		for (size_t i = 0; i < states->size / sizeof(uint32); i++)
+			active = active || state[i] == XDG_TOPLEVEL_STATE_ACTIVATED;
+		self->fTitleBar->SetActive(active);
+	}
+	// The size asked for is what the user sees, the title bar included.
+	height -= self->GeometryTop();
 	// 0 leaves the size to us; a window of a fixed size keeps it.
 	if (width <= 0 || height <= 0 || !self->Resizable())
 		return;
@@ -453,7 +500,8 @@ WaylandWindow::PopupConfigured(void* data, xdg_popup* popup, int32 x, int32 y,
 {
 	WaylandWindow* self = (WaylandWindow*)data;
 	BRect frame = self->fFrame;
-	frame.OffsetTo(self->fParentFrame.LeftTop() + BPoint(x, y));
+	frame.OffsetTo(
+		self->fParentFrame.LeftTop() + BPoint(x, y - self->fParentTop));
 	if (frame == self->fFrame)
 		return;
 	self->fFrame = frame;
@@ -509,11 +557,160 @@ WaylandWindow::FrameDone(void* data, wl_callback* callback, uint32 time)
 	self->CommitIfReady();
 }
 
-// The mode the compositor settled on. Nothing follows from it yet: where it
-// draws no title bar, the window has none (one of our own is still to come).
+// The mode the compositor settled on: where it leaves the title bar to us,
+// the window draws its own.
 void
 WaylandWindow::DecorationConfigured(void* data,
 	zxdg_toplevel_decoration_v1* decoration, uint32 mode)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->SetOwnTitleBar(self->fBordered
+		&& mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+}
+
+
+// #pragma mark - title bar
+
+
+wl_surface*
+WaylandWindow::TitleBarSurface() const
+{
+	return fTitleBar ? fTitleBar->Surface() : NULL;
+}
+
+
+int32
+WaylandWindow::GeometryTop() const
+{
+	return fTitleBar ? WaylandTitleBar::kHeight : 0;
+}
+
+
+void
+WaylandWindow::SetOwnTitleBar(bool own)
+{
+	if (own == (bool)fTitleBar || fToplevel == NULL)
+		return;
+	if (own && fConnection.Subcompositor() == NULL)
+		return;
+	if (own) {
+		fTitleBar.reset(new WaylandTitleBar(fConnection, fSurface));
+		fTitleBar->SetScale(fScale);
+		fTitleBar->SetTitle(fTitle);
+		fTitleBar->SetWidth((int32)roundf(fFrame.Width()) + 1);
+	} else {
+		fTitleBar.reset();
+	}
+	SetSizeLimits();
+	SetGeometry();
+	// The bar's place and the geometry take effect with the contents'
+	// next commit; one without a buffer would unmap a mapped window.
+	if (fMapped)
+		wl_surface_commit(fSurface);
+}
+
+
+void
+WaylandWindow::SetGeometry()
+{
+	if (fXdgSurface == NULL)
+		return;
+	int32 width = (int32)roundf(fFrame.Width()) + 1;
+	int32 height = (int32)roundf(fFrame.Height()) + 1;
+	int32 top = GeometryTop();
+	xdg_surface_set_window_geometry(fXdgSurface, 0, -top, width, height + top);
+}
+
+
+void
+WaylandWindow::TitleBarPressed(BPoint where, bool down, wl_seat* seat,
+	uint32 serial)
+{
+	if (!fTitleBar || fToplevel == NULL)
+		return;
+	switch (fTitleBar->Pressed(where, down)) {
+		case WaylandTitleBar::kMoveAction:
+			if (seat != NULL)
+				xdg_toplevel_move(fToplevel, seat, serial);
+			break;
+		case WaylandTitleBar::kCloseAction:
+			fListener->WindowCloseRequested(fId);
+			break;
+		case WaylandTitleBar::kNoAction:
+			break;
+	}
+}
+
+
+// #pragma mark - scale
+
+
+void
+WaylandWindow::OutputsChanged()
+{
+	UpdateScale();
+}
+
+
+// The scale the compositor prefers, else the largest of the outputs the
+// surface is on; before it is on any, the one it has.
+void
+WaylandWindow::UpdateScale()
+{
+	if (fScaleFixed)
+		return;
+	int32 scale = fPreferredScale;
+	if (scale <= 0) {
+		for (wl_output* output : fOutputs)
+			scale = std::max(scale, fConnection.ScaleOf(output));
+	}
+	if (scale <= 0)
+		return;
+	scale = std::min<int32>(scale, kMaxDisplayScale);
+	if (scale == fScale)
+		return;
+	fScale = scale;
+	if (fTitleBar)
+		fTitleBar->SetScale(fScale);
+	fListener->WindowScaleChanged(fId, fScale);
+}
+
+
+void
+WaylandWindow::SurfaceEntered(void* data, wl_surface* surface,
+	wl_output* output)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	if (std::find(self->fOutputs.begin(), self->fOutputs.end(), output)
+		== self->fOutputs.end())
+		self->fOutputs.push_back(output);
+	self->UpdateScale();
+}
+
+
+void
+WaylandWindow::SurfaceLeft(void* data, wl_surface* surface, wl_output* output)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->fOutputs.erase(std::remove(self->fOutputs.begin(),
+							 self->fOutputs.end(), output),
+		self->fOutputs.end());
+	self->UpdateScale();
+}
+
+
+void
+WaylandWindow::PreferredScale(void* data, wl_surface* surface, int32 factor)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->fPreferredScale = std::max<int32>(0, factor);
+	self->UpdateScale();
+}
+
+
+void
+WaylandWindow::PreferredTransform(void* data, wl_surface* surface,
+	uint32 transform)
 {
 }
 

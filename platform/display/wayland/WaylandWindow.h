@@ -11,6 +11,7 @@
 
 struct wl_array;
 struct wl_callback;
+struct wl_output;
 struct wl_surface;
 struct wl_seat;
 struct xdg_popup;
@@ -23,6 +24,7 @@ namespace BPrivate {
 
 class WaylandBuffer;
 class WaylandConnection;
+class WaylandTitleBar;
 
 // One BWindow as an xdg-shell toplevel, or a pop-up menu as an xdg_popup
 // of the window it is shown for: its surface, its role while shown, and a
@@ -44,6 +46,9 @@ public:
 		virtual void PopupDismissed(int32 id, int32 parentId) = 0;
 		// A toplevel's first pixels went to the compositor: it is mapped.
 		virtual void WindowMapped(int32 id) = 0;
+		// The window came on outputs of another scale: it is to be drawn
+		// at scale.
+		virtual void WindowScaleChanged(int32 id, int32 scale) = 0;
 	};
 
 	// What the surface is shown as. A surface keeps the first role it is
@@ -55,8 +60,10 @@ public:
 		kLayerRole
 	};
 
+	// scale is the one it starts with; unless fixed, the window follows the
+	// scale of the outputs its surface is on.
 	WaylandWindow(WaylandConnection& connection, Listener* listener, int32 id,
-		const DisplayWindowSettings& settings, int32 scale);
+		const DisplayWindowSettings& settings, int32 scale, bool scaleFixed);
 	~WaylandWindow();
 	WaylandWindow(const WaylandWindow&) = delete;
 	WaylandWindow& operator=(const WaylandWindow&) = delete;
@@ -74,6 +81,16 @@ public:
 	Role SurfaceRole() const { return fRole; }
 	// The window a shown pop-up belongs to, else -1.
 	int32 ParentId() const { return fParentId; }
+	int32 Scale() const { return fScale; }
+	// The surface of the title bar it draws itself; NULL while it has none
+	// (the compositor draws it, or the look has none).
+	wl_surface* TitleBarSurface() const;
+	// A press (down) or release on the title bar at where (its units):
+	// moves the window through seat with the press's serial, or asks for
+	// it to close.
+	void TitleBarPressed(BPoint where, bool down, wl_seat* seat, uint32 serial);
+	// An output's scale changed, or one went away.
+	void OutputsChanged();
 
 	void Show();
 	// As a pop-up of parent (a shown window that is no pop-up without a
@@ -94,6 +111,15 @@ private:
 	void CommitRole();
 	void SetSizeLimits();
 	void AskForDecoration();
+	// Gives the window a title bar of its own, or takes it away.
+	void SetOwnTitleBar(bool own);
+	// How far above the contents the window's geometry starts (the title
+	// bar's height, or 0).
+	int32 GeometryTop() const;
+	// What the user sees of the window, as the compositor is to place it.
+	void SetGeometry();
+	// Takes the scale of the outputs the surface is on.
+	void UpdateScale();
 	void CopyPixels(const BRect& rect, const PixelBuffer& pixels);
 	void Damage(const BRect& rect);
 	// Commits the copy's damage when the compositor is ready for a frame;
@@ -113,6 +139,13 @@ private:
 		uint32 serial, uint32 width, uint32 height);
 	static void LayerClosed(void* data, zwlr_layer_surface_v1* layer);
 	static void FrameDone(void* data, wl_callback* callback, uint32 time);
+	static void SurfaceEntered(void* data, wl_surface* surface,
+		wl_output* output);
+	static void SurfaceLeft(void* data, wl_surface* surface, wl_output* output);
+	// wl_surface version 6, where the library knows it.
+	static void PreferredScale(void* data, wl_surface* surface, int32 factor);
+	static void PreferredTransform(void* data, wl_surface* surface,
+		uint32 transform);
 	static void DecorationConfigured(void* data,
 		zxdg_toplevel_decoration_v1* decoration, uint32 mode);
 
@@ -126,7 +159,13 @@ private:
 	bool fDesktop;
 	// Whether its look has a border and title bar (not B_NO_BORDER_...).
 	bool fBordered;
+	// The scale the window is told to draw at, and whether it stays.
 	int32 fScale;
+	bool fScaleFixed;
+	// The outputs the surface is on, and the scale the compositor prefers
+	// for it (0: it said none).
+	std::vector<wl_output*> fOutputs;
+	int32 fPreferredScale;
 
 	wl_surface* fSurface;
 	xdg_surface* fXdgSurface;
@@ -135,9 +174,12 @@ private:
 	zwlr_layer_surface_v1* fLayer;
 	// Where the compositor draws title bars (xdg-decoration).
 	zxdg_toplevel_decoration_v1* fDecoration;
+	std::unique_ptr<WaylandTitleBar> fTitleBar;
 	int32 fParentId;
-	// The parent's frame when the pop-up was placed.
+	// The parent's frame when the pop-up was placed, and how far above it
+	// its geometry started.
 	BRect fParentFrame;
+	int32 fParentTop;
 	wl_callback* fFrameCallback;
 	// The role's first configure came: buffers may be attached.
 	bool fConfigured;
@@ -145,10 +187,13 @@ private:
 	bool fMapped;
 	Role fRole;
 
-	// The window's pixels as last presented, B_RGB32, tightly packed.
+	// The window's pixels as last presented, B_RGB32, tightly packed, at
+	// fPixelScale device pixels per unit; the surface's buffer scale.
 	std::vector<uint8> fPixels;
 	int32 fWidth;
 	int32 fHeight;
+	int32 fPixelScale;
+	int32 fBufferScale;
 	// Not yet committed (device pixels, inclusive).
 	std::vector<BRect> fDamage;
 	std::vector<std::unique_ptr<WaylandBuffer>> fBuffers;

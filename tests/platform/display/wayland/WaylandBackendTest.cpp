@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -241,6 +242,81 @@ TEST_F(WaylandBackendTest, CompositorDecoratesWindowsWithABorder)
 		if (window->Lock())
 			window->Quit();
 	}
+}
+
+
+// Where the compositor leaves decorations to the window (sway's "border
+// csd", GNOME always), the window draws a title bar of its own above its
+// contents: its title, a bar that moves the window, a close button that
+// asks the window to quit. The contents keep their coordinates.
+TEST_F(WaylandBackendTest, WindowDrawsItsOwnTitleBarWhereTheCompositorDrawsNone)
+{
+	const int kBar = 24;
+	const uint32_t kTab = 0xffcb00;
+	ASSERT_TRUE(fServer->Command("for_window [title=\"own bar\"] border csd"));
+	fWindow = new QuitRecordingWindow(BRect(100, 100, 299, 249), "own bar",
+		&fLog);
+	fView = new RecordingView(BRect(10, 10, 109, 109), &fLog);
+	fWindow->AddChild(fView);
+	fWindow->Show();
+	// What sway shows of the window is the bar and the contents below it.
+	SwayServer::Toplevel toplevel;
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		return fServer->WaitForToplevel("own bar", &toplevel)
+			&& toplevel.border == "csd" && toplevel.height == 150 + kBar;
+	})) << toplevel.border
+		<< " " << toplevel.height;
+	EXPECT_EQ(200, toplevel.width);
+	ASSERT_TRUE(WaitForPixel(toplevel, 2, 2, kTab));
+	ASSERT_TRUE(WaitForPixel(toplevel, 20, kBar + 20, kRed));
+	// The view starts 10 below the contents' top, not the bar's.
+	std::vector<uint32_t> above = fServer->Screenshot(toplevel.x + 20,
+		toplevel.y + kBar + 5, 1, 1);
+	ASSERT_EQ(1u, above.size());
+	EXPECT_NE(kRed, above[0]);
+	// The title is written on the bar.
+	std::vector<uint32_t> title = fServer->Screenshot(toplevel.x + 8,
+		toplevel.y + 4, 60, kBar - 8);
+	ASSERT_FALSE(title.empty());
+	EXPECT_NE(title.end(),
+		std::find_if(title.begin(), title.end(),
+			[](uint32_t pixel) {
+				return (pixel & 0xff) < 0x40 && ((pixel >> 16) & 0xff) < 0x40;
+			}))
+		<< "no dark pixel of the title";
+
+	// A press in the contents is the view's, in its own coordinates.
+	ASSERT_TRUE(fInput->Click(toplevel.x + 50, toplevel.y + kBar + 30));
+	ASSERT_TRUE(fLog.WaitFor("up"));
+	EXPECT_EQ(BPoint(40, 20), fLog.Of("down")[0].where);
+
+	// Dragging the bar moves the window: once the compositor has begun the
+	// move, the window follows the pointer.
+	int x = toplevel.x + 80;
+	int y = toplevel.y + 10;
+	ASSERT_TRUE(fInput->MoveTo(x, y));
+	ASSERT_TRUE(fInput->Command("press"));
+	SwayServer::Toplevel moving;
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		fInput->MoveTo(++x, ++y);
+		return fServer->WaitForToplevel("own bar", &moving)
+			&& moving.x != toplevel.x;
+	}));
+	ASSERT_TRUE(fInput->MoveTo(x + 60, y + 50));
+	ASSERT_TRUE(fInput->Command("release"));
+	SwayServer::Toplevel moved;
+	EXPECT_TRUE(BTesting::WaitFor([&]() {
+		return fServer->WaitForToplevel("own bar", &moved)
+			&& moved.x == moving.x + 60 && moved.y == moving.y + 50;
+	})) << moved.x - moving.x
+		<< ", " << moved.y - moving.y;
+	EXPECT_EQ(1u, fLog.Of("down").size());
+
+	// A click on the close button asks the window to quit, on its thread.
+	ASSERT_TRUE(fInput->Click(moved.x + 200 - 12, moved.y + 12));
+	ASSERT_TRUE(fLog.WaitFor("quit requested"));
+	EXPECT_TRUE(fLog.Of("quit requested")[0].onWindowThread);
+	fWindow = NULL;
 }
 
 
