@@ -162,8 +162,9 @@ WaylandWindow::AskForDecoration()
 
 
 // A menu comes where the kits placed it, counted from its parent: the
-// compositor knows no screen coordinates, and may slide it to keep it on
-// the output (the configure then says where).
+// compositor knows no screen coordinates, and may flip or slide it to keep
+// it on the output (the configure then says where, and the screen takes
+// that frame for the menu's window).
 void
 WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
 {
@@ -190,8 +191,12 @@ WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
 	xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
 	xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
 	xdg_positioner_set_offset(positioner, x - anchorX, y - anchorY);
+	// Where it does not fit below and right of the point, it opens above or
+	// left of it; where neither fits, it slides along the output's edge.
 	xdg_positioner_set_constraint_adjustment(positioner,
-		XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X
+		XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_X
+			| XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_Y
+			| XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X
 			| XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
 
 	fRole = kPopupRole;

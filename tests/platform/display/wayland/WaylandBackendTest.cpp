@@ -105,8 +105,12 @@ public:
 		menu->AddItem(new BMenuItem("Second", new BMessage('scnd')));
 		menu->SetTargetForItems(this);
 		menu->SetAsyncAutoDestruct(true);
+		fMenu = menu;
 		menu->Go(ConvertToScreen(where), true, true, true);
 	}
+
+	// The menu opened last, until an item of it is chosen.
+	std::atomic<BPopUpMenu*> fMenu{NULL};
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -114,6 +118,7 @@ public:
 			FilledView::MessageReceived(message);
 			return;
 		}
+		fMenu = NULL;
 		Seen seen;
 		seen.kind = message->what == 'frst' ? "first" : "second";
 		fLog->Add(seen);
@@ -529,4 +534,60 @@ TEST_F(WaylandBackendTest, PopUpMenuOpensAtThePressAndAnswers)
 	EXPECT_TRUE(menuShown(false));
 	EXPECT_TRUE(fLog.Of("second").empty());
 	EXPECT_EQ(1u, fLog.Of("first").size());
+}
+
+
+// Pressed near the output's bottom, the menu has no room below the press:
+// the compositor flips it above, and the menu's window takes the frame it
+// is shown at, so that what is chosen is the item under the pointer.
+TEST_F(WaylandBackendTest, PopUpMenuFlipsAboveAPressNearTheBottom)
+{
+	fWindow = new QuitRecordingWindow(BRect(100, 100, 299, 199), "low menus",
+		&fLog);
+	MenuView* view = new MenuView(BRect(0, 0, 199, 99), &fLog);
+	fWindow->AddChild(view);
+	fWindow->Show();
+	SwayServer::Toplevel toplevel;
+	ASSERT_TRUE(fServer->WaitForToplevel("low menus", &toplevel));
+	ASSERT_TRUE(
+		fServer->Command("[title=\"low menus\"] move position 400 668"));
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		return fServer->WaitForToplevel("low menus", &toplevel)
+			&& toplevel.y >= 668 && toplevel.y < 700;
+	}));
+	ASSERT_TRUE(WaitForPixel(toplevel, 60, 40, kRed));
+
+	// Pressed 10 above the output's bottom edge.
+	int pressX = 50;
+	int pressY = 768 - 10 - toplevel.y;
+	ASSERT_TRUE(fInput->Click(toplevel.x + pressX, toplevel.y + pressY));
+	BRect frame;
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		BPopUpMenu* menu = view->fMenu;
+		BWindow* window = menu != NULL ? menu->Window() : NULL;
+		if (window == NULL || !window->Lock())
+			return false;
+		frame = window->Frame();
+		window->Unlock();
+		return frame.top < 100 + pressY;
+	})) << "the menu stays at "
+		<< frame.top - 100 << " in the window";
+	EXPECT_EQ(100 + pressX, frame.left);
+	EXPECT_LE(100 + pressY - 2, frame.bottom);
+	EXPECT_GE(100 + pressY, frame.bottom);
+	// Shown there: above the press the red view is covered.
+	int menuTop = toplevel.y + (int)(frame.top - 100);
+	ASSERT_TRUE(fInput->MoveTo(1000, 100));
+	EXPECT_TRUE(BTesting::WaitFor([&]() {
+		std::vector<uint32_t> pixel = fServer->Screenshot(toplevel.x + pressX
+				+ 20,
+			menuTop + 2, 1, 1);
+		return !pixel.empty() && pixel[0] != kRed;
+	}));
+
+	// The lower item, just above the press.
+	int secondY = toplevel.y + (int)(frame.bottom - 100) - 5;
+	ASSERT_TRUE(fInput->Click(toplevel.x + pressX + 20, secondY));
+	ASSERT_TRUE(fLog.WaitFor("second"));
+	EXPECT_TRUE(fLog.Of("first").empty());
 }
