@@ -1,0 +1,165 @@
+#include "MutterServer.h"
+
+#include "ChildProcess.h"
+#include "Clock.h"
+#include "Files.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+// mutter takes a few seconds to start on a busy machine.
+const int kStartTimeoutMs = 60000;
+const char* const kSocketName = "wayland-tuckbox";
+
+} // namespace
+
+
+MutterServer::MutterServer() :
+	fPid(-1)
+{
+}
+
+
+MutterServer::~MutterServer()
+{
+	Stop();
+}
+
+
+bool
+MutterServer::Start(std::string* error, int width, int height)
+{
+	if (access("/usr/bin/mutter", X_OK) != 0
+		|| access("/usr/bin/dbus-run-session", X_OK) != 0) {
+		*error = "mutter or dbus-run-session is not installed here";
+		return false;
+	}
+	char pattern[] = "/tmp/tuckbox-mutter-XXXXXX";
+	if (mkdtemp(pattern) == NULL) {
+		*error = "no folder for mutter";
+		return false;
+	}
+	fFolder = pattern;
+	uid_t uid = getuid();
+	gid_t gid = getgid();
+	if (uid == 0) {
+		passwd* nobody = getpwnam("nobody");
+		if (nobody == NULL) {
+			*error = "running as root and no user \"nobody\" to run mutter as";
+			return false;
+		}
+		uid = nobody->pw_uid;
+		gid = nobody->pw_gid;
+		if (chown(fFolder.c_str(), uid, gid) != 0) {
+			*error = "cannot give mutter's folder to nobody";
+			return false;
+		}
+	}
+	chmod(fFolder.c_str(), 0700);
+
+	std::string log = fFolder + "/mutter.log";
+	std::string monitor = std::to_string(width) + "x" + std::to_string(height);
+	fPid = fork();
+	if (fPid < 0) {
+		*error = "cannot fork";
+		return false;
+	}
+	if (fPid == 0) {
+		// A group of its own: the session bus and mutter go with it.
+		setpgid(0, 0);
+		int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		if (output >= 0) {
+			dup2(output, 1);
+			dup2(output, 2);
+		}
+		if (getuid() == 0
+			&& (setgroups(0, NULL) != 0 || setgid(gid) != 0
+				|| setuid(uid) != 0))
+			_exit(126);
+		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		clearenv();
+		setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
+		setenv("HOME", fFolder.c_str(), 1);
+		setenv("XDG_RUNTIME_DIR", fFolder.c_str(), 1);
+		// What it does with windows, for the tests to read.
+		setenv("MUTTER_DEBUG", "geometry,window-state,window-ops", 1);
+		execl("/usr/bin/dbus-run-session", "dbus-run-session", "--", "mutter",
+			"--headless", "--wayland", "--no-x11", "--virtual-monitor",
+			monitor.c_str(), "--wayland-display", kSocketName, (char*)NULL);
+		_exit(127);
+	}
+	setpgid(fPid, fPid);
+	fSocket = fFolder + "/" + kSocketName;
+	long long deadline = now_ms() + kStartTimeoutMs;
+	bool up = false;
+	while (!up && now_ms() < deadline) {
+		int status;
+		if (waitpid(fPid, &status, WNOHANG) == fPid) {
+			fPid = -1;
+			*error = "mutter ended at start: " + Log();
+			Stop();
+			return false;
+		}
+		up = access(fSocket.c_str(), F_OK) == 0
+			&& Log().find("Using Wayland display name") != std::string::npos;
+		if (!up)
+			usleep(20000);
+	}
+	if (!up) {
+		*error = "mutter did not come up in time: " + Log();
+		Stop();
+		return false;
+	}
+	setenv("WAYLAND_DISPLAY", fSocket.c_str(), 1);
+	unsetenv("DISPLAY");
+	unsetenv("TUCKBOX_DISPLAY");
+	return true;
+}
+
+
+void
+MutterServer::Stop()
+{
+	if (fPid > 0) {
+		kill(-fPid, SIGTERM);
+		stop_process(fPid);
+		kill(-fPid, SIGKILL);
+		fPid = -1;
+	}
+	if (!fFolder.empty()) {
+		std::error_code ignored;
+		std::filesystem::remove_all(fFolder, ignored);
+		fFolder.clear();
+	}
+}
+
+
+std::string
+MutterServer::Log() const
+{
+	return read_file(fFolder + "/mutter.log");
+}
+
+
+bool
+MutterServer::WaitForLog(const std::string& text, int timeoutMs) const
+{
+	long long deadline = now_ms() + timeoutMs;
+	while (now_ms() < deadline) {
+		if (Log().find(text) != std::string::npos)
+			return true;
+		usleep(20000);
+	}
+	return false;
+}
