@@ -59,9 +59,12 @@ protected:
 TEST_F(MutterFallbackTest, CreatorWindowIsAToplevelWithItsOwnTitleBar)
 {
 	ASSERT_TRUE(fProgram.Start({helper_path("tuckbox")}));
-	EXPECT_TRUE(fServer.WaitForLog("min size 171x45 max size 171x45"))
-		<< LogTail();
-	EXPECT_TRUE(fServer.WaitForLog("Showing window")) << LogTail();
+	std::string size;
+	EXPECT_TRUE(wait_for([&]() {
+		size = fServer.ShownSize("W0");
+		return !size.empty();
+	})) << LogTail();
+	EXPECT_EQ("+171,45", size);
 	EXPECT_EQ(std::string::npos, fServer.Log().find("decorated = 1"));
 	EXPECT_TRUE(fProgram.IsRunning());
 }

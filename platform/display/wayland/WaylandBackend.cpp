@@ -389,17 +389,10 @@ bool
 WaylandBackend::TitleBarPressed(wl_surface* surface, BPoint where, bool down,
 	uint32 serial)
 {
-	if (surface == NULL)
-		return false;
-	for (auto& entry : fWindows) {
-		WaylandWindow* window = entry.second.get();
-		if (window->TitleBarSurface() != surface)
-			continue;
-		window->TitleBarPressed(where, down, fSeat ? fSeat->Seat() : NULL,
+	WaylandWindow* window = WindowFor(WindowIdFor(surface));
+	return window != NULL
+		&& window->TitleBarPressed(where, down, fSeat ? fSeat->Seat() : NULL,
 			serial);
-		return true;
-	}
-	return false;
 }
 
 
@@ -409,7 +402,16 @@ void
 WaylandBackend::SeatInput(DisplayInputEvent& input)
 {
 	int32 id = input.underId >= 0 ? input.underId : input.windowId;
-	if (WaylandWindow* window = WindowFor(id))
+	WaylandWindow* window = WindowFor(id);
+	// Points on a surface with a title bar of our own are counted from the
+	// bar's top: the contents start below it, and the bar is none of the
+	// window's.
+	if (window != NULL && input.routed) {
+		input.underWhere.y -= window->GeometryTop();
+		if (input.underWhere.y < 0)
+			input.underId = -1;
+	}
+	if (window != NULL)
 		input.where = window->Frame().LeftTop() + input.underWhere;
 	else
 		input.where = input.underWhere;

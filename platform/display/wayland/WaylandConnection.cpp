@@ -41,7 +41,6 @@ WaylandConnection::WaylandConnection() :
 	fCompositor(NULL),
 	fShm(NULL),
 	fCompositorVersion(0),
-	fSubcompositor(NULL),
 	fWmBase(NULL),
 	fDataDeviceManager(NULL),
 	fLayerShell(NULL),
@@ -69,8 +68,6 @@ WaylandConnection::~WaylandConnection()
 		xdg_wm_base_destroy(fWmBase);
 	if (fShm != NULL)
 		wl_shm_destroy(fShm);
-	if (fSubcompositor != NULL)
-		wl_subcompositor_destroy(fSubcompositor);
 	if (fCompositor != NULL)
 		wl_compositor_destroy(fCompositor);
 	if (fRegistry != NULL)
@@ -128,10 +125,6 @@ WaylandConnection::Global(void* data, wl_registry* registry, uint32 name,
 		self->fCompositorVersion = std::min(version, kNewestCompositorVersion);
 		self->fCompositor = (wl_compositor*)wl_registry_bind(registry, name,
 			&wl_compositor_interface, self->fCompositorVersion);
-	} else if (strcmp(interface, wl_subcompositor_interface.name) == 0
-		&& self->fSubcompositor == NULL) {
-		self->fSubcompositor = (wl_subcompositor*)wl_registry_bind(registry,
-			name, &wl_subcompositor_interface, 1);
 	} else if (strcmp(interface, wl_shm_interface.name) == 0
 		&& self->fShm == NULL) {
 		self->fShm = (wl_shm*)wl_registry_bind(registry, name,

@@ -16,7 +16,6 @@ struct wl_output;
 struct wl_registry;
 struct wl_seat;
 struct wl_shm;
-struct wl_subcompositor;
 struct xdg_wm_base;
 struct xdg_activation_v1;
 struct zwlr_layer_shell_v1;
@@ -39,11 +38,6 @@ public:
 	wl_display* Display() const { return fDisplay; }
 	wl_compositor* Compositor() const { return fCompositor; }
 	wl_shm* Shm() const { return fShm; }
-	// NULL when the compositor offers none: windows get no title bar of
-	// their own.
-	wl_subcompositor* Subcompositor() const { return fSubcompositor; }
-	// The version of wl_compositor bound: wl_surface's events follow it.
-	uint32 CompositorVersion() const { return fCompositorVersion; }
 	xdg_wm_base* WmBase() const { return fWmBase; }
 	// NULL when the compositor offers no layers (GNOME): no desktop layer.
 	zwlr_layer_shell_v1* LayerShell() const { return fLayerShell; }
@@ -111,7 +105,6 @@ private:
 	wl_compositor* fCompositor;
 	wl_shm* fShm;
 	uint32 fCompositorVersion;
-	wl_subcompositor* fSubcompositor;
 	xdg_wm_base* fWmBase;
 	wl_data_device_manager* fDataDeviceManager;
 	zwlr_layer_shell_v1* fLayerShell;

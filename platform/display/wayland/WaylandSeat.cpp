@@ -253,7 +253,7 @@ WaylandSeat::PointerButton(void* data, wl_pointer* pointer, uint32 serial,
 		self->fButtons |= button;
 	else
 		self->fButtons &= ~button;
-	if (self->fPointerWindow < 0 && button == B_PRIMARY_MOUSE_BUTTON
+	if (button == B_PRIMARY_MOUSE_BUTTON
 		&& self->fListener->TitleBarPressed(self->fPointerSurface,
 			self->fPointerWhere, down, serial))
 		return;

@@ -34,9 +34,9 @@ public:
 		virtual int32 WindowIdFor(wl_surface* surface) = 0;
 		// Input for the screen; the listener fills in the screen point.
 		virtual void SeatInput(DisplayInputEvent& input) = 0;
-		// A primary button press (down) or release on a surface that is
-		// no window's (a title bar of our own), at where in it; true when
-		// the listener took it.
+		// A primary button press (down) or release on surface at where
+		// in it; true when it was for a title bar of our own there, which
+		// took it.
 		virtual bool TitleBarPressed(wl_surface* surface, BPoint where,
 			bool down, uint32 serial)
 		{

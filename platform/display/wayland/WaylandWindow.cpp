@@ -61,7 +61,9 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 	fWidth(0),
 	fHeight(0),
 	fPixelScale(scale),
-	fBufferScale(scale)
+	fBufferScale(scale),
+	fTop(0),
+	fTitleBarHeld(false)
 {
 	wl_surface_set_buffer_scale(fSurface, fScale);
 	static const wl_surface_listener surfaceListener = {
@@ -111,7 +113,7 @@ WaylandWindow::CommitRole()
 	fConfigured = false;
 	wl_surface_commit(fSurface);
 	if (!fPixels.empty())
-		Damage(BRect(0, 0, fWidth - 1, fHeight - 1));
+		Damage(SurfaceBounds());
 }
 
 
@@ -256,7 +258,6 @@ WaylandWindow::Hide()
 	}
 	if (!Shown())
 		return;
-	fTitleBar.reset();
 	// The decoration goes before its toplevel, or it would be orphaned.
 	if (fDecoration != NULL)
 		zxdg_toplevel_decoration_v1_destroy(fDecoration);
@@ -276,6 +277,9 @@ WaylandWindow::Hide()
 	fXdgSurface = NULL;
 	fConfigured = false;
 	fMapped = false;
+	// Shown again, it learns anew whether it draws a title bar.
+	fTitleBar.reset();
+	LayOut();
 	// Without its buffer the surface may take a role again.
 	wl_surface_attach(fSurface, NULL, 0, 0);
 	wl_surface_commit(fSurface);
@@ -288,8 +292,8 @@ WaylandWindow::SetTitle(const std::string& title)
 	fTitle = title;
 	if (fToplevel != NULL)
 		xdg_toplevel_set_title(fToplevel, fTitle.c_str());
-	if (fTitleBar)
-		fTitleBar->SetTitle(fTitle);
+	if (fTitleBar && fTitleBar->SetTitle(fTitle))
+		DrawTitleBar();
 }
 
 
@@ -302,10 +306,6 @@ WaylandWindow::SetFrame(BRect frame)
 	if (!resized)
 		return;
 	SetSizeLimits();
-	if (fTitleBar) {
-		fTitleBar->SetWidth((int32)roundf(fFrame.Width()) + 1);
-		SetGeometry();
-	}
 }
 
 
@@ -336,14 +336,16 @@ WaylandWindow::Present(const BRect* rects, int32 count,
 		fWidth = pixels.width;
 		fHeight = pixels.height;
 		fPixelScale = std::max<int32>(1, pixels.scale);
-		fPixels.assign((size_t)fWidth * fHeight * 4, 0);
+		fTop = fTitleBar ? WaylandTitleBar::kHeight * fPixelScale : 0;
+		fPixels.assign((size_t)fWidth * SurfaceHeight() * 4, 0);
 		fDamage.clear();
 		CopyPixels(BRect(0, 0, fWidth - 1, fHeight - 1), pixels);
-		Damage(BRect(0, 0, fWidth - 1, fHeight - 1));
+		DrawTitleBar();
+		Damage(SurfaceBounds());
 	} else {
 		for (int32 i = 0; i < count; i++) {
 			CopyPixels(rects[i], pixels);
-			Damage(rects[i]);
+			Damage(rects[i].OffsetByCopy(0, fTop));
 		}
 	}
 	CommitIfReady();
@@ -361,7 +363,7 @@ WaylandWindow::CopyPixels(const BRect& rect, const PixelBuffer& pixels)
 		return;
 	size_t bytes = (size_t)(right - left + 1) * 4;
 	for (int32 y = top; y <= bottom; y++) {
-		memcpy(&fPixels[((size_t)y * fWidth + left) * 4],
+		memcpy(&fPixels[((size_t)(fTop + y) * fWidth + left) * 4],
 			pixels.bits + (size_t)y * pixels.bytesPerRow + (size_t)left * 4,
 			bytes);
 	}
@@ -371,7 +373,7 @@ WaylandWindow::CopyPixels(const BRect& rect, const PixelBuffer& pixels)
 void
 WaylandWindow::Damage(const BRect& rect)
 {
-	BRect bounds(0, 0, fWidth - 1, fHeight - 1);
+	BRect bounds = SurfaceBounds();
 	BRect clipped = rect & bounds;
 	if (!clipped.IsValid())
 		return;
@@ -391,7 +393,7 @@ WaylandWindow::FreeBuffer()
 					   [this](const std::unique_ptr<WaylandBuffer>& buffer) {
 						   return !buffer->Busy()
 							   && (buffer->Width() != fWidth
-								   || buffer->Height() != fHeight);
+								   || buffer->Height() != SurfaceHeight());
 					   }),
 		fBuffers.end());
 	for (const std::unique_ptr<WaylandBuffer>& buffer : fBuffers) {
@@ -401,7 +403,7 @@ WaylandWindow::FreeBuffer()
 	if (fBuffers.size() >= kMaxBuffers)
 		return NULL;
 	std::unique_ptr<WaylandBuffer> buffer
-		= WaylandBuffer::Create(fConnection.Shm(), fWidth, fHeight,
+		= WaylandBuffer::Create(fConnection.Shm(), fWidth, SurfaceHeight(),
 			[this]() { CommitIfReady(); });
 	if (!buffer)
 		return NULL;
@@ -433,6 +435,7 @@ WaylandWindow::CommitIfReady()
 			(int32)(rect.bottom - rect.top) + 1);
 	}
 	fDamage.clear();
+	SetGeometry();
 	fFrameCallback = wl_surface_frame(fSurface);
 	static const wl_callback_listener frameListener = {
 		&WaylandWindow::FrameDone};
@@ -458,7 +461,7 @@ WaylandWindow::SurfaceConfigured(void* data, xdg_surface* surface,
 		self->fConfigured = true;
 		// Whatever came before the role was ready is shown now, whole.
 		if (!self->fPixels.empty())
-			self->Damage(BRect(0, 0, self->fWidth - 1, self->fHeight - 1));
+			self->Damage(self->SurfaceBounds());
 	}
 	// The acknowledgement takes effect with a commit: a compositor waits
 	// for it before it moves the window (sway, up to a timeout).
@@ -477,7 +480,8 @@ WaylandWindow::ToplevelConfigured(void* data, xdg_toplevel* toplevel,
 		const uint32* state = (const uint32*)states->data;
 		for (size_t i = 0; i < states->size / sizeof(uint32); i++)
 			active = active || state[i] == XDG_TOPLEVEL_STATE_ACTIVATED;
-		self->fTitleBar->SetActive(active);
+		if (self->fTitleBar->SetActive(active))
+			self->DrawTitleBar();
 	}
 	// The size asked for is what the user sees, the title bar included.
 	height -= self->GeometryTop();
@@ -533,7 +537,7 @@ WaylandWindow::LayerConfigured(void* data, zwlr_layer_surface_v1* layer,
 	if (!self->fConfigured) {
 		self->fConfigured = true;
 		if (!self->fPixels.empty())
-			self->Damage(BRect(0, 0, self->fWidth - 1, self->fHeight - 1));
+			self->Damage(self->SurfaceBounds());
 	}
 	BRect frame(0, 0, (float)width - 1, (float)height - 1);
 	if (width > 0 && height > 0 && frame != self->fFrame) {
@@ -577,17 +581,17 @@ WaylandWindow::DecorationConfigured(void* data,
 // #pragma mark - title bar
 
 
-wl_surface*
-WaylandWindow::TitleBarSurface() const
-{
-	return fTitleBar ? fTitleBar->Surface() : NULL;
-}
-
-
 int32
 WaylandWindow::GeometryTop() const
 {
 	return fTitleBar ? WaylandTitleBar::kHeight : 0;
+}
+
+
+BRect
+WaylandWindow::SurfaceBounds() const
+{
+	return BRect(0, 0, fWidth - 1, SurfaceHeight() - 1);
 }
 
 
@@ -596,44 +600,79 @@ WaylandWindow::SetOwnTitleBar(bool own)
 {
 	if (own == (bool)fTitleBar || fToplevel == NULL)
 		return;
-	if (own && fConnection.Subcompositor() == NULL)
-		return;
 	if (own) {
-		fTitleBar.reset(new WaylandTitleBar(fConnection, fSurface));
-		fTitleBar->SetScale(fScale);
+		fTitleBar.reset(new WaylandTitleBar);
 		fTitleBar->SetTitle(fTitle);
-		fTitleBar->SetWidth((int32)roundf(fFrame.Width()) + 1);
 	} else {
 		fTitleBar.reset();
 	}
 	SetSizeLimits();
-	SetGeometry();
-	// The bar's place and the geometry take effect with the contents'
-	// next commit; one without a buffer would unmap a mapped window.
-	if (fMapped)
-		wl_surface_commit(fSurface);
+	LayOut();
 }
 
 
+// The contents move down below the bar, or up where it was.
+void
+WaylandWindow::LayOut()
+{
+	int32 top = fTitleBar ? WaylandTitleBar::kHeight * fPixelScale : 0;
+	if (top == fTop)
+		return;
+	if (!fPixels.empty()) {
+		std::vector<uint8> contents(fPixels.begin() + (size_t)fTop * fWidth * 4,
+			fPixels.end());
+		fPixels.assign((size_t)fWidth * (top + fHeight) * 4, 0);
+		std::copy(contents.begin(), contents.end(),
+			fPixels.begin() + (size_t)top * fWidth * 4);
+	}
+	fTop = top;
+	if (fPixels.empty())
+		return;
+	DrawTitleBar();
+	Damage(SurfaceBounds());
+	CommitIfReady();
+}
+
+
+void
+WaylandWindow::DrawTitleBar()
+{
+	if (!fTitleBar || fPixels.empty())
+		return;
+	fTitleBar->Draw(fPixels.data(), fWidth * 4, fWidth / fPixelScale,
+		fPixelScale);
+	Damage(BRect(0, 0, fWidth - 1, fTop - 1));
+	CommitIfReady();
+}
+
+
+// What the compositor places and sizes: the buffer, the bar included, in
+// units. Said with each buffer, so that it always matches the one shown.
 void
 WaylandWindow::SetGeometry()
 {
-	if (fXdgSurface == NULL)
+	if (fXdgSurface == NULL || fRole != kToplevelRole)
 		return;
-	int32 width = (int32)roundf(fFrame.Width()) + 1;
-	int32 height = (int32)roundf(fFrame.Height()) + 1;
-	int32 top = GeometryTop();
-	xdg_surface_set_window_geometry(fXdgSurface, 0, -top, width, height + top);
+	xdg_surface_set_window_geometry(fXdgSurface, 0, 0, fWidth / fPixelScale,
+		SurfaceHeight() / fPixelScale);
 }
 
 
-void
+bool
 WaylandWindow::TitleBarPressed(BPoint where, bool down, wl_seat* seat,
 	uint32 serial)
 {
+	bool held = fTitleBarHeld;
+	fTitleBarHeld = false;
 	if (!fTitleBar || fToplevel == NULL)
-		return;
-	switch (fTitleBar->Pressed(where, down)) {
+		return false;
+	if (down && where.y >= WaylandTitleBar::kHeight)
+		return false;
+	if (!down && !held)
+		return false;
+	fTitleBarHeld = down;
+	int32 width = fWidth / fPixelScale;
+	switch (fTitleBar->Pressed(where, down, width)) {
 		case WaylandTitleBar::kMoveAction:
 			if (seat != NULL)
 				xdg_toplevel_move(fToplevel, seat, serial);
@@ -644,6 +683,7 @@ WaylandWindow::TitleBarPressed(BPoint where, bool down, wl_seat* seat,
 		case WaylandTitleBar::kNoAction:
 			break;
 	}
+	return true;
 }
 
 
@@ -675,8 +715,6 @@ WaylandWindow::UpdateScale()
 	if (scale == fScale)
 		return;
 	fScale = scale;
-	if (fTitleBar)
-		fTitleBar->SetScale(fScale);
 	fListener->WindowScaleChanged(fId, fScale);
 }
 

@@ -82,13 +82,14 @@ public:
 	// The window a shown pop-up belongs to, else -1.
 	int32 ParentId() const { return fParentId; }
 	int32 Scale() const { return fScale; }
-	// The surface of the title bar it draws itself; NULL while it has none
-	// (the compositor draws it, or the look has none).
-	wl_surface* TitleBarSurface() const;
-	// A press (down) or release on the title bar at where (its units):
-	// moves the window through seat with the press's serial, or asks for
-	// it to close.
-	void TitleBarPressed(BPoint where, bool down, wl_seat* seat, uint32 serial);
+	// How far below the surface's top the contents start: the height of
+	// the title bar it draws itself, 0 while it has none (the compositor
+	// draws it, or the look has none).
+	int32 GeometryTop() const;
+	// A primary press (down) or release at where on the surface (units):
+	// true when it was the title bar's, which moves the window through
+	// seat with the press's serial, or asks for it to close.
+	bool TitleBarPressed(BPoint where, bool down, wl_seat* seat, uint32 serial);
 	// An output's scale changed, or one went away.
 	void OutputsChanged();
 
@@ -113,11 +114,13 @@ private:
 	void AskForDecoration();
 	// Gives the window a title bar of its own, or takes it away.
 	void SetOwnTitleBar(bool own);
-	// How far above the contents the window's geometry starts (the title
-	// bar's height, or 0).
-	int32 GeometryTop() const;
+	// Moves the contents' pixels below the title bar (or to the top).
+	void LayOut();
+	void DrawTitleBar();
 	// What the user sees of the window, as the compositor is to place it.
 	void SetGeometry();
+	int32 SurfaceHeight() const { return fTop + fHeight; }
+	BRect SurfaceBounds() const;
 	// Takes the scale of the outputs the surface is on.
 	void UpdateScale();
 	void CopyPixels(const BRect& rect, const PixelBuffer& pixels);
@@ -187,14 +190,18 @@ private:
 	bool fMapped;
 	Role fRole;
 
-	// The window's pixels as last presented, B_RGB32, tightly packed, at
-	// fPixelScale device pixels per unit; the surface's buffer scale.
+	// The surface's pixels, B_RGB32, tightly packed, at fPixelScale device
+	// pixels per unit: fTop rows of title bar, then the contents as last
+	// presented, fWidth x fHeight; the surface's buffer scale.
 	std::vector<uint8> fPixels;
 	int32 fWidth;
 	int32 fHeight;
 	int32 fPixelScale;
 	int32 fBufferScale;
-	// Not yet committed (device pixels, inclusive).
+	int32 fTop;
+	// The title bar had the press: the release is its too.
+	bool fTitleBarHeld;
+	// Not yet committed (device pixels of the surface, inclusive).
 	std::vector<BRect> fDamage;
 	std::vector<std::unique_ptr<WaylandBuffer>> fBuffers;
 };

@@ -163,3 +163,18 @@ MutterServer::WaitForLog(const std::string& text, int timeoutMs) const
 	}
 	return false;
 }
+
+
+std::string
+MutterServer::ShownSize(const std::string& name) const
+{
+	std::string log = Log();
+	size_t shown = log.find("Showing window " + name + ",");
+	if (shown == std::string::npos)
+		return "";
+	size_t placed = log.find(" after constrain_partially_onscreen", shown);
+	if (placed == std::string::npos)
+		return "";
+	size_t size = log.rfind('+', placed);
+	return log.substr(size, placed - size);
+}

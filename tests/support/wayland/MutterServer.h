@@ -29,6 +29,10 @@ public:
 	std::string Log() const;
 	// Waits until the log holds text; false when it did not come in time.
 	bool WaitForLog(const std::string& text, int timeoutMs = 30000) const;
+	// The size mutter gave the window it calls name ("W0", "W1" in the
+	// order they came) as it showed it, "+width,height" of what it shows
+	// (the title bar a client draws included); empty before.
+	std::string ShownSize(const std::string& name) const;
 
 private:
 	pid_t fPid;

@@ -6,12 +6,13 @@
 #include "MutterServer.h"
 
 #include "display/Desktop.h"
+#include "testing/Harness.h"
 
 #include <Window.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -47,15 +48,6 @@ private:
 	= ::testing::AddGlobalTestEnvironment(new MutterEnvironment);
 
 
-// What mutter's log says of a window's place once every constraint is met:
-// "+width,height" of what it shows.
-std::string
-placed(int width, int height)
-{
-	return "+" + std::to_string(width) + "," + std::to_string(height)
-		+ " after constrain_partially_onscreen";
-}
-
 } // namespace
 
 
@@ -74,15 +66,22 @@ TEST(WaylandMutter, WindowsDrawTheirOwnTitleBarWhereMutterDrawsNone)
 		{B_TITLED_WINDOW_LOOK, 200, 150, 150 + kTitleBarHeight},
 		{B_NO_BORDER_WINDOW_LOOK, 210, 140, 140},
 	};
-	for (const Case& c : kCases) {
+	for (size_t i = 0; i < std::size(kCases); i++) {
+		const Case& c = kCases[i];
 		SCOPED_TRACE(c.width);
 		BWindow* window = new BWindow(BRect(100, 100, 100 + c.width - 1,
 										  100 + c.height - 1),
 			"mutter", c.look, B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE);
 		window->Show();
-		EXPECT_TRUE(server->WaitForLog(placed(c.width, c.shownHeight)))
-			<< server->Log().substr(
-				   std::max<size_t>(server->Log().size(), 3000) - 3000);
+		std::string name = "W" + std::to_string(i);
+		std::string size;
+		EXPECT_TRUE(BTesting::WaitFor([&]() {
+			size = server->ShownSize(name);
+			return !size.empty();
+		}));
+		EXPECT_EQ("+" + std::to_string(c.width) + ","
+				+ std::to_string(c.shownHeight),
+			size);
 		EXPECT_STREQ("wayland", BPrivate::Desktop::Get()->Backend()->Name());
 		if (window->Lock())
 			window->Quit();
