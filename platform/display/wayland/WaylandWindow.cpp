@@ -292,8 +292,10 @@ WaylandWindow::SetTitle(const std::string& title)
 	fTitle = title;
 	if (fToplevel != NULL)
 		xdg_toplevel_set_title(fToplevel, fTitle.c_str());
-	if (fTitleBar && fTitleBar->SetTitle(fTitle))
+	if (fTitleBar && fTitleBar->SetTitle(fTitle)) {
 		DrawTitleBar();
+		CommitIfReady();
+	}
 }
 
 
@@ -480,8 +482,10 @@ WaylandWindow::ToplevelConfigured(void* data, xdg_toplevel* toplevel,
 		const uint32* state = (const uint32*)states->data;
 		for (size_t i = 0; i < states->size / sizeof(uint32); i++)
 			active = active || state[i] == XDG_TOPLEVEL_STATE_ACTIVATED;
-		if (self->fTitleBar->SetActive(active))
+		if (self->fTitleBar->SetActive(active)) {
 			self->DrawTitleBar();
+			self->CommitIfReady();
+		}
 	}
 	// The size asked for is what the user sees, the title bar included.
 	height -= self->GeometryTop();
@@ -642,7 +646,6 @@ WaylandWindow::DrawTitleBar()
 	fTitleBar->Draw(fPixels.data(), fWidth * 4, fWidth / fPixelScale,
 		fPixelScale);
 	Damage(BRect(0, 0, fWidth - 1, fTop - 1));
-	CommitIfReady();
 }
 
 

@@ -116,6 +116,7 @@ private:
 	void SetOwnTitleBar(bool own);
 	// Moves the contents' pixels below the title bar (or to the top).
 	void LayOut();
+	// Draws the bar into the pixels and damages it; the caller commits.
 	void DrawTitleBar();
 	// What the user sees of the window, as the compositor is to place it.
 	void SetGeometry();
