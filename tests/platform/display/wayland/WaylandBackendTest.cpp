@@ -591,3 +591,53 @@ TEST_F(WaylandBackendTest, PopUpMenuFlipsAboveAPressNearTheBottom)
 	ASSERT_TRUE(fLog.WaitFor("second"));
 	EXPECT_TRUE(fLog.Of("first").empty());
 }
+
+
+// A menu of a window with a title bar of its own opens at the press, in
+// the contents below the bar: the compositor counts pop-ups from the top of
+// the bar.
+TEST_F(WaylandBackendTest, PopUpMenuOfAWindowWithItsOwnTitleBarOpensAtThePress)
+{
+	const int kBar = 24;
+	ASSERT_TRUE(
+		fServer->Command("for_window [title=\"own bar menus\"] border csd"));
+	fWindow = new QuitRecordingWindow(BRect(100, 100, 299, 249),
+		"own bar menus", &fLog);
+	MenuView* view = new MenuView(BRect(0, 0, 199, 149), &fLog);
+	fWindow->AddChild(view);
+	fWindow->Show();
+	SwayServer::Toplevel toplevel;
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		return fServer->WaitForToplevel("own bar menus", &toplevel)
+			&& toplevel.height == 150 + kBar;
+	}));
+	ASSERT_TRUE(WaitForPixel(toplevel, 60, kBar + 40, kRed));
+
+	ASSERT_TRUE(fInput->Click(toplevel.x + 50, toplevel.y + kBar + 30));
+	BRect frame;
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		BPopUpMenu* menu = view->fMenu;
+		BWindow* window = menu != NULL ? menu->Window() : NULL;
+		if (window == NULL || !window->Lock())
+			return false;
+		frame = window->Frame();
+		bool shown = !window->IsHidden();
+		window->Unlock();
+		return shown;
+	}));
+	EXPECT_EQ(BPoint(150, 130), frame.LeftTop());
+	// Shown there: the first item just below and right of the press.
+	ASSERT_TRUE(fInput->MoveTo(1000, 740));
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		std::vector<uint32_t> pixel = fServer->Screenshot(toplevel.x + 60,
+			toplevel.y + kBar + 34, 1, 1);
+		return !pixel.empty() && pixel[0] != kRed;
+	}));
+	std::vector<uint32_t> above = fServer->Screenshot(toplevel.x + 60,
+		toplevel.y + kBar + 26, 1, 1);
+	ASSERT_EQ(1u, above.size());
+	EXPECT_EQ(kRed, above[0]);
+	ASSERT_TRUE(fInput->Click(toplevel.x + 60, toplevel.y + kBar + 38));
+	ASSERT_TRUE(fLog.WaitFor("first"));
+	EXPECT_TRUE(fLog.Of("second").empty());
+}
