@@ -1,12 +1,11 @@
 #include "MutterServer.h"
 
 #include "ChildProcess.h"
+#include "CompositorUser.h"
 #include "Clock.h"
 #include "Files.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -51,22 +50,10 @@ MutterServer::Start(std::string* error, int width, int height)
 		return false;
 	}
 	fFolder = pattern;
-	uid_t uid = getuid();
-	gid_t gid = getgid();
-	if (uid == 0) {
-		passwd* nobody = getpwnam("nobody");
-		if (nobody == NULL) {
-			*error = "running as root and no user \"nobody\" to run mutter as";
-			return false;
-		}
-		uid = nobody->pw_uid;
-		gid = nobody->pw_gid;
-		if (chown(fFolder.c_str(), uid, gid) != 0) {
-			*error = "cannot give mutter's folder to nobody";
-			return false;
-		}
-	}
-	chmod(fFolder.c_str(), 0700);
+	uid_t uid;
+	gid_t gid;
+	if (!compositor_user({fFolder}, &uid, &gid, error))
+		return false;
 
 	std::string log = fFolder + "/mutter.log";
 	std::string monitor = std::to_string(width) + "x" + std::to_string(height);
@@ -83,9 +70,7 @@ MutterServer::Start(std::string* error, int width, int height)
 			dup2(output, 1);
 			dup2(output, 2);
 		}
-		if (getuid() == 0
-			&& (setgroups(0, NULL) != 0 || setgid(gid) != 0
-				|| setuid(uid) != 0))
+		if (!become_compositor_user(uid, gid))
 			_exit(126);
 		prctl(PR_SET_PDEATHSIG, SIGTERM);
 		clearenv();

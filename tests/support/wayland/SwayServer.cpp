@@ -1,12 +1,11 @@
 #include "SwayServer.h"
 
 #include "ChildProcess.h"
+#include "CompositorUser.h"
 #include "Clock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -176,23 +175,10 @@ SwayServer::Start(std::string* error, int width, int height, int scale)
 
 	// sway will not run as root: as root, the folder and the compositor
 	// belong to nobody (root still reaches the sockets).
-	uid_t uid = getuid();
-	gid_t gid = getgid();
-	if (uid == 0) {
-		passwd* nobody = getpwnam("nobody");
-		if (nobody == NULL) {
-			*error = "running as root and no user \"nobody\" to run sway as";
-			return false;
-		}
-		uid = nobody->pw_uid;
-		gid = nobody->pw_gid;
-		if (chown(fFolder.c_str(), uid, gid) != 0
-			|| chown(config.c_str(), uid, gid) != 0) {
-			*error = "cannot give sway's folder to nobody";
-			return false;
-		}
-	}
-	chmod(fFolder.c_str(), 0700);
+	uid_t uid;
+	gid_t gid;
+	if (!compositor_user({fFolder, config}, &uid, &gid, error))
+		return false;
 
 	std::string log = fFolder + "/sway.log";
 	fPid = fork();
@@ -208,9 +194,7 @@ SwayServer::Start(std::string* error, int width, int height, int scale)
 			dup2(output, 1);
 			dup2(output, 2);
 		}
-		if (getuid() == 0
-			&& (setgroups(0, NULL) != 0 || setgid(gid) != 0
-				|| setuid(uid) != 0))
+		if (!become_compositor_user(uid, gid))
 			_exit(126);
 		prctl(PR_SET_PDEATHSIG, SIGTERM);
 		clearenv();

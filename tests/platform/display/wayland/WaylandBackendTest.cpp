@@ -109,8 +109,19 @@ public:
 		menu->Go(ConvertToScreen(where), true, true, true);
 	}
 
-	// The menu opened last, until an item of it is chosen.
-	std::atomic<BPopUpMenu*> fMenu{NULL};
+	// The frame of the menu's window while it is shown; false while none
+	// is (before it opens, once an item of it is chosen).
+	bool MenuFrame(BRect* frame)
+	{
+		BPopUpMenu* menu = fMenu;
+		BWindow* window = menu != NULL ? menu->Window() : NULL;
+		if (window == NULL || !window->Lock())
+			return false;
+		*frame = window->Frame();
+		bool shown = !window->IsHidden();
+		window->Unlock();
+		return shown;
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -126,6 +137,8 @@ public:
 
 private:
 	Log* fLog;
+	// The menu opened last, until an item of it is chosen.
+	std::atomic<BPopUpMenu*> fMenu{NULL};
 };
 
 
@@ -563,13 +576,7 @@ TEST_F(WaylandBackendTest, PopUpMenuFlipsAboveAPressNearTheBottom)
 	ASSERT_TRUE(fInput->Click(toplevel.x + pressX, toplevel.y + pressY));
 	BRect frame;
 	ASSERT_TRUE(BTesting::WaitFor([&]() {
-		BPopUpMenu* menu = view->fMenu;
-		BWindow* window = menu != NULL ? menu->Window() : NULL;
-		if (window == NULL || !window->Lock())
-			return false;
-		frame = window->Frame();
-		window->Unlock();
-		return frame.top < 100 + pressY;
+		return view->MenuFrame(&frame) && frame.top < 100 + pressY;
 	})) << "the menu stays at "
 		<< frame.top - 100 << " in the window";
 	EXPECT_EQ(100 + pressX, frame.left);
@@ -615,16 +622,7 @@ TEST_F(WaylandBackendTest, PopUpMenuOfAWindowWithItsOwnTitleBarOpensAtThePress)
 
 	ASSERT_TRUE(fInput->Click(toplevel.x + 50, toplevel.y + kBar + 30));
 	BRect frame;
-	ASSERT_TRUE(BTesting::WaitFor([&]() {
-		BPopUpMenu* menu = view->fMenu;
-		BWindow* window = menu != NULL ? menu->Window() : NULL;
-		if (window == NULL || !window->Lock())
-			return false;
-		frame = window->Frame();
-		bool shown = !window->IsHidden();
-		window->Unlock();
-		return shown;
-	}));
+	ASSERT_TRUE(BTesting::WaitFor([&]() { return view->MenuFrame(&frame); }));
 	EXPECT_EQ(BPoint(150, 130), frame.LeftTop());
 	// Shown there: the first item just below and right of the press.
 	ASSERT_TRUE(fInput->MoveTo(1000, 740));
