@@ -1,8 +1,12 @@
 #ifndef _COMPOSITOR_USER_H
 #define _COMPOSITOR_USER_H
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,13 +44,29 @@ compositor_user(const std::vector<std::string>& files, uid_t* uid, gid_t* gid,
 }
 
 
-// In the compositor's process, before it runs: becomes uid and gid where
-// the test runs as root; false when it could not.
+// In the compositor's forked process, before it runs: output and errors to
+// log, the user compositor_user chose, an environment of its own with
+// folder as its home and runtime folder, and an end with the test's
+// process. false when it could not become that user.
 inline bool
-become_compositor_user(uid_t uid, gid_t gid)
+become_compositor(const std::string& folder, const std::string& log, uid_t uid,
+	gid_t gid)
 {
-	return getuid() != 0
-		|| (setgroups(0, NULL) == 0 && setgid(gid) == 0 && setuid(uid) == 0);
+	int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	if (output >= 0) {
+		dup2(output, 1);
+		dup2(output, 2);
+	}
+	if (getuid() == 0
+		&& (setgroups(0, NULL) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+		return false;
+	// Changing the user cleared it.
+	prctl(PR_SET_PDEATHSIG, SIGTERM);
+	clearenv();
+	setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
+	setenv("HOME", folder.c_str(), 1);
+	setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+	return true;
 }
 
 #endif

@@ -5,10 +5,8 @@
 #include "Clock.h"
 #include "Files.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,18 +63,8 @@ MutterServer::Start(std::string* error, int width, int height)
 	if (fPid == 0) {
 		// A group of its own: the session bus and mutter go with it.
 		setpgid(0, 0);
-		int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		if (output >= 0) {
-			dup2(output, 1);
-			dup2(output, 2);
-		}
-		if (!become_compositor_user(uid, gid))
+		if (!become_compositor(fFolder, log, uid, gid))
 			_exit(126);
-		prctl(PR_SET_PDEATHSIG, SIGTERM);
-		clearenv();
-		setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
-		setenv("HOME", fFolder.c_str(), 1);
-		setenv("XDG_RUNTIME_DIR", fFolder.c_str(), 1);
 		// What it does with windows, for the tests to read.
 		setenv("MUTTER_DEBUG", "geometry,window-state,window-ops", 1);
 		execl("/usr/bin/dbus-run-session", "dbus-run-session", "--", "mutter",

@@ -189,18 +189,8 @@ SwayServer::Start(std::string* error, int width, int height, int scale)
 	if (fPid == 0) {
 		// The compositor must not outlive a test that crashes.
 		prctl(PR_SET_PDEATHSIG, SIGTERM);
-		int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		if (output >= 0) {
-			dup2(output, 1);
-			dup2(output, 2);
-		}
-		if (!become_compositor_user(uid, gid))
+		if (!become_compositor(fFolder, log, uid, gid))
 			_exit(126);
-		prctl(PR_SET_PDEATHSIG, SIGTERM);
-		clearenv();
-		setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
-		setenv("HOME", fFolder.c_str(), 1);
-		setenv("XDG_RUNTIME_DIR", fFolder.c_str(), 1);
 		setenv("WLR_BACKENDS", "headless", 1);
 		setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
 		setenv("WLR_RENDERER", "pixman", 1);
