@@ -1,5 +1,7 @@
 #include "display/wayland/WaylandConnection.h"
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -46,6 +48,8 @@ WaylandConnection::WaylandConnection() :
 	fLayerShell(NULL),
 	fDecorationManager(NULL),
 	fActivation(NULL),
+	fFractionalScaleManager(NULL),
+	fViewporter(NULL),
 	fSeatName(0),
 	fSeatVersion(0)
 {
@@ -62,6 +66,10 @@ WaylandConnection::~WaylandConnection()
 		zxdg_decoration_manager_v1_destroy(fDecorationManager);
 	if (fActivation != NULL)
 		xdg_activation_v1_destroy(fActivation);
+	if (fFractionalScaleManager != NULL)
+		wp_fractional_scale_manager_v1_destroy(fFractionalScaleManager);
+	if (fViewporter != NULL)
+		wp_viewporter_destroy(fViewporter);
 	if (fDataDeviceManager != NULL)
 		wl_data_device_manager_destroy(fDataDeviceManager);
 	if (fWmBase != NULL)
@@ -153,6 +161,16 @@ WaylandConnection::Global(void* data, wl_registry* registry, uint32 name,
 		&& self->fActivation == NULL) {
 		self->fActivation = (xdg_activation_v1*)wl_registry_bind(registry, name,
 			&xdg_activation_v1_interface, 1);
+	} else if (strcmp(interface, wp_fractional_scale_manager_v1_interface.name)
+			== 0
+		&& self->fFractionalScaleManager == NULL) {
+		self->fFractionalScaleManager = (wp_fractional_scale_manager_v1*)
+			wl_registry_bind(registry, name,
+				&wp_fractional_scale_manager_v1_interface, 1);
+	} else if (strcmp(interface, wp_viewporter_interface.name) == 0
+		&& self->fViewporter == NULL) {
+		self->fViewporter = (wp_viewporter*)wl_registry_bind(registry, name,
+			&wp_viewporter_interface, 1);
 	} else if (strcmp(interface, wl_seat_interface.name) == 0
 		&& self->fSeatName == 0) {
 		self->fSeatName = name;

@@ -20,6 +20,8 @@ struct xdg_wm_base;
 struct xdg_activation_v1;
 struct zwlr_layer_shell_v1;
 struct zxdg_decoration_manager_v1;
+struct wp_fractional_scale_manager_v1;
+struct wp_viewporter;
 
 namespace BPrivate {
 
@@ -45,6 +47,17 @@ public:
 	zxdg_decoration_manager_v1* DecorationManager() const
 	{
 		return fDecorationManager;
+	}
+	// Both NULL unless the compositor offers both: fractional scales then
+	// come per surface, and buffers are drawn at the next whole scale and
+	// shown at the surface's size.
+	wp_fractional_scale_manager_v1* FractionalScaleManager() const
+	{
+		return fViewporter != NULL ? fFractionalScaleManager : NULL;
+	}
+	wp_viewporter* Viewporter() const
+	{
+		return fFractionalScaleManager != NULL ? fViewporter : NULL;
 	}
 	// NULL when the compositor offers no activation: windows come forward
 	// only as it decides.
@@ -110,6 +123,8 @@ private:
 	zwlr_layer_shell_v1* fLayerShell;
 	zxdg_decoration_manager_v1* fDecorationManager;
 	xdg_activation_v1* fActivation;
+	wp_fractional_scale_manager_v1* fFractionalScaleManager;
+	wp_viewporter* fViewporter;
 	uint32 fSeatName;
 	uint32 fSeatVersion;
 	std::vector<std::unique_ptr<Output>> fOutputs;

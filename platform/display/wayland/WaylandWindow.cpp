@@ -6,6 +6,8 @@
 #include "display/wayland/WaylandConnection.h"
 #include "display/wayland/WaylandTitleBar.h"
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -46,6 +48,9 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 	fScale(scale),
 	fScaleFixed(scaleFixed),
 	fPreferredScale(0),
+	fFractional(NULL),
+	fViewport(NULL),
+	fFractionalScale(0),
 	fSurface(wl_compositor_create_surface(connection.Compositor())),
 	fXdgSurface(NULL),
 	fToplevel(NULL),
@@ -75,6 +80,16 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 #endif
 	};
 	wl_surface_add_listener(fSurface, &surfaceListener, this);
+	if (!fScaleFixed && fConnection.FractionalScaleManager() != NULL) {
+		fFractional = wp_fractional_scale_manager_v1_get_fractional_scale(
+			fConnection.FractionalScaleManager(), fSurface);
+		static const wp_fractional_scale_v1_listener fractionalListener = {
+			&WaylandWindow::FractionalScaleChanged};
+		wp_fractional_scale_v1_add_listener(fFractional, &fractionalListener,
+			this);
+		fViewport = wp_viewporter_get_viewport(fConnection.Viewporter(),
+			fSurface);
+	}
 }
 
 
@@ -82,6 +97,10 @@ WaylandWindow::~WaylandWindow()
 {
 	Hide();
 	fBuffers.clear();
+	if (fViewport != NULL)
+		wp_viewport_destroy(fViewport);
+	if (fFractional != NULL)
+		wp_fractional_scale_v1_destroy(fFractional);
 	wl_surface_destroy(fSurface);
 }
 
@@ -426,7 +445,15 @@ WaylandWindow::CommitIfReady()
 	if (buffer == NULL)
 		return false;
 	memcpy(buffer->Bits(), fPixels.data(), fPixels.size());
-	if (fBufferScale != fPixelScale) {
+	if (fViewport != NULL) {
+		// The compositor scales the whole-scale buffer to the surface.
+		if (fBufferScale != 1) {
+			fBufferScale = 1;
+			wl_surface_set_buffer_scale(fSurface, 1);
+		}
+		wp_viewport_set_destination(fViewport, fWidth / fPixelScale,
+			SurfaceHeight() / fPixelScale);
+	} else if (fBufferScale != fPixelScale) {
 		fBufferScale = fPixelScale;
 		wl_surface_set_buffer_scale(fSurface, fBufferScale);
 	}
@@ -700,14 +727,16 @@ WaylandWindow::OutputsChanged()
 }
 
 
-// The scale the compositor prefers, else the largest of the outputs the
+// The fractional scale the compositor prefers, drawn at the next whole
+// scale, else its preferred whole scale, else the largest of the outputs the
 // surface is on; before it is on any, the one it has.
 void
 WaylandWindow::UpdateScale()
 {
 	if (fScaleFixed)
 		return;
-	int32 scale = fPreferredScale;
+	int32 scale = fFractionalScale > 0 ? (int32)((fFractionalScale + 119) / 120)
+									   : fPreferredScale;
 	if (scale <= 0) {
 		for (wl_output* output : fOutputs)
 			scale = std::max(scale, fConnection.ScaleOf(output));
@@ -741,6 +770,16 @@ WaylandWindow::SurfaceLeft(void* data, wl_surface* surface, wl_output* output)
 	self->fOutputs.erase(std::remove(self->fOutputs.begin(),
 							 self->fOutputs.end(), output),
 		self->fOutputs.end());
+	self->UpdateScale();
+}
+
+
+void
+WaylandWindow::FractionalScaleChanged(void* data,
+	wp_fractional_scale_v1* fractional, uint32 scale)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->fFractionalScale = scale;
 	self->UpdateScale();
 }
 

@@ -19,6 +19,8 @@ struct xdg_surface;
 struct xdg_toplevel;
 struct zwlr_layer_surface_v1;
 struct zxdg_toplevel_decoration_v1;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
 
 namespace BPrivate {
 
@@ -146,6 +148,8 @@ private:
 	static void SurfaceEntered(void* data, wl_surface* surface,
 		wl_output* output);
 	static void SurfaceLeft(void* data, wl_surface* surface, wl_output* output);
+	static void FractionalScaleChanged(void* data,
+		wp_fractional_scale_v1* fractional, uint32 scale);
 	// wl_surface version 6, where the library knows it.
 	static void PreferredScale(void* data, wl_surface* surface, int32 factor);
 	static void PreferredTransform(void* data, wl_surface* surface,
@@ -170,6 +174,12 @@ private:
 	// for it (0: it said none).
 	std::vector<wl_output*> fOutputs;
 	int32 fPreferredScale;
+	// Where the compositor tells fractional scales: the last one (in
+	// 120ths, 0 before it said one), and the viewport that shows buffers
+	// drawn at the next whole scale at the surface's size.
+	wp_fractional_scale_v1* fFractional;
+	wp_viewport* fViewport;
+	uint32 fFractionalScale;
 
 	wl_surface* fSurface;
 	xdg_surface* fXdgSurface;
