@@ -147,8 +147,7 @@ Desktop::CurrentScale()
 	std::lock_guard<std::mutex> guard(sDesktopLock);
 	if (sDesktop == NULL)
 		return 1;
-	std::lock_guard<std::mutex> windows(sDesktop->fLock);
-	return std::max(sDesktop->Scale(), sDesktop->fLargestScale);
+	return std::max(sDesktop->Scale(), sDesktop->fLargestScale.load());
 }
 
 // #pragma mark - windows
@@ -540,8 +539,9 @@ Desktop::_ScaleChanged(const DisplayInputEvent& event)
 {
 	if (event.scale < 1 || event.scale > kMaxDisplayScale)
 		return;
+	if (event.scale > fLargestScale)
+		fLargestScale = event.scale;
 	std::lock_guard<std::mutex> guard(fLock);
-	fLargestScale = std::max(fLargestScale, event.scale);
 	BMessage changed(kMsgScaleChanged);
 	changed.AddInt32("scale", event.scale);
 	_Send(event.windowId, &changed);

@@ -13,6 +13,7 @@
 #include "display/DisplayBackend.h"
 #include "support/PrivateMessages.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -162,8 +163,9 @@ private:
 	std::vector<DesktopWindow> fWindows; // back to front
 	int32 fNextId = 1;
 	int32 fFocus = -1;
-	// The largest scale a window was told of (under fLock).
-	int32 fLargestScale = 1;
+	// The largest scale a window was told of (written on the screen's
+	// thread only).
+	std::atomic<int32> fLargestScale{1};
 
 	// Pointer state, touched on the screen's thread only (read under fLock).
 	uint32 fButtons = 0;
