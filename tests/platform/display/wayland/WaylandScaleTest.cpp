@@ -147,6 +147,8 @@ TEST(WaylandScale, WindowFollowsItsOutputsNewScale)
 	window->AddChild(
 		new TextView(BRect(10, 10, 10 + kWidth - 1, 10 + kHeight - 1)));
 	window->Show();
+	SwayServer::Toplevel shown;
+	ASSERT_TRUE(server->WaitForToplevel("rescaled", &shown));
 
 	// Scales that divide the output's 1024 x 768 device pixels: screenshots
 	// of other ones are resampled.
