@@ -5,8 +5,10 @@
 #include <InterfaceDefs.h>
 #include <OS.h>
 
+#include "display/DisplayScale.h"
 #include "support/MutexLocker.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -156,7 +158,9 @@ int32
 Desktop::CurrentScale()
 {
 	MutexLocker guard(sDesktopLock);
-	return sDesktop != NULL ? sDesktop->Scale() : 1;
+	if (sDesktop == NULL)
+		return 1;
+	return std::max(sDesktop->Scale(), sDesktop->fLargestScale.load());
 }
 
 // #pragma mark - windows
@@ -438,6 +442,9 @@ Desktop::_Handle(DisplayInputEvent& event)
 		case DisplayInputEvent::WINDOW_STACKED:
 			_Restacked(event);
 			break;
+		case DisplayInputEvent::SCALE_CHANGED:
+			_ScaleChanged(event);
+			break;
 	}
 }
 
@@ -467,6 +474,19 @@ Desktop::_Activated(const DisplayInputEvent& event)
 {
 	MutexLocker guard(fLock);
 	fRouting.SetFocus(event.windowId);
+}
+
+void
+Desktop::_ScaleChanged(const DisplayInputEvent& event)
+{
+	if (event.scale < 1 || event.scale > kMaxDisplayScale)
+		return;
+	if (event.scale > fLargestScale)
+		fLargestScale = event.scale;
+	MutexLocker guard(fLock);
+	BMessage changed(kMsgScaleChanged);
+	changed.AddInt32("scale", event.scale);
+	_Send(event.windowId, &changed);
 }
 
 void

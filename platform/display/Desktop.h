@@ -17,6 +17,7 @@
 #include "support/ConditionVariable.h"
 #include "support/PrivateMessages.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -44,13 +45,16 @@ public:
 
 	DisplayBackend* Backend() const { return fBackend.get(); }
 	BRect Frame() const;
-	// Device pixels per unit of the kits' coordinates (DisplayScale.h).
+	// Device pixels per unit of the kits' coordinates (DisplayScale.h) that
+	// windows start with; a window told of another (kMsgScaleChanged) draws
+	// at that one.
 	int32 Scale() const;
 	// A window that presented waits for FRAME_READY before it presents
 	// again (DisplayBackend::PacesFrames).
 	bool PacesFrames() const;
-	// The scale of this process's screen if it runs, else 1; never starts
-	// it (for code that only prepares for drawing: icon lookups).
+	// The largest scale of this process's screen and of its windows so far
+	// if it runs, else 1; never starts it (for code that only prepares for
+	// drawing: icon lookups).
 	static int32 CurrentScale();
 
 	// Windows. Ids are unique within the process, never reused.
@@ -124,6 +128,7 @@ private:
 	void _SendPlain(int32 windowId, uint32 what);
 	void _FrameChanged(const DisplayInputEvent& event);
 	void _Activated(const DisplayInputEvent& event);
+	void _ScaleChanged(const DisplayInputEvent& event);
 	// local: where in the window, when the device said so.
 	void _Drop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
 		int32 windowId, BPoint where, BPoint offset,
@@ -148,6 +153,9 @@ private:
 	mutable Mutex fLock;
 	DesktopWindowList fWindows GUARDED_BY(fLock);
 	DesktopRouting fRouting GUARDED_BY(fLock);
+	// The largest scale a window was told of (written on the screen's
+	// thread only).
+	std::atomic<int32> fLargestScale{1};
 
 	// Pointer state, changed on the screen's thread.
 	uint32 fButtons GUARDED_BY(fLock) = 0;

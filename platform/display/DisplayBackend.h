@@ -29,12 +29,14 @@ const int32 kDesktopWindowFeel = 0x1000;
 const int32 kMenuWindowFeel = 0x1001;
 
 // A window's pixels: 32 bits a pixel, bytes B, G, R, A in memory (B_RGB32),
-// rows bytesPerRow apart. Valid only during the call that hands it over.
+// rows bytesPerRow apart, drawn at scale device pixels per unit. Valid only
+// during the call that hands it over.
 struct PixelBuffer {
 	const uint8* bits;
 	int32 width;
 	int32 height;
 	int32 bytesPerRow;
+	int32 scale = 1;
 };
 
 // What a backend is told about a window. frame is in screen coordinates
@@ -80,7 +82,8 @@ struct DisplayInputEvent {
 		EXTERNAL_DRAG_EXITED,
 		EXTERNAL_DROP, // dropped at where: message, replyTo, offset
 		WINDOW_STACKED, // the device's order of windows: stacking
-		FRAME_READY // windowId may present its next frame (PacesFrames)
+		FRAME_READY, // windowId may present its next frame (PacesFrames)
+		SCALE_CHANGED // windowId is to be drawn at scale from now on
 	};
 
 	// A pointer event or drop at a point of the screen, for the screen's
@@ -105,6 +108,8 @@ struct DisplayInputEvent {
 	// window missing from it is off the screen (minimised, unmapped).
 	std::vector<int32> stacking;
 	BRect frame;
+	// SCALE_CHANGED: device pixels per unit (1 to kMaxDisplayScale).
+	int32 scale = 1;
 	uint32 buttons = 0;
 	uint32 modifiers = 0;
 	bigtime_t when = 0; // 0: the screen takes system_time()
@@ -157,10 +162,13 @@ public:
 	virtual void ActivationTokenHandedOver(const char* token) {}
 	// The screen's size in the kits' units, as a frame at (0, 0).
 	virtual BRect ScreenFrame() const = 0;
-	// Device pixels per unit of the kits' coordinates (DisplayScale.h),
-	// fixed once Init has returned. Every coordinate a backend is given or
-	// posts is in the kits' units; only Present's pixels and rectangles are
-	// device pixels, and the backend converts at its own boundary.
+	// Device pixels per unit of the kits' coordinates (DisplayScale.h) that
+	// windows start with, fixed once Init has returned. A backend whose
+	// windows may each come on outputs of their own scale (Wayland) posts
+	// SCALE_CHANGED for a window when its scale changes. Every coordinate
+	// a backend is given or posts is in the kits' units; only Present's
+	// pixels and rectangles are device pixels, and the backend converts at
+	// its own boundary.
 	virtual int32 Scale() const { return 1; }
 	// The device paces frames: after each Present it posts FRAME_READY
 	// for the window once the next one may be presented (Wayland: the
@@ -181,7 +189,8 @@ public:
 
 	// The damaged rectangles (device pixels of the buffer, inclusive,
 	// integers) of the window's pixels are ready to show; the buffer is the
-	// window's frame times Scale(). Called on the window's thread.
+	// window's frame times pixels.scale (Scale() until the backend posted
+	// another for the window). Called on the window's thread.
 	virtual void Present(int32 id, const BRect* rects, int32 count,
 		const PixelBuffer& pixels)
 		= 0;

@@ -608,6 +608,7 @@ BWindow::DispatchMessagesDone()
 	pixels.width = d->frameBuffer.Width();
 	pixels.height = d->frameBuffer.Height();
 	pixels.bytesPerRow = d->frameBuffer.BytesPerRow();
+	pixels.scale = scale;
 	d->desktop->Present(d->screenId, rects.data(), (int32)rects.size(), pixels);
 	d->frameOwed = d->desktop->PacesFrames();
 }
@@ -689,6 +690,9 @@ BWindow::_Dispatch(BMessage* message, BHandler* handler)
 		case BPrivate::kMsgActivated:
 			_Activated(message);
 			break;
+		case BPrivate::kMsgScaleChanged:
+			_ScaleChanged(message);
+			break;
 		case BPrivate::kMsgSync:
 			_Sync(message);
 			break;
@@ -737,6 +741,22 @@ BWindow::_Activated(BMessage* message)
 		return;
 	fData->active = active;
 	WindowActivated(active);
+}
+
+// The window came on an output of another scale: everything is drawn again
+// at the new one, so that it is sharp there.
+void
+BWindow::_ScaleChanged(BMessage* message)
+{
+	Data* d = fData.get();
+	int32 scale = message->GetInt32("scale", d->scale);
+	if (scale < 1 || scale == d->scale)
+		return;
+	d->scale = scale;
+	WindowPrivate::SizeFrameBuffer(this);
+	d->painter.SetTarget(&d->frameBuffer);
+	d->painter.SetScale(scale);
+	WindowPrivate::Invalidate(this, pixel_rect(Bounds()));
 }
 
 void

@@ -25,6 +25,9 @@ enum {
 	// The screen to a window: it became (or stopped being) the focus
 	// window, "active".
 	kMsgActivated = '_WAT',
+	// The screen to a window: draw at "scale" (int32) device pixels per
+	// unit from now on (it came on an output of another scale).
+	kMsgScaleChanged = '_WSC',
 	// To a window: a no-op asked synchronously, to wait until the window
 	// has handled what was queued before it.
 	kMsgSync = '_SYN',

@@ -23,6 +23,7 @@ namespace BPrivate {
 WaylandBackend::WaylandBackend() :
 	fInput(NULL),
 	fScale(1),
+	fScaleFixed(false),
 	fScreenFrame(0, 0, 1023, 767),
 	fFlushPending(false),
 	fLost(false),
@@ -58,9 +59,15 @@ WaylandBackend::Init(DisplayInput* input)
 	if (status != B_OK)
 		return status;
 	int32 scale = display_scale_setting();
+	fScaleFixed = scale > 0;
 	fScale = scale > 0
 		? scale
 		: std::min<int32>(fConnection->OutputScale(), kMaxDisplayScale);
+	// Called while dispatching, with fLock held.
+	fConnection->SetOutputsChanged([this]() REQUIRES(fLock) {
+		for (auto& entry : fWindows)
+			entry.second->OutputsChanged();
+	});
 	fScreenFrame = fConnection->OutputFrame();
 
 	fWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -109,8 +116,8 @@ void
 WaylandBackend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 {
 	MutexLocker locker(fLock);
-	std::unique_ptr<WaylandWindow> window(
-		new WaylandWindow(*fConnection, this, id, settings, fScale));
+	std::unique_ptr<WaylandWindow> window(new WaylandWindow(*fConnection, this,
+		id, settings, fScale, fScaleFixed));
 	fIds[window->Surface()] = id;
 	fWindows[id] = std::move(window);
 	Flush();
@@ -363,6 +370,17 @@ WaylandBackend::FrameReady(int32 id)
 }
 
 
+void
+WaylandBackend::WindowScaleChanged(int32 id, int32 scale)
+{
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::SCALE_CHANGED;
+	input.windowId = id;
+	input.scale = scale;
+	fInput->Post(input);
+}
+
+
 // An event that names only its window.
 void
 WaylandBackend::PostWindowEvent(DisplayInputEvent::Kind kind, int32 id)
@@ -385,11 +403,47 @@ WaylandBackend::WindowIdFor(wl_surface* surface)
 }
 
 
+bool
+WaylandBackend::TitleBarPressed(wl_surface* surface, BPoint where, bool down,
+	uint32 serial)
+{
+	WaylandWindow* window = WindowFor(WindowIdFor(surface));
+	return window != NULL
+		&& window->TitleBarPressed(where, down, fSeat ? fSeat->Seat() : NULL,
+			serial);
+}
+
+
+bool
+WaylandBackend::HasPoint(DisplayInputEvent::Kind kind)
+{
+	switch (kind) {
+		case DisplayInputEvent::POINTER_MOVED:
+		case DisplayInputEvent::BUTTON_DOWN:
+		case DisplayInputEvent::BUTTON_UP:
+		case DisplayInputEvent::EXTERNAL_DRAG_MOVED:
+		case DisplayInputEvent::EXTERNAL_DROP:
+			return true;
+		default:
+			return false;
+	}
+}
+
+
 // The compositor tells no screen positions: the screen counts them from
-// the frames it keeps.
+// the frames it keeps. Points on a surface with a title bar of our own are
+// counted from the bar's top: the contents start below it, and the bar is
+// none of the window's.
 void
 WaylandBackend::SeatInput(DisplayInputEvent& input)
 {
+	if (HasPoint(input.kind) && input.windowId >= 0) {
+		if (WaylandWindow* window = WindowFor(input.windowId)) {
+			input.where.y -= window->GeometryTop();
+			if (input.where.y < 0)
+				input.windowId = -1;
+		}
+	}
 	fInput->Post(input);
 }
 

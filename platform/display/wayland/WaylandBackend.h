@@ -40,7 +40,8 @@ public:
 	// The first output's logical size: windows have no place on it that a
 	// client could know.
 	BRect ScreenFrame() const override { return fScreenFrame; }
-	// TUCKBOX_SCALE, else the outputs' largest integer scale at start.
+	// TUCKBOX_SCALE, else the outputs' largest integer scale at start;
+	// without the setting each window then follows the outputs it is on.
 	int32 Scale() const override { return fScale; }
 	// One frame per frame callback.
 	bool PacesFrames() const override { return true; }
@@ -79,6 +80,7 @@ private:
 	void PopupDismissed(int32 id, int32 parentId) override;
 	void WindowMapped(int32 id) REQUIRES(fLock) override;
 	void FrameReady(int32 id) override;
+	void WindowScaleChanged(int32 id, int32 scale) override;
 	void PostWindowEvent(DisplayInputEvent::Kind kind, int32 id);
 	// Under fLock: the pop-ups shown for id go first, the topmost first,
 	// as xdg-shell wants them gone before their parent.
@@ -92,12 +94,18 @@ private:
 	// WaylandSeat::Listener, WaylandDropTarget::Listener
 	int32 WindowIdFor(wl_surface* surface) REQUIRES(fLock) override;
 	void SeatInput(DisplayInputEvent& input) REQUIRES(fLock) override;
+	bool TitleBarPressed(wl_surface* surface, BPoint where, bool down,
+		uint32 serial) REQUIRES(fLock) override;
+	// Pointer events and drops: those with a point in their window.
+	static bool HasPoint(DisplayInputEvent::Kind kind);
 
 	std::unique_ptr<WaylandConnection> fConnection;
 	std::string fDisplayName;
 	std::string fInitError;
 	DisplayInput* fInput;
 	int32 fScale;
+	// TUCKBOX_SCALE is set: every window keeps fScale.
+	bool fScaleFixed;
 	BRect fScreenFrame;
 
 	Mutex fLock;

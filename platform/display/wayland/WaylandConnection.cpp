@@ -1,5 +1,7 @@
 #include "display/wayland/WaylandConnection.h"
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -16,8 +18,15 @@ namespace BPrivate {
 
 namespace {
 
-// wl_surface.damage_buffer came with version 4.
+// wl_surface.damage_buffer came with version 4; the surface's preferred
+// buffer scale with version 6, where this library knows it.
 const uint32 kCompositorVersion = 4;
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+const uint32 kNewestCompositorVersion
+	= WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION;
+#else
+const uint32 kNewestCompositorVersion = kCompositorVersion;
+#endif
 // wl_output.scale came with version 2.
 const uint32 kOutputVersion = 2;
 // Enter, leave, motion, button, axis; key, modifiers, repeat_info.
@@ -33,11 +42,14 @@ WaylandConnection::WaylandConnection() :
 	fRegistry(NULL),
 	fCompositor(NULL),
 	fShm(NULL),
+	fCompositorVersion(0),
 	fWmBase(NULL),
 	fDataDeviceManager(NULL),
 	fLayerShell(NULL),
 	fDecorationManager(NULL),
 	fActivation(NULL),
+	fFractionalScaleManager(NULL),
+	fViewporter(NULL),
 	fSeatName(0),
 	fSeatVersion(0)
 {
@@ -54,6 +66,10 @@ WaylandConnection::~WaylandConnection()
 		zxdg_decoration_manager_v1_destroy(fDecorationManager);
 	if (fActivation != NULL)
 		xdg_activation_v1_destroy(fActivation);
+	if (fFractionalScaleManager != NULL)
+		wp_fractional_scale_manager_v1_destroy(fFractionalScaleManager);
+	if (fViewporter != NULL)
+		wp_viewporter_destroy(fViewporter);
 	if (fDataDeviceManager != NULL)
 		wl_data_device_manager_destroy(fDataDeviceManager);
 	if (fWmBase != NULL)
@@ -114,8 +130,9 @@ WaylandConnection::Global(void* data, wl_registry* registry, uint32 name,
 	WaylandConnection* self = (WaylandConnection*)data;
 	if (strcmp(interface, wl_compositor_interface.name) == 0
 		&& version >= kCompositorVersion && self->fCompositor == NULL) {
+		self->fCompositorVersion = std::min(version, kNewestCompositorVersion);
 		self->fCompositor = (wl_compositor*)wl_registry_bind(registry, name,
-			&wl_compositor_interface, kCompositorVersion);
+			&wl_compositor_interface, self->fCompositorVersion);
 	} else if (strcmp(interface, wl_shm_interface.name) == 0
 		&& self->fShm == NULL) {
 		self->fShm = (wl_shm*)wl_registry_bind(registry, name,
@@ -144,6 +161,16 @@ WaylandConnection::Global(void* data, wl_registry* registry, uint32 name,
 		&& self->fActivation == NULL) {
 		self->fActivation = (xdg_activation_v1*)wl_registry_bind(registry, name,
 			&xdg_activation_v1_interface, 1);
+	} else if (strcmp(interface, wp_fractional_scale_manager_v1_interface.name)
+			== 0
+		&& self->fFractionalScaleManager == NULL) {
+		self->fFractionalScaleManager = (wp_fractional_scale_manager_v1*)
+			wl_registry_bind(registry, name,
+				&wp_fractional_scale_manager_v1_interface, 1);
+	} else if (strcmp(interface, wp_viewporter_interface.name) == 0
+		&& self->fViewporter == NULL) {
+		self->fViewporter = (wp_viewporter*)wl_registry_bind(registry, name,
+			&wp_viewporter_interface, 1);
 	} else if (strcmp(interface, wl_seat_interface.name) == 0
 		&& self->fSeatName == 0) {
 		self->fSeatName = name;
@@ -178,6 +205,8 @@ WaylandConnection::GlobalRemoved(void* data, wl_registry* registry, uint32 name)
 		if ((*it)->name == name) {
 			wl_output_destroy((*it)->output);
 			self->fOutputs.erase(it);
+			if (self->fOutputsChanged)
+				self->fOutputsChanged();
 			return;
 		}
 	}
@@ -215,6 +244,9 @@ WaylandConnection::OutputMode(void* data, wl_output* output, uint32 flags,
 void
 WaylandConnection::OutputDone(void* data, wl_output* output)
 {
+	Output* self = (Output*)data;
+	if (self->connection->fOutputsChanged)
+		self->connection->fOutputsChanged();
 }
 
 
@@ -244,6 +276,17 @@ WaylandConnection::OutputScale() const
 	for (const std::unique_ptr<Output>& output : fOutputs)
 		scale = std::max(scale, output->scale);
 	return scale;
+}
+
+
+int32
+WaylandConnection::ScaleOf(wl_output* output) const
+{
+	for (const std::unique_ptr<Output>& known : fOutputs) {
+		if (known->output == output)
+			return known->scale;
+	}
+	return 0;
 }
 
 

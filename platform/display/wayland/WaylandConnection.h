@@ -4,6 +4,7 @@
 #include <Rect.h>
 #include <SupportDefs.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct xdg_wm_base;
 struct xdg_activation_v1;
 struct zwlr_layer_shell_v1;
 struct zxdg_decoration_manager_v1;
+struct wp_fractional_scale_manager_v1;
+struct wp_viewporter;
 
 namespace BPrivate {
 
@@ -45,6 +48,17 @@ public:
 	{
 		return fDecorationManager;
 	}
+	// Both NULL unless the compositor offers both: fractional scales then
+	// come per surface, and buffers are drawn at the next whole scale and
+	// shown at the surface's size.
+	wp_fractional_scale_manager_v1* FractionalScaleManager() const
+	{
+		return fViewporter != NULL ? fFractionalScaleManager : NULL;
+	}
+	wp_viewporter* Viewporter() const
+	{
+		return fFractionalScaleManager != NULL ? fViewporter : NULL;
+	}
 	// NULL when the compositor offers no activation: windows come forward
 	// only as it decides.
 	xdg_activation_v1* Activation() const { return fActivation; }
@@ -59,6 +73,14 @@ public:
 
 	// The largest integer scale among the outputs (1 without any).
 	int32 OutputScale() const;
+	// The scale of one output; 0 for one that is gone or not known.
+	int32 ScaleOf(wl_output* output) const;
+	// Called after an output told its new state (a new scale): windows on
+	// it look again at theirs.
+	void SetOutputsChanged(std::function<void()> changed)
+	{
+		fOutputsChanged = std::move(changed);
+	}
 	// The first output's size in logical pixels, at (0, 0); 1024 x 768
 	// when there is none.
 	BRect OutputFrame() const;
@@ -95,14 +117,18 @@ private:
 	wl_registry* fRegistry;
 	wl_compositor* fCompositor;
 	wl_shm* fShm;
+	uint32 fCompositorVersion;
 	xdg_wm_base* fWmBase;
 	wl_data_device_manager* fDataDeviceManager;
 	zwlr_layer_shell_v1* fLayerShell;
 	zxdg_decoration_manager_v1* fDecorationManager;
 	xdg_activation_v1* fActivation;
+	wp_fractional_scale_manager_v1* fFractionalScaleManager;
+	wp_viewporter* fViewporter;
 	uint32 fSeatName;
 	uint32 fSeatVersion;
 	std::vector<std::unique_ptr<Output>> fOutputs;
+	std::function<void()> fOutputsChanged;
 };
 
 } // namespace BPrivate

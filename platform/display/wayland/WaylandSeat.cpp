@@ -71,6 +71,7 @@ WaylandSeat::WaylandSeat(WaylandConnection& connection, Listener* listener,
 	fPointer(NULL),
 	fKeyboard(NULL),
 	fPointerWindow(-1),
+	fPointerSurface(NULL),
 	fButtons(0),
 	fKeyboardWindow(-1),
 	fLastSerial(0),
@@ -196,6 +197,7 @@ WaylandSeat::PointerEntered(void* data, wl_pointer* pointer, uint32 serial,
 	WaylandSeat* self = (WaylandSeat*)data;
 	self->fCursor.Set(pointer, serial);
 	self->fPointerWindow = self->fListener->WindowIdFor(surface);
+	self->fPointerSurface = surface;
 	self->fPointerWhere = wayland_point(x, y);
 	self->PostPointer(DisplayInputEvent::POINTER_MOVED);
 }
@@ -208,6 +210,7 @@ WaylandSeat::PointerLeft(void* data, wl_pointer* pointer, uint32 serial,
 	WaylandSeat* self = (WaylandSeat*)data;
 	// Over none of ours now; the screen keeps the point last seen.
 	self->fPointerWindow = -1;
+	self->fPointerSurface = NULL;
 	DisplayInputEvent input;
 	input.kind = DisplayInputEvent::POINTER_MOVED;
 	input.buttons = self->fButtons;
@@ -243,6 +246,10 @@ WaylandSeat::PointerButton(void* data, wl_pointer* pointer, uint32 serial,
 		self->fButtons |= button;
 	else
 		self->fButtons &= ~button;
+	if (button == B_PRIMARY_MOUSE_BUTTON
+		&& self->fListener->TitleBarPressed(self->fPointerSurface,
+			self->fPointerWhere, down, serial))
+		return;
 	self->PostPointer(
 		down ? DisplayInputEvent::BUTTON_DOWN : DisplayInputEvent::BUTTON_UP);
 }

@@ -34,6 +34,14 @@ public:
 		virtual int32 WindowIdFor(wl_surface* surface) = 0;
 		// Input for the screen; the listener fills in the screen point.
 		virtual void SeatInput(DisplayInputEvent& input) = 0;
+		// A primary button press (down) or release on surface at where
+		// in it; true when it was for a title bar of our own there, which
+		// took it.
+		virtual bool TitleBarPressed(wl_surface* surface, BPoint where,
+			bool down, uint32 serial)
+		{
+			return false;
+		}
 	};
 
 	WaylandSeat(WaylandConnection& connection, Listener* listener, int32 scale);
@@ -102,6 +110,8 @@ private:
 
 	// The window under the pointer (-1: none of ours) and the point in it.
 	int32 fPointerWindow;
+	// The surface under the pointer, a window's or not.
+	wl_surface* fPointerSurface;
 	BPoint fPointerWhere;
 	uint32 fButtons;
 	int32 fKeyboardWindow;

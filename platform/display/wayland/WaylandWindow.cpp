@@ -1,9 +1,13 @@
 #include "display/wayland/WaylandWindow.h"
 
+#include "display/DisplayScale.h"
 #include "display/WindowIdentity.h"
 #include "display/wayland/WaylandBuffer.h"
 #include "display/wayland/WaylandConnection.h"
+#include "display/wayland/WaylandTitleBar.h"
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -30,7 +34,8 @@ const size_t kMaxDamage = 32;
 
 
 WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
-	int32 id, const DisplayWindowSettings& settings, int32 scale) :
+	int32 id, const DisplayWindowSettings& settings, int32 scale,
+	bool scaleFixed) :
 	fConnection(connection),
 	fListener(listener),
 	fId(id),
@@ -41,6 +46,11 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 	fDesktop(settings.feel == kDesktopWindowFeel),
 	fBordered(settings.look != B_NO_BORDER_WINDOW_LOOK),
 	fScale(scale),
+	fScaleFixed(scaleFixed),
+	fPreferredScale(0),
+	fFractional(NULL),
+	fViewport(NULL),
+	fFractionalScale(0),
 	fSurface(wl_compositor_create_surface(connection.Compositor())),
 	fXdgSurface(NULL),
 	fToplevel(NULL),
@@ -48,15 +58,39 @@ WaylandWindow::WaylandWindow(WaylandConnection& connection, Listener* listener,
 	fLayer(NULL),
 	fDecoration(NULL),
 	fParentId(-1),
+	fParentTop(0),
 	fFrameCallback(NULL),
 	fConfigured(false),
 	fMapped(false),
 	fFrameOwed(false),
 	fRole(kNoRole),
 	fWidth(0),
-	fHeight(0)
+	fHeight(0),
+	fPixelScale(scale),
+	fBufferScale(scale),
+	fTop(0),
+	fTitleBarHeld(false)
 {
 	wl_surface_set_buffer_scale(fSurface, fScale);
+	static const wl_surface_listener surfaceListener = {
+		&WaylandWindow::SurfaceEntered,
+		&WaylandWindow::SurfaceLeft,
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+		&WaylandWindow::PreferredScale,
+		&WaylandWindow::PreferredTransform,
+#endif
+	};
+	wl_surface_add_listener(fSurface, &surfaceListener, this);
+	if (!fScaleFixed && fConnection.FractionalScaleManager() != NULL) {
+		fFractional = wp_fractional_scale_manager_v1_get_fractional_scale(
+			fConnection.FractionalScaleManager(), fSurface);
+		static const wp_fractional_scale_v1_listener fractionalListener = {
+			&WaylandWindow::FractionalScaleChanged};
+		wp_fractional_scale_v1_add_listener(fFractional, &fractionalListener,
+			this);
+		fViewport = wp_viewporter_get_viewport(fConnection.Viewporter(),
+			fSurface);
+	}
 }
 
 
@@ -64,6 +98,10 @@ WaylandWindow::~WaylandWindow()
 {
 	Hide();
 	fBuffers.clear();
+	if (fViewport != NULL)
+		wp_viewport_destroy(fViewport);
+	if (fFractional != NULL)
+		wp_fractional_scale_v1_destroy(fFractional);
 	wl_surface_destroy(fSurface);
 }
 
@@ -95,7 +133,7 @@ WaylandWindow::CommitRole()
 	fConfigured = false;
 	wl_surface_commit(fSurface);
 	if (!fPixels.empty())
-		Damage(BRect(0, 0, fWidth - 1, fHeight - 1));
+		Damage(SurfaceBounds());
 }
 
 
@@ -130,8 +168,10 @@ void
 WaylandWindow::AskForDecoration()
 {
 	zxdg_decoration_manager_v1* manager = fConnection.DecorationManager();
-	if (manager == NULL)
+	if (manager == NULL) {
+		SetOwnTitleBar(fBordered);
 		return;
+	}
 	fDecoration = zxdg_decoration_manager_v1_get_toplevel_decoration(manager,
 		fToplevel);
 	static const zxdg_toplevel_decoration_v1_listener listener = {
@@ -144,8 +184,9 @@ WaylandWindow::AskForDecoration()
 
 
 // A menu comes where the kits placed it, counted from its parent: the
-// compositor knows no screen coordinates, and may slide it to keep it on
-// the output (the configure then says where).
+// compositor knows no screen coordinates, and may flip or slide it to keep
+// it on the output (the configure then says where, and the screen takes
+// that frame for the menu's window).
 void
 WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
 {
@@ -156,8 +197,11 @@ WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
 	int32 height = (int32)roundf(fFrame.Height()) + 1;
 	int32 parentWidth = (int32)roundf(parentFrame.Width()) + 1;
 	int32 parentHeight = (int32)roundf(parentFrame.Height()) + 1;
+	// Counted from the parent's geometry, which starts at its title bar.
+	int32 top = parent->GeometryTop();
+	parentHeight += top;
 	int32 x = (int32)roundf(fFrame.left - parentFrame.left);
-	int32 y = (int32)roundf(fFrame.top - parentFrame.top);
+	int32 y = (int32)roundf(fFrame.top - parentFrame.top) + top;
 	// The anchor may not leave the parent; an offset takes the rest.
 	int32 anchorX = std::clamp<int32>(x, 0, parentWidth - 1);
 	int32 anchorY = std::clamp<int32>(y, 0, parentHeight - 1);
@@ -169,8 +213,12 @@ WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
 	xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
 	xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
 	xdg_positioner_set_offset(positioner, x - anchorX, y - anchorY);
+	// Where it does not fit below and right of the point, it opens above or
+	// left of it; where neither fits, it slides along the output's edge.
 	xdg_positioner_set_constraint_adjustment(positioner,
-		XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X
+		XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_X
+			| XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_Y
+			| XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X
 			| XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
 
 	fRole = kPopupRole;
@@ -192,6 +240,7 @@ WaylandWindow::ShowAsPopup(WaylandWindow* parent, wl_seat* seat, uint32 serial)
 		xdg_popup_grab(fPopup, seat, serial);
 	fParentId = parent->Id();
 	fParentFrame = parentFrame;
+	fParentTop = top;
 	CommitRole();
 }
 
@@ -254,6 +303,9 @@ WaylandWindow::Hide()
 	fXdgSurface = NULL;
 	fConfigured = false;
 	fMapped = false;
+	// Shown again, it learns anew whether it draws a title bar.
+	fTitleBar.reset();
+	LayOut();
 	// Without its buffer the surface may take a role again.
 	wl_surface_attach(fSurface, NULL, 0, 0);
 	wl_surface_commit(fSurface);
@@ -266,6 +318,10 @@ WaylandWindow::SetTitle(const std::string& title)
 	fTitle = title;
 	if (fToplevel != NULL)
 		xdg_toplevel_set_title(fToplevel, fTitle.c_str());
+	if (fTitleBar && fTitleBar->SetTitle(fTitle)) {
+		DrawTitleBar();
+		CommitIfReady();
+	}
 }
 
 
@@ -275,8 +331,9 @@ WaylandWindow::SetFrame(BRect frame)
 	bool resized = frame.Width() != fFrame.Width()
 		|| frame.Height() != fFrame.Height();
 	fFrame = frame;
-	if (resized)
-		SetSizeLimits();
+	if (!resized)
+		return;
+	SetSizeLimits();
 }
 
 
@@ -287,8 +344,9 @@ WaylandWindow::SetSizeLimits()
 {
 	if (fToplevel == NULL || Resizable())
 		return;
+	// The limits count the title bar, as the compositor sees it.
 	int32 width = (int32)roundf(fFrame.Width()) + 1;
-	int32 height = (int32)roundf(fFrame.Height()) + 1;
+	int32 height = (int32)roundf(fFrame.Height()) + 1 + GeometryTop();
 	xdg_toplevel_set_min_size(fToplevel, width, height);
 	xdg_toplevel_set_max_size(fToplevel, width, height);
 }
@@ -303,18 +361,22 @@ WaylandWindow::Present(const BRect* rects, int32 count,
 		OfferFrame();
 		return;
 	}
-	if (pixels.width != fWidth || pixels.height != fHeight) {
+	if (pixels.width != fWidth || pixels.height != fHeight
+		|| pixels.scale != fPixelScale) {
 		// A new size: the copy starts over, all of it to be shown.
 		fWidth = pixels.width;
 		fHeight = pixels.height;
-		fPixels.assign((size_t)fWidth * fHeight * 4, 0);
+		fPixelScale = std::max<int32>(1, pixels.scale);
+		fTop = fTitleBar ? WaylandTitleBar::kHeight * fPixelScale : 0;
+		fPixels.assign((size_t)fWidth * SurfaceHeight() * 4, 0);
 		fDamage.clear();
 		CopyPixels(BRect(0, 0, fWidth - 1, fHeight - 1), pixels);
-		Damage(BRect(0, 0, fWidth - 1, fHeight - 1));
+		DrawTitleBar();
+		Damage(SurfaceBounds());
 	} else {
 		for (int32 i = 0; i < count; i++) {
 			CopyPixels(rects[i], pixels);
-			Damage(rects[i]);
+			Damage(rects[i].OffsetByCopy(0, fTop));
 		}
 	}
 	CommitIfReady();
@@ -345,7 +407,7 @@ WaylandWindow::CopyPixels(const BRect& rect, const PixelBuffer& pixels)
 		return;
 	size_t bytes = (size_t)(right - left + 1) * 4;
 	for (int32 y = top; y <= bottom; y++) {
-		memcpy(&fPixels[((size_t)y * fWidth + left) * 4],
+		memcpy(&fPixels[((size_t)(fTop + y) * fWidth + left) * 4],
 			pixels.bits + (size_t)y * pixels.bytesPerRow + (size_t)left * 4,
 			bytes);
 	}
@@ -355,7 +417,7 @@ WaylandWindow::CopyPixels(const BRect& rect, const PixelBuffer& pixels)
 void
 WaylandWindow::Damage(const BRect& rect)
 {
-	BRect bounds(0, 0, fWidth - 1, fHeight - 1);
+	BRect bounds = SurfaceBounds();
 	BRect clipped = rect & bounds;
 	if (!clipped.IsValid())
 		return;
@@ -375,7 +437,7 @@ WaylandWindow::FreeBuffer()
 					   [this](const std::unique_ptr<WaylandBuffer>& buffer) {
 						   return !buffer->Busy()
 							   && (buffer->Width() != fWidth
-								   || buffer->Height() != fHeight);
+								   || buffer->Height() != SurfaceHeight());
 					   }),
 		fBuffers.end());
 	for (const std::unique_ptr<WaylandBuffer>& buffer : fBuffers) {
@@ -385,7 +447,7 @@ WaylandWindow::FreeBuffer()
 	if (fBuffers.size() >= kMaxBuffers)
 		return NULL;
 	std::unique_ptr<WaylandBuffer> buffer
-		= WaylandBuffer::Create(fConnection.Shm(), fWidth, fHeight,
+		= WaylandBuffer::Create(fConnection.Shm(), fWidth, SurfaceHeight(),
 			[this]() { CommitIfReady(); });
 	if (!buffer)
 		return NULL;
@@ -406,6 +468,18 @@ WaylandWindow::CommitIfReady()
 	if (buffer == NULL)
 		return false;
 	memcpy(buffer->Bits(), fPixels.data(), fPixels.size());
+	if (fViewport != NULL) {
+		// The compositor scales the whole-scale buffer to the surface.
+		if (fBufferScale != 1) {
+			fBufferScale = 1;
+			wl_surface_set_buffer_scale(fSurface, 1);
+		}
+		wp_viewport_set_destination(fViewport, fWidth / fPixelScale,
+			SurfaceHeight() / fPixelScale);
+	} else if (fBufferScale != fPixelScale) {
+		fBufferScale = fPixelScale;
+		wl_surface_set_buffer_scale(fSurface, fBufferScale);
+	}
 	wl_surface_attach(fSurface, buffer->Buffer(), 0, 0);
 	for (const BRect& rect : fDamage) {
 		wl_surface_damage_buffer(fSurface, (int32)rect.left, (int32)rect.top,
@@ -413,6 +487,7 @@ WaylandWindow::CommitIfReady()
 			(int32)(rect.bottom - rect.top) + 1);
 	}
 	fDamage.clear();
+	SetGeometry();
 	fFrameCallback = wl_surface_frame(fSurface);
 	static const wl_callback_listener frameListener = {
 		&WaylandWindow::FrameDone};
@@ -438,7 +513,7 @@ WaylandWindow::SurfaceConfigured(void* data, xdg_surface* surface,
 		self->fConfigured = true;
 		// Whatever came before the role was ready is shown now, whole.
 		if (!self->fPixels.empty())
-			self->Damage(BRect(0, 0, self->fWidth - 1, self->fHeight - 1));
+			self->Damage(self->SurfaceBounds());
 	}
 	// The acknowledgement takes effect with a commit: a compositor waits
 	// for it before it moves the window (sway, up to a timeout).
@@ -452,6 +527,18 @@ WaylandWindow::ToplevelConfigured(void* data, xdg_toplevel* toplevel,
 	int32 width, int32 height, struct wl_array* states)
 {
 	WaylandWindow* self = (WaylandWindow*)data;
+	if (self->fTitleBar) {
+		bool active = false;
+		const uint32* state = (const uint32*)states->data;
+		for (size_t i = 0; i < states->size / sizeof(uint32); i++)
+			active = active || state[i] == XDG_TOPLEVEL_STATE_ACTIVATED;
+		if (self->fTitleBar->SetActive(active)) {
+			self->DrawTitleBar();
+			self->CommitIfReady();
+		}
+	}
+	// The size asked for is what the user sees, the title bar included.
+	height -= self->GeometryTop();
 	// 0 leaves the size to us; a window of a fixed size keeps it.
 	if (width <= 0 || height <= 0 || !self->Resizable())
 		return;
@@ -476,7 +563,8 @@ WaylandWindow::PopupConfigured(void* data, xdg_popup* popup, int32 x, int32 y,
 {
 	WaylandWindow* self = (WaylandWindow*)data;
 	BRect frame = self->fFrame;
-	frame.OffsetTo(self->fParentFrame.LeftTop() + BPoint(x, y));
+	frame.OffsetTo(
+		self->fParentFrame.LeftTop() + BPoint(x, y - self->fParentTop));
 	if (frame == self->fFrame)
 		return;
 	self->fFrame = frame;
@@ -503,7 +591,7 @@ WaylandWindow::LayerConfigured(void* data, zwlr_layer_surface_v1* layer,
 	if (!self->fConfigured) {
 		self->fConfigured = true;
 		if (!self->fPixels.empty())
-			self->Damage(BRect(0, 0, self->fWidth - 1, self->fHeight - 1));
+			self->Damage(self->SurfaceBounds());
 	}
 	BRect frame(0, 0, (float)width - 1, (float)height - 1);
 	if (width > 0 && height > 0 && frame != self->fFrame) {
@@ -533,11 +621,205 @@ WaylandWindow::FrameDone(void* data, wl_callback* callback, uint32 time)
 	self->OfferFrame();
 }
 
-// The mode the compositor settled on. Nothing follows from it yet: where it
-// draws no title bar, the window has none (one of our own is still to come).
+// The mode the compositor settled on: where it leaves the title bar to us,
+// the window draws its own.
 void
 WaylandWindow::DecorationConfigured(void* data,
 	zxdg_toplevel_decoration_v1* decoration, uint32 mode)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->SetOwnTitleBar(self->fBordered
+		&& mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+}
+
+
+// #pragma mark - title bar
+
+
+int32
+WaylandWindow::GeometryTop() const
+{
+	return fTitleBar ? WaylandTitleBar::kHeight : 0;
+}
+
+
+BRect
+WaylandWindow::SurfaceBounds() const
+{
+	return BRect(0, 0, fWidth - 1, SurfaceHeight() - 1);
+}
+
+
+void
+WaylandWindow::SetOwnTitleBar(bool own)
+{
+	if (own == (bool)fTitleBar || fToplevel == NULL)
+		return;
+	if (own) {
+		fTitleBar.reset(new WaylandTitleBar);
+		fTitleBar->SetTitle(fTitle);
+	} else {
+		fTitleBar.reset();
+	}
+	SetSizeLimits();
+	LayOut();
+}
+
+
+// The contents move down below the bar, or up where it was.
+void
+WaylandWindow::LayOut()
+{
+	int32 top = fTitleBar ? WaylandTitleBar::kHeight * fPixelScale : 0;
+	if (top == fTop)
+		return;
+	if (!fPixels.empty()) {
+		std::vector<uint8> contents(fPixels.begin() + (size_t)fTop * fWidth * 4,
+			fPixels.end());
+		fPixels.assign((size_t)fWidth * (top + fHeight) * 4, 0);
+		std::copy(contents.begin(), contents.end(),
+			fPixels.begin() + (size_t)top * fWidth * 4);
+	}
+	fTop = top;
+	if (fPixels.empty())
+		return;
+	DrawTitleBar();
+	Damage(SurfaceBounds());
+	CommitIfReady();
+}
+
+
+void
+WaylandWindow::DrawTitleBar()
+{
+	if (!fTitleBar || fPixels.empty())
+		return;
+	fTitleBar->Draw(fPixels.data(), fWidth * 4, fWidth / fPixelScale,
+		fPixelScale);
+	Damage(BRect(0, 0, fWidth - 1, fTop - 1));
+}
+
+
+// What the compositor places and sizes: the buffer, the bar included, in
+// units. Said with each buffer, so that it always matches the one shown.
+void
+WaylandWindow::SetGeometry()
+{
+	if (fXdgSurface == NULL || fRole != kToplevelRole)
+		return;
+	xdg_surface_set_window_geometry(fXdgSurface, 0, 0, fWidth / fPixelScale,
+		SurfaceHeight() / fPixelScale);
+}
+
+
+bool
+WaylandWindow::TitleBarPressed(BPoint where, bool down, wl_seat* seat,
+	uint32 serial)
+{
+	bool held = fTitleBarHeld;
+	fTitleBarHeld = false;
+	if (!fTitleBar || fToplevel == NULL)
+		return false;
+	if (down && where.y >= WaylandTitleBar::kHeight)
+		return false;
+	if (!down && !held)
+		return false;
+	fTitleBarHeld = down;
+	int32 width = fWidth / fPixelScale;
+	switch (fTitleBar->Pressed(where, down, width)) {
+		case WaylandTitleBar::kMoveAction:
+			if (seat != NULL)
+				xdg_toplevel_move(fToplevel, seat, serial);
+			break;
+		case WaylandTitleBar::kCloseAction:
+			fListener->WindowCloseRequested(fId);
+			break;
+		case WaylandTitleBar::kNoAction:
+			break;
+	}
+	return true;
+}
+
+
+// #pragma mark - scale
+
+
+void
+WaylandWindow::OutputsChanged()
+{
+	UpdateScale();
+}
+
+
+// The fractional scale the compositor prefers, drawn at the next whole
+// scale, else its preferred whole scale, else the largest of the outputs the
+// surface is on; before it is on any, the one it has.
+void
+WaylandWindow::UpdateScale()
+{
+	if (fScaleFixed)
+		return;
+	int32 scale = fFractionalScale > 0 ? (int32)((fFractionalScale + 119) / 120)
+									   : fPreferredScale;
+	if (scale <= 0) {
+		for (wl_output* output : fOutputs)
+			scale = std::max(scale, fConnection.ScaleOf(output));
+	}
+	if (scale <= 0)
+		return;
+	scale = std::min<int32>(scale, kMaxDisplayScale);
+	if (scale == fScale)
+		return;
+	fScale = scale;
+	fListener->WindowScaleChanged(fId, fScale);
+}
+
+
+void
+WaylandWindow::SurfaceEntered(void* data, wl_surface* surface,
+	wl_output* output)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	if (std::find(self->fOutputs.begin(), self->fOutputs.end(), output)
+		== self->fOutputs.end())
+		self->fOutputs.push_back(output);
+	self->UpdateScale();
+}
+
+
+void
+WaylandWindow::SurfaceLeft(void* data, wl_surface* surface, wl_output* output)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->fOutputs.erase(std::remove(self->fOutputs.begin(),
+							 self->fOutputs.end(), output),
+		self->fOutputs.end());
+	self->UpdateScale();
+}
+
+
+void
+WaylandWindow::FractionalScaleChanged(void* data,
+	wp_fractional_scale_v1* fractional, uint32 scale)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->fFractionalScale = scale;
+	self->UpdateScale();
+}
+
+
+void
+WaylandWindow::PreferredScale(void* data, wl_surface* surface, int32 factor)
+{
+	WaylandWindow* self = (WaylandWindow*)data;
+	self->fPreferredScale = std::max<int32>(0, factor);
+	self->UpdateScale();
+}
+
+
+void
+WaylandWindow::PreferredTransform(void* data, wl_surface* surface,
+	uint32 transform)
 {
 }
 

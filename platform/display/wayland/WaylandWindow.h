@@ -11,6 +11,7 @@
 
 struct wl_array;
 struct wl_callback;
+struct wl_output;
 struct wl_surface;
 struct wl_seat;
 struct xdg_popup;
@@ -18,11 +19,14 @@ struct xdg_surface;
 struct xdg_toplevel;
 struct zwlr_layer_surface_v1;
 struct zxdg_toplevel_decoration_v1;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
 
 namespace BPrivate {
 
 class WaylandBuffer;
 class WaylandConnection;
+class WaylandTitleBar;
 
 // One BWindow as an xdg-shell toplevel, or a pop-up menu as an xdg_popup
 // of the window it is shown for: its surface, its role while shown, and a
@@ -47,6 +51,9 @@ public:
 		// The window may present its next frame: the compositor asked for
 		// it (frame callback), or the one presented was never to be shown.
 		virtual void FrameReady(int32 id) = 0;
+		// The window came on outputs of another scale: it is to be drawn
+		// at scale.
+		virtual void WindowScaleChanged(int32 id, int32 scale) = 0;
 	};
 
 	// What the surface is shown as. A surface keeps the first role it is
@@ -58,8 +65,10 @@ public:
 		kLayerRole
 	};
 
+	// scale is the one it starts with; unless fixed, the window follows the
+	// scale of the outputs its surface is on.
 	WaylandWindow(WaylandConnection& connection, Listener* listener, int32 id,
-		const DisplayWindowSettings& settings, int32 scale);
+		const DisplayWindowSettings& settings, int32 scale, bool scaleFixed);
 	~WaylandWindow();
 	WaylandWindow(const WaylandWindow&) = delete;
 	WaylandWindow& operator=(const WaylandWindow&) = delete;
@@ -77,6 +86,17 @@ public:
 	Role SurfaceRole() const { return fRole; }
 	// The window a shown pop-up belongs to, else -1.
 	int32 ParentId() const { return fParentId; }
+	int32 Scale() const { return fScale; }
+	// How far below the surface's top the contents start: the height of
+	// the title bar it draws itself, 0 while it has none (the compositor
+	// draws it, or the look has none).
+	int32 GeometryTop() const;
+	// A primary press (down) or release at where on the surface (units):
+	// true when it was the title bar's, which moves the window through
+	// seat with the press's serial, or asks for it to close.
+	bool TitleBarPressed(BPoint where, bool down, wl_seat* seat, uint32 serial);
+	// An output's scale changed, or one went away.
+	void OutputsChanged();
 
 	void Show();
 	// As a pop-up of parent (a shown window that is no pop-up without a
@@ -97,6 +117,18 @@ private:
 	void CommitRole();
 	void SetSizeLimits();
 	void AskForDecoration();
+	// Gives the window a title bar of its own, or takes it away.
+	void SetOwnTitleBar(bool own);
+	// Moves the contents' pixels below the title bar (or to the top).
+	void LayOut();
+	// Draws the bar into the pixels and damages it; the caller commits.
+	void DrawTitleBar();
+	// What the user sees of the window, as the compositor is to place it.
+	void SetGeometry();
+	int32 SurfaceHeight() const { return fTop + fHeight; }
+	BRect SurfaceBounds() const;
+	// Takes the scale of the outputs the surface is on.
+	void UpdateScale();
 	void CopyPixels(const BRect& rect, const PixelBuffer& pixels);
 	void Damage(const BRect& rect);
 	// Commits the copy's damage when the compositor is ready for a frame;
@@ -118,6 +150,15 @@ private:
 		uint32 serial, uint32 width, uint32 height);
 	static void LayerClosed(void* data, zwlr_layer_surface_v1* layer);
 	static void FrameDone(void* data, wl_callback* callback, uint32 time);
+	static void SurfaceEntered(void* data, wl_surface* surface,
+		wl_output* output);
+	static void SurfaceLeft(void* data, wl_surface* surface, wl_output* output);
+	static void FractionalScaleChanged(void* data,
+		wp_fractional_scale_v1* fractional, uint32 scale);
+	// wl_surface version 6, where the library knows it.
+	static void PreferredScale(void* data, wl_surface* surface, int32 factor);
+	static void PreferredTransform(void* data, wl_surface* surface,
+		uint32 transform);
 	static void DecorationConfigured(void* data,
 		zxdg_toplevel_decoration_v1* decoration, uint32 mode);
 
@@ -131,7 +172,19 @@ private:
 	bool fDesktop;
 	// Whether its look has a border and title bar (not B_NO_BORDER_...).
 	bool fBordered;
+	// The scale the window is told to draw at, and whether it stays.
 	int32 fScale;
+	bool fScaleFixed;
+	// The outputs the surface is on, and the scale the compositor prefers
+	// for it (0: it said none).
+	std::vector<wl_output*> fOutputs;
+	int32 fPreferredScale;
+	// Where the compositor tells fractional scales: the last one (in
+	// 120ths, 0 before it said one), and the viewport that shows buffers
+	// drawn at the next whole scale at the surface's size.
+	wp_fractional_scale_v1* fFractional;
+	wp_viewport* fViewport;
+	uint32 fFractionalScale;
 
 	wl_surface* fSurface;
 	xdg_surface* fXdgSurface;
@@ -140,9 +193,12 @@ private:
 	zwlr_layer_surface_v1* fLayer;
 	// Where the compositor draws title bars (xdg-decoration).
 	zxdg_toplevel_decoration_v1* fDecoration;
+	std::unique_ptr<WaylandTitleBar> fTitleBar;
 	int32 fParentId;
-	// The parent's frame when the pop-up was placed.
+	// The parent's frame when the pop-up was placed, and how far above it
+	// its geometry started.
 	BRect fParentFrame;
+	int32 fParentTop;
 	wl_callback* fFrameCallback;
 	// The role's first configure came: buffers may be attached.
 	bool fConfigured;
@@ -152,11 +208,18 @@ private:
 	bool fFrameOwed;
 	Role fRole;
 
-	// The window's pixels as last presented, B_RGB32, tightly packed.
+	// The surface's pixels, B_RGB32, tightly packed, at fPixelScale device
+	// pixels per unit: fTop rows of title bar, then the contents as last
+	// presented, fWidth x fHeight; the surface's buffer scale.
 	std::vector<uint8> fPixels;
 	int32 fWidth;
 	int32 fHeight;
-	// Not yet committed (device pixels, inclusive).
+	int32 fPixelScale;
+	int32 fBufferScale;
+	int32 fTop;
+	// The title bar had the press: the release is its too.
+	bool fTitleBarHeld;
+	// Not yet committed (device pixels of the surface, inclusive).
 	std::vector<BRect> fDamage;
 	std::vector<std::unique_ptr<WaylandBuffer>> fBuffers;
 };

@@ -165,6 +165,7 @@ private:
 	void _Exposed();
 	void _FrameChanged(BMessage* message);
 	void _Activated(BMessage* message);
+	void _ScaleChanged(BMessage* message);
 	void _Sync(BMessage* message);
 
 	std::unique_ptr<struct Data> fData;

@@ -1,12 +1,11 @@
 #include "SwayServer.h"
 
 #include "ChildProcess.h"
+#include "CompositorUser.h"
 #include "Clock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -176,23 +175,10 @@ SwayServer::Start(std::string* error, int width, int height, int scale)
 
 	// sway will not run as root: as root, the folder and the compositor
 	// belong to nobody (root still reaches the sockets).
-	uid_t uid = getuid();
-	gid_t gid = getgid();
-	if (uid == 0) {
-		passwd* nobody = getpwnam("nobody");
-		if (nobody == NULL) {
-			*error = "running as root and no user \"nobody\" to run sway as";
-			return false;
-		}
-		uid = nobody->pw_uid;
-		gid = nobody->pw_gid;
-		if (chown(fFolder.c_str(), uid, gid) != 0
-			|| chown(config.c_str(), uid, gid) != 0) {
-			*error = "cannot give sway's folder to nobody";
-			return false;
-		}
-	}
-	chmod(fFolder.c_str(), 0700);
+	uid_t uid;
+	gid_t gid;
+	if (!compositor_user({fFolder, config}, &uid, &gid, error))
+		return false;
 
 	std::string log = fFolder + "/sway.log";
 	fPid = fork();
@@ -203,20 +189,8 @@ SwayServer::Start(std::string* error, int width, int height, int scale)
 	if (fPid == 0) {
 		// The compositor must not outlive a test that crashes.
 		prctl(PR_SET_PDEATHSIG, SIGTERM);
-		int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		if (output >= 0) {
-			dup2(output, 1);
-			dup2(output, 2);
-		}
-		if (getuid() == 0
-			&& (setgroups(0, NULL) != 0 || setgid(gid) != 0
-				|| setuid(uid) != 0))
+		if (!become_compositor(fFolder, log, uid, gid))
 			_exit(126);
-		prctl(PR_SET_PDEATHSIG, SIGTERM);
-		clearenv();
-		setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
-		setenv("HOME", fFolder.c_str(), 1);
-		setenv("XDG_RUNTIME_DIR", fFolder.c_str(), 1);
 		setenv("WLR_BACKENDS", "headless", 1);
 		setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
 		setenv("WLR_RENDERER", "pixman", 1);

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -104,7 +105,22 @@ public:
 		menu->AddItem(new BMenuItem("Second", new BMessage('scnd')));
 		menu->SetTargetForItems(this);
 		menu->SetAsyncAutoDestruct(true);
+		fMenu = menu;
 		menu->Go(ConvertToScreen(where), true, true, true);
+	}
+
+	// The frame of the menu's window while it is shown; false while none
+	// is (before it opens, once an item of it is chosen).
+	bool MenuFrame(BRect* frame)
+	{
+		BPopUpMenu* menu = fMenu;
+		BWindow* window = menu != NULL ? menu->Window() : NULL;
+		if (window == NULL || !window->Lock())
+			return false;
+		*frame = window->Frame();
+		bool shown = !window->IsHidden();
+		window->Unlock();
+		return shown;
 	}
 
 	void MessageReceived(BMessage* message) override
@@ -113,6 +129,7 @@ public:
 			FilledView::MessageReceived(message);
 			return;
 		}
+		fMenu = NULL;
 		Seen seen;
 		seen.kind = message->what == 'frst' ? "first" : "second";
 		fLog->Add(seen);
@@ -120,6 +137,8 @@ public:
 
 private:
 	Log* fLog;
+	// The menu opened last, until an item of it is chosen.
+	std::atomic<BPopUpMenu*> fMenu{NULL};
 };
 
 
@@ -237,6 +256,81 @@ TEST_F(WaylandBackendTest, CompositorDecoratesWindowsWithABorder)
 		if (window->Lock())
 			window->Quit();
 	}
+}
+
+
+// Where the compositor leaves decorations to the window (sway's "border
+// csd", GNOME always), the window draws a title bar of its own above its
+// contents: its title, a bar that moves the window, a close button that
+// asks the window to quit. The contents keep their coordinates.
+TEST_F(WaylandBackendTest, WindowDrawsItsOwnTitleBarWhereTheCompositorDrawsNone)
+{
+	const int kBar = 24;
+	const uint32_t kTab = 0xffcb00;
+	ASSERT_TRUE(fServer->Command("for_window [title=\"own bar\"] border csd"));
+	fWindow = new QuitRecordingWindow(BRect(100, 100, 299, 249), "own bar",
+		&fLog);
+	fView = new RecordingView(BRect(10, 10, 109, 109), &fLog);
+	fWindow->AddChild(fView);
+	fWindow->Show();
+	// What sway shows of the window is the bar and the contents below it.
+	SwayServer::Toplevel toplevel;
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		return fServer->WaitForToplevel("own bar", &toplevel)
+			&& toplevel.border == "csd" && toplevel.height == 150 + kBar;
+	})) << toplevel.border
+		<< " " << toplevel.height;
+	EXPECT_EQ(200, toplevel.width);
+	ASSERT_TRUE(WaitForPixel(toplevel, 2, 2, kTab));
+	ASSERT_TRUE(WaitForPixel(toplevel, 20, kBar + 20, kRed));
+	// The view starts 10 below the contents' top, not the bar's.
+	std::vector<uint32_t> above = fServer->Screenshot(toplevel.x + 20,
+		toplevel.y + kBar + 5, 1, 1);
+	ASSERT_EQ(1u, above.size());
+	EXPECT_NE(kRed, above[0]);
+	// The title is written on the bar.
+	std::vector<uint32_t> title = fServer->Screenshot(toplevel.x + 8,
+		toplevel.y + 4, 60, kBar - 8);
+	ASSERT_FALSE(title.empty());
+	EXPECT_NE(title.end(),
+		std::find_if(title.begin(), title.end(),
+			[](uint32_t pixel) {
+				return (pixel & 0xff) < 0x40 && ((pixel >> 16) & 0xff) < 0x40;
+			}))
+		<< "no dark pixel of the title";
+
+	// A press in the contents is the view's, in its own coordinates.
+	ASSERT_TRUE(fInput->Click(toplevel.x + 50, toplevel.y + kBar + 30));
+	ASSERT_TRUE(fLog.WaitFor("up"));
+	EXPECT_EQ(BPoint(40, 20), fLog.Of("down")[0].where);
+
+	// Dragging the bar moves the window: once the compositor has begun the
+	// move, the window follows the pointer.
+	int x = toplevel.x + 80;
+	int y = toplevel.y + 10;
+	ASSERT_TRUE(fInput->MoveTo(x, y));
+	ASSERT_TRUE(fInput->Command("press"));
+	SwayServer::Toplevel moving;
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		fInput->MoveTo(++x, ++y);
+		return fServer->WaitForToplevel("own bar", &moving)
+			&& moving.x != toplevel.x;
+	}));
+	ASSERT_TRUE(fInput->MoveTo(x + 60, y + 50));
+	ASSERT_TRUE(fInput->Command("release"));
+	SwayServer::Toplevel moved;
+	EXPECT_TRUE(BTesting::WaitFor([&]() {
+		return fServer->WaitForToplevel("own bar", &moved)
+			&& moved.x == moving.x + 60 && moved.y == moving.y + 50;
+	})) << moved.x - moving.x
+		<< ", " << moved.y - moving.y;
+	EXPECT_EQ(1u, fLog.Of("down").size());
+
+	// A click on the close button asks the window to quit, on its thread.
+	ASSERT_TRUE(fInput->Click(moved.x + 200 - 12, moved.y + 12));
+	ASSERT_TRUE(fLog.WaitFor("quit requested"));
+	EXPECT_TRUE(fLog.Of("quit requested")[0].onWindowThread);
+	fWindow = NULL;
 }
 
 
@@ -449,4 +543,95 @@ TEST_F(WaylandBackendTest, PopUpMenuOpensAtThePressAndAnswers)
 	EXPECT_TRUE(menuShown(false));
 	EXPECT_TRUE(fLog.Of("second").empty());
 	EXPECT_EQ(1u, fLog.Of("first").size());
+}
+
+
+// Pressed near the output's bottom, the menu has no room below the press:
+// the compositor flips it above, and the menu's window takes the frame it
+// is shown at, so that what is chosen is the item under the pointer.
+TEST_F(WaylandBackendTest, PopUpMenuFlipsAboveAPressNearTheBottom)
+{
+	fWindow = new QuitRecordingWindow(BRect(100, 100, 299, 199), "low menus",
+		&fLog);
+	MenuView* view = new MenuView(BRect(0, 0, 199, 99), &fLog);
+	fWindow->AddChild(view);
+	fWindow->Show();
+	SwayServer::Toplevel toplevel;
+	ASSERT_TRUE(fServer->WaitForToplevel("low menus", &toplevel));
+	ASSERT_TRUE(
+		fServer->Command("[title=\"low menus\"] move position 400 668"));
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		return fServer->WaitForToplevel("low menus", &toplevel)
+			&& toplevel.y >= 668 && toplevel.y < 700;
+	}));
+	ASSERT_TRUE(WaitForPixel(toplevel, 60, 40, kRed));
+
+	// Pressed 10 above the output's bottom edge.
+	int pressX = 50;
+	int pressY = 768 - 10 - toplevel.y;
+	ASSERT_TRUE(fInput->Click(toplevel.x + pressX, toplevel.y + pressY));
+	BRect frame;
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		return view->MenuFrame(&frame) && frame.top < 100 + pressY;
+	})) << "the menu stays at "
+		<< frame.top - 100 << " in the window";
+	EXPECT_EQ(100 + pressX, frame.left);
+	EXPECT_LE(100 + pressY - 2, frame.bottom);
+	EXPECT_GE(100 + pressY, frame.bottom);
+	// Shown there: above the press the red view is covered.
+	int menuTop = toplevel.y + (int)(frame.top - 100);
+	ASSERT_TRUE(fInput->MoveTo(1000, 100));
+	EXPECT_TRUE(BTesting::WaitFor([&]() {
+		std::vector<uint32_t> pixel = fServer->Screenshot(toplevel.x + pressX
+				+ 20,
+			menuTop + 2, 1, 1);
+		return !pixel.empty() && pixel[0] != kRed;
+	}));
+
+	// The lower item, just above the press.
+	int secondY = toplevel.y + (int)(frame.bottom - 100) - 5;
+	ASSERT_TRUE(fInput->Click(toplevel.x + pressX + 20, secondY));
+	ASSERT_TRUE(fLog.WaitFor("second"));
+	EXPECT_TRUE(fLog.Of("first").empty());
+}
+
+
+// A menu of a window with a title bar of its own opens at the press, in
+// the contents below the bar: the compositor counts pop-ups from the top of
+// the bar.
+TEST_F(WaylandBackendTest, PopUpMenuOfAWindowWithItsOwnTitleBarOpensAtThePress)
+{
+	const int kBar = 24;
+	ASSERT_TRUE(
+		fServer->Command("for_window [title=\"own bar menus\"] border csd"));
+	fWindow = new QuitRecordingWindow(BRect(100, 100, 299, 249),
+		"own bar menus", &fLog);
+	MenuView* view = new MenuView(BRect(0, 0, 199, 149), &fLog);
+	fWindow->AddChild(view);
+	fWindow->Show();
+	SwayServer::Toplevel toplevel;
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		return fServer->WaitForToplevel("own bar menus", &toplevel)
+			&& toplevel.height == 150 + kBar;
+	}));
+	ASSERT_TRUE(WaitForPixel(toplevel, 60, kBar + 40, kRed));
+
+	ASSERT_TRUE(fInput->Click(toplevel.x + 50, toplevel.y + kBar + 30));
+	BRect frame;
+	ASSERT_TRUE(BTesting::WaitFor([&]() { return view->MenuFrame(&frame); }));
+	EXPECT_EQ(BPoint(150, 130), frame.LeftTop());
+	// Shown there: the first item just below and right of the press.
+	ASSERT_TRUE(fInput->MoveTo(1000, 740));
+	ASSERT_TRUE(BTesting::WaitFor([&]() {
+		std::vector<uint32_t> pixel = fServer->Screenshot(toplevel.x + 60,
+			toplevel.y + kBar + 34, 1, 1);
+		return !pixel.empty() && pixel[0] != kRed;
+	}));
+	std::vector<uint32_t> above = fServer->Screenshot(toplevel.x + 60,
+		toplevel.y + kBar + 26, 1, 1);
+	ASSERT_EQ(1u, above.size());
+	EXPECT_EQ(kRed, above[0]);
+	ASSERT_TRUE(fInput->Click(toplevel.x + 60, toplevel.y + kBar + 38));
+	ASSERT_TRUE(fLog.WaitFor("first"));
+	EXPECT_TRUE(fLog.Of("second").empty());
 }
