@@ -162,6 +162,7 @@ public:
 	void ReleaseReader();
 	int32 CountFolders();
 	int32 CountListings();
+	status_t WatchedFolderOf(const BMessenger& target, node_ref* folder);
 
 private:
 	status_t _Start();
@@ -402,6 +403,22 @@ NodeMonitor::CountFolders()
 {
 	std::lock_guard<std::mutex> locker(fLock);
 	return (int32)fFolders.size();
+}
+
+status_t
+NodeMonitor::WatchedFolderOf(const BMessenger& target, node_ref* folder)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	for (const auto& [ref, record] : fFolders) {
+		for (const Watcher& watcher : record->watchers) {
+			if (watcher.target == target
+				&& (watcher.flags & B_WATCH_DIRECTORY) != 0) {
+				*folder = ref;
+				return B_OK;
+			}
+		}
+	}
+	return B_ENTRY_NOT_FOUND;
 }
 
 int32
@@ -1005,6 +1022,15 @@ watch_node(const node_ref* node, uint32 flags, const BHandler* handler,
 	if (status != B_OK)
 		return status;
 	return watch_node(node, flags, target);
+}
+
+status_t
+BPrivate::node_monitor_watched_folder(const BMessenger& target,
+	node_ref* folder)
+{
+	if (folder == NULL)
+		return B_BAD_VALUE;
+	return NodeMonitor::Default().WatchedFolderOf(target, folder);
 }
 
 status_t

@@ -3,6 +3,7 @@
 
 #include "display/DisplayBackend.h"
 #include "display/wayland/WaylandActivation.h"
+#include "display/wayland/WaylandDragSource.h"
 #include "display/wayland/WaylandDropTarget.h"
 #include "display/wayland/WaylandSeat.h"
 #include "display/wayland/WaylandWindow.h"
@@ -27,7 +28,8 @@ class WaylandConnection;
 class WaylandBackend : public DisplayBackend,
 					   private WaylandWindow::Listener,
 					   private WaylandSeat::Listener,
-					   private WaylandDropTarget::Listener {
+					   private WaylandDropTarget::Listener,
+					   private WaylandDragSource::Listener {
 public:
 	WaylandBackend();
 	~WaylandBackend() override;
@@ -56,6 +58,11 @@ public:
 
 	void Present(int32 id, const BRect* rects, int32 count,
 		const PixelBuffer& pixels) override;
+
+	// The compositor holds every drag: ours start from the window pressed
+	// last, with its press.
+	bool OwnsDrags() const override;
+	bool DragBegan(const DisplayDrag& drag) override;
 
 private:
 	// Under fLock; NULL for an id without a window.
@@ -87,6 +94,10 @@ private:
 	// WaylandSeat::Listener, WaylandDropTarget::Listener
 	int32 WindowIdFor(wl_surface* surface) override;
 	void SeatInput(DisplayInputEvent& input) override;
+	const DisplayDrag* OwnDrag() override;
+
+	// WaylandDragSource::Listener
+	void DragReleased() override;
 
 	std::unique_ptr<WaylandConnection> fConnection;
 	std::string fDisplayName;
@@ -98,6 +109,7 @@ private:
 	std::mutex fLock;
 	std::unique_ptr<WaylandSeat> fSeat;
 	std::unique_ptr<WaylandDropTarget> fDropTarget;
+	std::unique_ptr<WaylandDragSource> fDragSource;
 	std::unique_ptr<WaylandActivation> fActivation;
 	std::map<int32, std::unique_ptr<WaylandWindow>> fWindows;
 	std::map<wl_surface*, int32> fIds;

@@ -1,0 +1,435 @@
+// A stand-in for a file manager's folder window on Wayland, taking drops as
+// one does: a window of its own (a green square, titled "drop target")
+// whose data device takes text/uri-list with the move action preferred;
+// at the drop it reads the list, moves each local file named into FOLDER
+// (rename, under its own name) and finishes the drop. It says on standard
+// output what happens: "ready" once its window is on the screen, then
+// "enter types=T1,T2,..." (the types offered, in order), "left", and at a
+// drop "moved NAME" for each file moved, "failed NAME" for one it could not
+// move, and "finished ACTION". A line "refuse" on standard input makes it
+// take nothing from then on (the source sees its drop refused), "accept"
+// takes again; each is answered "ok".
+// Usage: wayland_drop_target FOLDER
+
+#include "xdg-shell-client-protocol.h"
+
+#include <wayland-client.h>
+
+#include <errno.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kSize = 200;
+
+struct Target {
+	wl_display* display = NULL;
+	wl_compositor* compositor = NULL;
+	wl_shm* shm = NULL;
+	xdg_wm_base* wmBase = NULL;
+	wl_seat* seat = NULL;
+	wl_data_device_manager* manager = NULL;
+	wl_data_device* device = NULL;
+	wl_surface* surface = NULL;
+	wl_buffer* buffer = NULL;
+	std::map<wl_data_offer*, std::vector<std::string>> offers;
+	wl_data_offer* entered = NULL;
+	uint32_t action = 0;
+	bool refusing = false;
+	bool configured = false;
+	bool shown = false;
+	std::string folder;
+};
+
+
+void
+say(const std::string& line)
+{
+	printf("%s\n", line.c_str());
+	fflush(stdout);
+}
+
+
+void
+ping(void* data, xdg_wm_base* base, uint32_t serial)
+{
+	xdg_wm_base_pong(base, serial);
+}
+
+
+void
+global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+	uint32_t version)
+{
+	Target* target = (Target*)data;
+	if (strcmp(interface, wl_compositor_interface.name) == 0)
+		target->compositor = (wl_compositor*)wl_registry_bind(registry, name,
+			&wl_compositor_interface, 4);
+	else if (strcmp(interface, wl_shm_interface.name) == 0)
+		target->shm = (wl_shm*)wl_registry_bind(registry, name,
+			&wl_shm_interface, 1);
+	else if (strcmp(interface, xdg_wm_base_interface.name) == 0) {
+		target->wmBase = (xdg_wm_base*)wl_registry_bind(registry, name,
+			&xdg_wm_base_interface, 1);
+		static const xdg_wm_base_listener listener = {ping};
+		xdg_wm_base_add_listener(target->wmBase, &listener, target);
+	} else if (strcmp(interface, wl_seat_interface.name) == 0
+		&& target->seat == NULL)
+		target->seat = (wl_seat*)wl_registry_bind(registry, name,
+			&wl_seat_interface, 4);
+	else if (strcmp(interface, wl_data_device_manager_interface.name) == 0)
+		target->manager = (wl_data_device_manager*)wl_registry_bind(registry,
+			name, &wl_data_device_manager_interface, 3);
+}
+
+
+void
+global_removed(void* data, wl_registry* registry, uint32_t name)
+{
+}
+
+
+// The local path of a file URI ("file:///p" or "file://localhost/p"),
+// percent-decoded; empty for any other.
+std::string
+path_of(std::string uri)
+{
+	for (const char* prefix : {"file://localhost/", "file:///"}) {
+		if (uri.rfind(prefix, 0) == 0) {
+			uri = uri.substr(strlen(prefix) - 1);
+			std::string path;
+			for (size_t i = 0; i < uri.size(); i++) {
+				if (uri[i] == '%' && i + 2 < uri.size()) {
+					path += (char)strtol(uri.substr(i + 1, 2).c_str(), NULL,
+						16);
+					i += 2;
+				} else
+					path += uri[i];
+			}
+			return path;
+		}
+	}
+	return std::string();
+}
+
+
+// #pragma mark - the offer
+
+
+void
+offered(void* data, wl_data_offer* offer, const char* type)
+{
+	((Target*)data)->offers[offer].push_back(type);
+}
+
+
+void
+source_actions(void* data, wl_data_offer* offer, uint32_t actions)
+{
+}
+
+
+void
+action(void* data, wl_data_offer* offer, uint32_t chosen)
+{
+	((Target*)data)->action = chosen;
+}
+
+
+void
+forget(Target* target, wl_data_offer* offer)
+{
+	if (offer == NULL || target->offers.erase(offer) == 0)
+		return;
+	wl_data_offer_destroy(offer);
+}
+
+
+// #pragma mark - the data device
+
+
+void
+offer_introduced(void* data, wl_data_device* device, wl_data_offer* offer)
+{
+	Target* target = (Target*)data;
+	target->offers[offer];
+	static const wl_data_offer_listener listener = {offered, source_actions,
+		action};
+	wl_data_offer_add_listener(offer, &listener, target);
+}
+
+
+void
+entered(void* data, wl_data_device* device, uint32_t serial,
+	wl_surface* surface, wl_fixed_t x, wl_fixed_t y, wl_data_offer* offer)
+{
+	Target* target = (Target*)data;
+	forget(target, target->entered);
+	target->entered = offer;
+	target->action = 0;
+	if (offer == NULL)
+		return;
+	std::string line = "enter types=";
+	bool files = false;
+	const std::vector<std::string>& types = target->offers[offer];
+	for (size_t i = 0; i < types.size(); i++) {
+		line += (i > 0 ? "," : "") + types[i];
+		files = files || types[i] == "text/uri-list";
+	}
+	say(line);
+	if (!files || target->refusing) {
+		wl_data_offer_accept(offer, serial, NULL);
+		wl_data_offer_set_actions(offer, 0, 0);
+		return;
+	}
+	wl_data_offer_accept(offer, serial, "text/uri-list");
+	wl_data_offer_set_actions(offer,
+		WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY
+			| WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE,
+		WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE);
+}
+
+
+void
+left(void* data, wl_data_device* device)
+{
+	Target* target = (Target*)data;
+	say("left");
+	forget(target, target->entered);
+	target->entered = NULL;
+}
+
+
+void
+moved(void* data, wl_data_device* device, uint32_t time, wl_fixed_t x,
+	wl_fixed_t y)
+{
+}
+
+
+// Reads the whole list (the source writes it as it can) and moves the files.
+void
+dropped(void* data, wl_data_device* device)
+{
+	Target* target = (Target*)data;
+	wl_data_offer* offer = target->entered;
+	target->entered = NULL;
+	if (offer == NULL)
+		return;
+	int ends[2];
+	if (pipe(ends) != 0)
+		return;
+	wl_data_offer_receive(offer, "text/uri-list", ends[1]);
+	close(ends[1]);
+	wl_display_flush(target->display);
+	std::string text;
+	char buffer[4096];
+	ssize_t got;
+	while ((got = read(ends[0], buffer, sizeof(buffer))) != 0) {
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0)
+			break;
+		text.append(buffer, got);
+	}
+	close(ends[0]);
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		if (end == std::string::npos)
+			end = text.size();
+		std::string uri = text.substr(start, end - start);
+		if (!uri.empty() && uri.back() == '\r')
+			uri.pop_back();
+		start = end + 1;
+		std::string path = path_of(uri);
+		if (path.empty())
+			continue;
+		std::string name = path.substr(path.rfind('/') + 1);
+		if (target->action == WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE
+			&& rename(path.c_str(), (target->folder + "/" + name).c_str()) == 0)
+			say("moved " + name);
+		else
+			say("failed " + name);
+	}
+	say(std::string("finished ")
+		+ (target->action == WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE ? "move"
+				: target->action == WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY
+				? "copy"
+				: "none"));
+	wl_data_offer_finish(offer);
+	forget(target, offer);
+}
+
+
+void
+selection(void* data, wl_data_device* device, wl_data_offer* offer)
+{
+	forget((Target*)data, offer);
+}
+
+
+// #pragma mark - the window
+
+
+wl_buffer*
+green_buffer(wl_shm* shm)
+{
+	int stride = kSize * 4;
+	int size = stride * kSize;
+	int fd = memfd_create("target", MFD_CLOEXEC);
+	if (fd < 0 || ftruncate(fd, size) != 0)
+		return NULL;
+	uint32_t* pixels = (uint32_t*)mmap(NULL, size, PROT_READ | PROT_WRITE,
+		MAP_SHARED, fd, 0);
+	if (pixels == MAP_FAILED)
+		return NULL;
+	for (int i = 0; i < kSize * kSize; i++)
+		pixels[i] = 0xff00ff00;
+	munmap(pixels, size);
+	wl_shm_pool* pool = wl_shm_create_pool(shm, fd, size);
+	wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, kSize, kSize, stride,
+		WL_SHM_FORMAT_XRGB8888);
+	wl_shm_pool_destroy(pool);
+	close(fd);
+	return buffer;
+}
+
+
+void
+surface_configured(void* data, xdg_surface* surface, uint32_t serial)
+{
+	Target* target = (Target*)data;
+	xdg_surface_ack_configure(surface, serial);
+	if (target->configured)
+		return;
+	target->configured = true;
+	wl_surface_attach(target->surface, target->buffer, 0, 0);
+	wl_surface_damage_buffer(target->surface, 0, 0, kSize, kSize);
+	wl_surface_commit(target->surface);
+}
+
+
+void
+toplevel_configured(void* data, xdg_toplevel* toplevel, int32_t width,
+	int32_t height, wl_array* states)
+{
+}
+
+
+void
+toplevel_closed(void* data, xdg_toplevel* toplevel)
+{
+}
+
+
+// A command from standard input; false at its end.
+bool
+command(Target* target)
+{
+	static std::string pending;
+	char buffer[256];
+	ssize_t got = read(STDIN_FILENO, buffer, sizeof(buffer));
+	if (got <= 0)
+		return got < 0 && errno == EINTR;
+	pending.append(buffer, got);
+	size_t end;
+	while ((end = pending.find('\n')) != std::string::npos) {
+		std::string line = pending.substr(0, end);
+		pending.erase(0, end + 1);
+		if (line == "refuse" || line == "accept") {
+			target->refusing = line == "refuse";
+			say("ok");
+		}
+	}
+	return true;
+}
+
+} // namespace
+
+
+int
+main(int argc, char** argv)
+{
+	if (argc != 2) {
+		fprintf(stderr, "usage: wayland_drop_target FOLDER\n");
+		return 2;
+	}
+	Target target;
+	target.folder = argv[1];
+	wl_display* display = wl_display_connect(NULL);
+	if (display == NULL) {
+		fprintf(stderr, "wayland_drop_target: no compositor\n");
+		return 1;
+	}
+	target.display = display;
+	wl_registry* registry = wl_display_get_registry(display);
+	static const wl_registry_listener registryListener = {global,
+		global_removed};
+	wl_registry_add_listener(registry, &registryListener, &target);
+	wl_display_roundtrip(display);
+	if (target.compositor == NULL || target.shm == NULL || target.wmBase == NULL
+		|| target.seat == NULL || target.manager == NULL) {
+		fprintf(stderr, "wayland_drop_target: missing globals\n");
+		return 1;
+	}
+	target.device = wl_data_device_manager_get_data_device(target.manager,
+		target.seat);
+	static const wl_data_device_listener deviceListener = {offer_introduced,
+		entered, left, moved, dropped, selection};
+	wl_data_device_add_listener(target.device, &deviceListener, &target);
+	target.buffer = green_buffer(target.shm);
+
+	target.surface = wl_compositor_create_surface(target.compositor);
+	xdg_surface* surface = xdg_wm_base_get_xdg_surface(target.wmBase,
+		target.surface);
+	static const xdg_surface_listener surfaceListener = {surface_configured};
+	xdg_surface_add_listener(surface, &surfaceListener, &target);
+	xdg_toplevel* toplevel = xdg_surface_get_toplevel(surface);
+	static const xdg_toplevel_listener toplevelListener = {toplevel_configured,
+		toplevel_closed, nullptr, nullptr};
+	xdg_toplevel_add_listener(toplevel, &toplevelListener, &target);
+	xdg_toplevel_set_title(toplevel, "drop target");
+	xdg_toplevel_set_app_id(toplevel, "drop-target");
+	// A fixed size: sway lets it float where the test puts it.
+	xdg_toplevel_set_min_size(toplevel, kSize, kSize);
+	xdg_toplevel_set_max_size(toplevel, kSize, kSize);
+	wl_surface_commit(target.surface);
+
+	while (true) {
+		while (wl_display_prepare_read(display) != 0)
+			wl_display_dispatch_pending(display);
+		wl_display_flush(display);
+		pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0},
+			{STDIN_FILENO, POLLIN, 0}};
+		if (poll(fds, 2, -1) < 0 && errno != EINTR) {
+			wl_display_cancel_read(display);
+			return 1;
+		}
+		if ((fds[0].revents & POLLIN) != 0) {
+			if (wl_display_read_events(display) < 0)
+				return 1;
+		} else
+			wl_display_cancel_read(display);
+		if (wl_display_dispatch_pending(display) < 0)
+			return 1;
+		if (target.configured && !target.shown) {
+			target.shown = true;
+			wl_display_roundtrip(display);
+			say("ready");
+		}
+		if ((fds[1].revents & (POLLIN | POLLHUP)) != 0 && !command(&target))
+			break;
+	}
+	wl_display_disconnect(display);
+	return 0;
+}
