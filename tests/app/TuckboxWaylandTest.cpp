@@ -489,16 +489,24 @@ TEST_F(TuckboxWaylandTest, RefusedOrCancelledDragLosesNothing)
 		const char* name;
 		int x;
 		int y;
+		bool overTarget;
 	};
 	const Case kCases[] = {
-		{"over a folder that refuses", kTargetLeft + 100, kTargetTop + 100},
-		{"over no window", 900, 80},
+		{"over a folder that refuses", kTargetLeft + 100, kTargetTop + 100,
+			true},
+		{"over no window", 900, 80, false},
 	};
 	for (const Case& drop : kCases) {
 		SCOPED_TRACE(drop.name);
 		ASSERT_NO_FATAL_FAILURE(
 			DragTo(kHolderLeft + 10, kHolderTop + 24, drop.x, drop.y));
+		if (drop.overTarget) {
+			EXPECT_EQ(0u, LineStarting(&target, "enter").rfind("enter", 0));
+		}
 		ASSERT_TRUE(fInput.Command("release"));
+		if (drop.overTarget) {
+			EXPECT_EQ("left", LineStarting(&target, "left"));
+		}
 		// The outline goes with the drag.
 		EXPECT_TRUE(wait_for([&]() { return !OutlineNear(drop.x, drop.y); }));
 		EXPECT_TRUE(std::filesystem::exists(fFolder / "a"));
@@ -513,6 +521,35 @@ TEST_F(TuckboxWaylandTest, RefusedOrCancelledDragLosesNothing)
 	ASSERT_TRUE(fInput.Command("release"));
 	EXPECT_EQ("moved a", LineStarting(&target, "moved"));
 	EXPECT_TRUE(std::filesystem::exists(destination / "a"));
+	EXPECT_TRUE(wait_for([&]() { return CountRows() == 1; }, 20000000));
+}
+
+
+// A file manager of the platform in another process answers the drop with
+// a move request, as a reply to the drag: the request reaches the row
+// through the team port, and the row moves its file there.
+TEST_F(TuckboxWaylandTest, RowDroppedOnAPlatformFileManagerMovesItsFileThere)
+{
+	ASSERT_NO_FATAL_FAILURE(OpenHolder({"a", "b"}));
+	std::filesystem::path destination = fHome / "destination";
+	std::filesystem::create_directories(destination);
+	ChildProcess peer;
+	ASSERT_TRUE(peer.Start(
+		{helper_path("move_target_peer"), destination.string(), "0", "0"}));
+	ASSERT_EQ("ready", peer.NextLine());
+	SwayServer::Toplevel window;
+	ASSERT_TRUE(fServer.WaitForToplevel("Move target", &window));
+	// Wherever sway put it, a point of it that no other window covers.
+	int toX = window.x + window.width - 60;
+	int toY = window.y + 60;
+
+	ASSERT_NO_FATAL_FAILURE(
+		DragTo(kHolderLeft + 10, kHolderTop + 24, toX, toY));
+	ASSERT_TRUE(fInput.Command("release"));
+	EXPECT_EQ("asked name=a", LineStarting(&peer, "asked"));
+	EXPECT_EQ("replied", LineStarting(&peer, "replied"));
+	EXPECT_TRUE(std::filesystem::exists(destination / "a"));
+	EXPECT_FALSE(std::filesystem::exists(fFolder / "a"));
 	EXPECT_TRUE(wait_for([&]() { return CountRows() == 1; }, 20000000));
 }
 
@@ -562,4 +599,52 @@ TEST_F(TuckboxWaylandTest, DraggerTearsTheViewOffIntoTheShelfHost)
 	shelf.Signal(SIGTERM);
 	EXPECT_EQ(0, shelf.Wait(20000));
 	EXPECT_EQ(1u, saved_replicants(file));
+}
+
+
+// Any client the drag passes over may ask for our private type: it gets
+// nothing before the drop, and what the drop's target gets is sealed for
+// the recipient that target named, so that a program that took it and
+// drops it on the shelf host is refused. The dragger's own drag still
+// lands there.
+TEST_F(TuckboxWaylandTest, PlatformMessageTakenByAnotherProgramIsWorthNothing)
+{
+	ASSERT_NO_FATAL_FAILURE(OpenHolder({"a"}));
+	std::filesystem::path file = fHome / "shelf-file";
+	ChildProcess shelf;
+	ASSERT_TRUE(shelf.Start({helper_path("shelfhost"), file.string()}));
+	SwayServer::Toplevel window;
+	ASSERT_TRUE(fServer.WaitForToplevel("Shelf", &window));
+	ChildProcess target;
+	ASSERT_NO_FATAL_FAILURE(StartTarget(&target, fHome / "unused"));
+	std::filesystem::path taken = fHome / "taken";
+	target.WriteLine("peek " + taken.string());
+	ASSERT_EQ("ok", target.NextLine());
+
+	ASSERT_NO_FATAL_FAILURE(DragTo(kHolderLeft + 3, kHolderTop + 3,
+		kTargetLeft + 100, kTargetTop + 100));
+	EXPECT_EQ("enter types=application/x-vnd.tuckbox-message",
+		LineStarting(&target, "enter"));
+	EXPECT_EQ("early bytes=0", LineStarting(&target, "early"));
+	ASSERT_TRUE(fInput.Command("release"));
+	std::string peeked = LineStarting(&target, "peeked");
+	ASSERT_EQ(0u, peeked.rfind("peeked bytes=", 0)) << peeked;
+	EXPECT_GT(std::stoul(peeked.substr(13)), 64u);
+
+	int toX = window.x + window.width - 60;
+	int toY = window.y + 60;
+	WaylandDragSource replay;
+	ASSERT_NO_FATAL_FAILURE(
+		replay.Launch(fServer, {"--message", taken.string()}));
+	std::string outcome;
+	ASSERT_NO_FATAL_FAILURE(replay.DropAt(fInput, toX, toY, &outcome));
+	EXPECT_EQ("cancelled", outcome);
+	EXPECT_EQ(0u, saved_replicants(file));
+
+	ASSERT_NO_FATAL_FAILURE(DragTo(kHolderLeft + 3, kHolderTop + 3, toX, toY));
+	ASSERT_TRUE(fInput.Command("release"));
+	EXPECT_TRUE(
+		wait_for([&]() { return saved_replicants(file) == 1; }, 20000000));
+	shelf.Signal(SIGTERM);
+	EXPECT_EQ(0, shelf.Wait(20000));
 }

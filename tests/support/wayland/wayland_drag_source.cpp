@@ -6,7 +6,10 @@
 // pointer takes the data or not, "sent" (the target asked for the data),
 // "dropped", and "finished ACTION" (copy, move) or "cancelled", after
 // which it ends.
-// Usage: wayland_drag_source URI...
+// With --message FILE it drags the bytes of FILE as the platform's private
+// type in place of files (a program replaying what it took of another's
+// drag).
+// Usage: wayland_drag_source URI... | wayland_drag_source --message FILE
 
 #include "xdg-shell-client-protocol.h"
 
@@ -44,6 +47,8 @@ struct Source {
 	bool done = false;
 	uint32_t action = 0;
 	std::string uris;
+	// The type offered, and what is sent for it.
+	std::string type = "text/uri-list";
 };
 
 
@@ -235,7 +240,7 @@ button(void* data, wl_pointer* pointer, uint32_t serial, uint32_t time,
 		drop_performed, finished, action};
 	wl_data_source_add_listener(dataSource, &listener, source);
 	source->dataSource = dataSource;
-	wl_data_source_offer(dataSource, "text/uri-list");
+	wl_data_source_offer(dataSource, source->type.c_str());
 	wl_data_source_set_actions(dataSource,
 		WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY
 			| WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE);
@@ -312,8 +317,22 @@ int
 main(int argc, char** argv)
 {
 	Source source;
-	for (int i = 1; i < argc; i++)
-		source.uris += std::string(argv[i]) + "\r\n";
+	if (argc == 3 && strcmp(argv[1], "--message") == 0) {
+		FILE* file = fopen(argv[2], "rb");
+		if (file == NULL) {
+			fprintf(stderr, "wayland_drag_source: cannot read %s\n", argv[2]);
+			return 1;
+		}
+		char buffer[4096];
+		size_t got;
+		while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+			source.uris.append(buffer, got);
+		fclose(file);
+		source.type = "application/x-vnd.tuckbox-message";
+	} else {
+		for (int i = 1; i < argc; i++)
+			source.uris += std::string(argv[i]) + "\r\n";
+	}
 	wl_display* display = wl_display_connect(NULL);
 	if (display == NULL) {
 		fprintf(stderr, "wayland_drag_source: no compositor\n");

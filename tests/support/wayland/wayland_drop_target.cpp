@@ -8,7 +8,11 @@
 // drop "moved NAME" for each file moved, "failed NAME" for one it could not
 // move, and "finished ACTION". A line "refuse" on standard input makes it
 // take nothing from then on (the source sees its drop refused), "accept"
-// takes again; each is answered "ok".
+// takes again; each is answered "ok". A line "peek FILE" makes it act as a
+// program that reads what it may of another's drag: it takes the
+// platform's private type too, asks for it as the drag enters ("early
+// bytes=N": what it got before any drop) and at the drop under a recipient
+// of its own, writing what it got to FILE ("peeked bytes=N").
 // Usage: wayland_drop_target FOLDER
 
 #include "xdg-shell-client-protocol.h"
@@ -30,6 +34,10 @@
 namespace {
 
 const int kSize = 200;
+const char* const kPlatformType = "application/x-vnd.tuckbox-message";
+// The recipient a peeking program names for itself.
+const char* const kPeekType
+	= "application/x-vnd.tuckbox-message;for=0000000000000001";
 
 struct Target {
 	wl_display* display = NULL;
@@ -45,6 +53,7 @@ struct Target {
 	wl_data_offer* entered = NULL;
 	uint32_t action = 0;
 	bool refusing = false;
+	std::string peekFile;
 	bool configured = false;
 	bool shown = false;
 	std::string folder;
@@ -122,6 +131,31 @@ path_of(std::string uri)
 }
 
 
+// The whole of what the source writes for type (it writes as it can).
+std::string
+receive(Target* target, wl_data_offer* offer, const char* type = kPeekType)
+{
+	int ends[2];
+	if (pipe(ends) != 0)
+		return std::string();
+	wl_data_offer_receive(offer, type, ends[1]);
+	close(ends[1]);
+	wl_display_flush(target->display);
+	std::string text;
+	char buffer[4096];
+	ssize_t got;
+	while ((got = read(ends[0], buffer, sizeof(buffer))) != 0) {
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0)
+			break;
+		text.append(buffer, got);
+	}
+	close(ends[0]);
+	return text;
+}
+
+
 // #pragma mark - the offer
 
 
@@ -183,12 +217,20 @@ entered(void* data, wl_data_device* device, uint32_t serial,
 	const std::vector<std::string>& types = target->offers[offer];
 	for (size_t i = 0; i < types.size(); i++) {
 		line += (i > 0 ? "," : "") + types[i];
-		files = files || types[i] == "text/uri-list";
+		files = files || types[i] == "text/uri-list"
+			|| (types[i] == kPlatformType && !target->peekFile.empty());
 	}
 	say(line);
 	if (!files || target->refusing) {
 		wl_data_offer_accept(offer, serial, NULL);
 		wl_data_offer_set_actions(offer, 0, 0);
+		return;
+	}
+	if (!target->peekFile.empty()) {
+		say("early bytes=" + std::to_string(receive(target, offer).size()));
+		wl_data_offer_accept(offer, serial, kPlatformType);
+		wl_data_offer_set_actions(offer, WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY,
+			WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY);
 		return;
 	}
 	wl_data_offer_accept(offer, serial, "text/uri-list");
@@ -216,7 +258,8 @@ moved(void* data, wl_data_device* device, uint32_t time, wl_fixed_t x,
 }
 
 
-// Reads the whole list (the source writes it as it can) and moves the files.
+// Reads the whole list and moves the files; or, peeking, keeps what it got
+// of the private type.
 void
 dropped(void* data, wl_data_device* device)
 {
@@ -225,23 +268,19 @@ dropped(void* data, wl_data_device* device)
 	target->entered = NULL;
 	if (offer == NULL)
 		return;
-	int ends[2];
-	if (pipe(ends) != 0)
+	if (!target->peekFile.empty()) {
+		std::string taken = receive(target, offer);
+		FILE* file = fopen(target->peekFile.c_str(), "wb");
+		if (file != NULL) {
+			fwrite(taken.data(), 1, taken.size(), file);
+			fclose(file);
+		}
+		say("peeked bytes=" + std::to_string(taken.size()));
+		wl_data_offer_finish(offer);
+		forget(target, offer);
 		return;
-	wl_data_offer_receive(offer, "text/uri-list", ends[1]);
-	close(ends[1]);
-	wl_display_flush(target->display);
-	std::string text;
-	char buffer[4096];
-	ssize_t got;
-	while ((got = read(ends[0], buffer, sizeof(buffer))) != 0) {
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got < 0)
-			break;
-		text.append(buffer, got);
 	}
-	close(ends[0]);
+	std::string text = receive(target, offer, "text/uri-list");
 	size_t start = 0;
 	while (start < text.size()) {
 		size_t end = text.find('\n', start);
@@ -348,6 +387,9 @@ command(Target* target)
 		pending.erase(0, end + 1);
 		if (line == "refuse" || line == "accept") {
 			target->refusing = line == "refuse";
+			say("ok");
+		} else if (line.rfind("peek ", 0) == 0) {
+			target->peekFile = line.substr(5);
 			say("ok");
 		}
 	}
