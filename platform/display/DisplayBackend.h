@@ -3,8 +3,9 @@
 
 // The interface between the screen (Desktop) and the device that shows its
 // windows. The screen owns the windows' stacking, the pointer, the focus and
-// drag-and-drop; a backend only mirrors windows on its device, shows their
-// pixels and feeds the device's input back to the screen.
+// drag-and-drop (but for a device that holds every drag itself: OwnsDrags);
+// a backend only mirrors windows on its device, shows their pixels and feeds
+// the device's input back to the screen.
 
 #include <Messenger.h>
 #include <Point.h>
