@@ -11,16 +11,16 @@
 // drag).
 // Usage: wayland_drag_source URI... | wayland_drag_source --message FILE
 
-#include "xdg-shell-client-protocol.h"
+#include "SquareWindow.h"
 
 #include <wayland-client.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,11 +37,9 @@ struct Source {
 	wl_pointer* pointer = NULL;
 	wl_data_device* device = NULL;
 	wl_surface* surface = NULL;
-	wl_buffer* buffer = NULL;
 	wl_data_source* dataSource = NULL;
 	// What the compositor offers us (our own drag, over our window).
 	std::vector<wl_data_offer*> offers;
-	bool configured = false;
 	bool shown = false;
 	bool dragging = false;
 	bool done = false;
@@ -257,59 +255,6 @@ axis(void* data, wl_pointer* pointer, uint32_t time, uint32_t axis,
 }
 
 
-// #pragma mark - the window
-
-
-wl_buffer*
-blue_buffer(wl_shm* shm)
-{
-	int stride = kSize * 4;
-	int size = stride * kSize;
-	int fd = memfd_create("source", MFD_CLOEXEC);
-	if (fd < 0 || ftruncate(fd, size) != 0)
-		return NULL;
-	uint32_t* pixels = (uint32_t*)mmap(NULL, size, PROT_READ | PROT_WRITE,
-		MAP_SHARED, fd, 0);
-	if (pixels == MAP_FAILED)
-		return NULL;
-	for (int i = 0; i < kSize * kSize; i++)
-		pixels[i] = 0xff0000ff;
-	munmap(pixels, size);
-	wl_shm_pool* pool = wl_shm_create_pool(shm, fd, size);
-	wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, kSize, kSize, stride,
-		WL_SHM_FORMAT_XRGB8888);
-	wl_shm_pool_destroy(pool);
-	close(fd);
-	return buffer;
-}
-
-
-void
-surface_configured(void* data, xdg_surface* surface, uint32_t serial)
-{
-	Source* source = (Source*)data;
-	xdg_surface_ack_configure(surface, serial);
-	if (source->configured)
-		return;
-	source->configured = true;
-	wl_surface_attach(source->surface, source->buffer, 0, 0);
-	wl_surface_damage_buffer(source->surface, 0, 0, kSize, kSize);
-	wl_surface_commit(source->surface);
-}
-
-
-void
-toplevel_configured(void* data, xdg_toplevel* toplevel, int32_t width,
-	int32_t height, wl_array* states)
-{
-}
-
-
-void
-toplevel_closed(void* data, xdg_toplevel* toplevel)
-{
-}
-
 } // namespace
 
 
@@ -358,28 +303,15 @@ main(int argc, char** argv)
 	static const wl_data_device_listener deviceListener = {offer_introduced,
 		offer_entered, offer_left, offer_moved, offer_dropped, selection};
 	wl_data_device_add_listener(source.device, &deviceListener, &source);
-	source.buffer = blue_buffer(source.shm);
-
-	source.surface = wl_compositor_create_surface(source.compositor);
-	xdg_surface* surface = xdg_wm_base_get_xdg_surface(source.wmBase,
-		source.surface);
-	static const xdg_surface_listener surfaceListener = {surface_configured};
-	xdg_surface_add_listener(surface, &surfaceListener, &source);
-	xdg_toplevel* toplevel = xdg_surface_get_toplevel(surface);
-	static const xdg_toplevel_listener toplevelListener = {toplevel_configured,
-		toplevel_closed, nullptr, nullptr};
-	xdg_toplevel_add_listener(toplevel, &toplevelListener, &source);
-	xdg_toplevel_set_title(toplevel, "drag source");
-	xdg_toplevel_set_app_id(toplevel, "drag-source");
-	// A fixed size: sway lets it float where the test puts it.
-	xdg_toplevel_set_min_size(toplevel, kSize, kSize);
-	xdg_toplevel_set_max_size(toplevel, kSize, kSize);
-	wl_surface_commit(source.surface);
+	std::unique_ptr<SquareWindow> window(
+		new SquareWindow(source.compositor, source.shm, source.wmBase, kSize,
+			0xff0000ff, "drag source", "drag-source"));
+	source.surface = window->Surface();
 
 	while (!source.done) {
 		if (wl_display_dispatch(display) < 0)
 			return 1;
-		if (source.configured && !source.shown) {
+		if (window->IsConfigured() && !source.shown) {
 			source.shown = true;
 			wl_display_roundtrip(display);
 			say("ready");
@@ -390,11 +322,7 @@ main(int argc, char** argv)
 		wl_data_offer_destroy(offer);
 	if (source.dataSource != NULL)
 		wl_data_source_destroy(source.dataSource);
-	xdg_toplevel_destroy(toplevel);
-	xdg_surface_destroy(surface);
-	wl_surface_destroy(source.surface);
-	if (source.buffer != NULL)
-		wl_buffer_destroy(source.buffer);
+	window.reset();
 	wl_pointer_release(source.pointer);
 	wl_data_device_release(source.device);
 	wl_data_device_manager_destroy(source.manager);

@@ -15,7 +15,7 @@
 // of its own, writing what it got to FILE ("peeked bytes=N").
 // Usage: wayland_drop_target FOLDER
 
-#include "xdg-shell-client-protocol.h"
+#include "SquareWindow.h"
 
 #include <wayland-client.h>
 
@@ -24,10 +24,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,14 +47,11 @@ struct Target {
 	wl_seat* seat = NULL;
 	wl_data_device_manager* manager = NULL;
 	wl_data_device* device = NULL;
-	wl_surface* surface = NULL;
-	wl_buffer* buffer = NULL;
 	std::map<wl_data_offer*, std::vector<std::string>> offers;
 	wl_data_offer* entered = NULL;
 	uint32_t action = 0;
 	bool refusing = false;
 	std::string peekFile;
-	bool configured = false;
 	bool shown = false;
 	std::string folder;
 };
@@ -156,6 +153,25 @@ receive(Target* target, wl_data_offer* offer, const char* type = kPeekType)
 }
 
 
+void
+said(void* data, wl_callback* callback, uint32_t serial)
+{
+	say(*(std::string*)data);
+	delete (std::string*)data;
+	wl_callback_destroy(callback);
+}
+
+
+// Says line once the compositor has taken every request made before.
+void
+say_when_taken(Target* target, const std::string& line)
+{
+	wl_callback* callback = wl_display_sync(target->display);
+	static const wl_callback_listener listener = {said};
+	wl_callback_add_listener(callback, &listener, new std::string(line));
+}
+
+
 // #pragma mark - the offer
 
 
@@ -220,24 +236,30 @@ entered(void* data, wl_data_device* device, uint32_t serial,
 		files = files || types[i] == "text/uri-list"
 			|| (types[i] == kPlatformType && !target->peekFile.empty());
 	}
-	say(line);
+	bool peeking = !target->peekFile.empty();
 	if (!files || target->refusing) {
 		wl_data_offer_accept(offer, serial, NULL);
 		wl_data_offer_set_actions(offer, 0, 0);
-		return;
-	}
-	if (!target->peekFile.empty()) {
-		say("early bytes=" + std::to_string(receive(target, offer).size()));
+	} else if (peeking) {
 		wl_data_offer_accept(offer, serial, kPlatformType);
 		wl_data_offer_set_actions(offer, WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY,
 			WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY);
+	} else {
+		wl_data_offer_accept(offer, serial, "text/uri-list");
+		wl_data_offer_set_actions(offer,
+			WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY
+				| WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE,
+			WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE);
+	}
+	// The source's answer to a request comes after the compositor has
+	// taken the requests before it: once a test reads the line, the answer
+	// given here stands.
+	if (peeking && files && !target->refusing) {
+		say(line);
+		say("early bytes=" + std::to_string(receive(target, offer).size()));
 		return;
 	}
-	wl_data_offer_accept(offer, serial, "text/uri-list");
-	wl_data_offer_set_actions(offer,
-		WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY
-			| WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE,
-		WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE);
+	say_when_taken(target, line);
 }
 
 
@@ -317,60 +339,6 @@ selection(void* data, wl_data_device* device, wl_data_offer* offer)
 }
 
 
-// #pragma mark - the window
-
-
-wl_buffer*
-green_buffer(wl_shm* shm)
-{
-	int stride = kSize * 4;
-	int size = stride * kSize;
-	int fd = memfd_create("target", MFD_CLOEXEC);
-	if (fd < 0 || ftruncate(fd, size) != 0)
-		return NULL;
-	uint32_t* pixels = (uint32_t*)mmap(NULL, size, PROT_READ | PROT_WRITE,
-		MAP_SHARED, fd, 0);
-	if (pixels == MAP_FAILED)
-		return NULL;
-	for (int i = 0; i < kSize * kSize; i++)
-		pixels[i] = 0xff00ff00;
-	munmap(pixels, size);
-	wl_shm_pool* pool = wl_shm_create_pool(shm, fd, size);
-	wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, kSize, kSize, stride,
-		WL_SHM_FORMAT_XRGB8888);
-	wl_shm_pool_destroy(pool);
-	close(fd);
-	return buffer;
-}
-
-
-void
-surface_configured(void* data, xdg_surface* surface, uint32_t serial)
-{
-	Target* target = (Target*)data;
-	xdg_surface_ack_configure(surface, serial);
-	if (target->configured)
-		return;
-	target->configured = true;
-	wl_surface_attach(target->surface, target->buffer, 0, 0);
-	wl_surface_damage_buffer(target->surface, 0, 0, kSize, kSize);
-	wl_surface_commit(target->surface);
-}
-
-
-void
-toplevel_configured(void* data, xdg_toplevel* toplevel, int32_t width,
-	int32_t height, wl_array* states)
-{
-}
-
-
-void
-toplevel_closed(void* data, xdg_toplevel* toplevel)
-{
-}
-
-
 // A command from standard input; false at its end.
 bool
 command(Target* target)
@@ -429,23 +397,9 @@ main(int argc, char** argv)
 	static const wl_data_device_listener deviceListener = {offer_introduced,
 		entered, left, moved, dropped, selection};
 	wl_data_device_add_listener(target.device, &deviceListener, &target);
-	target.buffer = green_buffer(target.shm);
-
-	target.surface = wl_compositor_create_surface(target.compositor);
-	xdg_surface* surface = xdg_wm_base_get_xdg_surface(target.wmBase,
-		target.surface);
-	static const xdg_surface_listener surfaceListener = {surface_configured};
-	xdg_surface_add_listener(surface, &surfaceListener, &target);
-	xdg_toplevel* toplevel = xdg_surface_get_toplevel(surface);
-	static const xdg_toplevel_listener toplevelListener = {toplevel_configured,
-		toplevel_closed, nullptr, nullptr};
-	xdg_toplevel_add_listener(toplevel, &toplevelListener, &target);
-	xdg_toplevel_set_title(toplevel, "drop target");
-	xdg_toplevel_set_app_id(toplevel, "drop-target");
-	// A fixed size: sway lets it float where the test puts it.
-	xdg_toplevel_set_min_size(toplevel, kSize, kSize);
-	xdg_toplevel_set_max_size(toplevel, kSize, kSize);
-	wl_surface_commit(target.surface);
+	std::unique_ptr<SquareWindow> window(
+		new SquareWindow(target.compositor, target.shm, target.wmBase, kSize,
+			0xff00ff00, "drop target", "drop-target"));
 
 	while (true) {
 		while (wl_display_prepare_read(display) != 0)
@@ -464,7 +418,7 @@ main(int argc, char** argv)
 			wl_display_cancel_read(display);
 		if (wl_display_dispatch_pending(display) < 0)
 			return 1;
-		if (target.configured && !target.shown) {
+		if (window->IsConfigured() && !target.shown) {
 			target.shown = true;
 			wl_display_roundtrip(display);
 			say("ready");
@@ -472,6 +426,7 @@ main(int argc, char** argv)
 		if ((fds[1].revents & (POLLIN | POLLHUP)) != 0 && !command(&target))
 			break;
 	}
+	window.reset();
 	wl_display_disconnect(display);
 	return 0;
 }
