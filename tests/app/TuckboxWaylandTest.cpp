@@ -437,22 +437,22 @@ TEST_F(TuckboxWaylandTest, LaunchTokenBringsTheFirstWindowForward)
 // leaves the list as the node monitor sees the file go.
 TEST_F(TuckboxWaylandTest, RowDraggedToAFileManagerMovesItsFileThere)
 {
-	ASSERT_NO_FATAL_FAILURE(OpenHolder({"a", "bbbbbbbbbbbb", "cc"}));
+	ASSERT_NO_FATAL_FAILURE(OpenHolder({"a b%", "bbbbbbbbbbbb", "cc"}));
 	std::filesystem::path destination = fHome / "destination";
 	std::filesystem::create_directories(destination);
 	ChildProcess target;
 	ASSERT_NO_FATAL_FAILURE(StartTarget(&target, destination));
 
-	// Row "a", the first.
+	// Row "a b%", the first: a name the URI must encode.
 	ASSERT_NO_FATAL_FAILURE(DragTo(kHolderLeft + 10, kHolderTop + 24,
 		kTargetLeft + 100, kTargetTop + 100));
 	EXPECT_EQ("enter types=application/x-vnd.tuckbox-message,text/uri-list",
 		LineStarting(&target, "enter"));
 	ASSERT_TRUE(fInput.Command("release"));
-	EXPECT_EQ("moved a", LineStarting(&target, "moved"));
+	EXPECT_EQ("moved a b%", LineStarting(&target, "moved"));
 	EXPECT_EQ("finished move", LineStarting(&target, "finished"));
-	EXPECT_TRUE(std::filesystem::exists(destination / "a"));
-	EXPECT_FALSE(std::filesystem::exists(fFolder / "a"));
+	EXPECT_TRUE(std::filesystem::exists(destination / "a b%"));
+	EXPECT_FALSE(std::filesystem::exists(fFolder / "a b%"));
 
 	EXPECT_TRUE(wait_for([&]() { return CountRows() == 2; }, 20000000));
 

@@ -1,6 +1,9 @@
 #include "display/wayland/WaylandDragSource.h"
 
 #include "display/PlatformDrop.h"
+#include "display/UriList.h"
+
+#include "support/HexDigits.h"
 
 #include <wayland-client.h>
 
@@ -50,12 +53,8 @@ platform_recipient(const char* type, uint64* recipient)
 		return false;
 	uint64 value = 0;
 	for (const char* digit = digits; *digit != '\0'; digit++) {
-		int nibble;
-		if (*digit >= '0' && *digit <= '9')
-			nibble = *digit - '0';
-		else if (*digit >= 'a' && *digit <= 'f')
-			nibble = *digit - 'a' + 10;
-		else
+		int nibble = hex_digit_value(*digit);
+		if (nibble < 0)
 			return false;
 		value = value << 4 | (uint64)nibble;
 	}
@@ -84,26 +83,6 @@ WaylandDragSource::WaylandDragSource(wl_data_device_manager* manager,
 WaylandDragSource::~WaylandDragSource()
 {
 	End();
-}
-
-
-std::string
-WaylandDragSource::FileUri(const std::string& path)
-{
-	static const char kHex[] = "0123456789ABCDEF";
-	std::string uri = "file://";
-	for (unsigned char c : path) {
-		bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
-			|| (c >= '0' && c <= '9') || strchr("/-._~", c) != NULL;
-		if (plain) {
-			uri += (char)c;
-			continue;
-		}
-		uri += '%';
-		uri += kHex[c >> 4];
-		uri += kHex[c & 0xf];
-	}
-	return uri;
 }
 
 
@@ -237,7 +216,7 @@ void
 WaylandDragSource::Send(const char* type, int fd)
 {
 	if (fDrag && strcmp(type, kUriListType) == 0 && !fDrag->file.empty()) {
-		Queue(fd, FileUri(fDrag->file) + "\r\n");
+		Queue(fd, path_to_file_uri(fDrag->file.c_str()) + "\r\n");
 		return;
 	}
 	// Our message goes only to the end of the drop, sealed for the

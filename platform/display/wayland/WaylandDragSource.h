@@ -57,9 +57,6 @@ public:
 	// Writes on as the pipes have room.
 	void WriteReady();
 
-	// The text/uri-list line for the file at path (percent-encoded).
-	static std::string FileUri(const std::string& path);
-
 private:
 	struct Write {
 		FileDescriptor fd;
