@@ -12,6 +12,7 @@
 // Usage: wayland_drag_source URI... | wayland_drag_source --message FILE
 
 #include "SquareWindow.h"
+#include "StandInGlobals.h"
 
 #include <wayland-client.h>
 
@@ -28,12 +29,7 @@ namespace {
 
 const int kSize = 100;
 
-struct Source {
-	wl_compositor* compositor = NULL;
-	wl_shm* shm = NULL;
-	xdg_wm_base* wmBase = NULL;
-	wl_seat* seat = NULL;
-	wl_data_device_manager* manager = NULL;
+struct Source : StandInGlobals {
 	wl_pointer* pointer = NULL;
 	wl_data_device* device = NULL;
 	wl_surface* surface = NULL;
@@ -55,45 +51,6 @@ say(const char* line)
 {
 	printf("%s\n", line);
 	fflush(stdout);
-}
-
-
-void
-ping(void* data, xdg_wm_base* base, uint32_t serial)
-{
-	xdg_wm_base_pong(base, serial);
-}
-
-
-void
-global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-	uint32_t version)
-{
-	Source* source = (Source*)data;
-	if (strcmp(interface, wl_compositor_interface.name) == 0)
-		source->compositor = (wl_compositor*)wl_registry_bind(registry, name,
-			&wl_compositor_interface, 4);
-	else if (strcmp(interface, wl_shm_interface.name) == 0)
-		source->shm = (wl_shm*)wl_registry_bind(registry, name,
-			&wl_shm_interface, 1);
-	else if (strcmp(interface, xdg_wm_base_interface.name) == 0) {
-		source->wmBase = (xdg_wm_base*)wl_registry_bind(registry, name,
-			&xdg_wm_base_interface, 1);
-		static const xdg_wm_base_listener listener = {ping};
-		xdg_wm_base_add_listener(source->wmBase, &listener, source);
-	} else if (strcmp(interface, wl_seat_interface.name) == 0
-		&& source->seat == NULL)
-		source->seat = (wl_seat*)wl_registry_bind(registry, name,
-			&wl_seat_interface, 4);
-	else if (strcmp(interface, wl_data_device_manager_interface.name) == 0)
-		source->manager = (wl_data_device_manager*)wl_registry_bind(registry,
-			name, &wl_data_device_manager_interface, 3);
-}
-
-
-void
-global_removed(void* data, wl_registry* registry, uint32_t name)
-{
 }
 
 
@@ -283,13 +240,7 @@ main(int argc, char** argv)
 		fprintf(stderr, "wayland_drag_source: no compositor\n");
 		return 1;
 	}
-	wl_registry* registry = wl_display_get_registry(display);
-	static const wl_registry_listener registryListener = {global,
-		global_removed};
-	wl_registry_add_listener(registry, &registryListener, &source);
-	wl_display_roundtrip(display);
-	if (source.compositor == NULL || source.shm == NULL || source.wmBase == NULL
-		|| source.seat == NULL || source.manager == NULL) {
+	if (!source.Bind(display)) {
 		fprintf(stderr, "wayland_drag_source: missing globals\n");
 		return 1;
 	}
@@ -325,12 +276,7 @@ main(int argc, char** argv)
 	window.reset();
 	wl_pointer_release(source.pointer);
 	wl_data_device_release(source.device);
-	wl_data_device_manager_destroy(source.manager);
-	wl_seat_destroy(source.seat);
-	xdg_wm_base_destroy(source.wmBase);
-	wl_shm_destroy(source.shm);
-	wl_compositor_destroy(source.compositor);
-	wl_registry_destroy(registry);
+	source.Release();
 	wl_display_roundtrip(display);
 	wl_display_disconnect(display);
 	return 0;

@@ -16,6 +16,7 @@
 // Usage: wayland_drop_target FOLDER
 
 #include "SquareWindow.h"
+#include "StandInGlobals.h"
 
 #include <wayland-client.h>
 
@@ -39,13 +40,8 @@ const char* const kPlatformType = "application/x-vnd.tuckbox-message";
 const char* const kPeekType
 	= "application/x-vnd.tuckbox-message;for=0000000000000001";
 
-struct Target {
+struct Target : StandInGlobals {
 	wl_display* display = NULL;
-	wl_compositor* compositor = NULL;
-	wl_shm* shm = NULL;
-	xdg_wm_base* wmBase = NULL;
-	wl_seat* seat = NULL;
-	wl_data_device_manager* manager = NULL;
 	wl_data_device* device = NULL;
 	std::map<wl_data_offer*, std::vector<std::string>> offers;
 	wl_data_offer* entered = NULL;
@@ -62,45 +58,6 @@ say(const std::string& line)
 {
 	printf("%s\n", line.c_str());
 	fflush(stdout);
-}
-
-
-void
-ping(void* data, xdg_wm_base* base, uint32_t serial)
-{
-	xdg_wm_base_pong(base, serial);
-}
-
-
-void
-global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-	uint32_t version)
-{
-	Target* target = (Target*)data;
-	if (strcmp(interface, wl_compositor_interface.name) == 0)
-		target->compositor = (wl_compositor*)wl_registry_bind(registry, name,
-			&wl_compositor_interface, 4);
-	else if (strcmp(interface, wl_shm_interface.name) == 0)
-		target->shm = (wl_shm*)wl_registry_bind(registry, name,
-			&wl_shm_interface, 1);
-	else if (strcmp(interface, xdg_wm_base_interface.name) == 0) {
-		target->wmBase = (xdg_wm_base*)wl_registry_bind(registry, name,
-			&xdg_wm_base_interface, 1);
-		static const xdg_wm_base_listener listener = {ping};
-		xdg_wm_base_add_listener(target->wmBase, &listener, target);
-	} else if (strcmp(interface, wl_seat_interface.name) == 0
-		&& target->seat == NULL)
-		target->seat = (wl_seat*)wl_registry_bind(registry, name,
-			&wl_seat_interface, 4);
-	else if (strcmp(interface, wl_data_device_manager_interface.name) == 0)
-		target->manager = (wl_data_device_manager*)wl_registry_bind(registry,
-			name, &wl_data_device_manager_interface, 3);
-}
-
-
-void
-global_removed(void* data, wl_registry* registry, uint32_t name)
-{
 }
 
 
@@ -382,13 +339,7 @@ main(int argc, char** argv)
 		return 1;
 	}
 	target.display = display;
-	wl_registry* registry = wl_display_get_registry(display);
-	static const wl_registry_listener registryListener = {global,
-		global_removed};
-	wl_registry_add_listener(registry, &registryListener, &target);
-	wl_display_roundtrip(display);
-	if (target.compositor == NULL || target.shm == NULL || target.wmBase == NULL
-		|| target.seat == NULL || target.manager == NULL) {
+	if (!target.Bind(display)) {
 		fprintf(stderr, "wayland_drop_target: missing globals\n");
 		return 1;
 	}
@@ -427,6 +378,8 @@ main(int argc, char** argv)
 			break;
 	}
 	window.reset();
+	wl_data_device_release(target.device);
+	target.Release();
 	wl_display_disconnect(display);
 	return 0;
 }
