@@ -699,10 +699,10 @@ Desktop::_ExternalDrop(const DisplayInputEvent& event)
 
 void
 Desktop::StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
-	const BMessenger& replyTo, std::vector<uint32> picture)
+	const BMessenger& replyTo, std::vector<uint32> picture, std::string file)
 {
 	std::shared_ptr<BMessage> copy = std::make_shared<BMessage>(message);
-	Enqueue([this, copy, dragRect, offset, replyTo, picture]() {
+	Enqueue([this, copy, dragRect, offset, replyTo, picture, file]() {
 		{
 			MutexLocker guard(fLock);
 			// A drag needs a held button; one asked for after the release
@@ -714,8 +714,19 @@ Desktop::StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
 			fDragOffset = offset;
 			fExternalDrag = false;
 		}
-		if (fBackend)
+		if (!fBackend)
+			return;
+		if (!fBackend->OwnsDrags()) {
 			fBackend->DragStarted(dragRect, offset, picture);
+			return;
+		}
+		// The device carries it from here, over our windows too: the drop
+		// comes back as input, and so does the release.
+		DisplayDrag drag{copy, replyTo, dragRect, offset, picture, file};
+		if (fBackend->DragBegan(drag)) {
+			MutexLocker guard(fLock);
+			fExternalDrag = true;
+		}
 	});
 }
 

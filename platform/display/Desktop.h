@@ -83,9 +83,14 @@ public:
 	// screen coordinates; offset is where the pointer is within it.
 	// picture: what the drag shows (0xAARRGGBB, dragRect's size), or empty
 	// for its outline.
+	// file: the file the drag stands for, for a device that hands drags to
+	// other programs itself (OwnsDrags), else empty.
 	void StartDrag(const BMessage& message, BRect dragRect, BPoint offset,
 		const BMessenger& replyTo,
-		std::vector<uint32> picture = std::vector<uint32>());
+		std::vector<uint32> picture = std::vector<uint32>(),
+		std::string file = std::string());
+	// The device holds every drag from its start (DisplayBackend::OwnsDrags).
+	bool OwnsDrags() const { return fBackend && fBackend->OwnsDrags(); }
 	// Drops a copy of message at where (screen coordinates) on the window
 	// the frames find there, as a drag from elsewhere would end; its
 	// replies go to replyTo.

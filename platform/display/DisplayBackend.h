@@ -3,8 +3,9 @@
 
 // The interface between the screen (Desktop) and the device that shows its
 // windows. The screen owns the windows' stacking, the pointer, the focus and
-// drag-and-drop; a backend only mirrors windows on its device, shows their
-// pixels and feeds the device's input back to the screen.
+// drag-and-drop (but for a device that holds every drag itself: OwnsDrags);
+// a backend only mirrors windows on its device, shows their pixels and feeds
+// the device's input back to the screen.
 
 #include <Messenger.h>
 #include <Point.h>
@@ -128,6 +129,21 @@ struct DisplayInputEvent {
 	BPoint offset;
 };
 
+// A drag as the screen hands it to a backend that owns drags.
+struct DisplayDrag {
+	// What is dragged, with its reply address and drag id (delivery fields).
+	std::shared_ptr<const BMessage> message;
+	BMessenger replyTo;
+	// Its rectangle on the screen and the pointer in it; picture: its
+	// pixels (0xAARRGGBB, the frame's size) or empty for an outline.
+	BRect frame;
+	BPoint offset;
+	std::vector<uint32> picture;
+	// The file the drag stands for (a row's), checked to exist as the drag
+	// began; empty when it names none.
+	std::string file;
+};
+
 // The screen, as a backend sees it. Thread-safe; Post never blocks on a
 // window.
 class DisplayInput {
@@ -215,6 +231,18 @@ public:
 	{
 		return false;
 	}
+
+	// The device, not the screen, holds every drag (a Wayland compositor:
+	// no client sees the pointer leave its windows). The screen hands each
+	// drag over as it begins (DragBegan, in place of DragStarted), and
+	// drops on our own windows come back as EXTERNAL_DROP with the drag's
+	// reply address and offset.
+	virtual bool OwnsDrags() const { return false; }
+	// A drag began with the button held; called on the screen's thread when
+	// OwnsDrags. true when the device carries it (the screen then routes
+	// none of it); when the drag ends, the device posts the button's
+	// release, which it keeps to itself meanwhile.
+	virtual bool DragBegan(const DisplayDrag& drag) { return false; }
 };
 
 typedef DisplayBackend* (*display_backend_factory)();

@@ -82,6 +82,27 @@ file_uri_to_path(const char* uri, size_t length, const char* hostName,
 }
 
 
+std::string
+path_to_file_uri(const char* path)
+{
+	static const char kHex[] = "0123456789ABCDEF";
+	std::string uri = "file://";
+	for (const char* next = path; *next != '\0'; next++) {
+		unsigned char c = (unsigned char)*next;
+		bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+			|| (c >= '0' && c <= '9') || strchr("/-._~", c) != NULL;
+		if (plain) {
+			uri += (char)c;
+			continue;
+		}
+		uri += '%';
+		uri += kHex[c >> 4];
+		uri += kHex[c & 0xf];
+	}
+	return uri;
+}
+
+
 int32
 parse_uri_list(const char* data, size_t length, const char* hostName,
 	std::vector<BString>* paths)

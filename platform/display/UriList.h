@@ -7,6 +7,7 @@
 
 #include <stddef.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace BPrivate {
@@ -17,6 +18,11 @@ namespace BPrivate {
 // to NUL or a path that is not absolute gives B_BAD_VALUE.
 status_t file_uri_to_path(const char* uri, size_t length, const char* hostName,
 	BString* path);
+
+// The file URI of the absolute local path ("file:///p"), every byte but
+// letters, digits and "/-._~" percent-encoded, so that a line of a
+// text/uri-list holds it whole.
+std::string path_to_file_uri(const char* path);
 
 // Every local path of a text/uri-list (RFC 2483: one URI a line, CRLF or LF,
 // '#' starting a comment line), in order. URIs that name no local path are

@@ -1259,7 +1259,7 @@ start_drag(BView* view, BMessage* message, BRect dragRect, BPoint offset,
 	BPrivate::MessagePrivate(&copy).SetReplyTo(reply);
 	BPrivate::MessagePrivate(&copy).SetDragId(BPrivate::DragRecords::Add(copy));
 	WindowPrivate::StartDrag(window, copy, view->ConvertToScreen(dragRect),
-		offset, reply, std::move(picture));
+		offset, reply, std::move(picture), replyTo != NULL ? replyTo : view);
 }
 
 } // namespace

@@ -180,10 +180,11 @@ public:
 	// has no pixels.
 	static std::unique_ptr<Painter> PainterFor(BWindow* window, BPoint origin,
 		const IntRect& visible);
-	// Hands a drag to the screen; false without one.
+	// Hands a drag to the screen; false without one. replyHandler: the
+	// handler replyTo names, in this window's thread's reach.
 	static bool StartDrag(BWindow* window, const BMessage& message,
 		BRect screenRect, BPoint offset, const BMessenger& replyTo,
-		std::vector<uint32> picture);
+		std::vector<uint32> picture, BHandler* replyHandler);
 };
 
 } // namespace BPrivate

@@ -7,6 +7,7 @@
 #include "app/Delivery.h"
 #include "app/LooperPrivate.h"
 #include "app/MessagePrivate.h"
+#include "interface/DragFile.h"
 #include "interface/ViewData.h"
 #include "interface/ViewTree.h"
 #include "interface/WindowInput.h"
@@ -891,12 +892,17 @@ WindowPrivate::PainterFor(BWindow* window, BPoint origin,
 bool
 WindowPrivate::StartDrag(BWindow* window, const BMessage& message,
 	BRect screenRect, BPoint offset, const BMessenger& replyTo,
-	std::vector<uint32> picture)
+	std::vector<uint32> picture, BHandler* replyHandler)
 {
 	BPrivate::Desktop* desktop = window->fData->desktop;
 	if (desktop == NULL)
 		return false;
-	desktop->StartDrag(message, screenRect, offset, replyTo,
-		std::move(picture));
+	// A device that hands the drag to other programs itself offers the
+	// file a row's drag stands for; the message names none.
+	std::string file;
+	if (desktop->OwnsDrags())
+		file = BPrivate::drag_file_path(message, replyHandler);
+	desktop->StartDrag(message, screenRect, offset, replyTo, std::move(picture),
+		file);
 	return true;
 }

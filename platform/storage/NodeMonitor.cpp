@@ -161,6 +161,7 @@ public:
 	void ReleaseReader();
 	int32 CountFolders();
 	int32 CountListings();
+	status_t WatchedFolderOf(const BMessenger& target, node_ref* folder);
 
 private:
 	status_t _Start() REQUIRES(fLock);
@@ -408,6 +409,22 @@ NodeMonitor::CountFolders()
 {
 	MutexLocker locker(fLock);
 	return (int32)fFolders.size();
+}
+
+status_t
+NodeMonitor::WatchedFolderOf(const BMessenger& target, node_ref* folder)
+{
+	MutexLocker locker(fLock);
+	for (const auto& [ref, record] : fFolders) {
+		for (const Watcher& watcher : record->watchers) {
+			if (watcher.target == target
+				&& (watcher.flags & B_WATCH_DIRECTORY) != 0) {
+				*folder = ref;
+				return B_OK;
+			}
+		}
+	}
+	return B_ENTRY_NOT_FOUND;
 }
 
 int32
@@ -1012,6 +1029,15 @@ watch_node(const node_ref* node, uint32 flags, const BHandler* handler,
 	if (status != B_OK)
 		return status;
 	return watch_node(node, flags, target);
+}
+
+status_t
+BPrivate::node_monitor_watched_folder(const BMessenger& target,
+	node_ref* folder)
+{
+	if (folder == NULL)
+		return B_BAD_VALUE;
+	return NodeMonitor::Default().WatchedFolderOf(target, folder);
 }
 
 status_t

@@ -1,9 +1,17 @@
 #ifndef _NODE_MONITOR_PRIVATE_H
 #define _NODE_MONITOR_PRIVATE_H
 
+#include <Messenger.h>
+#include <Node.h>
 #include <SupportDefs.h>
 
 namespace BPrivate {
+
+// The folder that target watches for its entries (B_WATCH_DIRECTORY);
+// B_ENTRY_NOT_FOUND when it watches none. A folder view's rows find the
+// folder their files are in through it.
+status_t node_monitor_watched_folder(const BMessenger& target,
+	node_ref* folder);
 
 // For tests only. Holds the node monitor's reader thread still (returning
 // once it is held), so that changes on disk queue up in the kernel as they

@@ -1,7 +1,8 @@
 // The tuckbox program on a headless sway: its creator window is a native
 // toplevel with the program's app id, it draws its text, keys and close
-// requests reach it, and a folder dropped on it from another program opens
-// a holder with the folder's rows.
+// requests reach it, a folder dropped on it from another program opens a
+// holder with the folder's rows, a row dragged out to a file manager's
+// folder goes there, and a folder view torn off lands in the shelf host.
 
 #include "ChildProcess.h"
 #include "SwayServer.h"
@@ -13,11 +14,16 @@
 
 #include "WaitFor.h"
 
+#include <Message.h>
+#include <Rect.h>
+
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,6 +57,137 @@ protected:
 			std::filesystem::remove_all(fHome, ignored);
 	}
 
+	// Opens a holder of a folder of its own with the rows named (in their
+	// order: sorted) and puts it at (kHolderLeft, kHolderTop). Call with
+	// ASSERT_NO_FATAL_FAILURE.
+	void OpenHolder(const std::vector<std::string>& names)
+	{
+		fFolder = fHome / "folder";
+		std::filesystem::create_directories(fFolder);
+		for (const std::string& name : names)
+			std::ofstream(fFolder / name).put('x');
+		WaylandDragSource source;
+		ASSERT_NO_FATAL_FAILURE(
+			source.Launch(fServer, {"file://" + fFolder.string()}));
+		std::string outcome;
+		ASSERT_NO_FATAL_FAILURE(source.DropAt(fInput,
+			fCreator.x + fCreator.width / 2, fCreator.y + 10, &outcome));
+		SwayServer::Toplevel holder;
+		ASSERT_TRUE(fServer.WaitForToplevel("Replicant holder", &holder));
+		ASSERT_NO_FATAL_FAILURE(
+			Place("Replicant holder", kHolderLeft, kHolderTop));
+		ASSERT_TRUE(wait_for([&]() { return CountRows() == (int)names.size(); },
+			20000000));
+	}
+
+	// Moves the floating toplevel titled title to (x, y) and waits until
+	// sway shows it there.
+	void Place(const std::string& title, int x, int y)
+	{
+		ASSERT_TRUE(fServer.Command("[title=\"" + title + "\"] move position "
+			+ std::to_string(x) + " " + std::to_string(y)));
+		ASSERT_TRUE(wait_for([&]() {
+			SwayServer::Toplevel toplevel;
+			return fServer.WaitForToplevel(title, &toplevel) && toplevel.x == x
+				&& toplevel.y == y;
+		}));
+	}
+
+	// The rows the holder shows, by the height of its folder view: a row
+	// is 19 high below the 18 of its title, and the view's black border
+	// closes it below the last (-1 while none is drawn).
+	int CountRows()
+	{
+		std::vector<uint32_t> shot = fServer.Screenshot(kHolderLeft, kHolderTop,
+			201, 201);
+		if (shot.size() != 201u * 201u)
+			return -1;
+		for (int y = 15; y < 201; y++) {
+			bool line = true;
+			for (int x = 1; x <= 30 && line; x++)
+				line = shot[y * 201 + x] == 0;
+			if (line)
+				return (y - 18) / 19;
+		}
+		return -1;
+	}
+
+	// Presses at (x, y), goes past the drag threshold and waits until the
+	// drag's outline (dark grey, as on X) shows under the pointer: the
+	// compositor holds the drag. Then on to (toX, toY) in steps, the button
+	// held, until the outline shows there. Call with ASSERT_NO_FATAL_FAILURE.
+	void DragTo(int x, int y, int toX, int toY)
+	{
+		ASSERT_TRUE(fInput.MoveTo(x, y));
+		ASSERT_TRUE(fInput.Command("press"));
+		ASSERT_TRUE(fInput.MoveTo(x + 4, y + 2));
+		ASSERT_NO_FATAL_FAILURE(WaitForOutline(x + 8, y + 4));
+		const int kSteps = 6;
+		for (int step = 1; step <= kSteps; step++) {
+			ASSERT_TRUE(fInput.MoveTo(x + 8 + (toX - x - 8) * step / kSteps,
+				y + 4 + (toY - y - 4) * step / kSteps));
+		}
+		ASSERT_NO_FATAL_FAILURE(WaitForOutline(toX, toY));
+	}
+
+	// Moves the pointer to (x, y) and a pixel aside and back until the
+	// drag's outline shows near it.
+	void WaitForOutline(int x, int y)
+	{
+		int wiggle = 0;
+		ASSERT_TRUE(wait_for(
+			[&]() {
+				fInput.MoveTo(x + (++wiggle % 2), y);
+				return OutlineNear(x, y);
+			},
+			20000000))
+			<< "no drag outline under the pointer at " << x << ", " << y;
+	}
+
+	// A run of the outline's grey within 40 pixels of (x, y).
+	bool OutlineNear(int x, int y)
+	{
+		const int kReach = 40;
+		std::vector<uint32_t> shot = fServer.Screenshot(x - kReach, y - kReach,
+			2 * kReach, 2 * kReach);
+		if (shot.size() != 4u * kReach * kReach)
+			return false;
+		for (int row = 0; row < 2 * kReach; row++) {
+			int run = 0;
+			for (int column = 0; column < 2 * kReach; column++) {
+				run = shot[row * 2 * kReach + column] == 0x505050 ? run + 1 : 0;
+				if (run >= 15)
+					return true;
+			}
+		}
+		return false;
+	}
+
+	// The first line of child's output that starts with prefix.
+	static std::string LineStarting(ChildProcess* child, const char* prefix)
+	{
+		std::string line;
+		while (child->ReadLine(&line, 20000)) {
+			if (line.rfind(prefix, 0) == 0)
+				return line;
+		}
+		return "nothing";
+	}
+
+	// The stand-in file manager's folder window, at (kTargetLeft, kTargetTop).
+	void StartTarget(ChildProcess* target, const std::filesystem::path& folder)
+	{
+		ASSERT_TRUE(target->Start(
+			{helper_path("wayland_drop_target"), folder.string()}));
+		ASSERT_EQ("ready", target->NextLine());
+		ASSERT_NO_FATAL_FAILURE(Place("drop target", kTargetLeft, kTargetTop));
+	}
+
+	static const int kHolderLeft = 100;
+	static const int kHolderTop = 300;
+	static const int kTargetLeft = 650;
+	static const int kTargetTop = 300;
+
 	bool CreatorGone()
 	{
 		for (const SwayServer::Toplevel& toplevel : fServer.Toplevels()) {
@@ -65,6 +202,7 @@ protected:
 	std::filesystem::path fHome;
 	ChildProcess fProgram;
 	SwayServer::Toplevel fCreator;
+	std::filesystem::path fFolder;
 };
 
 
@@ -291,4 +429,222 @@ TEST_F(TuckboxWaylandTest, LaunchTokenBringsTheFirstWindowForward)
 	program.Wait(20000);
 	other.Kill();
 	other.Wait(20000);
+}
+
+
+// A row dragged onto a file manager's folder offers our message and its
+// file; the file manager moves the file with the move action, and the row
+// leaves the list as the node monitor sees the file go.
+TEST_F(TuckboxWaylandTest, RowDraggedToAFileManagerMovesItsFileThere)
+{
+	ASSERT_NO_FATAL_FAILURE(OpenHolder({"a b%", "bbbbbbbbbbbb", "cc"}));
+	std::filesystem::path destination = fHome / "destination";
+	std::filesystem::create_directories(destination);
+	ChildProcess target;
+	ASSERT_NO_FATAL_FAILURE(StartTarget(&target, destination));
+
+	// Row "a b%", the first: a name the URI must encode.
+	ASSERT_NO_FATAL_FAILURE(DragTo(kHolderLeft + 10, kHolderTop + 24,
+		kTargetLeft + 100, kTargetTop + 100));
+	EXPECT_EQ("enter types=application/x-vnd.tuckbox-message,text/uri-list",
+		LineStarting(&target, "enter"));
+	ASSERT_TRUE(fInput.Command("release"));
+	EXPECT_EQ("moved a b%", LineStarting(&target, "moved"));
+	EXPECT_EQ("finished move", LineStarting(&target, "finished"));
+	EXPECT_TRUE(std::filesystem::exists(destination / "a b%"));
+	EXPECT_FALSE(std::filesystem::exists(fFolder / "a b%"));
+
+	EXPECT_TRUE(wait_for([&]() { return CountRows() == 2; }, 20000000));
+
+	// The program's trace, whole once it has quit: the node monitor's
+	// report of the move, which takes the row out, as on X11.
+	fProgram.Signal(SIGTERM);
+	EXPECT_EQ(0, fProgram.Wait(20000));
+	std::vector<std::string> trace;
+	std::string line;
+	while (fProgram.ReadLine(&line, 1000))
+		trace.push_back(line);
+	const std::vector<std::string> kMoved = {"Entry moved", "  remove.",
+		"Removing file."};
+	EXPECT_NE(trace.end(),
+		std::search(trace.begin(), trace.end(), kMoved.begin(), kMoved.end()))
+		<< testing::PrintToString(trace);
+}
+
+
+// A drag that ends where nothing takes it moves nothing: let go over a
+// folder that refuses it, or over no window at all. The row stays, and the
+// next drag of it goes as the first would have.
+TEST_F(TuckboxWaylandTest, RefusedOrCancelledDragLosesNothing)
+{
+	ASSERT_NO_FATAL_FAILURE(OpenHolder({"a", "b"}));
+	std::filesystem::path destination = fHome / "destination";
+	std::filesystem::create_directories(destination);
+	ChildProcess target;
+	ASSERT_NO_FATAL_FAILURE(StartTarget(&target, destination));
+	target.WriteLine("refuse");
+	ASSERT_EQ("ok", target.NextLine());
+
+	struct Case {
+		const char* name;
+		int x;
+		int y;
+		bool overTarget;
+	};
+	const Case kCases[] = {
+		{"over a folder that refuses", kTargetLeft + 100, kTargetTop + 100,
+			true},
+		{"over no window", 900, 80, false},
+	};
+	for (const Case& drop : kCases) {
+		SCOPED_TRACE(drop.name);
+		ASSERT_NO_FATAL_FAILURE(
+			DragTo(kHolderLeft + 10, kHolderTop + 24, drop.x, drop.y));
+		if (drop.overTarget) {
+			EXPECT_EQ(0u, LineStarting(&target, "enter").rfind("enter", 0));
+		}
+		ASSERT_TRUE(fInput.Command("release"));
+		if (drop.overTarget) {
+			EXPECT_EQ("left", LineStarting(&target, "left"));
+		}
+		// The outline goes with the drag.
+		EXPECT_TRUE(wait_for([&]() { return !OutlineNear(drop.x, drop.y); }));
+		EXPECT_TRUE(std::filesystem::exists(fFolder / "a"));
+		EXPECT_TRUE(std::filesystem::is_empty(destination));
+		EXPECT_EQ(2, CountRows());
+	}
+
+	target.WriteLine("accept");
+	ASSERT_EQ("ok", LineStarting(&target, "ok"));
+	ASSERT_NO_FATAL_FAILURE(DragTo(kHolderLeft + 10, kHolderTop + 24,
+		kTargetLeft + 100, kTargetTop + 100));
+	ASSERT_TRUE(fInput.Command("release"));
+	EXPECT_EQ("moved a", LineStarting(&target, "moved"));
+	EXPECT_TRUE(std::filesystem::exists(destination / "a"));
+	EXPECT_TRUE(wait_for([&]() { return CountRows() == 1; }, 20000000));
+}
+
+
+// A file manager of the platform in another process answers the drop with
+// a move request, as a reply to the drag: the request reaches the row
+// through the team port, and the row moves its file there.
+TEST_F(TuckboxWaylandTest, RowDroppedOnAPlatformFileManagerMovesItsFileThere)
+{
+	ASSERT_NO_FATAL_FAILURE(OpenHolder({"a", "b"}));
+	std::filesystem::path destination = fHome / "destination";
+	std::filesystem::create_directories(destination);
+	ChildProcess peer;
+	ASSERT_TRUE(peer.Start(
+		{helper_path("move_target_peer"), destination.string(), "0", "0"}));
+	ASSERT_EQ("ready", peer.NextLine());
+	SwayServer::Toplevel window;
+	ASSERT_TRUE(fServer.WaitForToplevel("Move target", &window));
+	// Wherever sway put it, a point of it that no other window covers.
+	int toX = window.x + window.width - 60;
+	int toY = window.y + 60;
+
+	ASSERT_NO_FATAL_FAILURE(
+		DragTo(kHolderLeft + 10, kHolderTop + 24, toX, toY));
+	ASSERT_TRUE(fInput.Command("release"));
+	EXPECT_EQ("asked name=a", LineStarting(&peer, "asked"));
+	EXPECT_EQ("replied", LineStarting(&peer, "replied"));
+	EXPECT_TRUE(std::filesystem::exists(destination / "a"));
+	EXPECT_FALSE(std::filesystem::exists(fFolder / "a"));
+	EXPECT_TRUE(wait_for([&]() { return CountRows() == 1; }, 20000000));
+}
+
+
+namespace {
+
+// How many replicants a shelf file holds.
+size_t
+saved_replicants(const std::filesystem::path& file)
+{
+	std::ifstream input(file, std::ios::binary);
+	std::string bytes((std::istreambuf_iterator<char>(input)),
+		std::istreambuf_iterator<char>());
+	BMessage shelf;
+	if (shelf.Unflatten(bytes.data(), (ssize_t)bytes.size()) != B_OK)
+		return 0;
+	size_t count = 0;
+	BMessage replicant;
+	while (shelf.FindMessage("replicant", (int32)count, &replicant) == B_OK)
+		count++;
+	return count;
+}
+
+} // namespace
+
+
+// The folder view's dragger, dragged into the shelf host (another process
+// of ours): our sealed message reaches it through the compositor, and the
+// view is recreated there, listing the folder.
+TEST_F(TuckboxWaylandTest, DraggerTearsTheViewOffIntoTheShelfHost)
+{
+	ASSERT_NO_FATAL_FAILURE(OpenHolder({"a", "b", "c"}));
+	std::filesystem::path file = fHome / "shelf-file";
+	ChildProcess shelf;
+	ASSERT_TRUE(shelf.Start({helper_path("shelfhost"), file.string()}));
+	SwayServer::Toplevel window;
+	ASSERT_TRUE(fServer.WaitForToplevel("Shelf", &window));
+	// Wherever sway put it, a point of it that no other window covers.
+	int toX = window.x + window.width - 60;
+	int toY = window.y + 60;
+	ASSERT_NO_FATAL_FAILURE(DragTo(kHolderLeft + 3, kHolderTop + 3, toX, toY));
+	ASSERT_TRUE(fInput.Command("release"));
+	EXPECT_TRUE(
+		wait_for([&]() { return saved_replicants(file) == 1; }, 20000000));
+	// The original stays in its holder.
+	EXPECT_EQ(3, CountRows());
+	shelf.Signal(SIGTERM);
+	EXPECT_EQ(0, shelf.Wait(20000));
+	EXPECT_EQ(1u, saved_replicants(file));
+}
+
+
+// Any client the drag passes over may ask for our private type: it gets
+// nothing before the drop, and what the drop's target gets is sealed for
+// the recipient that target named, so that a program that took it and
+// drops it on the shelf host is refused. The dragger's own drag still
+// lands there.
+TEST_F(TuckboxWaylandTest, PlatformMessageTakenByAnotherProgramIsWorthNothing)
+{
+	ASSERT_NO_FATAL_FAILURE(OpenHolder({"a"}));
+	std::filesystem::path file = fHome / "shelf-file";
+	ChildProcess shelf;
+	ASSERT_TRUE(shelf.Start({helper_path("shelfhost"), file.string()}));
+	SwayServer::Toplevel window;
+	ASSERT_TRUE(fServer.WaitForToplevel("Shelf", &window));
+	ChildProcess target;
+	ASSERT_NO_FATAL_FAILURE(StartTarget(&target, fHome / "unused"));
+	std::filesystem::path taken = fHome / "taken";
+	target.WriteLine("peek " + taken.string());
+	ASSERT_EQ("ok", target.NextLine());
+
+	ASSERT_NO_FATAL_FAILURE(DragTo(kHolderLeft + 3, kHolderTop + 3,
+		kTargetLeft + 100, kTargetTop + 100));
+	EXPECT_EQ("enter types=application/x-vnd.tuckbox-message",
+		LineStarting(&target, "enter"));
+	EXPECT_EQ("early bytes=0", LineStarting(&target, "early"));
+	ASSERT_TRUE(fInput.Command("release"));
+	std::string peeked = LineStarting(&target, "peeked");
+	ASSERT_EQ(0u, peeked.rfind("peeked bytes=", 0)) << peeked;
+	EXPECT_GT(std::stoul(peeked.substr(13)), 64u);
+
+	int toX = window.x + window.width - 60;
+	int toY = window.y + 60;
+	WaylandDragSource replay;
+	ASSERT_NO_FATAL_FAILURE(
+		replay.Launch(fServer, {"--message", taken.string()}));
+	std::string outcome;
+	ASSERT_NO_FATAL_FAILURE(replay.DropAt(fInput, toX, toY, &outcome));
+	EXPECT_EQ("cancelled", outcome);
+	EXPECT_EQ(0u, saved_replicants(file));
+
+	ASSERT_NO_FATAL_FAILURE(DragTo(kHolderLeft + 3, kHolderTop + 3, toX, toY));
+	ASSERT_TRUE(fInput.Command("release"));
+	EXPECT_TRUE(
+		wait_for([&]() { return saved_replicants(file) == 1; }, 20000000));
+	shelf.Signal(SIGTERM);
+	EXPECT_EQ(0, shelf.Wait(20000));
 }

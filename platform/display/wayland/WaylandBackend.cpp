@@ -11,12 +11,14 @@
 #include <errno.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace BPrivate {
 
@@ -39,6 +41,7 @@ WaylandBackend::~WaylandBackend()
 	{
 		MutexLocker locker(fLock);
 		fActivation.reset();
+		fDragSource.reset();
 		fWindows.clear();
 		fDropTarget.reset();
 		fSeat.reset();
@@ -79,6 +82,8 @@ WaylandBackend::Init(DisplayInput* input)
 	fSeat.reset(new WaylandSeat(*fConnection, this, fScale));
 	fDropTarget.reset(new WaylandDropTarget(fConnection->DataDeviceManager(),
 		fSeat->Seat(), this));
+	fDragSource.reset(new WaylandDragSource(fConnection->DataDeviceManager(),
+		fConnection->Compositor(), fConnection->Shm(), fScale, this));
 	fActivation.reset(
 		new WaylandActivation(*fConnection, [this](int32 id) REQUIRES(fLock) {
 			WaylandWindow* window = WindowFor(id);
@@ -308,6 +313,44 @@ WaylandBackend::Present(int32 id, const BRect* rects, int32 count,
 }
 
 
+// #pragma mark - drags
+
+
+bool
+WaylandBackend::OwnsDrags() const
+{
+	return fConnection && fConnection->DataDeviceManager() != NULL;
+}
+
+
+bool
+WaylandBackend::DragBegan(const DisplayDrag& drag)
+{
+	MutexLocker locker(fLock);
+	WaylandWindow* window = WindowFor(fSeat->LastPressedWindow());
+	if (fLost || window == NULL || !window->Shown())
+		return false;
+	bool began = fDragSource->Begin(drag, fDropTarget->Device(),
+		window->Surface(), fSeat->PressSerial());
+	Flush();
+	return began;
+}
+
+
+const DisplayDrag*
+WaylandBackend::OwnDrag()
+{
+	return fDragSource ? fDragSource->Current() : NULL;
+}
+
+
+void
+WaylandBackend::DragReleased()
+{
+	fSeat->DragReleased();
+}
+
+
 void
 WaylandBackend::WindowCloseRequested(int32 id)
 {
@@ -499,9 +542,16 @@ void
 WaylandBackend::EventLoop()
 {
 	pthread_setname_np(pthread_self(), "wayland events");
+	// A drag's reader that goes away ends the write with EPIPE, not the
+	// process.
+	sigset_t pipe;
+	sigemptyset(&pipe);
+	sigaddset(&pipe, SIGPIPE);
+	pthread_sigmask(SIG_BLOCK, &pipe, NULL);
 	wl_display* display = fConnection->Display();
-	// The compositor, the wake-up, and the data of a drop while it comes.
-	pollfd fds[3] = {
+	// The compositor, the wake-up, the data of a drop while it comes, and
+	// the data of our drag that waits for room.
+	std::vector<pollfd> fds = {
 		{wl_display_get_fd(display), POLLIN, 0},
 		{fWakeFd, POLLIN, 0},
 		{-1, POLLIN, 0},
@@ -524,9 +574,11 @@ WaylandBackend::EventLoop()
 			fds[0].events = POLLIN | (blocked ? POLLOUT : 0);
 			fds[2].fd = fDropTarget->ReadFd();
 			fds[2].revents = 0;
+			fds.resize(3);
+			fDragSource->AddPollFds(&fds);
 			timeout = PollTimeout(fSeat->RepeatDeadline());
 		}
-		if (poll(fds, 3, timeout) < 0 && errno != EINTR) {
+		if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
 			wl_display_cancel_read(display);
 			MutexLocker locker(fLock);
 			ConnectionLost();
@@ -550,6 +602,12 @@ WaylandBackend::EventLoop()
 		}
 		if ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
 			fDropTarget->ReadReady();
+		if (fds.size() > 3)
+			fDragSource->WriteReady();
+		// A broken pipe's signal stays with this thread: it is taken here.
+		timespec none = {0, 0};
+		while (sigtimedwait(&pipe, NULL, &none) == SIGPIPE) {
+		}
 		fSeat->Repeat(system_time());
 	}
 }

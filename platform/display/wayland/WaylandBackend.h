@@ -3,6 +3,7 @@
 
 #include "display/DisplayBackend.h"
 #include "display/wayland/WaylandActivation.h"
+#include "display/wayland/WaylandDragSource.h"
 #include "display/wayland/WaylandDropTarget.h"
 #include "display/wayland/WaylandSeat.h"
 #include "display/wayland/WaylandWindow.h"
@@ -27,7 +28,8 @@ class WaylandConnection;
 class WaylandBackend : public DisplayBackend,
 					   private WaylandWindow::Listener,
 					   private WaylandSeat::Listener,
-					   private WaylandDropTarget::Listener {
+					   private WaylandDropTarget::Listener,
+					   private WaylandDragSource::Listener {
 public:
 	WaylandBackend();
 	~WaylandBackend() override;
@@ -59,6 +61,11 @@ public:
 
 	void Present(int32 id, const BRect* rects, int32 count,
 		const PixelBuffer& pixels) override;
+
+	// The compositor holds every drag: ours start from the window pressed
+	// last, with its press.
+	bool OwnsDrags() const override;
+	bool DragBegan(const DisplayDrag& drag) override;
 
 private:
 	// Under fLock; NULL for an id without a window.
@@ -98,6 +105,10 @@ private:
 		uint32 serial) REQUIRES(fLock) override;
 	// Pointer events and drops: those with a point in their window.
 	static bool HasPoint(DisplayInputEvent::Kind kind);
+	const DisplayDrag* OwnDrag() REQUIRES(fLock) override;
+
+	// WaylandDragSource::Listener
+	void DragReleased() REQUIRES(fLock) override;
 
 	std::unique_ptr<WaylandConnection> fConnection;
 	std::string fDisplayName;
@@ -111,6 +122,7 @@ private:
 	Mutex fLock;
 	std::unique_ptr<WaylandSeat> fSeat PT_GUARDED_BY(fLock);
 	std::unique_ptr<WaylandDropTarget> fDropTarget PT_GUARDED_BY(fLock);
+	std::unique_ptr<WaylandDragSource> fDragSource PT_GUARDED_BY(fLock);
 	std::unique_ptr<WaylandActivation> fActivation PT_GUARDED_BY(fLock);
 	std::map<int32, std::unique_ptr<WaylandWindow>> fWindows GUARDED_BY(fLock);
 	std::map<wl_surface*, int32> fIds GUARDED_BY(fLock);

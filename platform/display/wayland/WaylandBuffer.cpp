@@ -33,7 +33,7 @@ WaylandBuffer::~WaylandBuffer()
 
 std::unique_ptr<WaylandBuffer>
 WaylandBuffer::Create(wl_shm* shm, int32 width, int32 height,
-	std::function<void()> released)
+	std::function<void()> released, bool alpha)
 {
 	if (width <= 0 || height <= 0)
 		return nullptr;
@@ -50,7 +50,8 @@ WaylandBuffer::Create(wl_shm* shm, int32 width, int32 height,
 
 	wl_shm_pool* pool = wl_shm_create_pool(shm, memory.Get(), buffer->fSize);
 	buffer->fBuffer = wl_shm_pool_create_buffer(pool, 0, width, height,
-		buffer->BytesPerRow(), WL_SHM_FORMAT_XRGB8888);
+		buffer->BytesPerRow(),
+		alpha ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
 	// The buffer keeps the memory; the pool is needed no more.
 	wl_shm_pool_destroy(pool);
 	static const wl_buffer_listener listener = {&WaylandBuffer::Released};

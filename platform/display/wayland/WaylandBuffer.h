@@ -16,9 +16,10 @@ namespace BPrivate {
 // compositor releases it; only a free buffer may be written.
 class WaylandBuffer {
 public:
-	// NULL when the memory cannot be had.
+	// NULL when the memory cannot be had. alpha: ARGB8888 (premultiplied)
+	// in place of XRGB8888, for a surface that shows what lies below it.
 	static std::unique_ptr<WaylandBuffer> Create(wl_shm* shm, int32 width,
-		int32 height, std::function<void()> released);
+		int32 height, std::function<void()> released, bool alpha = false);
 	~WaylandBuffer();
 
 	wl_buffer* Buffer() const { return fBuffer; }

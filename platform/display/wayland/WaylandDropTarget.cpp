@@ -1,6 +1,7 @@
 #include "display/wayland/WaylandDropTarget.h"
 
 #include "display/wayland/WaylandPoint.h"
+#include "display/PlatformDrop.h"
 #include "display/UriList.h"
 
 #include <Entry.h>
@@ -11,8 +12,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <inttypes.h>
 #include <limits.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <vector>
@@ -47,6 +51,8 @@ WaylandDropTarget::WaylandDropTarget(wl_data_device_manager* manager,
 	fHovering(NULL),
 	fWindow(-1),
 	fDropped(NULL),
+	fDroppedPlatform(false),
+	fRecipient(0),
 	fDropWindow(-1)
 {
 	if (manager == NULL || seat == NULL)
@@ -110,9 +116,47 @@ WaylandDropTarget::PostHover(DisplayInputEvent::Kind kind)
 	input.windowId = fWindow;
 	input.where = fWhere;
 	input.buttons = B_PRIMARY_MOUSE_BUTTON;
-	if (kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED)
-		input.message = std::make_shared<BMessage>(B_SIMPLE_DATA);
+	if (kind == DisplayInputEvent::EXTERNAL_DRAG_MOVED) {
+		// Our own drag shows itself; another's shows what it is only once
+		// dropped.
+		const DisplayDrag* own = fListener->OwnDrag();
+		auto found = fOffers.find(fHovering);
+		bool platform = found != fOffers.end() && found->second.platform;
+		if (own != NULL && platform)
+			input.message = std::make_shared<BMessage>(*own->message);
+		else
+			input.message = std::make_shared<BMessage>(B_SIMPLE_DATA);
+	}
 	fListener->SeatInput(input);
+}
+
+
+void
+WaylandDropTarget::PostDrop(std::shared_ptr<BMessage> message,
+	const BMessenger& replyTo, BPoint offset)
+{
+	if (fDropWindow < 0)
+		return;
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::EXTERNAL_DROP;
+	input.windowId = fDropWindow;
+	input.where = fDropWhere;
+	input.message = message;
+	input.replyTo = replyTo;
+	input.offset = offset;
+	fListener->SeatInput(input);
+}
+
+
+// Finishing a drop without an action is an error of ours; a drop left
+// unfinished is cancelled at its source as its offer goes.
+void
+WaylandDropTarget::Finish(wl_data_offer* offer)
+{
+	auto found = fOffers.find(offer);
+	if (wl_data_offer_get_version(offer) >= WL_DATA_OFFER_FINISH_SINCE_VERSION
+		&& found != fOffers.end() && found->second.action != 0)
+		wl_data_offer_finish(offer);
 }
 
 
@@ -141,9 +185,26 @@ WaylandDropTarget::Entered(void* data, wl_data_device* device, uint32 serial,
 	WaylandDropTarget* self = (WaylandDropTarget*)data;
 	auto found = self->fOffers.find(offer);
 	bool files = found != self->fOffers.end() && found->second.uriList;
+	bool platform = found != self->fOffers.end() && found->second.platform;
 	// Each enter brings its own offer, which goes at the leave.
 	self->Forget(self->fEntered);
 	self->fEntered = offer;
+	if (offer != NULL && platform) {
+		// A drag of ours: the message, not the file a row's drag offers.
+		self->fHovering = offer;
+		self->fWindow = self->fListener->WindowIdFor(surface);
+		self->fWhere = wayland_point(x, y);
+		wl_data_offer_accept(offer, serial, kPlatformMessageType);
+		if (wl_data_offer_get_version(offer)
+			>= WL_DATA_OFFER_SET_ACTIONS_SINCE_VERSION) {
+			uint32 both = WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY
+				| WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE;
+			wl_data_offer_set_actions(offer, both,
+				WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY);
+		}
+		self->PostHover(DisplayInputEvent::EXTERNAL_DRAG_MOVED);
+		return;
+	}
 	if (offer == NULL || !files) {
 		// Nothing we take: the source shows it cannot drop here.
 		if (offer != NULL)
@@ -199,17 +260,50 @@ WaylandDropTarget::Dropped(void* data, wl_data_device* device)
 	// One drop at a time: one still being read is given up.
 	if (self->fDropped != NULL)
 		self->EndRead();
+	self->fDropWindow = self->fWindow;
+	self->fDropWhere = self->fWhere;
+	self->fHovering = NULL;
+	auto found = self->fOffers.find(offer);
+	bool platform = found != self->fOffers.end() && found->second.platform;
+	// Only one drag is under way on a seat: an offer of our type while
+	// ours is, is ours.
+	const DisplayDrag* own = self->fListener->OwnDrag();
+	if (platform && own != NULL) {
+		self->DropOwnDrag(*own, offer);
+		return;
+	}
+	// Another process of ours seals its message for the recipient we name
+	// in the type asked for: drawn at random, known to nobody else.
+	std::string type = kUriListType;
+	if (platform) {
+		if (getrandom(&self->fRecipient, sizeof(self->fRecipient), 0)
+			!= (ssize_t)sizeof(self->fRecipient))
+			return;
+		char suffix[32];
+		snprintf(suffix, sizeof(suffix), ";for=%016" PRIx64,
+			(uint64_t)self->fRecipient);
+		type = std::string(kPlatformMessageType) + suffix;
+	}
 	int ends[2];
 	if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
 		return;
-	wl_data_offer_receive(offer, kUriListType, ends[1]);
+	wl_data_offer_receive(offer, type.c_str(), ends[1]);
 	close(ends[1]);
 	self->fData = FileDescriptor(ends[0]);
 	self->fText.clear();
 	self->fDropped = offer;
-	self->fDropWindow = self->fWindow;
-	self->fDropWhere = self->fWhere;
-	self->fHovering = NULL;
+	self->fDroppedPlatform = platform;
+}
+
+
+void
+WaylandDropTarget::DropOwnDrag(const DisplayDrag& drag, wl_data_offer* offer)
+{
+	std::shared_ptr<BMessage> message = std::make_shared<BMessage>(
+		*drag.message);
+	PostDrop(message, drag.replyTo, drag.offset);
+	Finish(offer);
+	Forget(offer);
 }
 
 
@@ -231,6 +325,8 @@ WaylandDropTarget::OfferedType(void* data, wl_data_offer* offer,
 	auto found = self->fOffers.find(offer);
 	if (found != self->fOffers.end() && strcmp(type, kUriListType) == 0)
 		found->second.uriList = true;
+	if (found != self->fOffers.end() && strcmp(type, kPlatformMessageType) == 0)
+		found->second.platform = true;
 }
 
 
@@ -276,25 +372,34 @@ WaylandDropTarget::ReadReady()
 			return;
 		break;
 	}
+	DataRead();
+	EndRead();
+}
 
+
+void
+WaylandDropTarget::DataRead()
+{
+	if (fDroppedPlatform) {
+		// It counts only with its proof: any client can offer our type.
+		std::shared_ptr<BMessage> message;
+		BMessenger replyTo;
+		BPoint offset;
+		const char* reason = NULL;
+		if (open_platform_drop(fText.data(), fText.size(), fRecipient, &message,
+				&replyTo, &offset, &reason)
+			!= B_OK)
+			return;
+		PostDrop(message, replyTo, offset);
+		Finish(fDropped);
+		return;
+	}
 	std::vector<BString> paths;
 	parse_uri_list(fText.data(), fText.size(), fHostName.c_str(), &paths);
 	std::shared_ptr<BMessage> message = make_refs_drop(paths);
-	if (!message->IsEmpty() && fDropWindow >= 0) {
-		DisplayInputEvent input;
-		input.kind = DisplayInputEvent::EXTERNAL_DROP;
-		input.windowId = fDropWindow;
-		input.where = fDropWhere;
-		input.message = message;
-		fListener->SeatInput(input);
-	}
-	// Finishing a drop without an action is an error of ours.
-	auto found = fOffers.find(fDropped);
-	if (wl_data_offer_get_version(fDropped)
-			>= WL_DATA_OFFER_FINISH_SINCE_VERSION
-		&& found != fOffers.end() && found->second.action != 0)
-		wl_data_offer_finish(fDropped);
-	EndRead();
+	if (!message->IsEmpty())
+		PostDrop(message, BMessenger(), BPoint());
+	Finish(fDropped);
 }
 
 
@@ -305,6 +410,7 @@ WaylandDropTarget::EndRead()
 	fText.clear();
 	wl_data_offer* offer = fDropped;
 	fDropped = NULL;
+	fDroppedPlatform = false;
 	Forget(offer);
 }
 

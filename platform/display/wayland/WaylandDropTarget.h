@@ -18,11 +18,13 @@ struct wl_surface;
 
 namespace BPrivate {
 
-// Files dragged from other programs onto our windows, through the seat's
-// data device: a drag that offers text/uri-list hovers as an external drag,
-// and its drop is read (without blocking: the event thread waits for the
-// data beside the compositor's socket) and posted as an EXTERNAL_DROP of
-// B_SIMPLE_DATA with the files' refs. Runs under the backend's lock.
+// Drags onto our windows, through the seat's data device: a drag that
+// offers text/uri-list or our private type hovers as an external drag, and
+// its drop is read (without blocking: the event thread waits for the data
+// beside the compositor's socket) and posted as an EXTERNAL_DROP: of
+// B_SIMPLE_DATA with the files' refs, or of the platform message another
+// of our processes sealed for us. Our own drag coming back is dropped as
+// it is. Runs under the backend's lock.
 class WaylandDropTarget {
 public:
 	class Listener {
@@ -31,6 +33,8 @@ public:
 		virtual int32 WindowIdFor(wl_surface* surface) = 0;
 		// Input for the screen; the listener fills in the screen point.
 		virtual void SeatInput(DisplayInputEvent& input) = 0;
+		// This process's drag under way, NULL when none is.
+		virtual const DisplayDrag* OwnDrag() = 0;
 	};
 
 	WaylandDropTarget(wl_data_device_manager* manager, wl_seat* seat,
@@ -38,6 +42,9 @@ public:
 	~WaylandDropTarget();
 	WaylandDropTarget(const WaylandDropTarget&) = delete;
 	WaylandDropTarget& operator=(const WaylandDropTarget&) = delete;
+
+	// The seat's data device, NULL without one.
+	wl_data_device* Device() const { return fDevice; }
 
 	// The end of the pipe a drop's data comes through, -1 while none does.
 	int ReadFd() const { return fData.Get(); }
@@ -50,11 +57,19 @@ public:
 private:
 	struct Offer {
 		bool uriList = false;
+		bool platform = false;
 		// What the compositor chose between the source's and our actions.
 		uint32 action = 0;
 	};
 
 	void PostHover(DisplayInputEvent::Kind kind);
+	void PostDrop(std::shared_ptr<BMessage> message, const BMessenger& replyTo,
+		BPoint offset);
+	// Our own drag dropped on one of our windows.
+	void DropOwnDrag(const DisplayDrag& drag, wl_data_offer* offer);
+	// What the drop's data brings.
+	void DataRead();
+	void Finish(wl_data_offer* offer);
 	void Forget(wl_data_offer* offer);
 	void EndRead();
 
@@ -85,8 +100,11 @@ private:
 	int32 fWindow;
 	BPoint fWhere;
 
-	// The drop whose data is coming.
+	// The drop whose data is coming: a platform message sealed for
+	// fRecipient, or files.
 	wl_data_offer* fDropped;
+	bool fDroppedPlatform;
+	uint64 fRecipient;
 	int32 fDropWindow;
 	BPoint fDropWhere;
 	FileDescriptor fData;

@@ -75,6 +75,7 @@ WaylandSeat::WaylandSeat(WaylandConnection& connection, Listener* listener,
 	fButtons(0),
 	fKeyboardWindow(-1),
 	fLastSerial(0),
+	fPressSerial(0),
 	fPressedWindow(-1),
 	fRepeatRate(25),
 	fRepeatDelay(600000),
@@ -240,6 +241,7 @@ WaylandSeat::PointerButton(void* data, wl_pointer* pointer, uint32 serial,
 	bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
 	if (down) {
 		self->fLastSerial = serial;
+		self->fPressSerial = serial;
 		self->fPressedWindow = self->fPointerWindow;
 	}
 	if (down)
@@ -252,6 +254,24 @@ WaylandSeat::PointerButton(void* data, wl_pointer* pointer, uint32 serial,
 		return;
 	self->PostPointer(
 		down ? DisplayInputEvent::BUTTON_DOWN : DisplayInputEvent::BUTTON_UP);
+}
+
+
+// The release goes to the window the press was in, at the point where the
+// pointer was last seen in it.
+void
+WaylandSeat::DragReleased()
+{
+	if (fButtons == 0)
+		return;
+	fButtons = 0;
+	DisplayInputEvent input;
+	input.kind = DisplayInputEvent::BUTTON_UP;
+	input.windowId = fPointerWindow;
+	input.where = fPointerWhere;
+	input.buttons = 0;
+	input.modifiers = fKeymap.Modifiers();
+	fListener->SeatInput(input);
 }
 
 

@@ -57,6 +57,12 @@ public:
 	uint32 LastSerial() const { return fLastSerial; }
 	int32 LastPressedWindow() const { return fPressedWindow; }
 	int32 KeyboardWindow() const { return fKeyboardWindow; }
+	// The serial of the last press, which a drag starts with.
+	uint32 PressSerial() const { return fPressSerial; }
+
+	// The compositor took the pointer for a drag and has let it go: the
+	// buttons held are up, though no release came (it went to the drag).
+	void DragReleased();
 
 	// When the key held next repeats (system_time()), B_INFINITE_TIMEOUT
 	// while none is held.
@@ -116,6 +122,7 @@ private:
 	uint32 fButtons;
 	int32 fKeyboardWindow;
 	uint32 fLastSerial;
+	uint32 fPressSerial;
 	int32 fPressedWindow;
 
 	// Key repeat as the compositor asks for it: rate a second (0: none)

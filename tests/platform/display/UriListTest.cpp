@@ -119,3 +119,30 @@ TEST(UriList, EmptyAndMissingInput)
 	EXPECT_EQ(0, parse_uri_list("\r\n\r\n", 4, "h", &paths));
 	EXPECT_TRUE(paths.empty());
 }
+
+
+// A path goes out as a URI that a list keeps on one line and that reads
+// back as the same path, whatever bytes its names hold.
+TEST(UriList, PathsGoOutAsUrisThatReadBackTheSame)
+{
+	const char* const kPaths[] = {
+		"/tmp/a",
+		"/tmp/with space/and%percent",
+		"/tmp/#hash?query;semi,comma",
+		"/tmp/line\nbreak\r",
+		"/tmp/\xc3\xa9t\xc3\xa9/\xe6\x96\x87",
+		"/tmp/bad \xff byte",
+		"/",
+	};
+	for (const char* path : kPaths) {
+		SCOPED_TRACE(path);
+		std::string uri = BPrivate::path_to_file_uri(path);
+		EXPECT_EQ(std::string::npos, uri.find_first_of(" #?\r\n"));
+		std::vector<BString> paths;
+		std::string list = uri + "\r\n";
+		ASSERT_EQ(1,
+			parse_uri_list(list.data(), list.size(), "ourhost", &paths));
+		EXPECT_STREQ(path, paths[0].String());
+	}
+	EXPECT_EQ("file:///tmp/a%20b", BPrivate::path_to_file_uri("/tmp/a b"));
+}

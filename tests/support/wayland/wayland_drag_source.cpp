@@ -6,18 +6,22 @@
 // pointer takes the data or not, "sent" (the target asked for the data),
 // "dropped", and "finished ACTION" (copy, move) or "cancelled", after
 // which it ends.
-// Usage: wayland_drag_source URI...
+// With --message FILE it drags the bytes of FILE as the platform's private
+// type in place of files (a program replaying what it took of another's
+// drag).
+// Usage: wayland_drag_source URI... | wayland_drag_source --message FILE
 
-#include "xdg-shell-client-protocol.h"
+#include "SquareWindow.h"
+#include "StandInGlobals.h"
 
 #include <wayland-client.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,25 +29,20 @@ namespace {
 
 const int kSize = 100;
 
-struct Source {
-	wl_compositor* compositor = NULL;
-	wl_shm* shm = NULL;
-	xdg_wm_base* wmBase = NULL;
-	wl_seat* seat = NULL;
-	wl_data_device_manager* manager = NULL;
+struct Source : StandInGlobals {
 	wl_pointer* pointer = NULL;
 	wl_data_device* device = NULL;
 	wl_surface* surface = NULL;
-	wl_buffer* buffer = NULL;
 	wl_data_source* dataSource = NULL;
 	// What the compositor offers us (our own drag, over our window).
 	std::vector<wl_data_offer*> offers;
-	bool configured = false;
 	bool shown = false;
 	bool dragging = false;
 	bool done = false;
 	uint32_t action = 0;
 	std::string uris;
+	// The type offered, and what is sent for it.
+	std::string type = "text/uri-list";
 };
 
 
@@ -52,45 +51,6 @@ say(const char* line)
 {
 	printf("%s\n", line);
 	fflush(stdout);
-}
-
-
-void
-ping(void* data, xdg_wm_base* base, uint32_t serial)
-{
-	xdg_wm_base_pong(base, serial);
-}
-
-
-void
-global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-	uint32_t version)
-{
-	Source* source = (Source*)data;
-	if (strcmp(interface, wl_compositor_interface.name) == 0)
-		source->compositor = (wl_compositor*)wl_registry_bind(registry, name,
-			&wl_compositor_interface, 4);
-	else if (strcmp(interface, wl_shm_interface.name) == 0)
-		source->shm = (wl_shm*)wl_registry_bind(registry, name,
-			&wl_shm_interface, 1);
-	else if (strcmp(interface, xdg_wm_base_interface.name) == 0) {
-		source->wmBase = (xdg_wm_base*)wl_registry_bind(registry, name,
-			&xdg_wm_base_interface, 1);
-		static const xdg_wm_base_listener listener = {ping};
-		xdg_wm_base_add_listener(source->wmBase, &listener, source);
-	} else if (strcmp(interface, wl_seat_interface.name) == 0
-		&& source->seat == NULL)
-		source->seat = (wl_seat*)wl_registry_bind(registry, name,
-			&wl_seat_interface, 4);
-	else if (strcmp(interface, wl_data_device_manager_interface.name) == 0)
-		source->manager = (wl_data_device_manager*)wl_registry_bind(registry,
-			name, &wl_data_device_manager_interface, 3);
-}
-
-
-void
-global_removed(void* data, wl_registry* registry, uint32_t name)
-{
 }
 
 
@@ -235,7 +195,7 @@ button(void* data, wl_pointer* pointer, uint32_t serial, uint32_t time,
 		drop_performed, finished, action};
 	wl_data_source_add_listener(dataSource, &listener, source);
 	source->dataSource = dataSource;
-	wl_data_source_offer(dataSource, "text/uri-list");
+	wl_data_source_offer(dataSource, source->type.c_str());
 	wl_data_source_set_actions(dataSource,
 		WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY
 			| WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE);
@@ -252,59 +212,6 @@ axis(void* data, wl_pointer* pointer, uint32_t time, uint32_t axis,
 }
 
 
-// #pragma mark - the window
-
-
-wl_buffer*
-blue_buffer(wl_shm* shm)
-{
-	int stride = kSize * 4;
-	int size = stride * kSize;
-	int fd = memfd_create("source", MFD_CLOEXEC);
-	if (fd < 0 || ftruncate(fd, size) != 0)
-		return NULL;
-	uint32_t* pixels = (uint32_t*)mmap(NULL, size, PROT_READ | PROT_WRITE,
-		MAP_SHARED, fd, 0);
-	if (pixels == MAP_FAILED)
-		return NULL;
-	for (int i = 0; i < kSize * kSize; i++)
-		pixels[i] = 0xff0000ff;
-	munmap(pixels, size);
-	wl_shm_pool* pool = wl_shm_create_pool(shm, fd, size);
-	wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, kSize, kSize, stride,
-		WL_SHM_FORMAT_XRGB8888);
-	wl_shm_pool_destroy(pool);
-	close(fd);
-	return buffer;
-}
-
-
-void
-surface_configured(void* data, xdg_surface* surface, uint32_t serial)
-{
-	Source* source = (Source*)data;
-	xdg_surface_ack_configure(surface, serial);
-	if (source->configured)
-		return;
-	source->configured = true;
-	wl_surface_attach(source->surface, source->buffer, 0, 0);
-	wl_surface_damage_buffer(source->surface, 0, 0, kSize, kSize);
-	wl_surface_commit(source->surface);
-}
-
-
-void
-toplevel_configured(void* data, xdg_toplevel* toplevel, int32_t width,
-	int32_t height, wl_array* states)
-{
-}
-
-
-void
-toplevel_closed(void* data, xdg_toplevel* toplevel)
-{
-}
-
 } // namespace
 
 
@@ -312,20 +219,28 @@ int
 main(int argc, char** argv)
 {
 	Source source;
-	for (int i = 1; i < argc; i++)
-		source.uris += std::string(argv[i]) + "\r\n";
+	if (argc == 3 && strcmp(argv[1], "--message") == 0) {
+		FILE* file = fopen(argv[2], "rb");
+		if (file == NULL) {
+			fprintf(stderr, "wayland_drag_source: cannot read %s\n", argv[2]);
+			return 1;
+		}
+		char buffer[4096];
+		size_t got;
+		while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+			source.uris.append(buffer, got);
+		fclose(file);
+		source.type = "application/x-vnd.tuckbox-message";
+	} else {
+		for (int i = 1; i < argc; i++)
+			source.uris += std::string(argv[i]) + "\r\n";
+	}
 	wl_display* display = wl_display_connect(NULL);
 	if (display == NULL) {
 		fprintf(stderr, "wayland_drag_source: no compositor\n");
 		return 1;
 	}
-	wl_registry* registry = wl_display_get_registry(display);
-	static const wl_registry_listener registryListener = {global,
-		global_removed};
-	wl_registry_add_listener(registry, &registryListener, &source);
-	wl_display_roundtrip(display);
-	if (source.compositor == NULL || source.shm == NULL || source.wmBase == NULL
-		|| source.seat == NULL || source.manager == NULL) {
+	if (!source.Bind(display)) {
 		fprintf(stderr, "wayland_drag_source: missing globals\n");
 		return 1;
 	}
@@ -339,28 +254,15 @@ main(int argc, char** argv)
 	static const wl_data_device_listener deviceListener = {offer_introduced,
 		offer_entered, offer_left, offer_moved, offer_dropped, selection};
 	wl_data_device_add_listener(source.device, &deviceListener, &source);
-	source.buffer = blue_buffer(source.shm);
-
-	source.surface = wl_compositor_create_surface(source.compositor);
-	xdg_surface* surface = xdg_wm_base_get_xdg_surface(source.wmBase,
-		source.surface);
-	static const xdg_surface_listener surfaceListener = {surface_configured};
-	xdg_surface_add_listener(surface, &surfaceListener, &source);
-	xdg_toplevel* toplevel = xdg_surface_get_toplevel(surface);
-	static const xdg_toplevel_listener toplevelListener = {toplevel_configured,
-		toplevel_closed, nullptr, nullptr};
-	xdg_toplevel_add_listener(toplevel, &toplevelListener, &source);
-	xdg_toplevel_set_title(toplevel, "drag source");
-	xdg_toplevel_set_app_id(toplevel, "drag-source");
-	// A fixed size: sway lets it float where the test puts it.
-	xdg_toplevel_set_min_size(toplevel, kSize, kSize);
-	xdg_toplevel_set_max_size(toplevel, kSize, kSize);
-	wl_surface_commit(source.surface);
+	std::unique_ptr<SquareWindow> window(
+		new SquareWindow(source.compositor, source.shm, source.wmBase, kSize,
+			0xff0000ff, "drag source", "drag-source"));
+	source.surface = window->Surface();
 
 	while (!source.done) {
 		if (wl_display_dispatch(display) < 0)
 			return 1;
-		if (source.configured && !source.shown) {
+		if (window->IsConfigured() && !source.shown) {
 			source.shown = true;
 			wl_display_roundtrip(display);
 			say("ready");
@@ -371,19 +273,10 @@ main(int argc, char** argv)
 		wl_data_offer_destroy(offer);
 	if (source.dataSource != NULL)
 		wl_data_source_destroy(source.dataSource);
-	xdg_toplevel_destroy(toplevel);
-	xdg_surface_destroy(surface);
-	wl_surface_destroy(source.surface);
-	if (source.buffer != NULL)
-		wl_buffer_destroy(source.buffer);
+	window.reset();
 	wl_pointer_release(source.pointer);
 	wl_data_device_release(source.device);
-	wl_data_device_manager_destroy(source.manager);
-	wl_seat_destroy(source.seat);
-	xdg_wm_base_destroy(source.wmBase);
-	wl_shm_destroy(source.shm);
-	wl_compositor_destroy(source.compositor);
-	wl_registry_destroy(registry);
+	source.Release();
 	wl_display_roundtrip(display);
 	wl_display_disconnect(display);
 	return 0;
