@@ -265,18 +265,21 @@ TextShaper::_FontFor(const std::vector<FontEngine::ChainFont>& chain,
 	int32 character, int32 previous) const
 {
 	uint32 c = fCharacters[character];
-	if (previous >= 0 && chain[previous].Has(c)) {
-		hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(),
-			c);
-		if (joins_previous(c)
-			|| (is_neutral_script(script) && !chain[previous].colour))
-			return previous;
-	}
-
 	uint32 next = character + 1 < (int32)fCharacters.size()
 		? fCharacters[character + 1]
 		: 0;
 	bool wantsColour = next == 0xfe0f || (is_emoji(c) && next != 0xfe0e);
+	if (previous >= 0 && chain[previous].Has(c)) {
+		hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(),
+			c);
+		// An emoji is of no script either, but a plain font's glyph for it
+		// (DejaVu has some) is not what it asks for.
+		if (joins_previous(c)
+			|| (is_neutral_script(script) && !chain[previous].colour
+				&& !wantsColour))
+			return previous;
+	}
+
 	int32 count = (int32)chain.size();
 	if (wantsColour) {
 		for (int32 i = 0; i < count; i++) {

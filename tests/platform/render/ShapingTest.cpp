@@ -330,18 +330,22 @@ TEST(Shaping, HebrewReadsRightToLeftAndLatinLeftToRight)
 TEST(Shaping, EmojiAreDrawnInColourAtTheTextSize)
 {
 	BFont font;
-	for (float size : {11.0f, 30.0f}) {
-		font.SetSize(size);
-		FrameBuffer fb = draw("\U0001f389\U0001f642", font, BPoint(10, 50));
-		Ink ink = find_ink(fb);
-		ASSERT_GT(ink.count, 0) << size;
-		EXPECT_GT(ink.coloured, ink.count / 3) << size;
-		// Scaled to the size: about as high as the size, within the width.
-		EXPECT_LE(ink.bottom - ink.top + 1, size * 1.4f) << size;
-		EXPECT_GE(ink.bottom - ink.top + 1, size * 0.7f) << size;
-		EXPECT_GE(ink.left, 10 - 1) << size;
-		EXPECT_LE(ink.right, 10 + font.StringWidth("\U0001f389\U0001f642"))
-			<< size;
+	// The plain face has no glyph for the first two; it has one of its own
+	// for U+1F600, which still shows in colour, after a space too.
+	for (const char* text : {"\U0001f389\U0001f642", " \U0001f600"}) {
+		for (float size : {11.0f, 30.0f}) {
+			font.SetSize(size);
+			FrameBuffer fb = draw(text, font, BPoint(10, 50));
+			Ink ink = find_ink(fb);
+			ASSERT_GT(ink.count, 0) << text << size;
+			EXPECT_GT(ink.coloured, ink.count / 3) << text << size;
+			// Scaled to the size: about as high as the size, within the
+			// width.
+			EXPECT_LE(ink.bottom - ink.top + 1, size * 1.4f) << text << size;
+			EXPECT_GE(ink.bottom - ink.top + 1, size * 0.7f) << text << size;
+			EXPECT_GE(ink.left, 10 - 1) << text << size;
+			EXPECT_LE(ink.right, 10 + font.StringWidth(text)) << text << size;
+		}
 	}
 	// Blended over what is there like a bitmap: the background shows
 	// where the emoji is transparent, and nothing comes out in the high
