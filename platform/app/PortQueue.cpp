@@ -1,6 +1,8 @@
 #include "PortQueue.h"
 
+#include <AppDefs.h>
 #include <Message.h>
+#include <OS.h>
 
 #include <chrono>
 
@@ -20,6 +22,31 @@ PortQueue::_IsFull() const
 }
 
 
+void
+PortQueue::_Queued(const BMessage* message)
+{
+	if (message->what != B_NODE_MONITOR)
+		return;
+	if (fReports.waiting++ == 0)
+		fReports.waitingSince = system_time();
+}
+
+
+void
+PortQueue::_Taken(const BMessage* message)
+{
+	bigtime_t now = system_time();
+	if (fReports.begun > 0) {
+		fReports.lastCost = now - fReports.begun;
+		fReports.begun = 0;
+	}
+	if (message == NULL || message->what != B_NODE_MONITOR)
+		return;
+	fReports.waiting--;
+	fReports.waitingSince = now;
+}
+
+
 status_t
 PortQueue::Push(BMessage* message, bigtime_t timeout)
 {
@@ -36,6 +63,7 @@ PortQueue::Push(BMessage* message, bigtime_t timeout)
 			return timeout <= 0 ? B_WOULD_BLOCK : B_TIMED_OUT;
 		fQueue.push_back(message);
 		fLastMotion = NULL;
+		_Queued(message);
 	}
 	fChanged.notify_one();
 	return B_OK;
@@ -56,6 +84,8 @@ PortQueue::PushInput(BMessage* message, uint32 mergeKey)
 			fQueue.back() = message;
 		} else
 			fQueue.push_back(message);
+		if (merged == NULL)
+			_Queued(message);
 		fLastMotion = mergeKey != 0 ? message : NULL;
 		fLastMotionKey = mergeKey;
 	}
@@ -72,6 +102,8 @@ PortQueue::Pop(bigtime_t timeout, status_t* status)
 	BMessage* message = NULL;
 	{
 		std::unique_lock<std::mutex> guard(fMutex);
+		// Asking for the next message finishes the one in hand.
+		_Taken(NULL);
 		auto ready = [this] { return !fQueue.empty() || fWoken || fClosed; };
 		if (timeout == B_INFINITE_TIMEOUT)
 			fChanged.wait(guard, ready);
@@ -83,6 +115,7 @@ PortQueue::Pop(bigtime_t timeout, status_t* status)
 			fQueue.pop_front();
 			if (message == fLastMotion)
 				fLastMotion = NULL;
+			_Taken(message);
 			*status = B_OK;
 		} else if (fWoken) {
 			fWoken = false;
@@ -119,6 +152,7 @@ PortQueue::Close()
 		std::lock_guard<std::mutex> guard(fMutex);
 		fClosed = true;
 		fLastMotion = NULL;
+		fReports = ReportLoad();
 		left.swap(fQueue);
 	}
 	fChanged.notify_all();
@@ -140,6 +174,24 @@ PortQueue::Count() const
 {
 	std::lock_guard<std::mutex> guard(fMutex);
 	return (int32)fQueue.size();
+}
+
+
+void
+PortQueue::BeginDispatch(const BMessage* message)
+{
+	if (message->what != B_NODE_MONITOR)
+		return;
+	std::lock_guard<std::mutex> guard(fMutex);
+	fReports.begun = system_time();
+}
+
+
+PortQueue::ReportLoad
+PortQueue::Reports() const
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	return fReports;
 }
 
 } // namespace BPrivate
