@@ -28,7 +28,7 @@ const bigtime_t kSlowReport = 10000;
 // A slow target that leaves its report untaken this long is held up by
 // something else (its lock taken by another thread, a long message): it
 // fills to kPaceDepth meanwhile, so that it finds its reports when it goes on.
-const bigtime_t kUntakenWait = 50000;
+const bigtime_t kUntakenWait = 100000;
 
 // A target of this process that takes no report now.
 bool
