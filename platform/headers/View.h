@@ -265,6 +265,10 @@ private:
 	void _Init(BRect frame, uint32 resizingMode, uint32 flags);
 
 	std::unique_ptr<struct Data> fData;
+	// In the view itself: a layout that reads and sets the frame of every
+	// row touches each row in one place.
+	BRect fFrame;
+	BPoint fScroll;
 };
 
 #endif

@@ -13,7 +13,7 @@ ChildIndex::_Build(const std::vector<BView*>& children)
 	fByTop.reserve(children.size());
 	fTallest = 0;
 	for (size_t i = 0; i < children.size(); i++) {
-		const BRect& frame = ViewPrivate::DataOf(children[i])->frame;
+		const BRect& frame = ViewPrivate::FrameOf(children[i]);
 		fByTop.push_back(Entry{frame, i, children[i]});
 		fTallest = std::max(fTallest, frame.Height());
 	}

@@ -76,7 +76,7 @@ BView::_Init(BRect frame, uint32 resizingMode, uint32 flags)
 	frame.top = roundf(frame.top);
 	frame.right = roundf(frame.right);
 	frame.bottom = roundf(frame.bottom);
-	fData->frame = frame;
+	fFrame = frame;
 	fData->resizingMode = resizingMode;
 	fData->flags = flags;
 }
@@ -107,7 +107,7 @@ BView::Archive(BMessage* data, bool deep) const
 	status_t status = BHandler::Archive(data, deep);
 	if (status != B_OK)
 		return status;
-	data->AddRect("_frame", fData->frame);
+	data->AddRect("_frame", fFrame);
 	data->AddInt32("_resize_mode", (int32)fData->resizingMode);
 	data->AddInt32("_flags", (int32)fData->flags);
 	data->AddColor("_view_color", fData->viewColor);
@@ -321,7 +321,7 @@ BView::RemoveSelf()
 	}
 	if (fData->window != NULL) {
 		// What the view covered shows its parent again.
-		parent->Invalidate(fData->frame);
+		parent->Invalidate(fFrame);
 		BPrivate::ViewTree::Detach(fData->window, this);
 	}
 	std::vector<BView*>& siblings = parent->fData->children;
@@ -407,15 +407,15 @@ BView::FindView(const char* name) const
 BRect
 BView::Bounds() const
 {
-	const BRect& frame = fData->frame;
-	return BRect(fData->scroll.x, fData->scroll.y,
-		fData->scroll.x + frame.Width(), fData->scroll.y + frame.Height());
+	const BRect& frame = fFrame;
+	return BRect(fScroll.x, fScroll.y, fScroll.x + frame.Width(),
+		fScroll.y + frame.Height());
 }
 
 BRect
 BView::Frame() const
 {
-	return fData->frame;
+	return fFrame;
 }
 
 namespace {
@@ -445,16 +445,16 @@ BView::MoveBy(float dx, float dy)
 	dy = roundf(dy);
 	if (dx == 0 && dy == 0)
 		return;
-	BRect old = fData->frame;
-	fData->frame.OffsetBy(dx, dy);
+	BRect old = fFrame;
+	fFrame.OffsetBy(dx, dy);
 	if (fData->parent != NULL)
 		ViewPrivate::ChildrenChanged(fData->parent, false);
 	if (fData->window == NULL)
 		return;
 	if (fData->parent != NULL)
-		ViewPrivate::NoteChildMove(fData->parent, old | fData->frame);
+		ViewPrivate::NoteChildMove(fData->parent, old | fFrame);
 	if ((fData->flags & B_FRAME_EVENTS) != 0)
-		FrameMoved(fData->frame.LeftTop());
+		FrameMoved(fFrame.LeftTop());
 }
 
 void
@@ -467,7 +467,7 @@ void
 BView::MoveTo(float x, float y)
 {
 	// A layout places every child again: one that stays costs nothing.
-	const BRect& frame = fData->frame;
+	const BRect& frame = fFrame;
 	if (x == frame.left && y == frame.top)
 		return;
 	MoveBy(x - frame.left, y - frame.top);
@@ -496,9 +496,9 @@ BView::ResizeBy(float dx, float dy)
 	dy = roundf(dy);
 	if (dx == 0 && dy == 0)
 		return;
-	BRect old = fData->frame;
-	fData->frame.right += dx;
-	fData->frame.bottom += dy;
+	BRect old = fFrame;
+	fFrame.right += dx;
+	fFrame.bottom += dy;
 
 	// Children that follow none of this view's sides stay as they are.
 	for (size_t i = 0;
@@ -520,23 +520,23 @@ BView::ResizeBy(float dx, float dy)
 	if (fData->window == NULL)
 		return;
 	if (fData->parent != NULL)
-		invalidate_in_parent(fData->parent, old | fData->frame);
+		invalidate_in_parent(fData->parent, old | fFrame);
 	else
 		Invalidate();
 	if ((fData->flags & B_FRAME_EVENTS) != 0)
-		FrameResized(fData->frame.Width(), fData->frame.Height());
+		FrameResized(fFrame.Width(), fFrame.Height());
 }
 
 void
 BView::ResizeTo(float width, float height)
 {
-	ResizeBy(width - fData->frame.Width(), height - fData->frame.Height());
+	ResizeBy(width - fFrame.Width(), height - fFrame.Height());
 }
 
 void
 BView::ScrollTo(float x, float y)
 {
-	fData->scroll.Set(roundf(x), roundf(y));
+	fScroll.Set(roundf(x), roundf(y));
 	Invalidate();
 }
 
@@ -580,10 +580,11 @@ namespace {
 // Where the view's (0, 0) lies in its parent: the frame's corner less the
 // scrolling offset.
 BPoint
-offset_in_parent(const BView::Data* data)
+offset_in_parent(const BView* view)
 {
-	return BPoint(data->frame.left - data->scroll.x,
-		data->frame.top - data->scroll.y);
+	const BRect& frame = ViewPrivate::FrameOf(view);
+	const BPoint& scroll = ViewPrivate::ScrollOf(view);
+	return BPoint(frame.left - scroll.x, frame.top - scroll.y);
 }
 
 } // namespace
@@ -591,7 +592,7 @@ offset_in_parent(const BView::Data* data)
 void
 BView::ConvertToParent(BPoint* point) const
 {
-	*point += offset_in_parent(fData.get());
+	*point += offset_in_parent(this);
 }
 
 BPoint
@@ -604,7 +605,7 @@ BView::ConvertToParent(BPoint point) const
 void
 BView::ConvertFromParent(BPoint* point) const
 {
-	*point -= offset_in_parent(fData.get());
+	*point -= offset_in_parent(this);
 }
 
 BPoint
@@ -617,7 +618,7 @@ BView::ConvertFromParent(BPoint point) const
 void
 BView::ConvertToParent(BRect* rect) const
 {
-	rect->OffsetBy(offset_in_parent(fData.get()));
+	rect->OffsetBy(offset_in_parent(this));
 }
 
 BRect
@@ -630,7 +631,7 @@ BView::ConvertToParent(BRect rect) const
 void
 BView::ConvertFromParent(BRect* rect) const
 {
-	rect->OffsetBy(-offset_in_parent(fData.get()));
+	rect->OffsetBy(-offset_in_parent(this));
 }
 
 BRect
@@ -669,10 +670,10 @@ BPrivate::ViewPrivate::VisibleRect(const BView* view)
 	for (size_t i = depth; i-- > 0;) {
 		const BView::Data* data = chain[i]->fData.get();
 		BRect frame = data->parent != NULL
-			? data->frame.OffsetByCopy(origin.x, origin.y)
-			: data->frame.OffsetToCopy(0, 0);
+			? chain[i]->fFrame.OffsetByCopy(origin.x, origin.y)
+			: chain[i]->fFrame.OffsetToCopy(0, 0);
 		visible = intersect_rects(visible, pixel_rect(frame));
-		origin = frame.LeftTop() - data->scroll;
+		origin = frame.LeftTop() - chain[i]->fScroll;
 	}
 	if (view->fData->window != NULL) {
 		BRect bounds = view->fData->window->Bounds();
@@ -688,9 +689,8 @@ BPrivate::ViewPrivate::_VisibleRectDeep(const BView* view)
 	IntRect visible = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2,
 		INT32_MAX / 2};
 	for (const BView* v = view; v != NULL; v = v->fData->parent) {
-		BRect frame = v->fData->parent != NULL
-			? v->fData->frame
-			: v->fData->frame.OffsetToCopy(0, 0);
+		BRect frame = v->fData->parent != NULL ? v->fFrame
+											   : v->fFrame.OffsetToCopy(0, 0);
 		if (v->fData->parent != NULL)
 			frame.OffsetTo(OriginInWindow(v->fData->parent) + frame.LeftTop());
 		visible = intersect_rects(visible, pixel_rect(frame));
@@ -710,7 +710,7 @@ BPrivate::ViewPrivate::ChildrenIn(const BView* view, const BRect& area,
 	if (data->children.size() < ChildIndex::kMinChildren) {
 		found->clear();
 		for (BView* child : data->children) {
-			const BRect& frame = child->fData->frame;
+			const BRect& frame = child->fFrame;
 			if (frame.left <= area.right && frame.right >= area.left
 				&& frame.top <= area.bottom && frame.bottom >= area.top)
 				found->push_back(child);
@@ -829,7 +829,7 @@ BView::Hide()
 	if (fData->hidden)
 		return;
 	if (fData->parent != NULL && fData->window != NULL)
-		fData->parent->Invalidate(fData->frame);
+		fData->parent->Invalidate(fFrame);
 	fData->hidden = true;
 }
 

@@ -18,9 +18,7 @@
 #include <string>
 #include <vector>
 
-struct BView::Data {
-	BRect frame; // in the parent's coordinates
-	BPoint scroll; // the bounds' left-top
+struct BView::Data { // the bounds' left-top
 	uint32 resizingMode = 0;
 	uint32 flags = 0;
 	bool hidden = false;
@@ -110,6 +108,10 @@ namespace BPrivate {
 class ViewPrivate {
 public:
 	static BView::Data* DataOf(const BView* view) { return view->fData.get(); }
+	// The view's frame, in its parent's coordinates.
+	static const BRect& FrameOf(const BView* view) { return view->fFrame; }
+	// Its bounds' left-top.
+	static const BPoint& ScrollOf(const BView* view) { return view->fScroll; }
 	static void SetDropHandler(BView* view, BHandler* handler)
 	{
 		view->fData->dropHandler = handler;

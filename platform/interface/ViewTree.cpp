@@ -95,12 +95,13 @@ ViewTree::_Draw(Painter& painter, BView* view, BPoint origin,
 		BView::Data* childData = ViewPrivate::DataOf(child);
 		if (childData->hidden)
 			continue;
-		BRect frame = childData->frame.OffsetByCopy(origin.x, origin.y);
+		BRect frame = ViewPrivate::FrameOf(child).OffsetByCopy(origin.x,
+			origin.y);
 		IntRect childVisible = intersect_rects(visible, pixel_rect(frame));
 		if (!intersect_rects(childVisible, clipFrame).IsValid())
 			continue;
-		_Draw(painter, child, frame.LeftTop() - childData->scroll, childVisible,
-			clip);
+		_Draw(painter, child, frame.LeftTop() - ViewPrivate::ScrollOf(child),
+			childVisible, clip);
 	}
 }
 
@@ -118,7 +119,7 @@ ViewTree::ViewAt(BView* root, BPoint point)
 		// The last child is drawn last, so it is the one on top.
 		for (auto it = children.rbegin(); it != children.rend(); ++it) {
 			BView::Data* data = ViewPrivate::DataOf(*it);
-			if (!data->hidden && data->frame.Contains(local)) {
+			if (!data->hidden && ViewPrivate::FrameOf(*it).Contains(local)) {
 				hit = *it;
 				break;
 			}
