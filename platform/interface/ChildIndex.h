@@ -34,6 +34,8 @@ private:
 	};
 
 	void _Build(const std::vector<BView*>& children);
+	void _SortByTop();
+	bool _RadixSortByTop();
 
 	std::vector<Entry> fByTop;
 	float fTallest = 0;
