@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-struct BView::Data { // the bounds' left-top
+struct BView::Data {
 	uint32 resizingMode = 0;
 	uint32 flags = 0;
 	bool hidden = false;
