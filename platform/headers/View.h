@@ -97,6 +97,11 @@ public:
 	BView(BMessage* archive);
 	virtual ~BView();
 
+	// Views are kept together, apart from other objects (inside the
+	// platform: interface/ViewPool.h).
+	static void* operator new(size_t size);
+	static void operator delete(void* view, size_t size);
+
 	static BArchivable* Instantiate(BMessage* archive);
 	// Stores "_frame", "_name" (through BHandler), "_resize_mode", "_flags",
 	// "_view_color", "_high_color", "_low_color", "_dmod", the class name and,

@@ -68,6 +68,18 @@ BView::BView(BMessage* archive) :
 	}
 }
 
+void*
+BView::operator new(size_t size)
+{
+	return BPrivate::ViewPool::Allocate(size);
+}
+
+void
+BView::operator delete(void* view, size_t size)
+{
+	BPrivate::ViewPool::Free(view, size);
+}
+
 void
 BView::_Init(BRect frame, uint32 resizingMode, uint32 flags)
 {

@@ -9,6 +9,7 @@
 
 #include "display/Desktop.h"
 #include "interface/ChildIndex.h"
+#include "interface/ViewPool.h"
 #include "interface/WindowInput.h"
 #include "render/ClipRegion.h"
 #include "render/FrameBuffer.h"
@@ -19,6 +20,15 @@
 #include <vector>
 
 struct BView::Data {
+	static void* operator new(size_t size)
+	{
+		return BPrivate::ViewPool::Allocate(size);
+	}
+	static void operator delete(void* data, size_t size)
+	{
+		BPrivate::ViewPool::Free(data, size);
+	}
+
 	uint32 resizingMode = 0;
 	uint32 flags = 0;
 	bool hidden = false;

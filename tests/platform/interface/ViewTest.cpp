@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "interface/ViewData.h"
@@ -272,4 +273,65 @@ TEST(ViewHierarchy, ManyChildrenAreFoundByTheirFramesWhereverTheyLie)
 			}
 		}
 	}
+}
+
+namespace {
+
+// A view of its own size class, beside plain views.
+class WideView : public BView {
+public:
+	explicit WideView(float top) :
+		BView(BRect(0, top, 9, top + 9), "wide", B_FOLLOW_NONE, 0)
+	{
+		std::fill(fPayload, fPayload + sizeof(fPayload) / sizeof(fPayload[0]),
+			top);
+	}
+
+	bool Intact(float top) const
+	{
+		return std::all_of(fPayload,
+				   fPayload + sizeof(fPayload) / sizeof(fPayload[0]),
+				   [top](float value) { return value == top; })
+			&& Frame().top == top;
+	}
+
+private:
+	float fPayload[40];
+};
+
+} // namespace
+
+// Views made and freed on several threads at once, of two sizes, each keep
+// what was written into them until they are freed.
+TEST(ViewHierarchy, ViewsMadeAndFreedOnManyThreadsKeepTheirOwnMemory)
+{
+	std::vector<std::thread> threads;
+	std::vector<int> broken(4, 0);
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([t, &broken] {
+			for (int round = 0; round < 20; round++) {
+				std::vector<std::unique_ptr<BView>> views;
+				for (int i = 0; i < 500; i++) {
+					float top = (float)(t * 100000 + round * 1000 + i);
+					if (i % 2 == 0)
+						views.emplace_back(new WideView(top));
+					else {
+						views.emplace_back(new BView(BRect(0, top, 9, top + 9),
+							"plain", B_FOLLOW_NONE, 0));
+					}
+				}
+				for (int i = 0; i < 500; i++) {
+					float top = (float)(t * 100000 + round * 1000 + i);
+					bool intact = i % 2 == 0
+						? static_cast<WideView*>(views[i].get())->Intact(top)
+						: views[i]->Frame().top == top;
+					if (!intact)
+						broken[t]++;
+				}
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	EXPECT_EQ(std::vector<int>(4, 0), broken);
 }

@@ -1,0 +1,23 @@
+#ifndef _VIEW_POOL_H
+#define _VIEW_POOL_H
+
+#include <cstddef>
+
+namespace BPrivate {
+
+// Where views and their platform state live: blocks of one size class side
+// by side in slabs that are kept for reuse. The rows of a long list are
+// then packed together in the order they were made, so that a walk over
+// them reads memory in order, and freeing a window's thousands of views
+// costs a push on a list each, not the allocator's merging of chunks.
+// Any thread may allocate and free (one lock, a leaf). Builds with
+// AddressSanitizer use the plain heap, so that it sees every block.
+class ViewPool {
+public:
+	static void* Allocate(size_t size);
+	static void Free(void* block, size_t size);
+};
+
+} // namespace BPrivate
+
+#endif
