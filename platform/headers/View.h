@@ -270,10 +270,13 @@ private:
 	void _Init(BRect frame, uint32 resizingMode, uint32 flags);
 
 	std::unique_ptr<struct Data> fData;
-	// In the view itself: a layout that reads and sets the frame of every
-	// row touches each row in one place.
+	// In the view itself, what a layout reading and setting the frame of
+	// every row needs: it touches each row in one place.
 	BRect fFrame;
 	BPoint fScroll;
+	BView* fParent = NULL;
+	BWindow* fWindow = NULL;
+	uint32 fFlags = 0;
 };
 
 #endif

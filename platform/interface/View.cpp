@@ -90,17 +90,17 @@ BView::_Init(BRect frame, uint32 resizingMode, uint32 flags)
 	frame.bottom = roundf(frame.bottom);
 	fFrame = frame;
 	fData->resizingMode = resizingMode;
-	fData->flags = flags;
+	fFlags = flags;
 }
 
 BView::~BView()
 {
-	if (fData->window != NULL || fData->parent != NULL)
+	if (fWindow != NULL || fParent != NULL)
 		RemoveSelf();
 	std::vector<BView*> children;
 	children.swap(fData->children);
 	for (BView* child : children) {
-		child->fData->parent = NULL;
+		child->fParent = NULL;
 		delete child;
 	}
 }
@@ -121,7 +121,7 @@ BView::Archive(BMessage* data, bool deep) const
 		return status;
 	data->AddRect("_frame", fFrame);
 	data->AddInt32("_resize_mode", (int32)fData->resizingMode);
-	data->AddInt32("_flags", (int32)fData->flags);
+	data->AddInt32("_flags", (int32)fFlags);
 	data->AddColor("_view_color", fData->viewColor);
 	data->AddColor("_high_color", fData->highColor);
 	data->AddColor("_low_color", fData->lowColor);
@@ -211,7 +211,7 @@ void
 BView::KeyDown(const char* bytes, int32 numBytes)
 {
 	// Keys a view leaves alone are the window's (default button, Escape).
-	BWindow* window = fData->window;
+	BWindow* window = fWindow;
 	if (window == NULL)
 		return;
 	BMessage* current = window->CurrentMessage();
@@ -247,7 +247,7 @@ BView::SetNextHandler(BHandler* handler)
 void
 BView::MakeFocus(bool focus)
 {
-	BWindow* window = fData->window;
+	BWindow* window = fWindow;
 	if (window == NULL)
 		return;
 	BPrivate::WindowInput& input = WindowPrivate::InputOf(window);
@@ -263,8 +263,7 @@ BView::MakeFocus(bool focus)
 bool
 BView::IsFocus() const
 {
-	return fData->window != NULL
-		&& WindowPrivate::InputOf(fData->window).Focus() == this;
+	return fWindow != NULL && WindowPrivate::InputOf(fWindow).Focus() == this;
 }
 
 // #pragma mark - hierarchy
@@ -291,8 +290,8 @@ follows_parent(uint32 mode)
 void
 BView::AddChild(BView* child, BView* before)
 {
-	if (child == NULL || child == this || child->fData->parent != NULL
-		|| child->fData->window != NULL)
+	if (child == NULL || child == this || child->fParent != NULL
+		|| child->fWindow != NULL)
 		return;
 	std::vector<BView*>& children = fData->children;
 	// Appending, the common case, looks nothing up.
@@ -302,12 +301,12 @@ BView::AddChild(BView* child, BView* before)
 		children.insert(std::find(children.begin(), children.end(), before),
 			child);
 	}
-	child->fData->parent = this;
+	child->fParent = this;
 	if (follows_parent(child->fData->resizingMode))
 		fData->followingChildren++;
 	ViewPrivate::ChildrenChanged(this, true);
-	if (fData->window != NULL) {
-		BPrivate::ViewTree::Attach(fData->window, child);
+	if (fWindow != NULL) {
+		BPrivate::ViewTree::Attach(fWindow, child);
 		child->Invalidate();
 	}
 }
@@ -315,7 +314,7 @@ BView::AddChild(BView* child, BView* before)
 bool
 BView::RemoveChild(BView* child)
 {
-	if (child == NULL || child->fData->parent != this)
+	if (child == NULL || child->fParent != this)
 		return false;
 	return child->RemoveSelf();
 }
@@ -323,18 +322,18 @@ BView::RemoveChild(BView* child)
 bool
 BView::RemoveSelf()
 {
-	BView* parent = fData->parent;
+	BView* parent = fParent;
 	if (parent == NULL) {
-		if (fData->window != NULL && !fData->isTopView) {
-			BPrivate::ViewTree::Detach(fData->window, this);
+		if (fWindow != NULL && !fData->isTopView) {
+			BPrivate::ViewTree::Detach(fWindow, this);
 			return true;
 		}
 		return false;
 	}
-	if (fData->window != NULL) {
+	if (fWindow != NULL) {
 		// What the view covered shows its parent again.
 		parent->Invalidate(fFrame);
-		BPrivate::ViewTree::Detach(fData->window, this);
+		BPrivate::ViewTree::Detach(fWindow, this);
 	}
 	std::vector<BView*>& siblings = parent->fData->children;
 	siblings.erase(std::remove(siblings.begin(), siblings.end(), this),
@@ -342,7 +341,7 @@ BView::RemoveSelf()
 	if (follows_parent(fData->resizingMode))
 		parent->fData->followingChildren--;
 	ViewPrivate::ChildrenChanged(parent, true);
-	fData->parent = NULL;
+	fParent = NULL;
 	return true;
 }
 
@@ -363,9 +362,9 @@ BView::ChildAt(int32 index) const
 BView*
 BView::NextSibling() const
 {
-	if (fData->parent == NULL)
+	if (fParent == NULL)
 		return NULL;
-	const std::vector<BView*>& siblings = fData->parent->fData->children;
+	const std::vector<BView*>& siblings = fParent->fData->children;
 	auto it = std::find(siblings.begin(), siblings.end(), this);
 	if (it == siblings.end() || it + 1 == siblings.end())
 		return NULL;
@@ -375,9 +374,9 @@ BView::NextSibling() const
 BView*
 BView::PreviousSibling() const
 {
-	if (fData->parent == NULL)
+	if (fParent == NULL)
 		return NULL;
-	const std::vector<BView*>& siblings = fData->parent->fData->children;
+	const std::vector<BView*>& siblings = fParent->fData->children;
 	auto it = std::find(siblings.begin(), siblings.end(), this);
 	if (it == siblings.end() || it == siblings.begin())
 		return NULL;
@@ -389,15 +388,15 @@ BView::Parent() const
 {
 	// The window's top view is the kits' hidden root: a window's direct
 	// children have no parent.
-	if (fData->parent != NULL && fData->parent->fData->isTopView)
+	if (fParent != NULL && fParent->fData->isTopView)
 		return NULL;
-	return fData->parent;
+	return fParent;
 }
 
 BWindow*
 BView::Window() const
 {
-	return fData->window;
+	return fWindow;
 }
 
 BView*
@@ -459,13 +458,13 @@ BView::MoveBy(float dx, float dy)
 		return;
 	BRect old = fFrame;
 	fFrame.OffsetBy(dx, dy);
-	if (fData->parent != NULL)
-		ViewPrivate::ChildrenChanged(fData->parent, false);
-	if (fData->window == NULL)
+	if (fParent != NULL)
+		ViewPrivate::ChildrenChanged(fParent, false);
+	if (fWindow == NULL)
 		return;
-	if (fData->parent != NULL)
-		ViewPrivate::NoteChildMove(fData->parent, old | fFrame);
-	if ((fData->flags & B_FRAME_EVENTS) != 0)
+	if (fParent != NULL)
+		ViewPrivate::NoteChildMove(fParent, old | fFrame);
+	if ((fFlags & B_FRAME_EVENTS) != 0)
 		FrameMoved(fFrame.LeftTop());
 }
 
@@ -527,15 +526,15 @@ BView::ResizeBy(float dx, float dy)
 			child->ResizeBy(right - left, bottom - top);
 	}
 
-	if (fData->parent != NULL)
-		ViewPrivate::ChildrenChanged(fData->parent, false);
-	if (fData->window == NULL)
+	if (fParent != NULL)
+		ViewPrivate::ChildrenChanged(fParent, false);
+	if (fWindow == NULL)
 		return;
-	if (fData->parent != NULL)
-		invalidate_in_parent(fData->parent, old | fFrame);
+	if (fParent != NULL)
+		invalidate_in_parent(fParent, old | fFrame);
 	else
 		Invalidate();
-	if ((fData->flags & B_FRAME_EVENTS) != 0)
+	if ((fFlags & B_FRAME_EVENTS) != 0)
 		FrameResized(fFrame.Width(), fFrame.Height());
 }
 
@@ -567,7 +566,7 @@ BView::ResizingMode() const
 void
 BView::SetResizingMode(uint32 mode)
 {
-	if (BView* parent = fData->parent) {
+	if (BView* parent = fParent) {
 		uint32& following = parent->fData->followingChildren;
 		following -= follows_parent(fData->resizingMode) ? 1 : 0;
 		following += follows_parent(mode) ? 1 : 0;
@@ -578,13 +577,13 @@ BView::SetResizingMode(uint32 mode)
 uint32
 BView::Flags() const
 {
-	return fData->flags;
+	return fFlags;
 }
 
 void
 BView::SetFlags(uint32 flags)
 {
-	fData->flags = flags;
+	fFlags = flags;
 }
 
 namespace {
@@ -657,7 +656,7 @@ BPoint
 BPrivate::ViewPrivate::OriginInWindow(const BView* view)
 {
 	BPoint origin(0, 0);
-	for (const BView* v = view; v != NULL; v = v->fData->parent)
+	for (const BView* v = view; v != NULL; v = v->fParent)
 		v->ConvertToParent(&origin);
 	return origin;
 }
@@ -668,7 +667,7 @@ BPrivate::ViewPrivate::VisibleRect(const BView* view)
 	// From the top down, so that each frame is placed by one offset.
 	const BView* chain[64];
 	size_t depth = 0;
-	for (const BView* v = view; v != NULL; v = v->fData->parent) {
+	for (const BView* v = view; v != NULL; v = v->fParent) {
 		if (v->fData->hidden)
 			return IntRect{0, 0, -1, -1};
 		if (depth < sizeof(chain) / sizeof(chain[0]))
@@ -681,14 +680,14 @@ BPrivate::ViewPrivate::VisibleRect(const BView* view)
 	BPoint origin(0, 0);
 	for (size_t i = depth; i-- > 0;) {
 		const BView::Data* data = chain[i]->fData.get();
-		BRect frame = data->parent != NULL
+		BRect frame = chain[i]->fParent != NULL
 			? chain[i]->fFrame.OffsetByCopy(origin.x, origin.y)
 			: chain[i]->fFrame.OffsetToCopy(0, 0);
 		visible = intersect_rects(visible, pixel_rect(frame));
 		origin = frame.LeftTop() - chain[i]->fScroll;
 	}
-	if (view->fData->window != NULL) {
-		BRect bounds = view->fData->window->Bounds();
+	if (view->fWindow != NULL) {
+		BRect bounds = view->fWindow->Bounds();
 		visible = intersect_rects(visible, pixel_rect(bounds));
 	}
 	return visible;
@@ -700,15 +699,15 @@ BPrivate::ViewPrivate::_VisibleRectDeep(const BView* view)
 {
 	IntRect visible = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2,
 		INT32_MAX / 2};
-	for (const BView* v = view; v != NULL; v = v->fData->parent) {
-		BRect frame = v->fData->parent != NULL ? v->fFrame
-											   : v->fFrame.OffsetToCopy(0, 0);
-		if (v->fData->parent != NULL)
-			frame.OffsetTo(OriginInWindow(v->fData->parent) + frame.LeftTop());
+	for (const BView* v = view; v != NULL; v = v->fParent) {
+		BRect frame = v->fParent != NULL ? v->fFrame
+										 : v->fFrame.OffsetToCopy(0, 0);
+		if (v->fParent != NULL)
+			frame.OffsetTo(OriginInWindow(v->fParent) + frame.LeftTop());
 		visible = intersect_rects(visible, pixel_rect(frame));
 	}
-	if (view->fData->window != NULL) {
-		BRect bounds = view->fData->window->Bounds();
+	if (view->fWindow != NULL) {
+		BRect bounds = view->fWindow->Bounds();
 		visible = intersect_rects(visible, pixel_rect(bounds));
 	}
 	return visible;
@@ -744,8 +743,8 @@ BPrivate::ViewPrivate::NoteChildMove(BView* parent, const BRect& area)
 	}
 	data->movedArea = area;
 	data->movesPending = true;
-	if (data->window != NULL)
-		WindowPrivate::NoteChildMoves(data->window, parent);
+	if (parent->fWindow != NULL)
+		WindowPrivate::NoteChildMoves(parent->fWindow, parent);
 }
 
 void
@@ -772,8 +771,8 @@ void
 BView::ConvertToScreen(BPoint* point) const
 {
 	*point += ViewPrivate::OriginInWindow(this);
-	if (fData->window != NULL)
-		*point += fData->window->Frame().LeftTop();
+	if (fWindow != NULL)
+		*point += fWindow->Frame().LeftTop();
 }
 
 BPoint
@@ -787,8 +786,8 @@ void
 BView::ConvertFromScreen(BPoint* point) const
 {
 	*point -= ViewPrivate::OriginInWindow(this);
-	if (fData->window != NULL)
-		*point -= fData->window->Frame().LeftTop();
+	if (fWindow != NULL)
+		*point -= fWindow->Frame().LeftTop();
 }
 
 BPoint
@@ -840,8 +839,8 @@ BView::Hide()
 {
 	if (fData->hidden)
 		return;
-	if (fData->parent != NULL && fData->window != NULL)
-		fData->parent->Invalidate(fFrame);
+	if (fParent != NULL && fWindow != NULL)
+		fParent->Invalidate(fFrame);
 	fData->hidden = true;
 }
 
@@ -854,13 +853,12 @@ BView::IsHidden() const
 bool
 BView::IsHidden(const BView* looking) const
 {
-	for (const BView* v = this; v != NULL && v != looking;
-		 v = v->fData->parent) {
+	for (const BView* v = this; v != NULL && v != looking; v = v->fParent) {
 		if (v->fData->hidden)
 			return true;
 	}
-	if (fData->window != NULL)
-		return fData->window->IsHidden();
+	if (fWindow != NULL)
+		return fWindow->IsHidden();
 	return false;
 }
 
@@ -1031,20 +1029,20 @@ public:
 	{
 		if (data->painter != NULL) {
 			fPainter = data->painter;
-		} else if (data->window != NULL && data->window->IsLocked()) {
+		} else if (view->Window() != NULL && view->Window()->IsLocked()) {
 			IntRect visible = ViewPrivate::VisibleRect(view);
 			if (!visible.IsValid())
 				return;
 			// A painter of its own: this may run inside another view's
 			// Draw, whose painter must keep its origin and clipping.
-			fOwnPainter = WindowPrivate::PainterFor(data->window,
+			fOwnPainter = WindowPrivate::PainterFor(view->Window(),
 				ViewPrivate::OriginInWindow(view), visible);
 			fPainter = fOwnPainter.get();
 			if (fPainter == NULL)
 				return;
 			fDirect = true;
 			fVisible = visible;
-			fWindow = data->window;
+			fWindow = view->Window();
 		}
 		if (fPainter == NULL)
 			return;
@@ -1194,7 +1192,7 @@ BView::Invalidate()
 void
 BView::Invalidate(BRect rect)
 {
-	if (fData->window == NULL || !rect.IsValid())
+	if (fWindow == NULL || !rect.IsValid())
 		return;
 	// What the children's moves touched goes with it, as one area.
 	if (fData->movesPending) {
@@ -1202,14 +1200,13 @@ BView::Invalidate(BRect rect)
 		rect = rect | fData->movedArea;
 	}
 	rect = ConvertToParent(rect);
-	BPoint origin = fData->parent != NULL
-		? ViewPrivate::OriginInWindow(fData->parent)
-		: BPoint(0, 0);
+	BPoint origin = fParent != NULL ? ViewPrivate::OriginInWindow(fParent)
+									: BPoint(0, 0);
 	rect.OffsetBy(origin);
 	IntRect area = intersect_rects(pixel_rect(rect),
 		ViewPrivate::VisibleRect(this));
 	if (area.IsValid())
-		BPrivate::WindowPrivate::Invalidate(fData->window, area);
+		BPrivate::WindowPrivate::Invalidate(fWindow, area);
 }
 
 // #pragma mark - events
@@ -1217,7 +1214,7 @@ BView::Invalidate(BRect rect)
 status_t
 BView::SetMouseEventMask(uint32 mask, uint32 options)
 {
-	BWindow* window = fData->window;
+	BWindow* window = fWindow;
 	if (window == NULL)
 		return B_ERROR;
 	if ((mask & B_POINTER_EVENTS) != 0
@@ -1262,7 +1259,7 @@ start_drag(BView* view, BMessage* message, BRect dragRect, BPoint offset,
 	// The bitmap form's picture, when it called.
 	std::vector<uint32> picture = std::move(data->dragPicture);
 	data->dragPicture.clear();
-	BWindow* window = data->window;
+	BWindow* window = view->Window();
 	if (message == NULL || window == NULL)
 		return;
 	BMessage copy(*message);
@@ -1279,7 +1276,7 @@ start_drag(BView* view, BMessage* message, BRect dragRect, BPoint offset,
 void
 BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 {
-	BWindow* window = fData->window;
+	BWindow* window = fWindow;
 	if (window == NULL) {
 		fData->dragPicture.clear();
 		return;
@@ -1305,8 +1302,8 @@ BView::DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMode,
 	// The bitmap only shows the drag; the screen follows the pointer. The
 	// bitmap belongs to the caller's drag: the kits delete it.
 	BRect rect = bitmap != NULL ? bitmap->Bounds() : BRect(0, 0, 0, 0);
-	BPoint pointer = fData->window != NULL
-		? WindowPrivate::InputOf(fData->window).LastWhere()
+	BPoint pointer = fWindow != NULL
+		? WindowPrivate::InputOf(fWindow).LastWhere()
 			- ViewPrivate::OriginInWindow(this)
 		: BPoint(0, 0);
 	rect.OffsetTo(pointer - offset);

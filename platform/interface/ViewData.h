@@ -30,12 +30,9 @@ struct BView::Data {
 	}
 
 	uint32 resizingMode = 0;
-	uint32 flags = 0;
 	bool hidden = false;
 	bool isTopView = false;
 
-	BView* parent = NULL;
-	BWindow* window = NULL;
 	std::vector<BView*> children;
 	// Counts children coming and going, so that a walk can tell.
 	uint32 childrenVersion = 0;
@@ -122,6 +119,12 @@ public:
 	static const BRect& FrameOf(const BView* view) { return view->fFrame; }
 	// Its bounds' left-top.
 	static const BPoint& ScrollOf(const BView* view) { return view->fScroll; }
+	static BView* ParentOf(const BView* view) { return view->fParent; }
+	static void SetWindow(BView* view, BWindow* window)
+	{
+		view->fWindow = window;
+	}
+	static uint32 FlagsOf(const BView* view) { return view->fFlags; }
 	static void SetDropHandler(BView* view, BHandler* handler)
 	{
 		view->fData->dropHandler = handler;
@@ -146,7 +149,7 @@ public:
 	// Whether view is root or lies below it.
 	static bool InSubtree(const BView* root, const BView* view)
 	{
-		for (const BView* v = view; v != NULL; v = v->fData->parent) {
+		for (const BView* v = view; v != NULL; v = v->fParent) {
 			if (v == root)
 				return true;
 		}
