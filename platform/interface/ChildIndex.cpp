@@ -16,7 +16,7 @@ const size_t kRadixMinChildren = 1024;
 } // namespace
 
 void
-ChildIndex::_Build(const std::vector<BView*>& children)
+ChildIndex::_Build(const ChildList& children)
 {
 	fByTop.clear();
 	fByTop.reserve(children.size());
@@ -88,7 +88,7 @@ ChildIndex::_RadixSortByTop()
 
 
 void
-ChildIndex::Find(const std::vector<BView*>& children, const BRect& area,
+ChildIndex::Find(const ChildList& children, const BRect& area,
 	std::vector<BView*>* found)
 {
 	found->clear();

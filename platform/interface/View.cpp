@@ -97,7 +97,7 @@ BView::~BView()
 {
 	if (fWindow != NULL || fParent != NULL)
 		RemoveSelf();
-	std::vector<BView*> children;
+	BPrivate::ChildList children;
 	children.swap(fData->children);
 	for (BView* child : children) {
 		child->fParent = NULL;
@@ -293,7 +293,7 @@ BView::AddChild(BView* child, BView* before)
 	if (child == NULL || child == this || child->fParent != NULL
 		|| child->fWindow != NULL)
 		return;
-	std::vector<BView*>& children = fData->children;
+	BPrivate::ChildList& children = fData->children;
 	// Appending, the common case, looks nothing up.
 	if (before == NULL)
 		children.push_back(child);
@@ -335,7 +335,7 @@ BView::RemoveSelf()
 		parent->Invalidate(fFrame);
 		BPrivate::ViewTree::Detach(fWindow, this);
 	}
-	std::vector<BView*>& siblings = parent->fData->children;
+	BPrivate::ChildList& siblings = parent->fData->children;
 	siblings.erase(std::remove(siblings.begin(), siblings.end(), this),
 		siblings.end());
 	if (follows_parent(fData->resizingMode))
@@ -364,7 +364,7 @@ BView::NextSibling() const
 {
 	if (fParent == NULL)
 		return NULL;
-	const std::vector<BView*>& siblings = fParent->fData->children;
+	const BPrivate::ChildList& siblings = fParent->fData->children;
 	auto it = std::find(siblings.begin(), siblings.end(), this);
 	if (it == siblings.end() || it + 1 == siblings.end())
 		return NULL;
@@ -376,7 +376,7 @@ BView::PreviousSibling() const
 {
 	if (fParent == NULL)
 		return NULL;
-	const std::vector<BView*>& siblings = fParent->fData->children;
+	const BPrivate::ChildList& siblings = fParent->fData->children;
 	auto it = std::find(siblings.begin(), siblings.end(), this);
 	if (it == siblings.end() || it == siblings.begin())
 		return NULL;

@@ -33,7 +33,7 @@ struct BView::Data {
 	bool hidden = false;
 	bool isTopView = false;
 
-	std::vector<BView*> children;
+	BPrivate::ChildList children;
 	// Counts children coming and going, so that a walk can tell.
 	uint32 childrenVersion = 0;
 	// Made once the view has many children.

@@ -18,6 +18,40 @@ public:
 	static void Free(void* block, size_t size);
 };
 
+// For what views keep by the row (the lists of their children), so that it
+// lies and is freed with them.
+template <typename T>
+class ViewPoolAllocator {
+public:
+	typedef T value_type;
+
+	ViewPoolAllocator() = default;
+	template <typename U>
+	ViewPoolAllocator(const ViewPoolAllocator<U>&)
+	{
+	}
+
+	T* allocate(size_t count)
+	{
+		return static_cast<T*>(ViewPool::Allocate(count * sizeof(T)));
+	}
+	void deallocate(T* block, size_t count)
+	{
+		ViewPool::Free(block, count * sizeof(T));
+	}
+
+	template <typename U>
+	bool operator==(const ViewPoolAllocator<U>&) const
+	{
+		return true;
+	}
+	template <typename U>
+	bool operator!=(const ViewPoolAllocator<U>&) const
+	{
+		return false;
+	}
+};
+
 } // namespace BPrivate
 
 #endif

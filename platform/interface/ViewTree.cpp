@@ -19,7 +19,7 @@ template <typename Pending, typename Step>
 void
 walk_children(BView* parent, Pending pending, Step step)
 {
-	const std::vector<BView*>& children = ViewPrivate::DataOf(parent)->children;
+	const ChildList& children = ViewPrivate::DataOf(parent)->children;
 	size_t i = 0;
 	while (i < children.size()) {
 		BView* child = children[i];
