@@ -28,6 +28,7 @@
 #include <NodeMonitor.h>
 #include <Window.h>
 
+#include "interface/ViewPool.h"
 #include "support/CheckScope.h"
 #include "testing/Harness.h"
 
@@ -567,6 +568,18 @@ CloseWindow(benchmark::State& state)
 	state.counters["rows"] = state.range(0);
 }
 
+// The heap in use, with what the views' pool has handed out in place of
+// the slabs it took from the heap: blocks freed into the pool by earlier
+// cases and taken again count too.
+size_t
+heap_in_use()
+{
+	size_t inUse;
+	size_t slabs;
+	BPrivate::ViewPool::GetUsage(&inUse, &slabs);
+	return mallinfo2().uordblks - slabs + inUse;
+}
+
 // The heap a view of 10,000 rows takes, per row.
 void
 MemoryPerRow(benchmark::State& state)
@@ -574,10 +587,10 @@ MemoryPerRow(benchmark::State& state)
 	std::string folder = sFixture->Folder(10000);
 	QuietStdout quiet;
 	for (auto _ : state) {
-		size_t before = mallinfo2().uordblks;
+		size_t before = heap_in_use();
 		std::unique_ptr<ReplicantView> view(
 			new ReplicantView(BRect(0, 0, 200, 200), folder.c_str()));
-		size_t after = mallinfo2().uordblks;
+		size_t after = heap_in_use();
 		state.counters["bytes_per_row"] = (double)(after - before)
 			/ (view->CountChildren() - 1);
 	}

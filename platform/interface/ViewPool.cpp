@@ -39,11 +39,12 @@ public:
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		SizeClass& sizeClass = fClasses[_Class(size)];
+		size_t blockSize = (_Class(size) + 1) * kGranule;
+		fInUse += blockSize;
 		if (FreeBlock* block = sizeClass.freed) {
 			sizeClass.freed = block->next;
 			return block;
 		}
-		size_t blockSize = (_Class(size) + 1) * kGranule;
 		if (sizeClass.next == NULL
 			|| sizeClass.end - sizeClass.next < (ptrdiff_t)blockSize) {
 			char* slab = static_cast<char*>(::operator new(kSlabSize));
@@ -59,10 +60,18 @@ public:
 	void Free(void* block, size_t size)
 	{
 		std::lock_guard<std::mutex> locker(fLock);
+		fInUse -= (_Class(size) + 1) * kGranule;
 		SizeClass& sizeClass = fClasses[_Class(size)];
 		FreeBlock* freed = static_cast<FreeBlock*>(block);
 		freed->next = sizeClass.freed;
 		sizeClass.freed = freed;
+	}
+
+	void GetUsage(size_t* inUse, size_t* slabs)
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		*inUse = fInUse;
+		*slabs = fSlabs.size() * kSlabSize;
 	}
 
 private:
@@ -75,6 +84,7 @@ private:
 	SizeClass fClasses[kLargestPooled / kGranule];
 	// Kept for the life of the process: views may be freed at its very end.
 	std::vector<char*> fSlabs;
+	size_t fInUse = 0;
 };
 
 Pool&
@@ -96,6 +106,17 @@ ViewPool::Allocate(size_t size)
 		return pool().Allocate(size);
 #endif
 	return ::operator new(size);
+}
+
+
+void
+ViewPool::GetUsage(size_t* inUse, size_t* slabs)
+{
+	*inUse = 0;
+	*slabs = 0;
+#ifndef VIEW_POOL_PLAIN_HEAP
+	pool().GetUsage(inUse, slabs);
+#endif
 }
 
 

@@ -16,6 +16,11 @@ class ViewPool {
 public:
 	static void* Allocate(size_t size);
 	static void Free(void* block, size_t size);
+
+	// The bytes handed out and not freed, and those taken from the heap for
+	// slabs: what views take is the heap's count less the slabs plus what
+	// is handed out.
+	static void GetUsage(size_t* inUse, size_t* slabs);
 };
 
 // For what views keep by the row (the lists of their children), so that it
