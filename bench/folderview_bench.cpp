@@ -442,10 +442,55 @@ burst_files(const std::string& folder, int count, bool remove)
 	}
 }
 
+// Makes count files in folder, shown by a view in a window, while another
+// thread posts a message to the window every 10 ms, and notes the longest
+// wait of such a message and the longest time between two paints until
+// the last row is in (within timeout, or the case fails); the files go
+// again afterwards. The time from the first file to the last row, in
+// microseconds; -1 when the case failed.
+bigtime_t
+burst_into_shown_view(benchmark::State& state, const std::string& folder,
+	int count, bigtime_t timeout)
+{
+	BWindow* window = new BWindow(BRect(50, 50, 449, 349), "Burst",
+		B_TITLED_WINDOW, 0);
+	ReplicantView* view = new ReplicantView(BRect(0, 0, 200, 200),
+		folder.c_str());
+	int32 expected = view->CountChildren() + count;
+	ProbeView* probe = new ProbeView(view, expected);
+	window->AddChild(view);
+	window->AddChild(probe);
+	window->Show();
+	if (!BTesting::WaitForIdle()) {
+		state.SkipWithError("the window did not settle");
+		return -1;
+	}
+
+	bool done;
+	{
+		Prober prober{BMessenger(probe)};
+		probe->Start();
+		burst_files(folder, count, false);
+		done = probe->WaitUntilDone(timeout);
+	}
+	bigtime_t took = -1;
+	if (done) {
+		probe->Report(state);
+		took = probe->fEnd - probe->fStart;
+	} else
+		state.SkipWithError("the rows did not all come in");
+	window->Lock();
+	window->Quit();
+	BTesting::WaitForIdle();
+	burst_files(folder, count, true);
+	return took;
+}
+
 // Files created on disk in the folder of a view shown in a window (1,000
 // into 10,000 rows, or 200 into 100,000), while another thread posts a
 // message to the window every 10 ms: the longest wait of such a message and
-// the longest time between two paints, until the last row is in.
+// the longest time between two paints, until the last row is in (before a
+// minute is over, or the case fails).
 void
 Burst(benchmark::State& state)
 {
@@ -456,37 +501,8 @@ Burst(benchmark::State& state)
 	int creations = large ? kLargeBurst : kCreations;
 	QuietStdout quiet;
 	for (auto _ : state) {
-		BWindow* window = new BWindow(BRect(50, 50, 449, 349), "Burst",
-			B_TITLED_WINDOW, 0);
-		ReplicantView* view = new ReplicantView(BRect(0, 0, 200, 200),
-			folder.c_str());
-		int32 expected = view->CountChildren() + creations;
-		ProbeView* probe = new ProbeView(view, expected);
-		window->AddChild(view);
-		window->AddChild(probe);
-		window->Show();
-		if (!BTesting::WaitForIdle()) {
-			state.SkipWithError("the window did not settle");
+		if (burst_into_shown_view(state, folder, creations, 50000000) < 0)
 			break;
-		}
-
-		bool done;
-		{
-			Prober prober{BMessenger(probe)};
-			probe->Start();
-			burst_files(folder, creations, false);
-			// The last row comes in before a minute is over, or the case
-			// fails.
-			done = probe->WaitUntilDone(50000000);
-		}
-		if (done)
-			probe->Report(state);
-		else
-			state.SkipWithError("the rows did not all come in");
-		window->Lock();
-		window->Quit();
-		BTesting::WaitForIdle();
-		burst_files(folder, creations, true);
 	}
 }
 
@@ -504,40 +520,13 @@ FillEmptyFolder(benchmark::State& state)
 	mkdir(folder.c_str(), 0755);
 	QuietStdout quiet;
 	for (auto _ : state) {
-		BWindow* window = new BWindow(BRect(50, 50, 449, 349), "Fill",
-			B_TITLED_WINDOW, 0);
-		ReplicantView* view = new ReplicantView(BRect(0, 0, 200, 200),
-			folder.c_str());
-		int32 expected = view->CountChildren() + kFill;
-		ProbeView* probe = new ProbeView(view, expected);
-		window->AddChild(view);
-		window->AddChild(probe);
-		window->Show();
-		if (!BTesting::WaitForIdle()) {
-			state.SkipWithError("the window did not settle");
+		bigtime_t all = burst_into_shown_view(state, folder, kFill, 300000000);
+		if (all < 0)
 			break;
-		}
-
-		bool done;
-		{
-			Prober prober{BMessenger(probe)};
-			probe->Start();
-			burst_files(folder, kFill, false);
-			done = probe->WaitUntilDone(300000000);
-		}
-		if (done) {
-			probe->Report(state);
-			double floor = summed_floor(kFill);
-			double all = (double)(probe->fEnd - probe->fStart);
-			state.counters["all_rows_ms"] = all / 1000;
-			state.counters["floor_sum_ms"] = floor / 1000;
-			state.counters["over_floor"] = all / floor;
-		} else
-			state.SkipWithError("the rows did not all come in");
-		window->Lock();
-		window->Quit();
-		BTesting::WaitForIdle();
-		burst_files(folder, kFill, true);
+		double floor = summed_floor(kFill);
+		state.counters["all_rows_ms"] = all / 1000.0;
+		state.counters["floor_sum_ms"] = floor / 1000;
+		state.counters["over_floor"] = all / floor;
 	}
 }
 

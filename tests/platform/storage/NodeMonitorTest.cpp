@@ -832,6 +832,22 @@ public:
 			[&] { return fHandled.size() >= count; });
 	}
 
+	std::vector<std::string> Handled()
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		return fHandled;
+	}
+
+	// With the reader held, so that it hands over nothing meanwhile: posts
+	// the probe, then lets the message in hand go.
+	void ProbeThenRelease()
+	{
+		BPrivate::node_monitor_hold_reader();
+		ASSERT_EQ(B_OK, BMessenger(this).SendMessage('prob'));
+		fRelease.set_value();
+		BPrivate::node_monitor_release_reader();
+	}
+
 	// The first report, like 'blok', is handled once the test lets it go.
 	bool fSlowFirstReport = false;
 	bool fSlowSeen = false;
@@ -874,17 +890,10 @@ TEST_F(NodeMonitorTest, BusyTargetGetsReportsAFewAtATime)
 	bigtime_t deadline = system_time() + 20000000;
 	while (queued_at(target) < 4 && system_time() < deadline)
 		std::this_thread::yield();
-	BPrivate::node_monitor_hold_reader();
-	ASSERT_EQ(B_OK, messenger.SendMessage('prob'));
-	target->fRelease.set_value();
-	BPrivate::node_monitor_release_reader();
+	ASSERT_NO_FATAL_FAILURE(target->ProbeThenRelease());
 
 	ASSERT_TRUE(target->WaitForHandled(count + 1));
-	std::vector<std::string> handled;
-	{
-		std::lock_guard<std::mutex> locker(target->fLock);
-		handled = target->fHandled;
-	}
+	std::vector<std::string> handled = target->Handled();
 	auto probe = std::find(handled.begin(), handled.end(), "<probe>");
 	ASSERT_NE(probe, handled.end());
 	EXPECT_LE(probe - handled.begin(), 8);
@@ -920,17 +929,10 @@ TEST_F(NodeMonitorTest, SlowTargetGetsOneReportAtATime)
 		BPrivate::node_monitor_hold_reader();
 		BPrivate::node_monitor_release_reader();
 	}
-	BPrivate::node_monitor_hold_reader();
-	ASSERT_EQ(B_OK, messenger.SendMessage('prob'));
-	target->fRelease.set_value();
-	BPrivate::node_monitor_release_reader();
+	ASSERT_NO_FATAL_FAILURE(target->ProbeThenRelease());
 
 	ASSERT_TRUE(target->WaitForHandled(count + 1));
-	std::vector<std::string> handled;
-	{
-		std::lock_guard<std::mutex> locker(target->fLock);
-		handled = target->fHandled;
-	}
+	std::vector<std::string> handled = target->Handled();
 	std::vector<std::string> expected;
 	for (int i = 0; i < count; i++)
 		expected.push_back("f" + std::to_string(i));
