@@ -5,10 +5,12 @@
 // the layout at that size (the names read, one sort, the positions set);
 // bursts of creations made on disk under a view in a window, with the
 // longest time the window went without a paint and the longest wait of a
-// message posted to it every 10 ms; closing a window of 10,000 and of
-// 100,000 rows; the memory a row takes. Prints each
-// figure with its bound at the end and ends with status 1 when one is over
-// its bound.
+// message posted to it every 10 ms; 20,000 files made in the empty folder
+// of a shown view, with that message's longest wait and the time until the
+// last row is in beside the floor of the layout summed over the sizes the
+// view passes through; closing a window of 10,000 and of 100,000 rows; the
+// memory a row takes. Prints each figure with its bound at the end and ends
+// with status 1 when one is over its bound.
 //
 // The view's trace lines go to /dev/null while it works: they are part of
 // its cost, but not of the report. A view handles each report, and is
@@ -26,6 +28,7 @@
 #include <NodeMonitor.h>
 #include <Window.h>
 
+#include "interface/ViewPool.h"
 #include "support/CheckScope.h"
 #include "testing/Harness.h"
 
@@ -50,6 +53,8 @@ namespace {
 const int kCreations = 1000;
 // The burst into a view of 100,000 rows.
 const int kLargeBurst = 200;
+// The files made in an empty folder under a shown view.
+const int kFill = 20000;
 
 class Fixture {
 public:
@@ -93,6 +98,7 @@ public:
 		return nodes;
 	}
 	std::string Burst() const { return fRoot / "burst"; }
+	std::string Empty() const { return fRoot / "empty"; }
 
 private:
 	BenchRoot fRoot;
@@ -228,39 +234,73 @@ OneCreation(benchmark::State& state)
 	state.counters["rows"] = state.range(0);
 }
 
-// The floor of one creation into range(0) rows by the layout's own steps,
-// with nothing else to pay for: every row's name read (copied, in the
-// order the folder lists them, as the view holds its rows), one sort by
-// name, every row's position set.
+// A row as the floor of the layout keeps it.
+struct FloorRow {
+	std::string name;
+	float top = 0;
+};
+
+// The floor of one creation into rows by the layout's own steps, with
+// nothing else to pay for: every row's name read (copied, in the order the
+// folder lists them, as the view holds its rows), one sort by name, every
+// row's position set.
+void
+layout_floor(std::vector<FloorRow>& rows)
+{
+	std::vector<std::pair<std::string, FloorRow*>> order;
+	order.reserve(rows.size());
+	for (FloorRow& row : rows)
+		order.emplace_back(row.name, &row);
+	std::sort(order.begin(), order.end());
+	float top = 16;
+	for (auto& record : order) {
+		record.second->top = top;
+		top += 19;
+	}
+	benchmark::DoNotOptimize(rows.data());
+}
+
+// The floor of one creation into range(0) rows.
 void
 CreationFloor(benchmark::State& state)
 {
-	struct Row {
-		std::string name;
-		float top = 0;
-	};
-	std::vector<Row> rows;
+	std::vector<FloorRow> rows;
 	DIR* dir = opendir(sFixture->Folder(state.range(0)).c_str());
 	while (dirent* entry = readdir(dir)) {
 		if (entry->d_name[0] != '.')
-			rows.push_back(Row{entry->d_name});
+			rows.push_back(FloorRow{entry->d_name});
 	}
 	closedir(dir);
 
-	for (auto _ : state) {
-		std::vector<std::pair<std::string, Row*>> order;
-		order.reserve(rows.size());
-		for (Row& row : rows)
-			order.emplace_back(row.name, &row);
-		std::sort(order.begin(), order.end());
-		float top = 16;
-		for (auto& record : order) {
-			record.second->top = top;
-			top += 19;
-		}
-		benchmark::DoNotOptimize(rows.data());
-	}
+	for (auto _ : state)
+		layout_floor(rows);
 	state.counters["rows"] = state.range(0);
+}
+
+// The floor summed over the sizes a view passes through as count entries
+// named as burst_files names them come in one by one, in microseconds:
+// measured every 1,000 rows (the fastest of three) and summed between.
+double
+summed_floor(int count)
+{
+	const int step = 1000;
+	double sum = 0;
+	double previous = 0;
+	std::vector<FloorRow> rows;
+	for (int size = step; size <= count; size += step) {
+		while ((int)rows.size() < size)
+			rows.push_back(FloorRow{"burst-" + std::to_string(rows.size())});
+		double fastest = 0;
+		for (int run = 0; run < 3; run++) {
+			bigtime_t start = system_time();
+			layout_floor(rows);
+			double took = (double)(system_time() - start);
+			fastest = run == 0 ? took : std::min(fastest, took);
+		}
+		sum += (previous + fastest) / 2 * step;
+		previous = fastest;
+	}
+	return sum;
 }
 
 // Stands in the window beside the folder view: handles the messages posted
@@ -402,10 +442,55 @@ burst_files(const std::string& folder, int count, bool remove)
 	}
 }
 
+// Makes count files in folder, shown by a view in a window, while another
+// thread posts a message to the window every 10 ms, and notes the longest
+// wait of such a message and the longest time between two paints until
+// the last row is in (within timeout, or the case fails); the files go
+// again afterwards. The time from the first file to the last row, in
+// microseconds; -1 when the case failed.
+bigtime_t
+burst_into_shown_view(benchmark::State& state, const std::string& folder,
+	int count, bigtime_t timeout)
+{
+	BWindow* window = new BWindow(BRect(50, 50, 449, 349), "Burst",
+		B_TITLED_WINDOW, 0);
+	ReplicantView* view = new ReplicantView(BRect(0, 0, 200, 200),
+		folder.c_str());
+	int32 expected = view->CountChildren() + count;
+	ProbeView* probe = new ProbeView(view, expected);
+	window->AddChild(view);
+	window->AddChild(probe);
+	window->Show();
+	if (!BTesting::WaitForIdle()) {
+		state.SkipWithError("the window did not settle");
+		return -1;
+	}
+
+	bool done;
+	{
+		Prober prober{BMessenger(probe)};
+		probe->Start();
+		burst_files(folder, count, false);
+		done = probe->WaitUntilDone(timeout);
+	}
+	bigtime_t took = -1;
+	if (done) {
+		probe->Report(state);
+		took = probe->fEnd - probe->fStart;
+	} else
+		state.SkipWithError("the rows did not all come in");
+	window->Lock();
+	window->Quit();
+	BTesting::WaitForIdle();
+	burst_files(folder, count, true);
+	return took;
+}
+
 // Files created on disk in the folder of a view shown in a window (1,000
 // into 10,000 rows, or 200 into 100,000), while another thread posts a
 // message to the window every 10 ms: the longest wait of such a message and
-// the longest time between two paints, until the last row is in.
+// the longest time between two paints, until the last row is in (before a
+// minute is over, or the case fails).
 void
 Burst(benchmark::State& state)
 {
@@ -416,37 +501,32 @@ Burst(benchmark::State& state)
 	int creations = large ? kLargeBurst : kCreations;
 	QuietStdout quiet;
 	for (auto _ : state) {
-		BWindow* window = new BWindow(BRect(50, 50, 449, 349), "Burst",
-			B_TITLED_WINDOW, 0);
-		ReplicantView* view = new ReplicantView(BRect(0, 0, 200, 200),
-			folder.c_str());
-		int32 expected = view->CountChildren() + creations;
-		ProbeView* probe = new ProbeView(view, expected);
-		window->AddChild(view);
-		window->AddChild(probe);
-		window->Show();
-		if (!BTesting::WaitForIdle()) {
-			state.SkipWithError("the window did not settle");
+		if (burst_into_shown_view(state, folder, creations, 50000000) < 0)
 			break;
-		}
+	}
+}
 
-		bool done;
-		{
-			Prober prober{BMessenger(probe)};
-			probe->Start();
-			burst_files(folder, creations, false);
-			// The last row comes in before a minute is over, or the case
-			// fails.
-			done = probe->WaitUntilDone(50000000);
-		}
-		if (done)
-			probe->Report(state);
-		else
-			state.SkipWithError("the rows did not all come in");
-		window->Lock();
-		window->Quit();
-		BTesting::WaitForIdle();
-		burst_files(folder, creations, true);
+// 20,000 files created on disk in the empty folder of a view shown in a
+// window, while another thread posts a message to the window every 10 ms:
+// the longest wait of such a message and the time until the last row is
+// in, beside the floor of the layout summed over the sizes the view passes
+// through.
+void
+FillEmptyFolder(benchmark::State& state)
+{
+	if (!start_headless_screen(state))
+		return;
+	std::string folder = sFixture->Empty();
+	mkdir(folder.c_str(), 0755);
+	QuietStdout quiet;
+	for (auto _ : state) {
+		bigtime_t all = burst_into_shown_view(state, folder, kFill, 300000000);
+		if (all < 0)
+			break;
+		double floor = summed_floor(kFill);
+		state.counters["all_rows_ms"] = all / 1000.0;
+		state.counters["floor_sum_ms"] = floor / 1000;
+		state.counters["over_floor"] = all / floor;
 	}
 }
 
@@ -477,6 +557,18 @@ CloseWindow(benchmark::State& state)
 	state.counters["rows"] = state.range(0);
 }
 
+// The heap in use, with what the views' pool has handed out in place of
+// the slabs it took from the heap: blocks freed into the pool by earlier
+// cases and taken again count too.
+size_t
+heap_in_use()
+{
+	size_t inUse;
+	size_t slabs;
+	BPrivate::ViewPool::GetUsage(&inUse, &slabs);
+	return mallinfo2().uordblks - slabs + inUse;
+}
+
 // The heap a view of 10,000 rows takes, per row.
 void
 MemoryPerRow(benchmark::State& state)
@@ -484,10 +576,10 @@ MemoryPerRow(benchmark::State& state)
 	std::string folder = sFixture->Folder(10000);
 	QuietStdout quiet;
 	for (auto _ : state) {
-		size_t before = mallinfo2().uordblks;
+		size_t before = heap_in_use();
 		std::unique_ptr<ReplicantView> view(
 			new ReplicantView(BRect(0, 0, 200, 200), folder.c_str()));
-		size_t after = mallinfo2().uordblks;
+		size_t after = heap_in_use();
 		state.counters["bytes_per_row"] = (double)(after - before)
 			/ (view->CountChildren() - 1);
 	}
@@ -511,6 +603,10 @@ BENCHMARK(CreationFloor)
 BENCHMARK(Burst)
 	->Arg(10000)
 	->Arg(100000)
+	->Unit(benchmark::kMillisecond)
+	->Iterations(1)
+	->UseManualTime();
+BENCHMARK(FillEmptyFolder)
 	->Unit(benchmark::kMillisecond)
 	->Iterations(1)
 	->UseManualTime();
@@ -553,6 +649,22 @@ main(int argc, char** argv)
 				reporter.PrintCounter(wait.c_str(), run.c_str(),
 					"longest_wait_ms", "ms", 100);
 			}
+			const char* fill = "FillEmptyFolder/iterations:1/manual_time";
+			reporter.PrintCounter(
+				"20000 files into an empty folder: longest wait of a message "
+				"every 10 ms",
+				fill, "longest_wait_ms", "ms", 100);
+			reporter
+				.PrintCounter("20000 files into an empty folder: all rows in",
+					fill, "all_rows_ms", "ms", 0);
+			reporter.PrintCounter(
+				"20000 files into an empty folder: the floor summed over the "
+				"sizes",
+				fill, "floor_sum_ms", "ms", 0);
+			reporter.PrintCounter(
+				"20000 files into an empty folder: all rows in / the summed "
+				"floor",
+				fill, "over_floor", "x", 1.5);
 			reporter.PrintRatio("close a window of 100000 rows / 10000 rows",
 				"CloseWindow/100000/iterations:3",
 				"CloseWindow/10000/iterations:3", 12);

@@ -119,6 +119,8 @@ LooperPrivate::Loop(BLooper* looper) NO_THREAD_SAFETY_ANALYSIS
 			message = NULL;
 		}
 		if (message != NULL) {
+			// Senders of reports pace them by what they cost here.
+			core->port->BeginDispatch(message);
 			{
 				// What the platform keeps under change watches is checked
 				// once per message.

@@ -1,6 +1,8 @@
 #include "PortQueue.h"
 
+#include <AppDefs.h>
 #include <Message.h>
+#include <OS.h>
 
 #include <chrono>
 
@@ -22,6 +24,31 @@ PortQueue::_IsFull() const
 }
 
 
+void
+PortQueue::_Queued(const BMessage* message)
+{
+	if (message->what != B_NODE_MONITOR)
+		return;
+	if (fReports.waiting++ == 0)
+		fReports.waitingSince = system_time();
+}
+
+
+void
+PortQueue::_Taken(const BMessage* message)
+{
+	bigtime_t now = system_time();
+	if (fReports.begun > 0) {
+		fReports.lastCost = now - fReports.begun;
+		fReports.begun = 0;
+	}
+	if (message == NULL || message->what != B_NODE_MONITOR)
+		return;
+	fReports.waiting--;
+	fReports.waitingSince = now;
+}
+
+
 status_t
 PortQueue::Push(BMessage* message, bigtime_t timeout)
 {
@@ -39,6 +66,7 @@ PortQueue::Push(BMessage* message, bigtime_t timeout)
 			return timeout <= 0 ? B_WOULD_BLOCK : B_TIMED_OUT;
 		fQueue.push_back(message);
 		fLastMotion = NULL;
+		_Queued(message);
 	}
 	fChanged.NotifyOne();
 	return B_OK;
@@ -59,6 +87,8 @@ PortQueue::PushInput(BMessage* message, uint32 mergeKey)
 			fQueue.back() = message;
 		} else
 			fQueue.push_back(message);
+		if (merged == NULL)
+			_Queued(message);
 		fLastMotion = mergeKey != 0 ? message : NULL;
 		fLastMotionKey = mergeKey;
 	}
@@ -75,6 +105,8 @@ PortQueue::Pop(bigtime_t timeout, status_t* status)
 	BMessage* message = NULL;
 	{
 		MutexLocker guard(fMutex);
+		// Asking for the next message finishes the one in hand.
+		_Taken(NULL);
 		auto ready = [this]() REQUIRES(fMutex) {
 			return !fQueue.empty() || fWoken || fClosed;
 		};
@@ -88,6 +120,7 @@ PortQueue::Pop(bigtime_t timeout, status_t* status)
 			fQueue.pop_front();
 			if (message == fLastMotion)
 				fLastMotion = NULL;
+			_Taken(message);
 			*status = B_OK;
 		} else if (fWoken) {
 			fWoken = false;
@@ -124,6 +157,7 @@ PortQueue::Close()
 		MutexLocker guard(fMutex);
 		fClosed = true;
 		fLastMotion = NULL;
+		fReports = ReportLoad();
 		left.swap(fQueue);
 	}
 	fChanged.NotifyAll();
@@ -145,6 +179,24 @@ PortQueue::Count() const
 {
 	MutexLocker guard(fMutex);
 	return (int32)fQueue.size();
+}
+
+
+void
+PortQueue::BeginDispatch(const BMessage* message)
+{
+	if (message->what != B_NODE_MONITOR)
+		return;
+	MutexLocker guard(fMutex);
+	fReports.begun = system_time();
+}
+
+
+PortQueue::ReportLoad
+PortQueue::Reports() const
+{
+	MutexLocker guard(fMutex);
+	return fReports;
 }
 
 } // namespace BPrivate

@@ -23,6 +23,10 @@ namespace BPrivate {
 // is lost; a pointer motion queued as input last is replaced by the next
 // one of the same merge key, so that a busy window's queue never fills
 // with motion. A capacity of 0 (reply slots) never fills.
+//
+// The port keeps what a sender of node monitor reports needs to pace a slow
+// reader without asking it anything: how many reports wait, since when,
+// whether the reader is handling one and what the last one cost it.
 class PortQueue {
 public:
 	explicit PortQueue(port_id id, int32 capacity = 0) :
@@ -58,8 +62,26 @@ public:
 	bool IsEmpty() const;
 	int32 Count() const;
 
+	// The reader (its looper's lock held) begins handling the message it
+	// took last; it finishes as it asks for the next one.
+	void BeginDispatch(const BMessage* message);
+
+	struct ReportLoad {
+		// Reports queued and not taken yet; when the oldest of them came
+		// (about: when the count last left 0, or a report was taken).
+		int32 waiting = 0;
+		bigtime_t waitingSince = 0;
+		// When the reader began the report it handles; 0 for none.
+		bigtime_t begun = 0;
+		// What the last report it finished cost it; -1 before the first.
+		bigtime_t lastCost = -1;
+	};
+	ReportLoad Reports() const;
+
 private:
 	bool _IsFull() const REQUIRES(fMutex);
+	void _Queued(const BMessage* message) REQUIRES(fMutex);
+	void _Taken(const BMessage* message) REQUIRES(fMutex);
 
 	const port_id fID;
 	const int32 fCapacity;
@@ -70,6 +92,7 @@ private:
 	// The message queued last, when it was a motion pushed as input.
 	BMessage* fLastMotion GUARDED_BY(fMutex) = NULL;
 	uint32 fLastMotionKey GUARDED_BY(fMutex) = 0;
+	ReportLoad fReports GUARDED_BY(fMutex);
 	bool fClosed GUARDED_BY(fMutex) = false;
 	bool fWoken GUARDED_BY(fMutex) = false;
 };

@@ -3,11 +3,16 @@
 
 #include <Rect.h>
 
+#include "interface/ViewPool.h"
+
 #include <vector>
 
 class BView;
 
 namespace BPrivate {
+
+// A view's children, in their order.
+typedef std::vector<BView*, ViewPoolAllocator<BView*>> ChildList;
 
 // The children of a view by the top of their frames, so that the ones that
 // meet an area are found without walking them all: a redraw of a long list
@@ -23,7 +28,7 @@ public:
 
 	// The children whose frames (in the parent's coordinates) meet area,
 	// in the children's own order, into found (emptied first).
-	void Find(const std::vector<BView*>& children, const BRect& area,
+	void Find(const ChildList& children, const BRect& area,
 		std::vector<BView*>* found);
 
 private:
@@ -33,7 +38,9 @@ private:
 		BView* view;
 	};
 
-	void _Build(const std::vector<BView*>& children);
+	void _Build(const ChildList& children);
+	void _SortByTop();
+	bool _RadixSortByTop();
 
 	std::vector<Entry> fByTop;
 	float fTallest = 0;

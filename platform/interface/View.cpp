@@ -68,6 +68,18 @@ BView::BView(BMessage* archive) :
 	}
 }
 
+void*
+BView::operator new(size_t size)
+{
+	return BPrivate::ViewPool::Allocate(size);
+}
+
+void
+BView::operator delete(void* view, size_t size)
+{
+	BPrivate::ViewPool::Free(view, size);
+}
+
 void
 BView::_Init(BRect frame, uint32 resizingMode, uint32 flags)
 {
@@ -76,19 +88,19 @@ BView::_Init(BRect frame, uint32 resizingMode, uint32 flags)
 	frame.top = roundf(frame.top);
 	frame.right = roundf(frame.right);
 	frame.bottom = roundf(frame.bottom);
-	fData->frame = frame;
+	fFrame = frame;
 	fData->resizingMode = resizingMode;
-	fData->flags = flags;
+	fFlags = flags;
 }
 
 BView::~BView()
 {
-	if (fData->window != NULL || fData->parent != NULL)
+	if (fWindow != NULL || fParent != NULL)
 		RemoveSelf();
-	std::vector<BView*> children;
+	BPrivate::ChildList children;
 	children.swap(fData->children);
 	for (BView* child : children) {
-		child->fData->parent = NULL;
+		child->fParent = NULL;
 		delete child;
 	}
 }
@@ -107,9 +119,9 @@ BView::Archive(BMessage* data, bool deep) const
 	status_t status = BHandler::Archive(data, deep);
 	if (status != B_OK)
 		return status;
-	data->AddRect("_frame", fData->frame);
+	data->AddRect("_frame", fFrame);
 	data->AddInt32("_resize_mode", (int32)fData->resizingMode);
-	data->AddInt32("_flags", (int32)fData->flags);
+	data->AddInt32("_flags", (int32)fFlags);
 	data->AddColor("_view_color", fData->viewColor);
 	data->AddColor("_high_color", fData->highColor);
 	data->AddColor("_low_color", fData->lowColor);
@@ -199,7 +211,7 @@ void
 BView::KeyDown(const char* bytes, int32 numBytes)
 {
 	// Keys a view leaves alone are the window's (default button, Escape).
-	BWindow* window = fData->window;
+	BWindow* window = fWindow;
 	if (window == NULL)
 		return;
 	BMessage* current = window->CurrentMessage();
@@ -235,7 +247,7 @@ BView::SetNextHandler(BHandler* handler)
 void
 BView::MakeFocus(bool focus)
 {
-	BWindow* window = fData->window;
+	BWindow* window = fWindow;
 	if (window == NULL)
 		return;
 	BPrivate::WindowInput& input = WindowPrivate::InputOf(window);
@@ -251,8 +263,7 @@ BView::MakeFocus(bool focus)
 bool
 BView::IsFocus() const
 {
-	return fData->window != NULL
-		&& WindowPrivate::InputOf(fData->window).Focus() == this;
+	return fWindow != NULL && WindowPrivate::InputOf(fWindow).Focus() == this;
 }
 
 // #pragma mark - hierarchy
@@ -279,10 +290,10 @@ follows_parent(uint32 mode)
 void
 BView::AddChild(BView* child, BView* before)
 {
-	if (child == NULL || child == this || child->fData->parent != NULL
-		|| child->fData->window != NULL)
+	if (child == NULL || child == this || child->fParent != NULL
+		|| child->fWindow != NULL)
 		return;
-	std::vector<BView*>& children = fData->children;
+	BPrivate::ChildList& children = fData->children;
 	// Appending, the common case, looks nothing up.
 	if (before == NULL)
 		children.push_back(child);
@@ -290,12 +301,12 @@ BView::AddChild(BView* child, BView* before)
 		children.insert(std::find(children.begin(), children.end(), before),
 			child);
 	}
-	child->fData->parent = this;
+	child->fParent = this;
 	if (follows_parent(child->fData->resizingMode))
 		fData->followingChildren++;
 	ViewPrivate::ChildrenChanged(this, true);
-	if (fData->window != NULL) {
-		BPrivate::ViewTree::Attach(fData->window, child);
+	if (fWindow != NULL) {
+		BPrivate::ViewTree::Attach(fWindow, child);
 		child->Invalidate();
 	}
 }
@@ -303,7 +314,7 @@ BView::AddChild(BView* child, BView* before)
 bool
 BView::RemoveChild(BView* child)
 {
-	if (child == NULL || child->fData->parent != this)
+	if (child == NULL || child->fParent != this)
 		return false;
 	return child->RemoveSelf();
 }
@@ -311,26 +322,26 @@ BView::RemoveChild(BView* child)
 bool
 BView::RemoveSelf()
 {
-	BView* parent = fData->parent;
+	BView* parent = fParent;
 	if (parent == NULL) {
-		if (fData->window != NULL && !fData->isTopView) {
-			BPrivate::ViewTree::Detach(fData->window, this);
+		if (fWindow != NULL && !fData->isTopView) {
+			BPrivate::ViewTree::Detach(fWindow, this);
 			return true;
 		}
 		return false;
 	}
-	if (fData->window != NULL) {
+	if (fWindow != NULL) {
 		// What the view covered shows its parent again.
-		parent->Invalidate(fData->frame);
-		BPrivate::ViewTree::Detach(fData->window, this);
+		parent->Invalidate(fFrame);
+		BPrivate::ViewTree::Detach(fWindow, this);
 	}
-	std::vector<BView*>& siblings = parent->fData->children;
+	BPrivate::ChildList& siblings = parent->fData->children;
 	siblings.erase(std::remove(siblings.begin(), siblings.end(), this),
 		siblings.end());
 	if (follows_parent(fData->resizingMode))
 		parent->fData->followingChildren--;
 	ViewPrivate::ChildrenChanged(parent, true);
-	fData->parent = NULL;
+	fParent = NULL;
 	return true;
 }
 
@@ -351,9 +362,9 @@ BView::ChildAt(int32 index) const
 BView*
 BView::NextSibling() const
 {
-	if (fData->parent == NULL)
+	if (fParent == NULL)
 		return NULL;
-	const std::vector<BView*>& siblings = fData->parent->fData->children;
+	const BPrivate::ChildList& siblings = fParent->fData->children;
 	auto it = std::find(siblings.begin(), siblings.end(), this);
 	if (it == siblings.end() || it + 1 == siblings.end())
 		return NULL;
@@ -363,9 +374,9 @@ BView::NextSibling() const
 BView*
 BView::PreviousSibling() const
 {
-	if (fData->parent == NULL)
+	if (fParent == NULL)
 		return NULL;
-	const std::vector<BView*>& siblings = fData->parent->fData->children;
+	const BPrivate::ChildList& siblings = fParent->fData->children;
 	auto it = std::find(siblings.begin(), siblings.end(), this);
 	if (it == siblings.end() || it == siblings.begin())
 		return NULL;
@@ -377,15 +388,15 @@ BView::Parent() const
 {
 	// The window's top view is the kits' hidden root: a window's direct
 	// children have no parent.
-	if (fData->parent != NULL && fData->parent->fData->isTopView)
+	if (fParent != NULL && fParent->fData->isTopView)
 		return NULL;
-	return fData->parent;
+	return fParent;
 }
 
 BWindow*
 BView::Window() const
 {
-	return fData->window;
+	return fWindow;
 }
 
 BView*
@@ -407,15 +418,15 @@ BView::FindView(const char* name) const
 BRect
 BView::Bounds() const
 {
-	const BRect& frame = fData->frame;
-	return BRect(fData->scroll.x, fData->scroll.y,
-		fData->scroll.x + frame.Width(), fData->scroll.y + frame.Height());
+	const BRect& frame = fFrame;
+	return BRect(fScroll.x, fScroll.y, fScroll.x + frame.Width(),
+		fScroll.y + frame.Height());
 }
 
 BRect
 BView::Frame() const
 {
-	return fData->frame;
+	return fFrame;
 }
 
 namespace {
@@ -445,16 +456,16 @@ BView::MoveBy(float dx, float dy)
 	dy = roundf(dy);
 	if (dx == 0 && dy == 0)
 		return;
-	BRect old = fData->frame;
-	fData->frame.OffsetBy(dx, dy);
-	if (fData->parent != NULL)
-		ViewPrivate::ChildrenChanged(fData->parent, false);
-	if (fData->window == NULL)
+	BRect old = fFrame;
+	fFrame.OffsetBy(dx, dy);
+	if (fParent != NULL)
+		ViewPrivate::ChildrenChanged(fParent, false);
+	if (fWindow == NULL)
 		return;
-	if (fData->parent != NULL)
-		ViewPrivate::NoteChildMove(fData->parent, old | fData->frame);
-	if ((fData->flags & B_FRAME_EVENTS) != 0)
-		FrameMoved(fData->frame.LeftTop());
+	if (fParent != NULL)
+		ViewPrivate::NoteChildMove(fParent, old | fFrame);
+	if ((fFlags & B_FRAME_EVENTS) != 0)
+		FrameMoved(fFrame.LeftTop());
 }
 
 void
@@ -467,7 +478,7 @@ void
 BView::MoveTo(float x, float y)
 {
 	// A layout places every child again: one that stays costs nothing.
-	const BRect& frame = fData->frame;
+	const BRect& frame = fFrame;
 	if (x == frame.left && y == frame.top)
 		return;
 	MoveBy(x - frame.left, y - frame.top);
@@ -496,9 +507,9 @@ BView::ResizeBy(float dx, float dy)
 	dy = roundf(dy);
 	if (dx == 0 && dy == 0)
 		return;
-	BRect old = fData->frame;
-	fData->frame.right += dx;
-	fData->frame.bottom += dy;
+	BRect old = fFrame;
+	fFrame.right += dx;
+	fFrame.bottom += dy;
 
 	// Children that follow none of this view's sides stay as they are.
 	for (size_t i = 0;
@@ -515,28 +526,28 @@ BView::ResizeBy(float dx, float dy)
 			child->ResizeBy(right - left, bottom - top);
 	}
 
-	if (fData->parent != NULL)
-		ViewPrivate::ChildrenChanged(fData->parent, false);
-	if (fData->window == NULL)
+	if (fParent != NULL)
+		ViewPrivate::ChildrenChanged(fParent, false);
+	if (fWindow == NULL)
 		return;
-	if (fData->parent != NULL)
-		invalidate_in_parent(fData->parent, old | fData->frame);
+	if (fParent != NULL)
+		invalidate_in_parent(fParent, old | fFrame);
 	else
 		Invalidate();
-	if ((fData->flags & B_FRAME_EVENTS) != 0)
-		FrameResized(fData->frame.Width(), fData->frame.Height());
+	if ((fFlags & B_FRAME_EVENTS) != 0)
+		FrameResized(fFrame.Width(), fFrame.Height());
 }
 
 void
 BView::ResizeTo(float width, float height)
 {
-	ResizeBy(width - fData->frame.Width(), height - fData->frame.Height());
+	ResizeBy(width - fFrame.Width(), height - fFrame.Height());
 }
 
 void
 BView::ScrollTo(float x, float y)
 {
-	fData->scroll.Set(roundf(x), roundf(y));
+	fScroll.Set(roundf(x), roundf(y));
 	Invalidate();
 }
 
@@ -555,7 +566,7 @@ BView::ResizingMode() const
 void
 BView::SetResizingMode(uint32 mode)
 {
-	if (BView* parent = fData->parent) {
+	if (BView* parent = fParent) {
 		uint32& following = parent->fData->followingChildren;
 		following -= follows_parent(fData->resizingMode) ? 1 : 0;
 		following += follows_parent(mode) ? 1 : 0;
@@ -566,13 +577,13 @@ BView::SetResizingMode(uint32 mode)
 uint32
 BView::Flags() const
 {
-	return fData->flags;
+	return fFlags;
 }
 
 void
 BView::SetFlags(uint32 flags)
 {
-	fData->flags = flags;
+	fFlags = flags;
 }
 
 namespace {
@@ -580,10 +591,11 @@ namespace {
 // Where the view's (0, 0) lies in its parent: the frame's corner less the
 // scrolling offset.
 BPoint
-offset_in_parent(const BView::Data* data)
+offset_in_parent(const BView* view)
 {
-	return BPoint(data->frame.left - data->scroll.x,
-		data->frame.top - data->scroll.y);
+	const BRect& frame = ViewPrivate::FrameOf(view);
+	const BPoint& scroll = ViewPrivate::ScrollOf(view);
+	return BPoint(frame.left - scroll.x, frame.top - scroll.y);
 }
 
 } // namespace
@@ -591,7 +603,7 @@ offset_in_parent(const BView::Data* data)
 void
 BView::ConvertToParent(BPoint* point) const
 {
-	*point += offset_in_parent(fData.get());
+	*point += offset_in_parent(this);
 }
 
 BPoint
@@ -604,7 +616,7 @@ BView::ConvertToParent(BPoint point) const
 void
 BView::ConvertFromParent(BPoint* point) const
 {
-	*point -= offset_in_parent(fData.get());
+	*point -= offset_in_parent(this);
 }
 
 BPoint
@@ -617,7 +629,7 @@ BView::ConvertFromParent(BPoint point) const
 void
 BView::ConvertToParent(BRect* rect) const
 {
-	rect->OffsetBy(offset_in_parent(fData.get()));
+	rect->OffsetBy(offset_in_parent(this));
 }
 
 BRect
@@ -630,7 +642,7 @@ BView::ConvertToParent(BRect rect) const
 void
 BView::ConvertFromParent(BRect* rect) const
 {
-	rect->OffsetBy(-offset_in_parent(fData.get()));
+	rect->OffsetBy(-offset_in_parent(this));
 }
 
 BRect
@@ -644,7 +656,7 @@ BPoint
 BPrivate::ViewPrivate::OriginInWindow(const BView* view)
 {
 	BPoint origin(0, 0);
-	for (const BView* v = view; v != NULL; v = v->fData->parent)
+	for (const BView* v = view; v != NULL; v = v->fParent)
 		v->ConvertToParent(&origin);
 	return origin;
 }
@@ -655,7 +667,7 @@ BPrivate::ViewPrivate::VisibleRect(const BView* view)
 	// From the top down, so that each frame is placed by one offset.
 	const BView* chain[64];
 	size_t depth = 0;
-	for (const BView* v = view; v != NULL; v = v->fData->parent) {
+	for (const BView* v = view; v != NULL; v = v->fParent) {
 		if (v->fData->hidden)
 			return IntRect{0, 0, -1, -1};
 		if (depth < sizeof(chain) / sizeof(chain[0]))
@@ -668,14 +680,14 @@ BPrivate::ViewPrivate::VisibleRect(const BView* view)
 	BPoint origin(0, 0);
 	for (size_t i = depth; i-- > 0;) {
 		const BView::Data* data = chain[i]->fData.get();
-		BRect frame = data->parent != NULL
-			? data->frame.OffsetByCopy(origin.x, origin.y)
-			: data->frame.OffsetToCopy(0, 0);
+		BRect frame = chain[i]->fParent != NULL
+			? chain[i]->fFrame.OffsetByCopy(origin.x, origin.y)
+			: chain[i]->fFrame.OffsetToCopy(0, 0);
 		visible = intersect_rects(visible, pixel_rect(frame));
-		origin = frame.LeftTop() - data->scroll;
+		origin = frame.LeftTop() - chain[i]->fScroll;
 	}
-	if (view->fData->window != NULL) {
-		BRect bounds = view->fData->window->Bounds();
+	if (view->fWindow != NULL) {
+		BRect bounds = view->fWindow->Bounds();
 		visible = intersect_rects(visible, pixel_rect(bounds));
 	}
 	return visible;
@@ -687,16 +699,15 @@ BPrivate::ViewPrivate::_VisibleRectDeep(const BView* view)
 {
 	IntRect visible = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2,
 		INT32_MAX / 2};
-	for (const BView* v = view; v != NULL; v = v->fData->parent) {
-		BRect frame = v->fData->parent != NULL
-			? v->fData->frame
-			: v->fData->frame.OffsetToCopy(0, 0);
-		if (v->fData->parent != NULL)
-			frame.OffsetTo(OriginInWindow(v->fData->parent) + frame.LeftTop());
+	for (const BView* v = view; v != NULL; v = v->fParent) {
+		BRect frame = v->fParent != NULL ? v->fFrame
+										 : v->fFrame.OffsetToCopy(0, 0);
+		if (v->fParent != NULL)
+			frame.OffsetTo(OriginInWindow(v->fParent) + frame.LeftTop());
 		visible = intersect_rects(visible, pixel_rect(frame));
 	}
-	if (view->fData->window != NULL) {
-		BRect bounds = view->fData->window->Bounds();
+	if (view->fWindow != NULL) {
+		BRect bounds = view->fWindow->Bounds();
 		visible = intersect_rects(visible, pixel_rect(bounds));
 	}
 	return visible;
@@ -710,7 +721,7 @@ BPrivate::ViewPrivate::ChildrenIn(const BView* view, const BRect& area,
 	if (data->children.size() < ChildIndex::kMinChildren) {
 		found->clear();
 		for (BView* child : data->children) {
-			const BRect& frame = child->fData->frame;
+			const BRect& frame = child->fFrame;
 			if (frame.left <= area.right && frame.right >= area.left
 				&& frame.top <= area.bottom && frame.bottom >= area.top)
 				found->push_back(child);
@@ -732,8 +743,8 @@ BPrivate::ViewPrivate::NoteChildMove(BView* parent, const BRect& area)
 	}
 	data->movedArea = area;
 	data->movesPending = true;
-	if (data->window != NULL)
-		WindowPrivate::NoteChildMoves(data->window, parent);
+	if (parent->fWindow != NULL)
+		WindowPrivate::NoteChildMoves(parent->fWindow, parent);
 }
 
 void
@@ -760,8 +771,8 @@ void
 BView::ConvertToScreen(BPoint* point) const
 {
 	*point += ViewPrivate::OriginInWindow(this);
-	if (fData->window != NULL)
-		*point += fData->window->Frame().LeftTop();
+	if (fWindow != NULL)
+		*point += fWindow->Frame().LeftTop();
 }
 
 BPoint
@@ -775,8 +786,8 @@ void
 BView::ConvertFromScreen(BPoint* point) const
 {
 	*point -= ViewPrivate::OriginInWindow(this);
-	if (fData->window != NULL)
-		*point -= fData->window->Frame().LeftTop();
+	if (fWindow != NULL)
+		*point -= fWindow->Frame().LeftTop();
 }
 
 BPoint
@@ -828,8 +839,8 @@ BView::Hide()
 {
 	if (fData->hidden)
 		return;
-	if (fData->parent != NULL && fData->window != NULL)
-		fData->parent->Invalidate(fData->frame);
+	if (fParent != NULL && fWindow != NULL)
+		fParent->Invalidate(fFrame);
 	fData->hidden = true;
 }
 
@@ -842,13 +853,12 @@ BView::IsHidden() const
 bool
 BView::IsHidden(const BView* looking) const
 {
-	for (const BView* v = this; v != NULL && v != looking;
-		 v = v->fData->parent) {
+	for (const BView* v = this; v != NULL && v != looking; v = v->fParent) {
 		if (v->fData->hidden)
 			return true;
 	}
-	if (fData->window != NULL)
-		return fData->window->IsHidden();
+	if (fWindow != NULL)
+		return fWindow->IsHidden();
 	return false;
 }
 
@@ -1019,20 +1029,20 @@ public:
 	{
 		if (data->painter != NULL) {
 			fPainter = data->painter;
-		} else if (data->window != NULL && data->window->IsLocked()) {
+		} else if (view->Window() != NULL && view->Window()->IsLocked()) {
 			IntRect visible = ViewPrivate::VisibleRect(view);
 			if (!visible.IsValid())
 				return;
 			// A painter of its own: this may run inside another view's
 			// Draw, whose painter must keep its origin and clipping.
-			fOwnPainter = WindowPrivate::PainterFor(data->window,
+			fOwnPainter = WindowPrivate::PainterFor(view->Window(),
 				ViewPrivate::OriginInWindow(view), visible);
 			fPainter = fOwnPainter.get();
 			if (fPainter == NULL)
 				return;
 			fDirect = true;
 			fVisible = visible;
-			fWindow = data->window;
+			fWindow = view->Window();
 		}
 		if (fPainter == NULL)
 			return;
@@ -1182,7 +1192,7 @@ BView::Invalidate()
 void
 BView::Invalidate(BRect rect)
 {
-	if (fData->window == NULL || !rect.IsValid())
+	if (fWindow == NULL || !rect.IsValid())
 		return;
 	// What the children's moves touched goes with it, as one area.
 	if (fData->movesPending) {
@@ -1190,14 +1200,13 @@ BView::Invalidate(BRect rect)
 		rect = rect | fData->movedArea;
 	}
 	rect = ConvertToParent(rect);
-	BPoint origin = fData->parent != NULL
-		? ViewPrivate::OriginInWindow(fData->parent)
-		: BPoint(0, 0);
+	BPoint origin = fParent != NULL ? ViewPrivate::OriginInWindow(fParent)
+									: BPoint(0, 0);
 	rect.OffsetBy(origin);
 	IntRect area = intersect_rects(pixel_rect(rect),
 		ViewPrivate::VisibleRect(this));
 	if (area.IsValid())
-		BPrivate::WindowPrivate::Invalidate(fData->window, area);
+		BPrivate::WindowPrivate::Invalidate(fWindow, area);
 }
 
 // #pragma mark - events
@@ -1205,7 +1214,7 @@ BView::Invalidate(BRect rect)
 status_t
 BView::SetMouseEventMask(uint32 mask, uint32 options)
 {
-	BWindow* window = fData->window;
+	BWindow* window = fWindow;
 	if (window == NULL)
 		return B_ERROR;
 	if ((mask & B_POINTER_EVENTS) != 0
@@ -1250,7 +1259,7 @@ start_drag(BView* view, BMessage* message, BRect dragRect, BPoint offset,
 	// The bitmap form's picture, when it called.
 	std::vector<uint32> picture = std::move(data->dragPicture);
 	data->dragPicture.clear();
-	BWindow* window = data->window;
+	BWindow* window = view->Window();
 	if (message == NULL || window == NULL)
 		return;
 	BMessage copy(*message);
@@ -1267,7 +1276,7 @@ start_drag(BView* view, BMessage* message, BRect dragRect, BPoint offset,
 void
 BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
 {
-	BWindow* window = fData->window;
+	BWindow* window = fWindow;
 	if (window == NULL) {
 		fData->dragPicture.clear();
 		return;
@@ -1293,8 +1302,8 @@ BView::DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMode,
 	// The bitmap only shows the drag; the screen follows the pointer. The
 	// bitmap belongs to the caller's drag: the kits delete it.
 	BRect rect = bitmap != NULL ? bitmap->Bounds() : BRect(0, 0, 0, 0);
-	BPoint pointer = fData->window != NULL
-		? WindowPrivate::InputOf(fData->window).LastWhere()
+	BPoint pointer = fWindow != NULL
+		? WindowPrivate::InputOf(fWindow).LastWhere()
 			- ViewPrivate::OriginInWindow(this)
 		: BPoint(0, 0);
 	rect.OffsetTo(pointer - offset);

@@ -9,6 +9,7 @@
 
 #include "display/Desktop.h"
 #include "interface/ChildIndex.h"
+#include "interface/ViewPool.h"
 #include "interface/WindowInput.h"
 #include "render/ClipRegion.h"
 #include "render/FrameBuffer.h"
@@ -19,16 +20,20 @@
 #include <vector>
 
 struct BView::Data {
-	BRect frame; // in the parent's coordinates
-	BPoint scroll; // the bounds' left-top
+	static void* operator new(size_t size)
+	{
+		return BPrivate::ViewPool::Allocate(size);
+	}
+	static void operator delete(void* data, size_t size)
+	{
+		BPrivate::ViewPool::Free(data, size);
+	}
+
 	uint32 resizingMode = 0;
-	uint32 flags = 0;
 	bool hidden = false;
 	bool isTopView = false;
 
-	BView* parent = NULL;
-	BWindow* window = NULL;
-	std::vector<BView*> children;
+	BPrivate::ChildList children;
 	// Counts children coming and going, so that a walk can tell.
 	uint32 childrenVersion = 0;
 	// Made once the view has many children.
@@ -114,6 +119,16 @@ namespace BPrivate {
 class ViewPrivate {
 public:
 	static BView::Data* DataOf(const BView* view) { return view->fData.get(); }
+	// The view's frame, in its parent's coordinates.
+	static const BRect& FrameOf(const BView* view) { return view->fFrame; }
+	// Its bounds' left-top.
+	static const BPoint& ScrollOf(const BView* view) { return view->fScroll; }
+	static BView* ParentOf(const BView* view) { return view->fParent; }
+	static void SetWindow(BView* view, BWindow* window)
+	{
+		view->fWindow = window;
+	}
+	static uint32 FlagsOf(const BView* view) { return view->fFlags; }
 	static void SetDropHandler(BView* view, BHandler* handler)
 	{
 		view->fData->dropHandler = handler;
@@ -138,7 +153,7 @@ public:
 	// Whether view is root or lies below it.
 	static bool InSubtree(const BView* root, const BView* view)
 	{
-		for (const BView* v = view; v != NULL; v = v->fData->parent) {
+		for (const BView* v = view; v != NULL; v = v->fParent) {
 			if (v == root)
 				return true;
 		}

@@ -19,7 +19,7 @@ template <typename Pending, typename Step>
 void
 walk_children(BView* parent, Pending pending, Step step)
 {
-	const std::vector<BView*>& children = ViewPrivate::DataOf(parent)->children;
+	const ChildList& children = ViewPrivate::DataOf(parent)->children;
 	size_t i = 0;
 	while (i < children.size()) {
 		BView* child = children[i];
@@ -69,7 +69,7 @@ ViewTree::_Draw(Painter& painter, BView* view, BPoint origin,
 		painter.SetDrawingMode(B_OP_COPY);
 		painter.FillRect(view->Bounds());
 	}
-	if ((data->flags & B_WILL_DRAW) != 0) {
+	if ((ViewPrivate::FlagsOf(view) & B_WILL_DRAW) != 0) {
 		BRect update(clipFrame.left - origin.x, clipFrame.top - origin.y,
 			clipFrame.right - origin.x, clipFrame.bottom - origin.y);
 		data->painter = &painter;
@@ -89,18 +89,19 @@ ViewTree::_Draw(Painter& painter, BView* view, BPoint origin,
 	uint32 version = data->childrenVersion;
 	for (BView* child : children) {
 		if (data->childrenVersion != version) {
-			WindowPrivate::Invalidate(data->window, clipFrame);
+			WindowPrivate::Invalidate(view->Window(), clipFrame);
 			break;
 		}
 		BView::Data* childData = ViewPrivate::DataOf(child);
 		if (childData->hidden)
 			continue;
-		BRect frame = childData->frame.OffsetByCopy(origin.x, origin.y);
+		BRect frame = ViewPrivate::FrameOf(child).OffsetByCopy(origin.x,
+			origin.y);
 		IntRect childVisible = intersect_rects(visible, pixel_rect(frame));
 		if (!intersect_rects(childVisible, clipFrame).IsValid())
 			continue;
-		_Draw(painter, child, frame.LeftTop() - childData->scroll, childVisible,
-			clip);
+		_Draw(painter, child, frame.LeftTop() - ViewPrivate::ScrollOf(child),
+			childVisible, clip);
 	}
 }
 
@@ -118,7 +119,7 @@ ViewTree::ViewAt(BView* root, BPoint point)
 		// The last child is drawn last, so it is the one on top.
 		for (auto it = children.rbegin(); it != children.rend(); ++it) {
 			BView::Data* data = ViewPrivate::DataOf(*it);
-			if (!data->hidden && data->frame.Contains(local)) {
+			if (!data->hidden && ViewPrivate::FrameOf(*it).Contains(local)) {
 				hit = *it;
 				break;
 			}
@@ -136,20 +137,19 @@ void
 ViewTree::Attach(BWindow* window, BView* view)
 {
 	BView::Data* data = ViewPrivate::DataOf(view);
-	if (data->window != NULL)
+	if (view->Window() != NULL)
 		return;
-	data->window = window;
+	ViewPrivate::SetWindow(view, window);
 	window->AddHandler(view);
-	if (data->parent != NULL)
-		view->SetNextHandler(data->parent);
+	if (ViewPrivate::ParentOf(view) != NULL)
+		view->SetNextHandler(ViewPrivate::ParentOf(view));
 	else
 		view->SetNextHandler(window);
 	if (!data->isTopView)
 		view->AttachedToWindow();
 	// Children added by a hook attach themselves through AddChild.
 	walk_children(
-		view,
-		[](BView* child) { return ViewPrivate::DataOf(child)->window == NULL; },
+		view, [](BView* child) { return child->Window() == NULL; },
 		[window](BView* child) { Attach(window, child); });
 	if (!data->isTopView)
 		view->AllAttached();
@@ -170,22 +170,19 @@ ViewTree::_DetachTree(BWindow* window, BView* view,
 	std::vector<BHandler*>* gone)
 {
 	BView::Data* data = ViewPrivate::DataOf(view);
-	if (data->window != window)
+	if (view->Window() != window)
 		return;
 	if (!data->isTopView)
 		view->DetachedFromWindow();
 	walk_children(
-		view,
-		[window](BView* child) {
-			return ViewPrivate::DataOf(child)->window == window;
-		},
+		view, [window](BView* child) { return child->Window() == window; },
 		[window, gone](BView* child) { _DetachTree(window, child, gone); });
 	if (!data->isTopView)
 		view->AllDetached();
 
 	WindowPrivate::ForgetViews(window, view);
 	gone->push_back(view);
-	data->window = NULL;
+	ViewPrivate::SetWindow(view, NULL);
 }
 
 } // namespace BPrivate

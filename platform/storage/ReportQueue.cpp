@@ -4,6 +4,8 @@
 #include "app/PortRegistry.h"
 #include "support/MutexLocker.h"
 
+#include <OS.h>
+
 #include <memory>
 
 namespace BPrivate {
@@ -18,7 +20,18 @@ const bigtime_t kRetryWait = 10000;
 const int32 kPaceDepth = 4;
 const bigtime_t kPaceWait = 2000;
 
-// A target of this process with kPaceDepth messages waiting already.
+// A local target whose last report took longer than this, or that has been
+// handling one that long (or that has finished none yet), is slow: it gets one report at a time, the next
+// once it has taken that one and finished it. Whatever is posted to it
+// meanwhile (input, a redraw, another thread's message) then waits for one
+// report, not for several queued before it.
+const bigtime_t kSlowReport = 10000;
+// A slow target that leaves its report untaken this long is held up by
+// something else (its lock taken by another thread, a long message): it
+// fills to kPaceDepth meanwhile, so that it finds its reports when it goes on.
+const bigtime_t kUntakenWait = 100000;
+
+// A target of this process that takes no report now.
 bool
 is_busy_local_target(const BMessenger& target)
 {
@@ -26,7 +39,20 @@ is_busy_local_target(const BMessenger& target)
 		return false;
 	std::shared_ptr<PortQueue> port = PortRegistry::Default().FindPort(
 		target.Port());
-	return port != NULL && port->Count() >= kPaceDepth;
+	if (port == NULL)
+		return false;
+	if (port->Count() >= kPaceDepth)
+		return true;
+	PortQueue::ReportLoad load = port->Reports();
+	bigtime_t now = system_time();
+	// Until it has shown what a report costs it, it is taken to be slow.
+	bool slow = load.lastCost < 0 || load.lastCost > kSlowReport
+		|| (load.begun > 0 && now - load.begun > kSlowReport);
+	if (!slow)
+		return false;
+	if (load.begun > 0)
+		return true;
+	return load.waiting > 0 && now - load.waitingSince < kUntakenWait;
 }
 
 } // namespace

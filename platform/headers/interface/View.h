@@ -97,6 +97,11 @@ public:
 	BView(BMessage* archive);
 	virtual ~BView();
 
+	// Views are kept together, apart from other objects (inside the
+	// platform: interface/ViewPool.h).
+	static void* operator new(size_t size);
+	static void operator delete(void* view, size_t size);
+
 	static BArchivable* Instantiate(BMessage* archive);
 	// Stores "_frame", "_name" (through BHandler), "_resize_mode", "_flags",
 	// "_view_color", "_high_color", "_low_color", "_dmod", the class name and,
@@ -265,6 +270,13 @@ private:
 	void _Init(BRect frame, uint32 resizingMode, uint32 flags);
 
 	std::unique_ptr<struct Data> fData;
+	// In the view itself, what a layout reading and setting the frame of
+	// every row needs: it touches each row in one place.
+	BRect fFrame;
+	BPoint fScroll;
+	BView* fParent = NULL;
+	BWindow* fWindow = NULL;
+	uint32 fFlags = 0;
 };
 
 #endif

@@ -6,7 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "interface/ViewData.h"
 
 TEST(ViewConstants, HaveTheKitsValues)
 {
@@ -204,4 +211,127 @@ TEST(ViewDrawingState, DefaultsAndStringWidthWithoutAWindow)
 	EXPECT_EQ(view.PenLocation(), BPoint(4, 6));
 	view.DrawString("ab");
 	EXPECT_EQ(view.PenLocation(), BPoint(4 + view.StringWidth("ab"), 6));
+}
+
+namespace {
+
+// Tops for the children of a long list, in the order they are added.
+struct ListCase {
+	const char* label;
+	std::function<float(int)> top;
+};
+
+} // namespace
+
+// A view with many children finds those in an area through its index: the
+// same children, in their own order, as looking at every one, whatever the
+// tops (shuffled, above the parent, alike, far apart), and again after they
+// all moved.
+TEST(ViewHierarchy, ManyChildrenAreFoundByTheirFramesWhereverTheyLie)
+{
+	const int count = 3000;
+	std::vector<int> shuffled(count);
+	for (int i = 0; i < count; i++)
+		shuffled[i] = i;
+	std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(23));
+	const std::vector<ListCase> cases = {
+		{"a column, shuffled", [&](int i) { return 19.0f * shuffled[i]; }},
+		{"above the parent too",
+			[&](int i) { return 19.0f * shuffled[i] - 30000; }},
+		{"many alike", [&](int i) { return (float)(shuffled[i] % 7) * 10; }},
+		{"far apart", [&](int i) { return 70000.0f * (shuffled[i] % 300); }},
+	};
+	std::vector<BRect> areas = {BRect(0, 0, 99, 99), BRect(0, 5000, 49, 5019),
+		BRect(0, -30000, 99, -29000), BRect(20, 0, 30, 60),
+		BRect(0, 70000 * 150, 99, 70000 * 150 + 5), BRect(0, 1e7, 99, 2e7)};
+
+	for (const ListCase& item : cases) {
+		SCOPED_TRACE(item.label);
+		BView parent(BRect(0, 0, 99, 99), "parent", B_FOLLOW_NONE, 0);
+		std::vector<BView*> children;
+		for (int i = 0; i < count; i++) {
+			// Children of two widths, so that an area can miss by left.
+			float width = i % 2 == 0 ? 9 : 29;
+			BView* child = new BView(BRect(0, 0, width, 16), "row",
+				B_FOLLOW_NONE, 0);
+			parent.AddChild(child);
+			children.push_back(child);
+		}
+		for (int moved = 0; moved < 2; moved++) {
+			for (int i = 0; i < count; i++)
+				children[i]->MoveTo(0, item.top(i) + (moved != 0 ? 19 : 0));
+			for (const BRect& area : areas) {
+				std::vector<BView*> expected;
+				for (BView* child : children) {
+					if (child->Frame().Intersects(area))
+						expected.push_back(child);
+				}
+				std::vector<BView*> found;
+				BPrivate::ViewPrivate::ChildrenIn(&parent, area, &found);
+				EXPECT_EQ(expected, found)
+					<< "area top " << area.top << ", moved " << moved;
+			}
+		}
+	}
+}
+
+namespace {
+
+// A view of its own size class, beside plain views.
+class WideView : public BView {
+public:
+	explicit WideView(float top) :
+		BView(BRect(0, top, 9, top + 9), "wide", B_FOLLOW_NONE, 0)
+	{
+		std::fill(fPayload, fPayload + sizeof(fPayload) / sizeof(fPayload[0]),
+			top);
+	}
+
+	bool Intact(float top) const
+	{
+		return std::all_of(fPayload,
+				   fPayload + sizeof(fPayload) / sizeof(fPayload[0]),
+				   [top](float value) { return value == top; })
+			&& Frame().top == top;
+	}
+
+private:
+	float fPayload[40];
+};
+
+} // namespace
+
+// Views made and freed on several threads at once, of two sizes, each keep
+// what was written into them until they are freed.
+TEST(ViewHierarchy, ViewsMadeAndFreedOnManyThreadsKeepTheirOwnMemory)
+{
+	std::vector<std::thread> threads;
+	std::vector<int> broken(4, 0);
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([t, &broken] {
+			for (int round = 0; round < 20; round++) {
+				std::vector<std::unique_ptr<BView>> views;
+				for (int i = 0; i < 500; i++) {
+					float top = (float)(t * 100000 + round * 1000 + i);
+					if (i % 2 == 0)
+						views.emplace_back(new WideView(top));
+					else {
+						views.emplace_back(new BView(BRect(0, top, 9, top + 9),
+							"plain", B_FOLLOW_NONE, 0));
+					}
+				}
+				for (int i = 0; i < 500; i++) {
+					float top = (float)(t * 100000 + round * 1000 + i);
+					bool intact = i % 2 == 0
+						? static_cast<WideView*>(views[i].get())->Intact(top)
+						: views[i]->Frame().top == top;
+					if (!intact)
+						broken[t]++;
+				}
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	EXPECT_EQ(std::vector<int>(4, 0), broken);
 }

@@ -807,11 +807,16 @@ public:
 
 	void MessageReceived(BMessage* message) override
 	{
-		if (message->what == 'blok') {
+		bool firstReport = message->what == B_NODE_MONITOR && fSlowFirstReport
+			&& !fSlowSeen;
+		if (firstReport)
+			fSlowSeen = true;
+		if (message->what == 'blok' || firstReport) {
 			fEntered.set_value();
 			fRelease.get_future().wait();
-			return;
 		}
+		if (message->what == 'blok')
+			return;
 		std::lock_guard<std::mutex> locker(fLock);
 		if (message->what == B_NODE_MONITOR)
 			fHandled.push_back(message->GetString("name", ""));
@@ -827,6 +832,25 @@ public:
 			[&] { return fHandled.size() >= count; });
 	}
 
+	std::vector<std::string> Handled()
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		return fHandled;
+	}
+
+	// With the reader held, so that it hands over nothing meanwhile: posts
+	// the probe, then lets the message in hand go.
+	void ProbeThenRelease()
+	{
+		BPrivate::node_monitor_hold_reader();
+		ASSERT_EQ(B_OK, BMessenger(this).SendMessage('prob'));
+		fRelease.set_value();
+		BPrivate::node_monitor_release_reader();
+	}
+
+	// The first report, like 'blok', is handled once the test lets it go.
+	bool fSlowFirstReport = false;
+	bool fSlowSeen = false;
 	std::promise<void> fEntered;
 	std::promise<void> fRelease;
 	std::mutex fLock;
@@ -866,17 +890,10 @@ TEST_F(NodeMonitorTest, BusyTargetGetsReportsAFewAtATime)
 	bigtime_t deadline = system_time() + 20000000;
 	while (queued_at(target) < 4 && system_time() < deadline)
 		std::this_thread::yield();
-	BPrivate::node_monitor_hold_reader();
-	ASSERT_EQ(B_OK, messenger.SendMessage('prob'));
-	target->fRelease.set_value();
-	BPrivate::node_monitor_release_reader();
+	ASSERT_NO_FATAL_FAILURE(target->ProbeThenRelease());
 
 	ASSERT_TRUE(target->WaitForHandled(count + 1));
-	std::vector<std::string> handled;
-	{
-		std::lock_guard<std::mutex> locker(target->fLock);
-		handled = target->fHandled;
-	}
+	std::vector<std::string> handled = target->Handled();
 	auto probe = std::find(handled.begin(), handled.end(), "<probe>");
 	ASSERT_NE(probe, handled.end());
 	EXPECT_LE(probe - handled.begin(), 8);
@@ -884,6 +901,43 @@ TEST_F(NodeMonitorTest, BusyTargetGetsReportsAFewAtATime)
 	ASSERT_EQ((size_t)count, handled.size());
 	for (int i = 0; i < count; i++)
 		EXPECT_EQ("f" + std::to_string(i), handled[i]);
+
+	stop_watching(messenger);
+	target->Lock();
+	target->Quit();
+}
+
+// A report that takes its target long holds back the next: a message posted
+// while the target handles it comes right after it, before the reports
+// queued behind, which all arrive in order.
+TEST_F(NodeMonitorTest, SlowTargetGetsOneReportAtATime)
+{
+	BusyTarget* target = new BusyTarget;
+	target->fSlowFirstReport = true;
+	target->Run();
+	BMessenger messenger(target);
+	ASSERT_EQ(B_OK, Watch("w", messenger));
+
+	const int count = 20;
+	BPrivate::node_monitor_hold_reader();
+	for (int i = 0; i < count; i++)
+		ASSERT_TRUE(fFolder.MakeFile("w/f" + std::to_string(i)));
+	BPrivate::node_monitor_release_reader();
+	target->fEntered.get_future().wait();
+	// Two more turns of the reader while the first report is in hand.
+	for (int turn = 0; turn < 2; turn++) {
+		BPrivate::node_monitor_hold_reader();
+		BPrivate::node_monitor_release_reader();
+	}
+	ASSERT_NO_FATAL_FAILURE(target->ProbeThenRelease());
+
+	ASSERT_TRUE(target->WaitForHandled(count + 1));
+	std::vector<std::string> handled = target->Handled();
+	std::vector<std::string> expected;
+	for (int i = 0; i < count; i++)
+		expected.push_back("f" + std::to_string(i));
+	expected.insert(expected.begin() + 1, "<probe>");
+	EXPECT_EQ(expected, handled);
 
 	stop_watching(messenger);
 	target->Lock();
