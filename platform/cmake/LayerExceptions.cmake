@@ -47,6 +47,7 @@ platform_allow(display/Desktop.cpp ${input})
 platform_allow(display/DesktopRouting.cpp ${input})
 platform_allow(display/KeyboardMap.cpp ${input})
 platform_allow(display/x11/X11Keymap.cpp ${input})
+platform_allow(display/x11/X11DragAndDrop.cpp ${input})
 platform_allow(display/wayland/WaylandSeat.cpp ${input})
 platform_allow(display/wayland/WaylandDropTarget.cpp ${input})
 # The backends give a window the frame its look, feel and flags ask for

@@ -7,26 +7,18 @@
 #include "display/x11/XSettings.h"
 
 #include "display/DisplayScale.h"
-#include "display/UriList.h"
-#include "app/Delivery.h"
-#include "app/MessagePrivate.h"
 #include "support/MutexLocker.h"
 
-#include <AppDefs.h>
 #include <Application.h>
-#include <Entry.h>
 #include <Errors.h>
-#include <Message.h>
 #include <OS.h>
 #include <Window.h>
 
 #include <math.h>
 #include <pthread.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <vector>
 #include <chrono>
@@ -82,47 +74,12 @@ xft_dpi(xcb_connection_t* connection, xcb_window_t root)
 }
 
 
-// How long the application has to quit once the display is gone.
-const bigtime_t kQuitGrace = 10000000;
-
-
-// The end of a program that lost its display: what it printed is kept, the
-// status says it failed.
-void
-exit_failing()
-{
-	fflush(NULL);
-	_exit(1);
-}
-
-
-std::atomic<bool> sDisplayLost(false);
-
-
-// The last of the exit hooks: registered as the library loads, before any
-// the program adds (the screen's, the team port's), it runs once they have
-// ended and joined their threads, and only then gives the failure status.
-void
-exit_failing_if_lost()
-{
-	if (sDisplayLost)
-		exit_failing();
-}
-
-
-[[maybe_unused]] const int sExitStatusHook = atexit(&exit_failing_if_lost);
-
-
 } // namespace
 
 
 X11Backend::X11Backend() :
 	fInput(NULL),
 	fUtilityWindow(XCB_WINDOW_NONE),
-	fActiveId(-1),
-	fUserTime(XCB_CURRENT_TIME),
-	fActivationPending(XCB_WINDOW_NONE),
-	fStartupCompleted(false),
 	fQuitting(false),
 	fTimerDeadline(B_INFINITE_TIMEOUT)
 {
@@ -137,9 +94,8 @@ X11Backend::~X11Backend()
 		fWindows.Clear();
 	}
 	fSettings.reset();
-	fXdndSource.reset();
-	fXdnd.reset();
-	fDragImage.reset();
+	fDrags.reset();
+	fActivation.reset();
 	if (fConnection && fUtilityWindow != XCB_WINDOW_NONE)
 		xcb_destroy_window(fConnection->Connection(), fUtilityWindow);
 	fConnection.reset();
@@ -159,9 +115,8 @@ X11Backend::Stop()
 	Wake();
 	if (fThread.joinable())
 		fThread.join();
-	// Started by the event thread, which has ended.
-	if (fLostThread.joinable())
-		fLostThread.join();
+	// Its wait was started by the event thread, which has ended.
+	fLoss.Stop();
 }
 
 
@@ -181,21 +136,17 @@ X11Backend::Init(DisplayInput* input)
 			? scale
 			: display_scale_for_dpi(xft_dpi(connection, fConnection->Root())));
 
-	// A window of our own that never shows: it receives the data of drops,
-	// whichever of our windows they were made on.
 	fUtilityWindow = xcb_generate_id(connection);
 	uint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
 	xcb_create_window(connection, XCB_COPY_FROM_PARENT, fUtilityWindow,
 		fConnection->Root(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
 		XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
 	fConnection->Flush();
-	fXdnd.reset(new XdndTarget(*fConnection, fUtilityWindow, this));
-	fXdndSource.reset(new XdndSource(*fConnection, this));
 	fStacking.reset(new X11Stacking(*fConnection));
+	fDrags.reset(new X11DragAndDrop(*fConnection, fUtilityWindow, *fStacking,
+		fScale, this));
 	fPointerInput.reset(new X11Input(fKeymap, *fStacking, this));
-	fDragImage.reset(new X11DragImage(*fConnection));
-	fXdndSource->SetTransparent(fDragImage->Window());
-	fStacking->SetTransparent(fDragImage->Window());
+	fActivation.reset(new X11Activation(*fConnection, fUtilityWindow, this));
 
 	// The root tells of frames mapped, unmapped and restacked by a window
 	// manager, and of its list of windows in stacking order.
@@ -287,12 +238,8 @@ X11Backend::WindowCreated(int32 id, const DisplayWindowSettings& settings)
 		frame.top = floorf((screen.Height() - height) / 2);
 		frame.right = frame.left + width;
 		frame.bottom = frame.top + height;
-		int32 activeId;
-		{
-			MutexLocker locker(fLock);
-			activeId = fActiveId;
-		}
-		if (std::shared_ptr<X11Window> active = WindowFor(activeId))
+		if (std::shared_ptr<X11Window> active = WindowFor(
+				fActivation->ActiveId()))
 			look.transientFor = active->ID();
 	}
 
@@ -355,9 +302,8 @@ X11Backend::WindowDestroyed(int32 id)
 		window = fWindows.Remove(id);
 		if (!window)
 			return;
-		if (fActiveId == id)
-			fActiveId = -1;
 	}
+	fActivation->Forget(id);
 	// The X window goes with the last reference, possibly after a present
 	// that is still running on the window's thread.
 	window.reset();
@@ -445,122 +391,14 @@ X11Backend::WindowShown(int32 id)
 		window = Succeed(id, window);
 	if (!window)
 		return;
-	if (window->IsMenu()) {
-		// The keyboard stays with the window the menu is for; the screen
-		// hands the menu the keys (OnKey).
-		window->Show();
-		return;
-	}
-	// Shown for what the user just did (the time of it known): it takes
-	// the keyboard from the program the user worked in, which a window
-	// manager grants to a request naming that time. Without a manager the
-	// window is focused once it is mapped.
-	xcb_timestamp_t time = fUserTime;
-	bool activate = !avoidsFocus && time != XCB_CURRENT_TIME;
-	if (time != XCB_CURRENT_TIME)
-		window->SetUserTime(time);
-	bool managed = HasWindowManager();
-	if (activate && !managed) {
-		MutexLocker locker(fLock);
-		if (X11WindowMirror::Entry* entry = fWindows.EntryFor(id))
-			entry->focusWhenMapped = true;
-	}
-	window->Show();
-	if (activate && managed)
-		RequestActivation(window->ID(), time);
-}
-
-
-void
-X11Backend::ActivatePending(xcb_timestamp_t now)
-{
-	xcb_window_t window;
-	{
-		MutexLocker locker(fLock);
-		window = fActivationPending;
-		fActivationPending = XCB_WINDOW_NONE;
-	}
-	if (window != XCB_WINDOW_NONE)
-		RequestActivation(window, now);
+	fActivation->Show(id, *window, avoidsFocus);
 }
 
 
 void
 X11Backend::StartupComplete(const char* startupId)
 {
-	x11_complete_startup(*fConnection, fUtilityWindow, startupId);
-}
-
-
-bool
-X11Backend::HasWindowManager()
-{
-	xcb_connection_t* connection = fConnection->Connection();
-	xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
-		xcb_get_property(connection, 0, fConnection->Root(),
-			fConnection->Atoms().netSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1),
-		NULL);
-	bool managed = reply != NULL && reply->type == XCB_ATOM_WINDOW
-		&& xcb_get_property_value_length(reply) >= 4;
-	free(reply);
-	return managed;
-}
-
-
-// On the event thread, when window has been mapped.
-void
-X11Backend::FocusIfAsked(xcb_window_t window)
-{
-	{
-		MutexLocker locker(fLock);
-		if (!fWindows.TakeFocusWhenMapped(window))
-			return;
-	}
-	xcb_set_input_focus(fConnection->Connection(), XCB_INPUT_FOCUS_PARENT,
-		window, fUserTime);
-}
-
-
-// On the event thread, when window has been mapped: a menu takes the keys
-// for as long as it is shown, wherever the X focus is (the server ends the
-// grab as it is unmapped). Without the grab (another client holds one) the
-// keys come to the focus window, and the screen hands them to the menu.
-void
-X11Backend::GrabKeysForMenu(xcb_window_t window)
-{
-	int32 id = IdFor(window);
-	if (id < 0 || !IsMenu(id))
-		return;
-	xcb_connection_t* connection = fConnection->Connection();
-	free(xcb_grab_keyboard_reply(connection,
-		xcb_grab_keyboard(connection, 0, window, XCB_CURRENT_TIME,
-			XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-		NULL));
-}
-
-
-// Asks the window manager to raise and focus window, as an application
-// does (_NET_ACTIVE_WINDOW, source 1) for the user's act at time.
-void
-X11Backend::RequestActivation(xcb_window_t window, xcb_timestamp_t time)
-{
-	const uint32 kSourceApplication = 1;
-	xcb_window_t current = XCB_WINDOW_NONE;
-	if (std::shared_ptr<X11Window> active = WindowFor(ActiveId()))
-		current = active->ID();
-	xcb_client_message_event_t message = {};
-	message.response_type = XCB_CLIENT_MESSAGE;
-	message.format = 32;
-	message.window = window;
-	message.type = fConnection->Atoms().netActiveWindow;
-	message.data.data32[0] = kSourceApplication;
-	message.data.data32[1] = time;
-	message.data.data32[2] = current;
-	xcb_send_event(fConnection->Connection(), 0, fConnection->Root(),
-		XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
-			| XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-		(const char*)&message);
-	fConnection->Flush();
+	fActivation->StartupComplete(startupId);
 }
 
 
@@ -575,31 +413,8 @@ X11Backend::WindowHidden(int32 id)
 void
 X11Backend::WindowActivated(int32 id)
 {
-	std::shared_ptr<X11Window> window = WindowFor(id);
-	if (!window || !window->IsShown() || window->IsMenu())
-		return;
-	SetActive(id);
-	if (HasWindowManager()) {
-		// The manager raises and focuses, for a request of now: the server
-		// tells the time with the property change's notification.
-		{
-			MutexLocker locker(fLock);
-			fActivationPending = window->ID();
-		}
-		xcb_change_property(fConnection->Connection(), XCB_PROP_MODE_APPEND,
-			fUtilityWindow, fConnection->Atoms().tuckboxTime, XCB_ATOM_CARDINAL,
-			32, 0, NULL);
-		fConnection->Flush();
-		return;
-	}
-	xcb_connection_t* connection = fConnection->Connection();
-	uint32 stacking = XCB_STACK_MODE_ABOVE;
-	xcb_configure_window(connection, window->ID(), XCB_CONFIG_WINDOW_STACK_MODE,
-		&stacking);
-	// Fails harmlessly (BadMatch) while the window is not yet viewable.
-	xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window->ID(),
-		XCB_CURRENT_TIME);
-	fConnection->Flush();
+	if (std::shared_ptr<X11Window> window = WindowFor(id))
+		fActivation->Activate(id, *window);
 }
 
 
@@ -631,14 +446,6 @@ X11Backend::IdFor(xcb_window_t window)
 }
 
 
-void
-X11Backend::SetActive(int32 id)
-{
-	MutexLocker locker(fLock);
-	fActiveId = id;
-}
-
-
 bool
 X11Backend::IsMenu(int32 id)
 {
@@ -656,11 +463,29 @@ X11Backend::MenuShown()
 }
 
 
-int32
-X11Backend::ActiveId()
+xcb_window_t
+X11Backend::ServerWindowFor(int32 id)
+{
+	if (std::shared_ptr<X11Window> window = WindowFor(id))
+		return window->ID();
+	return XCB_WINDOW_NONE;
+}
+
+
+void
+X11Backend::FocusWhenMapped(int32 id)
 {
 	MutexLocker locker(fLock);
-	return fActiveId;
+	if (X11WindowMirror::Entry* entry = fWindows.EntryFor(id))
+		entry->focusWhenMapped = true;
+}
+
+
+bool
+X11Backend::TakeFocusWhenMapped(xcb_window_t window)
+{
+	MutexLocker locker(fLock);
+	return fWindows.TakeFocusWhenMapped(window);
 }
 
 
@@ -748,11 +573,7 @@ X11Backend::EventLoop()
 		free(event);
 		if (fQuitting)
 			return;
-		// What a file manager answered shows in the drag's cursor.
-		fDragImage->SetTakesDrop(fXdndSource->TargetTakesDrop());
-		fXdnd->CheckTimeout(system_time());
-		fXdndSource->CheckTimeout(system_time());
-		SetTimer(std::min(fXdnd->Deadline(), fXdndSource->Deadline()));
+		SetTimer(fDrags->CheckTimeouts(system_time()));
 		fConnection->Flush();
 	}
 }
@@ -854,7 +675,7 @@ X11Backend::OnFocusIn(const xcb_generic_event_t* event)
 	if (id < 0 || focus->mode == XCB_NOTIFY_MODE_GRAB
 		|| focus->mode == XCB_NOTIFY_MODE_UNGRAB)
 		return;
-	SetActive(id);
+	fActivation->SetActive(id);
 	PostWindowEvent(DisplayInputEvent::WINDOW_ACTIVATED, id);
 }
 
@@ -876,13 +697,7 @@ void
 X11Backend::OnMapNotify(const xcb_generic_event_t* event)
 {
 	xcb_window_t window = ((const xcb_map_notify_event_t*)event)->window;
-	if (!fStartupCompleted && IdFor(window) >= 0) {
-		// The launcher's busy feedback ends with the first window.
-		fStartupCompleted = true;
-		x11_complete_startup(*fConnection, window, launch_startup_id());
-	}
-	FocusIfAsked(window);
-	GrabKeysForMenu(window);
+	fActivation->Mapped(window);
 	HandleStackingEvent(window);
 }
 
@@ -906,7 +721,7 @@ X11Backend::OnDestroyNotify(const xcb_generic_event_t* event)
 {
 	xcb_window_t window = ((const xcb_destroy_notify_event_t*)event)->window;
 	fSettings->HandleDestroyNotify(window);
-	fXdnd->HandleDestroyNotify(window);
+	fDrags->HandleDestroyNotify(window);
 	ServerWindowDestroyed(window);
 	HandleStackingEvent(window);
 }
@@ -925,9 +740,8 @@ X11Backend::ServerWindowDestroyed(xcb_window_t window)
 		id = fWindows.ForgetServerWindow(window);
 		if (id < 0)
 			return;
-		if (fActivationPending == window)
-			fActivationPending = XCB_WINDOW_NONE;
 	}
+	fActivation->ServerWindowGone(window);
 	PostWindowEvent(DisplayInputEvent::CLOSE_REQUESTED, id);
 }
 
@@ -935,15 +749,14 @@ X11Backend::ServerWindowDestroyed(xcb_window_t window)
 void
 X11Backend::OnSelectionRequest(const xcb_generic_event_t* event)
 {
-	fXdndSource->HandleSelectionRequest(
-		(const xcb_selection_request_event_t*)event);
+	fDrags->HandleSelectionRequest((const xcb_selection_request_event_t*)event);
 }
 
 
 void
 X11Backend::OnSelectionNotify(const xcb_generic_event_t* event)
 {
-	fXdnd->HandleSelectionNotify((const xcb_selection_notify_event_t*)event);
+	fDrags->HandleSelectionNotify((const xcb_selection_notify_event_t*)event);
 }
 
 
@@ -959,13 +772,13 @@ X11Backend::OnPropertyNotify(const xcb_generic_event_t* event)
 		|| property->atom == atoms.netWmState)
 		HandleStackingEvent(property->window);
 	else if (property->atom == atoms.tuckboxTime)
-		ActivatePending(property->time);
+		fActivation->TimeTold(property->time);
 	else if (property->window == fConnection->Root()
 		&& (property->atom == atoms.netWorkarea
 			|| property->atom == atoms.netCurrentDesktop))
 		FollowWorkArea();
 	else
-		fXdnd->HandlePropertyNotify(property);
+		fDrags->HandlePropertyNotify(property);
 }
 
 
@@ -1007,33 +820,24 @@ X11Backend::OnKey(const xcb_generic_event_t* event)
 }
 
 
-// Without a window manager no focus event tells which window the user
-// works in: the last one clicked is it (alerts stand over it).
 void
 X11Backend::UserPressed(int32 id, xcb_window_t window, xcb_timestamp_t time)
 {
-	if (id >= 0 && !IsMenu(id))
-		SetActive(id);
-	NoteUserTime(time, window);
+	fActivation->Pressed(id, window, time);
 }
 
 
 void
 X11Backend::UserTyped(xcb_window_t window, xcb_timestamp_t time)
 {
-	NoteUserTime(time, window);
+	fActivation->UserActed(time, window);
 }
 
 
 void
 X11Backend::PointerAt(BPoint where, uint32 buttons, xcb_timestamp_t time)
 {
-	fXdndSource->PointerEvent(where, buttons, time);
-	// The drag's picture follows the pointer until the release.
-	if (buttons == 0)
-		fDragImage->End();
-	else
-		fDragImage->Move(where);
+	fDrags->PointerAt(where, buttons, time);
 }
 
 
@@ -1047,10 +851,8 @@ X11Backend::OnClientMessage(const xcb_generic_event_t* generic)
 	const X11Atoms& atoms = fConnection->Atoms();
 	// A drop is the user's act too (its time is the release's).
 	if (event->type == atoms.xdndDrop && event->format == 32)
-		NoteUserTime(event->data.data32[2], event->window);
-	if (fXdndSource->HandleClientMessage(event))
-		return;
-	if (fXdnd->HandleClientMessage(event))
+		fActivation->UserActed(event->data.data32[2], event->window);
+	if (fDrags->HandleClientMessage(event))
 		return;
 
 	if (event->type != atoms.wmProtocols || event->format != 32
@@ -1119,20 +921,6 @@ X11Backend::TakeServerFrame(int32 id, BRect frame, BRect* previous)
 
 
 void
-X11Backend::NoteUserTime(xcb_timestamp_t time, xcb_window_t window)
-{
-	if (time == XCB_CURRENT_TIME)
-		return;
-	fUserTime = time;
-	if (IdFor(window) < 0)
-		return;
-	xcb_change_property(fConnection->Connection(), XCB_PROP_MODE_REPLACE,
-		window, fConnection->Atoms().netWmUserTime, XCB_ATOM_CARDINAL, 32, 1,
-		&time);
-}
-
-
-void
 X11Backend::HandleStackingEvent(xcb_window_t window)
 {
 	if (window == fConnection->Root() || fStacking->Concerns(window)
@@ -1179,156 +967,27 @@ X11Backend::OnExpose(const xcb_generic_event_t* generic)
 void
 X11Backend::ConnectionLost()
 {
-	// Without its display nothing can go on: the application quits as on a
-	// quit request, so that every window ends its work, and the program
-	// ends with a failure, whatever main returns.
-	fprintf(stderr, "%s: lost the connection to the X display \"%s\"\n",
-		program_invocation_short_name, fDisplayName.c_str());
-	fflush(stderr);
-	if (be_app == NULL) {
-		// Windows of no application (a test's): each is asked to close.
-		std::vector<int32> ids;
-		{
-			MutexLocker locker(fLock);
-			ids = fWindows.Ids();
-		}
-		for (int32 id : ids)
-			PostWindowEvent(DisplayInputEvent::CLOSE_REQUESTED, id);
+	if (fLoss.Lost(fDisplayName))
 		return;
+	// Windows of no application (a test's): each is asked to close.
+	std::vector<int32> ids;
+	{
+		MutexLocker locker(fLock);
+		ids = fWindows.Ids();
 	}
-	sDisplayLost = true;
-	// The event thread never waits on the application's queue.
-	send_input(BMessage(B_QUIT_REQUESTED), be_app_messenger);
-	// A window that will not quit (or hangs) does not keep the program
-	// alive without its display; a program that ends in time stops this
-	// wait at its exit (Stop).
-	fLostThread = std::thread([this]() {
-		pthread_setname_np(pthread_self(), "display lost");
-		MutexLocker locker(fTimerLock);
-		if (!fTimerChanged.WaitFor(locker,
-				std::chrono::microseconds(kQuitGrace),
-				[this]() { return fQuitting.load(); }))
-			exit_failing();
-	});
+	for (int32 id : ids)
+		PostWindowEvent(DisplayInputEvent::CLOSE_REQUESTED, id);
 }
 
 
-// #pragma mark - drops from other programs
-
-
-void
-X11Backend::DragMoved(xcb_window_t window, BPoint where)
-{
-	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::EXTERNAL_DRAG_MOVED;
-	input.hasScreenWhere = true;
-	input.screenWhere = where;
-	// The source found the window under the pointer: it is the target.
-	input.windowId = fStacking->PointIn(window, where, &input.where)
-		? IdFor(window)
-		: -1;
-	input.buttons = B_PRIMARY_MOUSE_BUTTON;
-	input.message = std::make_shared<BMessage>(B_SIMPLE_DATA);
-	PostInput(input);
-}
-
-
-void
-X11Backend::DragExited(xcb_window_t window)
-{
-	PostWindowEvent(DisplayInputEvent::EXTERNAL_DRAG_EXITED, IdFor(window));
-}
-
-
-bool
-X11Backend::DragDropped(xcb_window_t window, BPoint where,
-	const std::vector<BString>& paths)
-{
-	int32 id = IdFor(window);
-	BPoint local;
-	if (id < 0 || !fStacking->PointIn(window, where, &local))
-		return false;
-
-	std::shared_ptr<BMessage> message = make_refs_drop(paths);
-	if (message->IsEmpty())
-		return false;
-
-	DisplayInputEvent input = DropEvent(id, where, &local);
-	input.message = message;
-	PostInput(input);
-	return true;
-}
-
-
-// A drop at where on the screen over window id; local: the point in the
-// window as the server places it, NULL to leave the window to the screen's
-// frames.
-DisplayInputEvent
-X11Backend::DropEvent(int32 id, BPoint where, const BPoint* local)
-{
-	if (local == NULL)
-		return DisplayInputEvent::OnScreen(DisplayInputEvent::EXTERNAL_DROP,
-			where);
-	DisplayInputEvent input;
-	input.kind = DisplayInputEvent::EXTERNAL_DROP;
-	input.windowId = id;
-	input.where = *local;
-	input.hasScreenWhere = true;
-	input.screenWhere = where;
-	return input;
-}
-
-
-bool
-X11Backend::IsOwnWindow(xcb_window_t window)
-{
-	return window == fUtilityWindow
-		|| (fXdndSource && window == fXdndSource->Window())
-		|| IdFor(window) >= 0;
-}
-
-
-// A drag from a window of another platform process: its message itself,
-// which goes to the view under the pointer as a drop whose replies reach
-// the source's handler.
-bool
-X11Backend::MessageDropped(xcb_window_t window, BPoint where, const char* data,
-	size_t size)
-{
-	int32 id = IdFor(window);
-	BPoint local;
-	if (id < 0 || !fStacking->PointIn(window, where, &local))
-		return false;
-	std::shared_ptr<BMessage> message = std::make_shared<BMessage>();
-	if (message->Unflatten(data, size) != B_OK)
-		return false;
-	// The source marks its message dropped, with the pointer's offset in
-	// the drag's rectangle.
-	MessagePrivate carried(message.get());
-	DisplayInputEvent input = DropEvent(id, where, &local);
-	input.message = message;
-	input.replyTo = carried.ReplyTo();
-	input.offset = carried.DropOffset();
-	PostInput(input);
-	return true;
-}
-
-
-// #pragma mark - drags out to other programs
+// #pragma mark - drags
 
 
 void
 X11Backend::DragStarted(BRect frame, BPoint offset,
 	const std::vector<uint32>& picture)
 {
-	// In device pixels; a picture is shown at scale 1 only, its outline
-	// otherwise.
-	int32 factor = fScale.Factor();
-	BRect deviceFrame = fScale.FrameToDevice(frame);
-	BPoint deviceOffset(offset.x * factor, offset.y * factor);
-	fDragImage->Begin(deviceFrame, deviceOffset,
-		factor == 1 ? picture : std::vector<uint32>());
-	fDragImage->Move(deviceFrame.LeftTop() + deviceOffset);
+	fDrags->DragStarted(frame, offset, picture);
 }
 
 
@@ -1336,32 +995,21 @@ bool
 X11Backend::DragLeftWindows(const BMessage& message, BPoint where,
 	BPoint offset)
 {
-	return fXdndSource
-		&& fXdndSource->Begin(message, fScale.PointToDevice(where), offset);
+	return fDrags && fDrags->DragLeftWindows(message, where, offset);
 }
 
 
-void
-X11Backend::DropHere(xcb_window_t window, const BMessage& message, BPoint where,
-	const BMessenger& replyTo, BPoint offset)
+bool
+X11Backend::PlaceOf(xcb_window_t window, int32* id, BRect* frame)
 {
-	// The window's place as this backend knows it: no round trip, since
-	// this may run on the screen's thread.
-	int32 id = -1;
-	BPoint local;
-	{
-		MutexLocker locker(fLock);
-		int32 found = fWindows.IdFor(window);
-		if (std::shared_ptr<X11Window> shown = fWindows.WindowFor(found)) {
-			id = found;
-			local = where - shown->Frame().LeftTop();
-		}
-	}
-	DisplayInputEvent input = DropEvent(id, where, id >= 0 ? &local : NULL);
-	input.message = std::make_shared<BMessage>(message);
-	input.replyTo = replyTo;
-	input.offset = offset;
-	PostInput(input);
+	MutexLocker locker(fLock);
+	int32 found = fWindows.IdFor(window);
+	std::shared_ptr<X11Window> shown = fWindows.WindowFor(found);
+	if (!shown)
+		return false;
+	*id = found;
+	*frame = shown->Frame();
+	return true;
 }
 
 

@@ -3,13 +3,13 @@
 
 #include "display/DisplayBackend.h"
 #include "display/DisplayScale.h"
-#include "display/x11/X11DragImage.h"
+#include "display/x11/X11Activation.h"
+#include "display/x11/X11DisplayLoss.h"
+#include "display/x11/X11DragAndDrop.h"
 #include "display/x11/X11Input.h"
 #include "display/x11/X11Keymap.h"
 #include "display/x11/X11Stacking.h"
 #include "display/x11/X11WindowMirror.h"
-#include "display/x11/XdndSource.h"
-#include "display/x11/XdndTarget.h"
 #include "support/ConditionVariable.h"
 
 #include <atomic>
@@ -24,13 +24,14 @@ class X11Connection;
 class X11Window;
 class XSettings;
 
-// The screen on an X server: one X window per BWindow, their pixels, the
-// server's input, and drops from other programs (XDND). Its event thread
-// only posts to the screen; it never touches a window's views.
+// The screen on an X server: one X window per BWindow and their pixels;
+// the server's events go to the parts that follow them (input, stacking,
+// activation, drag and drop, settings). Its event thread only posts to the
+// screen; it never touches a window's views.
 class X11Backend : public DisplayBackend,
 				   private X11Input::Listener,
-				   private XdndTarget::Listener,
-				   private XdndSource::Listener {
+				   private X11Activation::Listener,
+				   private X11DragAndDrop::Listener {
 public:
 	X11Backend();
 	~X11Backend() override;
@@ -72,16 +73,9 @@ private:
 	std::shared_ptr<X11Window> WindowFor(int32 id);
 	int32 IdFor(xcb_window_t window) override;
 	void SetFrame(int32 id, BRect frame);
-	void SetActive(int32 id);
-	int32 ActiveId();
-	bool IsMenu(int32 id);
+	bool IsMenu(int32 id) override;
 	// One of our pop-up menus is on the screen.
 	bool MenuShown() override;
-	void RequestActivation(xcb_window_t window, xcb_timestamp_t time);
-	bool HasWindowManager();
-	void ActivatePending(xcb_timestamp_t now);
-	void FocusIfAsked(xcb_window_t window);
-	void GrabKeysForMenu(xcb_window_t window);
 	// An event that names only its window.
 	void PostWindowEvent(DisplayInputEvent::Kind kind, int32 id);
 	// A frame the screen did not ask for (WINDOW_MOVED, WINDOW_RESIZED).
@@ -122,9 +116,6 @@ private:
 	void PointerAt(BPoint where, uint32 buttons, xcb_timestamp_t time) override;
 	// Posts to the screen, converting device pixels to units.
 	void PostInput(DisplayInputEvent input) override;
-	// A drop over window id; local: the point in it, NULL to leave finding
-	// the window to the screen's frames.
-	DisplayInputEvent DropEvent(int32 id, BPoint where, const BPoint* local);
 	BPoint ToUnits(BPoint where, int32 id);
 	BRect DeviceScreenFrame() const;
 	// The part of the screen that panels leave to windows (_NET_WORKAREA of
@@ -133,27 +124,19 @@ private:
 	// Fits the desktop-layer windows to the work area again.
 	void FollowWorkArea();
 	void HandleStackingEvent(xcb_window_t window);
-	// The user acted at time (a press, a key, a drop from another program),
-	// in window when it is one of ours.
-	void NoteUserTime(xcb_timestamp_t time, xcb_window_t window);
 	void Restack();
 	void HandleConfigure(const xcb_configure_notify_event_t* event);
 	bool ScreenFrameOf(const xcb_configure_notify_event_t* event, BRect* frame);
 	bool TakeServerFrame(int32 id, BRect frame, BRect* previous);
 	void ConnectionLost();
 
-	// XdndTarget::Listener
-	void DragMoved(xcb_window_t window, BPoint where) override;
-	void DragExited(xcb_window_t window) override;
-	bool DragDropped(xcb_window_t window, BPoint where,
-		const std::vector<BString>& paths) override;
-	bool IsOwnWindow(xcb_window_t window) override;
-	bool MessageDropped(xcb_window_t window, BPoint where, const char* data,
-		size_t size) override;
+	// X11Activation::Listener
+	xcb_window_t ServerWindowFor(int32 id) override;
+	void FocusWhenMapped(int32 id) override;
+	bool TakeFocusWhenMapped(xcb_window_t window) override;
 
-	// XdndSource::Listener
-	void DropHere(xcb_window_t window, const BMessage& message, BPoint where,
-		const BMessenger& replyTo, BPoint offset) override;
+	// X11DragAndDrop::Listener
+	bool PlaceOf(xcb_window_t window, int32* id, BRect* frame) override;
 	void DeadlineChanged() override;
 
 	std::unique_ptr<X11Connection> fConnection;
@@ -163,34 +146,22 @@ private:
 	// below this class is the server's.
 	DisplayScale fScale;
 	X11Keymap fKeymap;
+	// A window of our own that never shows: it receives the data of
+	// drops, and its property changes tell the server's time.
 	xcb_window_t fUtilityWindow;
-	std::unique_ptr<XdndTarget> fXdnd;
-	std::unique_ptr<XdndSource> fXdndSource;
-	std::unique_ptr<X11DragImage> fDragImage;
+	std::unique_ptr<X11DragAndDrop> fDrags;
 	std::unique_ptr<XSettings> fSettings;
+	std::unique_ptr<X11Activation> fActivation;
+	X11DisplayLoss fLoss;
 	// Event thread only.
 	std::unique_ptr<X11Stacking> fStacking;
 	std::unique_ptr<X11Input> fPointerInput;
 
 	Mutex fLock;
 	X11WindowMirror fWindows GUARDED_BY(fLock);
-	int32 fActiveId GUARDED_BY(fLock);
-
-	// The server time of the user's last action, for the windows shown
-	// because of it.
-	std::atomic<xcb_timestamp_t> fUserTime;
-	// The window to activate once the server has told the time (a
-	// property change on the utility window brings it); under fLock.
-	xcb_window_t fActivationPending GUARDED_BY(fLock);
-	// The launch was told complete (when the first window mapped); event
-	// thread only.
-	bool fStartupCompleted;
 
 	std::thread fThread;
 	std::atomic<bool> fQuitting;
-	// Once the connection broke: ends the process if the quit request
-	// hangs (waits on fTimerChanged for fQuitting).
-	std::thread fLostThread;
 
 	// Wakes the event thread at fTimerDeadline.
 	std::thread fTimerThread;

@@ -1,5 +1,6 @@
 #include "display/x11/XdndSource.h"
 
+#include "display/PlatformDrop.h"
 #include "display/UriList.h"
 #include "display/x11/X11Connection.h"
 #include "display/x11/X11Errors.h"
@@ -7,7 +8,6 @@
 
 #include "app/MessagePrivate.h"
 #include "app/ChannelKey.h"
-#include "app/MessageSeal.h"
 #include "storage/ReservedDestination.h"
 #include "support/MutexLocker.h"
 
@@ -582,12 +582,8 @@ XdndSource::AnswerMessage(const xcb_selection_request_event_t* event,
 	}
 	// Marked dropped where the pointer is, so that the target learns the
 	// pointer's offset in the drag's rectangle too.
-	BMessage carried(*fMessage);
-	MessagePrivate(&carried).SetDropped(true, fPosition, fOffset);
-	std::string flat;
 	std::string sealed;
-	if (MessagePrivate(&carried).Flatten(&flat) != B_OK
-		|| !SealFor(event->requestor, flat, &sealed)
+	if (!SealFor(event->requestor, &sealed)
 		|| sealed.size() + 64 > fConnection.MaxRequestBytes()) {
 		Notify(event, XCB_ATOM_NONE);
 		return;
@@ -599,10 +595,10 @@ XdndSource::AnswerMessage(const xcb_selection_request_event_t* event,
 
 
 bool
-XdndSource::SealFor(xcb_window_t requestor, const std::string& flat,
-	std::string* sealed)
+XdndSource::SealFor(xcb_window_t requestor, std::string* sealed)
 {
-	if (MessageSeal::Seal(flat, requestor, sealed) == B_OK)
+	if (seal_platform_drop(*fMessage, fPosition, fOffset, requestor, sealed)
+		== B_OK)
 		return true;
 	if (x11_debug_enabled()) {
 		std::string key;

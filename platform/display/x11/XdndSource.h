@@ -127,9 +127,9 @@ private:
 
 	void AnswerMessage(const xcb_selection_request_event_t* event,
 		xcb_atom_t property) REQUIRES(fLock);
-	// flat sealed for requestor; false (said when debugging) without a key.
-	bool SealFor(xcb_window_t requestor, const std::string& flat,
-		std::string* sealed);
+	// The drag sealed for requestor; false (said when debugging) without a
+	// key.
+	bool SealFor(xcb_window_t requestor, std::string* sealed) REQUIRES(fLock);
 	void MoveAndAnswer(BMessage drag, BMessage move, Destination destination,
 		xcb_window_t requestor, xcb_atom_t property, xcb_timestamp_t time);
 	void WriteAnswer(xcb_window_t requestor, xcb_atom_t property,

@@ -1,10 +1,9 @@
 #include "display/x11/XdndTarget.h"
 
+#include "display/PlatformDrop.h"
 #include "display/UriList.h"
 #include "display/x11/X11Connection.h"
 #include "display/x11/X11Errors.h"
-
-#include "app/MessageSeal.h"
 
 #include <Errors.h>
 
@@ -359,10 +358,12 @@ XdndTarget::FinishDrop(bool haveData)
 bool
 XdndTarget::MessageDropped()
 {
-	std::string flat;
+	std::shared_ptr<BMessage> message;
+	BMessenger replyTo;
+	BPoint offset;
 	const char* reason = NULL;
-	if (MessageSeal::Open(fData.data(), fData.size(), fRequestor, &flat,
-			&reason)
+	if (open_platform_drop(fData.data(), fData.size(), fRequestor, &message,
+			&replyTo, &offset, &reason)
 		!= B_OK) {
 		if (x11_debug_enabled()) {
 			fprintf(stderr,
@@ -371,7 +372,7 @@ XdndTarget::MessageDropped()
 		}
 		return false;
 	}
-	return fListener->MessageDropped(fTarget, fPoint, flat.data(), flat.size());
+	return fListener->MessageDropped(fTarget, fPoint, message, replyTo, offset);
 }
 
 

@@ -1,6 +1,8 @@
 #ifndef _XDND_TARGET_H
 #define _XDND_TARGET_H
 
+#include <Message.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <Point.h>
 #include <String.h>
@@ -8,6 +10,7 @@
 
 #include <xcb/xcb.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,11 +37,13 @@ public:
 			= 0;
 		// The window is one of this process's own.
 		virtual bool IsOwnWindow(xcb_window_t window) = 0;
-		// A flattened platform message, from a window of another platform
-		// process (its proof checked), was dropped at where. True when a
-		// window took it.
+		// A platform message, from a window of another platform process
+		// (its proof checked), was dropped at where, its replies going to
+		// replyTo, the pointer at offset in the drag's rectangle. True when
+		// a window took it.
 		virtual bool MessageDropped(xcb_window_t window, BPoint where,
-			const char* data, size_t size)
+			const std::shared_ptr<BMessage>& message, const BMessenger& replyTo,
+			BPoint offset)
 		{
 			return false;
 		}
