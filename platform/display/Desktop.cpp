@@ -45,20 +45,45 @@ Desktop::Get()
 	// whichever backend completes the launch.
 	launch_startup_id();
 	launch_activation_token();
+	// The first failure is the one to tell: the display asked for.
+	Desktop* desktop = _Start(name, &sInitError);
+	if (desktop == NULL) {
+		// A compositor without what we need, under which Xwayland runs.
+		std::string fallback = fallback_display_backend(name);
+		std::string ignored;
+		if (!fallback.empty())
+			desktop = _Start(fallback, &ignored);
+	}
+	if (desktop == NULL)
+		return NULL;
+	sDesktop = desktop;
+	sDesktopTeam = getpid();
+	atexit(_StopAtExit);
+	return sDesktop;
+}
+
+Desktop*
+Desktop::_Start(const std::string& name, std::string* error)
+{
 	std::unique_ptr<DisplayBackend> backend(create_display_backend(name));
 	if (!backend)
 		return NULL;
 	// The screen lives as long as the process; its threads end at exit.
 	Desktop* desktop = new Desktop(std::move(backend));
-	if (desktop->fBackend->Init(desktop) != B_OK) {
-		sInitError = desktop->fBackend->InitError();
-		desktop->fBackend.reset();
-		return NULL;
+	if (desktop->fBackend->Init(desktop) == B_OK)
+		return desktop;
+	*error = desktop->fBackend->InitError();
+	// One whose backend could not start goes, its thread first: another
+	// backend may be tried next.
+	{
+		MutexLocker guard(desktop->fQueueLock);
+		desktop->fQuitting = true;
+		desktop->fQueueChanged.NotifyAll();
 	}
-	sDesktop = desktop;
-	sDesktopTeam = getpid();
-	atexit(_StopAtExit);
-	return sDesktop;
+	desktop->fThread.join();
+	desktop->fBackend.reset();
+	delete desktop;
+	return NULL;
 }
 
 void
@@ -112,12 +137,22 @@ Desktop::GetOrExit()
 			MutexLocker guard(sDesktopLock);
 			error = sInitError;
 		}
-		fprintf(stderr,
-			"%s: cannot use the Wayland display \"%s\"%s%s; set DISPLAY to "
-			"run on X11 (Xwayland) or WAYLAND_DISPLAY to another compositor\n",
-			program_invocation_short_name,
-			wayland != NULL ? wayland : "wayland-0", error.empty() ? "" : ": ",
-			error.c_str());
+		if (!fallback_display_backend(name).empty()) {
+			fprintf(stderr,
+				"%s: cannot use the Wayland display \"%s\"%s%s (WAYLAND_DISPLAY),"
+				" nor open the X display \"%s\" (DISPLAY)\n",
+				program_invocation_short_name,
+				wayland != NULL ? wayland : "wayland-0",
+				error.empty() ? "" : ": ", error.c_str(), display);
+		} else {
+			fprintf(stderr,
+				"%s: cannot use the Wayland display \"%s\"%s%s; set DISPLAY to "
+				"run on X11 (Xwayland) or WAYLAND_DISPLAY to another "
+				"compositor\n",
+				program_invocation_short_name,
+				wayland != NULL ? wayland : "wayland-0",
+				error.empty() ? "" : ": ", error.c_str());
+		}
 	} else {
 		fprintf(stderr, "%s: cannot open the display \"%s\"\n",
 			program_invocation_short_name, name.c_str());

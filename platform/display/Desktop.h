@@ -112,6 +112,9 @@ public:
 
 private:
 	explicit Desktop(std::unique_ptr<DisplayBackend> backend);
+	// A screen on the backend of that name, started; NULL when it cannot
+	// start, and why in *error.
+	static Desktop* _Start(const std::string& name, std::string* error);
 
 	// Runs work on the screen's thread, after what is queued.
 	void Enqueue(std::function<void()> work) EXCLUDES(fLock);

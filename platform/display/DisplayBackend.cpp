@@ -36,6 +36,14 @@ register_display_backend(const char* name, display_backend_factory factory)
 
 namespace {
 
+bool
+is_set(const char* variable)
+{
+	const char* value = getenv(variable);
+	return value != NULL && value[0] != '\0';
+}
+
+
 // Whether a backend of that name is registered; the names, in a list as a
 // user reads it ("headless or x11"), in *names.
 bool
@@ -67,15 +75,23 @@ chosen_display_backend()
 			return asked;
 		warn_bad_setting("TUCKBOX_DISPLAY", asked, names.c_str());
 	}
-	// X11 first while only it carries drags to other programs: under a
-	// Wayland session Xwayland serves those.
-	const char* display = getenv("DISPLAY");
-	if (display != NULL && display[0] != '\0')
-		return "x11";
-	const char* wayland = getenv("WAYLAND_DISPLAY");
-	if (wayland != NULL && wayland[0] != '\0')
+	// A Wayland session's own windows first; Xwayland is its stand-in.
+	if (is_set("WAYLAND_DISPLAY"))
 		return "wayland";
+	if (is_set("DISPLAY"))
+		return "x11";
 	return std::string();
+}
+
+std::string
+fallback_display_backend(const std::string& chosen)
+{
+	std::string names;
+	const char* asked = getenv("TUCKBOX_DISPLAY");
+	bool byName = asked != NULL && is_display_backend(asked, &names);
+	if (chosen != "wayland" || byName || !is_set("DISPLAY"))
+		return std::string();
+	return "x11";
 }
 
 DisplayBackend*

@@ -256,9 +256,15 @@ void register_display_backend(const char* name,
 DisplayBackend* create_display_backend(const std::string& name);
 
 // The choice made at start: TUCKBOX_DISPLAY names the backend when set;
-// otherwise "x11" when DISPLAY is set, else "wayland" when WAYLAND_DISPLAY
+// otherwise "wayland" when WAYLAND_DISPLAY is set, else "x11" when DISPLAY
 // is. Empty when there is no display.
 std::string chosen_display_backend();
+
+// The backend to try when the chosen one cannot start: "x11" when Wayland
+// was chosen by its variable alone (not by TUCKBOX_DISPLAY) and DISPLAY is
+// set too (Xwayland, or a compositor without what the program needs);
+// empty otherwise.
+std::string fallback_display_backend(const std::string& chosen);
 
 } // namespace BPrivate
 

@@ -75,17 +75,22 @@ TEST(DisplayChoice, SettingAndDisplaysDecide)
 		const char* x11;
 		const char* wayland;
 		const char* chosen;
+		// Tried when the chosen one cannot start.
+		const char* fallback;
 	};
-	// X11 wins while both are there: Xwayland carries drags out.
+	// Wayland wins while both are there: Xwayland is its stand-in.
 	const Case kCases[] = {
-		{NULL, NULL, NULL, ""},
-		{NULL, ":3", NULL, "x11"},
-		{NULL, NULL, "wayland-3", "wayland"},
-		{NULL, ":3", "wayland-3", "x11"},
-		{NULL, "", "", ""},
-		{"wayland", ":3", "wayland-3", "wayland"},
-		{"headless", ":3", "wayland-3", "headless"},
-		{"x11", NULL, "wayland-3", "x11"},
+		{NULL, NULL, NULL, "", ""},
+		{NULL, ":3", NULL, "x11", ""},
+		{NULL, NULL, "wayland-3", "wayland", ""},
+		{NULL, ":3", "wayland-3", "wayland", "x11"},
+		{NULL, "", "", "", ""},
+		// Asked for by name: that one or none.
+		{"wayland", ":3", "wayland-3", "wayland", ""},
+		{"headless", ":3", "wayland-3", "headless", ""},
+		{"x11", NULL, "wayland-3", "x11", ""},
+		// A name it does not know counts as none.
+		{"mir", ":3", "wayland-3", "wayland", "x11"},
 	};
 	auto put = [](const char* name, const char* value) {
 		if (value != NULL)
@@ -103,7 +108,11 @@ TEST(DisplayChoice, SettingAndDisplaysDecide)
 		put("TUCKBOX_DISPLAY", c.setting);
 		put("DISPLAY", c.x11);
 		put("WAYLAND_DISPLAY", c.wayland);
-		EXPECT_EQ(c.chosen, BPrivate::chosen_display_backend())
+		std::string chosen = BPrivate::chosen_display_backend();
+		EXPECT_EQ(c.chosen, chosen)
+			<< (c.setting ? c.setting : "-") << " " << (c.x11 ? c.x11 : "-")
+			<< " " << (c.wayland ? c.wayland : "-");
+		EXPECT_EQ(c.fallback, BPrivate::fallback_display_backend(chosen))
 			<< (c.setting ? c.setting : "-") << " " << (c.x11 ? c.x11 : "-")
 			<< " " << (c.wayland ? c.wayland : "-");
 	}

@@ -111,6 +111,10 @@ TEST(DisplaySettings, ADisplayThatCannotBeOpenedIsNamedByItsVariable)
 		{{"WAYLAND_DISPLAY=wayland-0"},
 			{"cannot use the Wayland display \"wayland-0\"", "Xwayland"}},
 		{{"DISPLAY=:99"}, {"cannot open the X display \":99\" (DISPLAY)"}},
+		// Neither of the two a Wayland session names.
+		{{"WAYLAND_DISPLAY=/nonexistent/wayland-0", "DISPLAY=:99"},
+			{"cannot use the Wayland display \"/nonexistent/wayland-0\"",
+				"(WAYLAND_DISPLAY)", "nor open the X display \":99\" (DISPLAY)"}},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.settings[0]);

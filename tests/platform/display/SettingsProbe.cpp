@@ -1,6 +1,6 @@
 // Prints the display settings as the platform takes them, one a line; with
 // "open", then opens the screen (and so fails as a program without a
-// display does).
+// display does) and says on which backend.
 #include "display/Desktop.h"
 #include "display/DisplayBackend.h"
 #include "display/DisplayScale.h"
@@ -30,6 +30,6 @@ main(int argc, char** argv)
 	printf("display %s\n", chosen_display_backend().c_str());
 	fflush(stdout);
 	if (argc > 1 && strcmp(argv[1], "open") == 0)
-		Desktop::GetOrExit();
+		printf("opened %s\n", Desktop::GetOrExit()->Backend()->Name());
 	return 0;
 }

@@ -3,6 +3,7 @@
 // screenshots, input from the tests' virtual pointer and keyboard, close
 // requests as sway sends them.
 
+#include "ChildProcess.h"
 #include "FilledView.h"
 #include "RecordedHooks.h"
 #include "SwayEnvironment.h"
@@ -634,4 +635,21 @@ TEST_F(WaylandBackendTest, PopUpMenuOfAWindowWithItsOwnTitleBarOpensAtThePress)
 	ASSERT_TRUE(fInput->Click(toplevel.x + 60, toplevel.y + kBar + 38));
 	ASSERT_TRUE(fLog.WaitFor("first"));
 	EXPECT_TRUE(fLog.Of("second").empty());
+}
+
+
+// A session that names both displays: the compositor takes the windows,
+// even where the X display named beside it is none.
+TEST(WaylandBackendChoice, ASessionWithBothDisplaysOpensOnTheCompositor)
+{
+	ChildProcess probe;
+	ASSERT_TRUE(probe.Start({"/usr/bin/env", "-u", "TUCKBOX_DISPLAY",
+								"DISPLAY=:9999",
+								helper_path("display_settings_probe"), "open"},
+		true));
+	std::string output, line;
+	while (probe.ReadLine(&line, 20000))
+		output += line + "\n";
+	EXPECT_EQ(0, probe.Wait(20000)) << output;
+	EXPECT_NE(std::string::npos, output.find("opened wayland\n")) << output;
 }

@@ -437,6 +437,24 @@ TEST(X11BackendChoice, WithoutADisplayTheProgramSaysSoAndFails)
 }
 
 
+// A session that names a compositor the program cannot use (here none is
+// at the socket) and an X display as well: the X display takes the windows.
+TEST(X11BackendChoice, AWaylandDisplayThatCannotBeUsedLeavesTheWindowsToX11)
+{
+	ChildProcess probe;
+	ASSERT_TRUE(probe.Start({"/usr/bin/env", "-u", "TUCKBOX_DISPLAY",
+								"WAYLAND_DISPLAY=/nonexistent/wayland-0",
+								helper_path("display_settings_probe"), "open"},
+		true));
+	std::string output, line;
+	while (probe.ReadLine(&line, 20000))
+		output += line + "\n";
+	EXPECT_EQ(0, probe.Wait(20000)) << output;
+	EXPECT_NE(std::string::npos, output.find("display wayland\n")) << output;
+	EXPECT_NE(std::string::npos, output.find("opened x11\n")) << output;
+}
+
+
 TEST_F(X11BackendTest, WindowMovedByOthersKeepsItsFrameAndItsInput)
 {
 	xcb_window_t window = ShowWindow("moved");
