@@ -65,10 +65,13 @@ TEST_F(TuckboxDesktopTest, AlertOfADropTakesTheKeyboard)
 		DropOnCreator(fFolder / "a"));
 	xcb_window_t alert = fClient.WaitForWindow("title", 20000);
 	ASSERT_NE(XCB_WINDOW_NONE, alert);
-	EXPECT_TRUE(wait_until([&]() { return fClient.InputFocus() == alert; }))
-		<< "focus 0x" << std::hex << fClient.InputFocus() << " stranger 0x"
-		<< stranger;
-	EXPECT_EQ(alert, fClient.ActiveWindow());
+	// The window manager names the active window a moment after it gives
+	// the focus.
+	EXPECT_TRUE(wait_until([&]() {
+		return fClient.InputFocus() == alert && fClient.ActiveWindow() == alert;
+	})) << "focus 0x"
+		<< std::hex << fClient.InputFocus() << " active 0x"
+		<< fClient.ActiveWindow() << " stranger 0x" << stranger;
 
 	// Wherever the pointer is, Return goes to the alert.
 	fClient.MovePointer(600, 500);
