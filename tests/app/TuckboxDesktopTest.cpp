@@ -128,9 +128,12 @@ TEST_F(TuckboxDesktopTest, SecondLaunchOnAnotherDisplaySaysWhereTheProgramIs)
 			+ "\": its window is brought "
 			  "forward there\n",
 		output);
-	EXPECT_EQ(XCB_WINDOW_NONE, otherClient.WaitForWindow("Tuck box", 500));
+	// The second launch has ended and the running one has come forward:
+	// neither left a window on the other display.
 	EXPECT_TRUE(
 		wait_until([&]() { return fClient.ActiveWindow() == fCreator; }));
+	EXPECT_EQ(std::vector<xcb_window_t>{},
+		otherClient.WindowsTitled("Tuck box"));
 }
 
 
