@@ -41,6 +41,17 @@ protected:
 		return stranger;
 	}
 
+	// The top of the window manager's stacking order.
+	xcb_window_t TopWindow()
+	{
+		std::vector<xcb_window_t> stacking = fClient.Stacking();
+		if (stacking.empty())
+			return XCB_WINDOW_NONE;
+		return stacking.back();
+	}
+
+	bool IsOnTop(xcb_window_t window) { return TopWindow() == window; }
+
 	// A second launch of the program; its exit status, its standard
 	// output and error in *output.
 	int LaunchAgain(std::string* output)
@@ -93,18 +104,16 @@ TEST_F(TuckboxDesktopTest, SecondLaunchBringsTheRunningOneForward)
 	std::string output;
 	EXPECT_EQ(0, LaunchAgain(&output));
 	EXPECT_EQ("", output);
+	// The window manager sets each of these as it gets to it.
 	EXPECT_TRUE(wait_until([&]() {
 		return fClient.IsViewable(fCreator)
 			&& fClient.ActiveWindow() == fCreator
-			&& fClient.InputFocus() == fCreator;
+			&& fClient.InputFocus() == fCreator
+			&& !fClient.HasState(fCreator, "_NET_WM_STATE_HIDDEN")
+			&& IsOnTop(fCreator);
 	}));
-	std::vector<uint32_t> state = fClient.Property32(fCreator, "_NET_WM_STATE");
-	EXPECT_EQ(state.end(),
-		std::find(state.begin(), state.end(),
-			fClient.Atom("_NET_WM_STATE_HIDDEN")));
-	std::vector<xcb_window_t> stacking = fClient.Stacking();
-	ASSERT_FALSE(stacking.empty());
-	EXPECT_EQ(fCreator, stacking.back());
+	EXPECT_FALSE(fClient.HasState(fCreator, "_NET_WM_STATE_HIDDEN"));
+	EXPECT_EQ(fCreator, TopWindow());
 }
 
 
@@ -275,11 +284,9 @@ TEST_F(TuckboxDesktopTest, HostWindowOfADropIsActive)
 	ASSERT_NE(XCB_WINDOW_NONE, holder);
 	EXPECT_TRUE(wait_until([&]() {
 		return fClient.InputFocus() == holder
-			&& fClient.ActiveWindow() == holder;
+			&& fClient.ActiveWindow() == holder && IsOnTop(holder);
 	}));
-	std::vector<xcb_window_t> stacking = fClient.Stacking();
-	ASSERT_FALSE(stacking.empty());
-	EXPECT_EQ(holder, stacking.back());
+	EXPECT_EQ(holder, TopWindow());
 }
 
 
