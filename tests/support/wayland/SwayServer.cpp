@@ -265,7 +265,7 @@ SwayServer::Message(const std::vector<std::string>& arguments,
 	command.insert(command.end(), arguments.begin(), arguments.end());
 	std::vector<std::string> found = {"/usr/bin/env"};
 	found.insert(found.end(), command.begin(), command.end());
-	if (run_program(found, output, "/dev/null", 10000) != 0)
+	if (run_program(found, output, fFolder + "/reply-errors", 10000) != 0)
 		return false;
 	*reply = nlohmann::json::parse(read_file(output), nullptr, false);
 	return !reply->is_discarded();
@@ -306,9 +306,14 @@ bool
 SwayServer::Command(const std::string& command)
 {
 	nlohmann::json reply;
-	if (!Message({command}, &reply) || !reply.is_array() || reply.empty())
-		return false;
-	return reply[0].value("success", false);
+	if (Message({command}, &reply) && reply.is_array() && !reply.empty()
+		&& reply[0].value("success", false))
+		return true;
+	// What sway said, for the test's failure.
+	fprintf(stderr, "sway did not do \"%s\": %s%s\nsway's log ends: %s\n",
+		command.c_str(), read_file(fFolder + "/reply").c_str(),
+		read_file(fFolder + "/reply-errors").c_str(), LogTail().c_str());
+	return false;
 }
 
 
