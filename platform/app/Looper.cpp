@@ -522,6 +522,13 @@ BLooper::CountLocks() const
 }
 
 
+int32
+BLooper::CountLockRequests() const
+{
+	return fData->core->lock.CountRequests();
+}
+
+
 port_id
 BLooper::Port() const
 {

@@ -106,6 +106,14 @@ ThreadLock::Count() const
 }
 
 
+int32
+ThreadLock::CountRequests() const
+{
+	MutexLocker guard(fMutex);
+	return (fOwner != -1 ? 1 : 0) + (int32)fWaiters.size();
+}
+
+
 bool
 ThreadLock::IsOwnedByCaller() const
 {

@@ -31,6 +31,8 @@ public:
 
 	thread_id Owner() const;
 	int32 Count() const;
+	// The owner, if any, and the threads waiting.
+	int32 CountRequests() const;
 	bool IsOwnedByCaller() const;
 
 private:

@@ -154,12 +154,14 @@ TEST_F(AppWindowsTest, ClosingHostWindowsLeavesTheApplicationRunning)
 			BMessenger(window).SendMessage(B_QUIT_REQUESTED);
 	}
 	EXPECT_TRUE(BTesting::WaitForNoWindow(kHost));
-	EXPECT_FALSE(fRunner->WaitForExit(200000));
 	EXPECT_EQ(BTesting::FindWindow("Tuck box"), fCreator);
-	// It still takes drops.
+	// It still takes drops: a quit the closing asked for would have come
+	// before this one's window.
 	ASSERT_TRUE(
 		BTesting::DropRefs(CreatorPoint(), {apptest::ref_for(Folder("a"))}));
 	EXPECT_NE(BTesting::WaitForWindow(kHost), nullptr);
+	EXPECT_TRUE(BTesting::WaitForIdle());
+	EXPECT_FALSE(fRunner->WaitForExit(0));
 }
 
 TEST_F(AppWindowsTest, ClosingTheCreatorWindowEndsEverything)

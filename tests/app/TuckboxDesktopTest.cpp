@@ -41,6 +41,17 @@ protected:
 		return stranger;
 	}
 
+	// The top of the window manager's stacking order.
+	xcb_window_t TopWindow()
+	{
+		std::vector<xcb_window_t> stacking = fClient.Stacking();
+		if (stacking.empty())
+			return XCB_WINDOW_NONE;
+		return stacking.back();
+	}
+
+	bool IsOnTop(xcb_window_t window) { return TopWindow() == window; }
+
 	// A second launch of the program; its exit status, its standard
 	// output and error in *output.
 	int LaunchAgain(std::string* output)
@@ -65,10 +76,13 @@ TEST_F(TuckboxDesktopTest, AlertOfADropTakesTheKeyboard)
 		DropOnCreator(fFolder / "a"));
 	xcb_window_t alert = fClient.WaitForWindow("title", 20000);
 	ASSERT_NE(XCB_WINDOW_NONE, alert);
-	EXPECT_TRUE(wait_until([&]() { return fClient.InputFocus() == alert; }))
-		<< "focus 0x" << std::hex << fClient.InputFocus() << " stranger 0x"
-		<< stranger;
-	EXPECT_EQ(alert, fClient.ActiveWindow());
+	// The window manager names the active window a moment after it gives
+	// the focus.
+	EXPECT_TRUE(wait_until([&]() {
+		return fClient.InputFocus() == alert && fClient.ActiveWindow() == alert;
+	})) << "focus 0x"
+		<< std::hex << fClient.InputFocus() << " active 0x"
+		<< fClient.ActiveWindow() << " stranger 0x" << stranger;
 
 	// Wherever the pointer is, Return goes to the alert.
 	fClient.MovePointer(600, 500);
@@ -90,18 +104,16 @@ TEST_F(TuckboxDesktopTest, SecondLaunchBringsTheRunningOneForward)
 	std::string output;
 	EXPECT_EQ(0, LaunchAgain(&output));
 	EXPECT_EQ("", output);
+	// The window manager sets each of these as it gets to it.
 	EXPECT_TRUE(wait_until([&]() {
 		return fClient.IsViewable(fCreator)
 			&& fClient.ActiveWindow() == fCreator
-			&& fClient.InputFocus() == fCreator;
+			&& fClient.InputFocus() == fCreator
+			&& !fClient.HasState(fCreator, "_NET_WM_STATE_HIDDEN")
+			&& IsOnTop(fCreator);
 	}));
-	std::vector<uint32_t> state = fClient.Property32(fCreator, "_NET_WM_STATE");
-	EXPECT_EQ(state.end(),
-		std::find(state.begin(), state.end(),
-			fClient.Atom("_NET_WM_STATE_HIDDEN")));
-	std::vector<xcb_window_t> stacking = fClient.Stacking();
-	ASSERT_FALSE(stacking.empty());
-	EXPECT_EQ(fCreator, stacking.back());
+	EXPECT_FALSE(fClient.HasState(fCreator, "_NET_WM_STATE_HIDDEN"));
+	EXPECT_EQ(fCreator, TopWindow());
 }
 
 
@@ -125,9 +137,12 @@ TEST_F(TuckboxDesktopTest, SecondLaunchOnAnotherDisplaySaysWhereTheProgramIs)
 			+ "\": its window is brought "
 			  "forward there\n",
 		output);
-	EXPECT_EQ(XCB_WINDOW_NONE, otherClient.WaitForWindow("Tuck box", 500));
+	// The second launch has ended and the running one has come forward:
+	// neither left a window on the other display.
 	EXPECT_TRUE(
 		wait_until([&]() { return fClient.ActiveWindow() == fCreator; }));
+	EXPECT_EQ(std::vector<xcb_window_t>{},
+		otherClient.WindowsTitled("Tuck box"));
 }
 
 
@@ -269,11 +284,9 @@ TEST_F(TuckboxDesktopTest, HostWindowOfADropIsActive)
 	ASSERT_NE(XCB_WINDOW_NONE, holder);
 	EXPECT_TRUE(wait_until([&]() {
 		return fClient.InputFocus() == holder
-			&& fClient.ActiveWindow() == holder;
+			&& fClient.ActiveWindow() == holder && IsOnTop(holder);
 	}));
-	std::vector<xcb_window_t> stacking = fClient.Stacking();
-	ASSERT_FALSE(stacking.empty());
-	EXPECT_EQ(holder, stacking.back());
+	EXPECT_EQ(holder, TopWindow());
 }
 
 

@@ -206,7 +206,12 @@ TEST_F(TuckboxX11Test, DroppedFileGetsAnAlertThatEnterDismisses)
 	fClient.MovePointer(1000, 740);
 	ASSERT_TRUE(fClient.TypeKey(0xff0d)); // Return
 	EXPECT_TRUE(wait_until([&]() { return !fClient.IsViewable(alert); }));
-	EXPECT_EQ(XCB_WINDOW_NONE, fClient.WaitForWindow("Replicant holder", 500));
+	// Neither the drop nor the key opened a holder: the one a later drop
+	// opens is the only one.
+	xcb_window_t holder = OpenHolder();
+	ASSERT_NE(XCB_WINDOW_NONE, holder);
+	EXPECT_EQ(std::vector<xcb_window_t>{holder},
+		fClient.WindowsTitled("Replicant holder"));
 }
 
 

@@ -73,6 +73,8 @@ public:
 
 	thread_id LockingThread() const;
 	int32 CountLocks() const;
+	// The threads that hold the lock or wait for it.
+	int32 CountLockRequests() const;
 
 	// The port of this looper within its team; messengers address it.
 	port_id Port() const;

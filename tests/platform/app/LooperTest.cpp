@@ -508,7 +508,8 @@ TEST(LooperTest, DrainedQueueRunsTheHookWithTheLockHeld)
 
 
 // A looper whose every message keeps it busy for a while, as a window
-// flooded with work is.
+// flooded with work is. It counts the messages it began while another
+// thread waited for its lock.
 class BusyLooper : public BLooper {
 public:
 	// Room for the whole flood.
@@ -519,6 +520,9 @@ public:
 
 	void MessageReceived(BMessage* message) override
 	{
+		// The loop holds the lock: more requests are waiting ones.
+		if (CountLockRequests() > 1)
+			fBegunWhileWaited++;
 		bigtime_t until = system_time() + 200;
 		while (system_time() < until) {
 		}
@@ -526,6 +530,7 @@ public:
 	}
 
 	std::atomic<int32> fHandled{0};
+	std::atomic<int32> fBegunWhileWaited{0};
 };
 
 
@@ -537,13 +542,17 @@ TEST(LooperTest, WaitingLockerGetsTheLockBeforeTheNextMessage)
 		ASSERT_EQ(looper->PostMessage('busy'), B_OK);
 
 	// Each round waits while the loop keeps taking the lock for message
-	// after message; the lock is handed over in turn, so only the message
-	// in hand (and one popped before the hand-over) may go first.
+	// after message; the lock is handed over in turn, so once the request
+	// waits only the message in hand (which may look after the request
+	// came) goes first. Counted from the request's wait, not from the call,
+	// which a loaded machine may hold back for many messages.
 	for (int round = 0; round < 5; round++) {
-		int32 before = looper->fHandled;
+		int32 before = looper->fBegunWhileWaited;
 		ASSERT_EQ(looper->LockWithTimeout(5000000), B_OK) << "round " << round;
-		int32 during = looper->fHandled - before;
-		EXPECT_LE(during, 3) << "round " << round;
+		EXPECT_LE(looper->fBegunWhileWaited - before, 1) << "round " << round;
+		// The loop, with its next message, now waits behind us.
+		EXPECT_TRUE(wait_for([&] { return looper->CountLockRequests() == 2; }))
+			<< "round " << round;
 		looper->Unlock();
 		ASSERT_TRUE(looper->fHandled < 20000) << "the flood ran out";
 	}

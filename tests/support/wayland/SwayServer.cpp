@@ -5,13 +5,17 @@
 #include "Clock.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +26,79 @@
 namespace {
 
 const int kStartTimeoutMs = 30000;
+// How long a request to sway's IPC may take: a command that makes sway
+// draw everything again (a new scale) takes seconds on a loaded machine.
+const int kMessageTimeoutMs = 20000;
+
+// The requests of sway's IPC used here (sway-ipc(7)).
+const uint32_t kRunCommand = 0;
+const uint32_t kGetOutputs = 3;
+const uint32_t kGetTree = 4;
+const char kIpcMagic[] = "i3-ipc";
+const size_t kIpcHeader = 6 + 2 * sizeof(uint32_t);
+
+
+// Until deadline (now_ms): all of size bytes sent (sending) or received.
+bool
+transfer(int fd, char* data, size_t size, bool sending, long long deadline)
+{
+	while (size > 0) {
+		struct pollfd ready = {fd, (short)(sending ? POLLOUT : POLLIN), 0};
+		long long left = deadline - now_ms();
+		if (left <= 0 || poll(&ready, 1, (int)left) <= 0)
+			return false;
+		ssize_t done = sending ? send(fd, data, size, MSG_NOSIGNAL)
+							   : recv(fd, data, size, 0);
+		if (done < 0 && errno == EINTR)
+			continue;
+		if (done <= 0)
+			return false;
+		data += done;
+		size -= done;
+	}
+	return true;
+}
+
+
+// One request on its own connection to the IPC socket at path; the
+// reply's JSON in *reply, *failure says why when there is none.
+bool
+ipc_request(const std::string& path, uint32_t type, const std::string& payload,
+	std::string* reply, std::string* failure)
+{
+	long long deadline = now_ms() + kMessageTimeoutMs;
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	if (path.size() >= sizeof(address.sun_path)) {
+		*failure = "IPC socket path too long";
+		return false;
+	}
+	strcpy(address.sun_path, path.c_str());
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd < 0 || connect(fd, (sockaddr*)&address, sizeof(address)) != 0) {
+		*failure = std::string("no connection to sway: ") + strerror(errno);
+		if (fd >= 0)
+			close(fd);
+		return false;
+	}
+	std::string request(kIpcMagic, 6);
+	uint32_t fields[2] = {(uint32_t)payload.size(), type};
+	request.append((const char*)fields, sizeof(fields));
+	request += payload;
+	char header[kIpcHeader];
+	bool done = transfer(fd, request.data(), request.size(), true, deadline)
+		&& transfer(fd, header, sizeof(header), false, deadline)
+		&& memcmp(header, kIpcMagic, 6) == 0;
+	if (done) {
+		memcpy(fields, header + 6, sizeof(fields));
+		reply->resize(fields[0]);
+		done = transfer(fd, reply->data(), reply->size(), false, deadline);
+	}
+	close(fd);
+	if (!done)
+		*failure = "no answer from sway in time";
+	return done;
+}
 
 
 bool
@@ -152,7 +229,7 @@ SwayServer::~SwayServer()
 bool
 SwayServer::Start(std::string* error, int width, int height, int scale)
 {
-	if (!in_path("sway") || !in_path("swaymsg")) {
+	if (!in_path("sway")) {
 		*error = "sway is not installed here";
 		return false;
 	}
@@ -223,7 +300,7 @@ SwayServer::WaitUntilUp(std::string* error)
 		fIpcSocket = find_socket(fFolder, "sway-ipc.", ".sock");
 		nlohmann::json outputs;
 		if (!fSocket.empty() && !fIpcSocket.empty()
-			&& Message({"-t", "get_outputs"}, &outputs) && outputs.is_array()
+			&& Message(kGetOutputs, "", &outputs) && outputs.is_array()
 			&& !outputs.empty())
 			return true;
 		usleep(20000);
@@ -257,17 +334,14 @@ SwayServer::Stop()
 
 
 bool
-SwayServer::Message(const std::vector<std::string>& arguments,
+SwayServer::Message(uint32_t type, const std::string& payload,
 	nlohmann::json* reply)
 {
-	std::string output = fFolder + "/reply";
-	std::vector<std::string> command = {"swaymsg", "-r", "-s", fIpcSocket};
-	command.insert(command.end(), arguments.begin(), arguments.end());
-	std::vector<std::string> found = {"/usr/bin/env"};
-	found.insert(found.end(), command.begin(), command.end());
-	if (run_program(found, output, "/dev/null", 10000) != 0)
+	std::string text;
+	if (!ipc_request(fIpcSocket, type, payload, &text, &fLastFailure))
 		return false;
-	*reply = nlohmann::json::parse(read_file(output), nullptr, false);
+	*reply = nlohmann::json::parse(text, nullptr, false);
+	fLastFailure = text;
 	return !reply->is_discarded();
 }
 
@@ -277,7 +351,7 @@ SwayServer::Toplevels(pid_t pid)
 {
 	std::vector<Toplevel> toplevels;
 	nlohmann::json tree;
-	if (Message({"-t", "get_tree"}, &tree))
+	if (Message(kGetTree, "", &tree))
 		collect(tree, false, pid, &toplevels);
 	return toplevels;
 }
@@ -306,9 +380,13 @@ bool
 SwayServer::Command(const std::string& command)
 {
 	nlohmann::json reply;
-	if (!Message({command}, &reply) || !reply.is_array() || reply.empty())
-		return false;
-	return reply[0].value("success", false);
+	if (Message(kRunCommand, command, &reply) && reply.is_array()
+		&& !reply.empty() && reply[0].value("success", false))
+		return true;
+	// What sway said, for the test's failure.
+	fprintf(stderr, "sway did not do \"%s\": %s\nsway's log ends: %s\n",
+		command.c_str(), fLastFailure.c_str(), LogTail().c_str());
+	return false;
 }
 
 

@@ -63,7 +63,9 @@ public:
 		int timeoutMs = 20000);
 
 private:
-	bool Message(const std::vector<std::string>& arguments,
+	// A request of sway's IPC and its reply, over the socket: swaymsg gives
+	// up on a reply after 3 s, which a loaded machine takes.
+	bool Message(uint32_t type, const std::string& payload,
 		nlohmann::json* reply);
 	bool WaitUntilUp(std::string* error);
 	std::string LogTail() const;
@@ -72,6 +74,8 @@ private:
 	std::string fFolder;
 	std::string fSocket;
 	std::string fIpcSocket;
+	// The last reply or why there was none.
+	std::string fLastFailure;
 };
 
 #endif

@@ -158,38 +158,47 @@ X11TestClient::Exists(xcb_window_t window)
 
 // Depth first: without a window manager the window is a child of the
 // root; under one it sits in a frame or two.
-xcb_window_t
+void
 X11TestClient::FindTitled(xcb_window_t parent, const std::string& title,
-	int depth)
+	int depth, size_t limit, std::vector<xcb_window_t>* found)
 {
 	xcb_query_tree_reply_t* tree = xcb_query_tree_reply(fConnection,
 		xcb_query_tree(fConnection, parent), NULL);
 	if (tree == NULL)
-		return XCB_WINDOW_NONE;
-	xcb_window_t found = XCB_WINDOW_NONE;
+		return;
 	xcb_window_t* children = xcb_query_tree_children(tree);
 	int count = xcb_query_tree_children_length(tree);
-	for (int i = 0; i < count && found == XCB_WINDOW_NONE; i++) {
+	for (int i = 0; i < count && found->size() < limit; i++) {
 		if (Title(children[i]) == title && IsViewable(children[i]))
-			found = children[i];
+			found->push_back(children[i]);
 		else if (depth > 0)
-			found = FindTitled(children[i], title, depth - 1);
+			FindTitled(children[i], title, depth - 1, limit, found);
 	}
 	free(tree);
-	return found;
 }
 
 
 xcb_window_t
 X11TestClient::WaitForWindow(const std::string& title, int timeoutMs)
 {
-	xcb_window_t found = XCB_WINDOW_NONE;
+	std::vector<xcb_window_t> found;
 	wait_until(
 		[&]() {
-			found = FindTitled(fRoot, title, 3);
-			return found != XCB_WINDOW_NONE;
+			FindTitled(fRoot, title, 3, 1, &found);
+			return !found.empty();
 		},
 		timeoutMs);
+	if (found.empty())
+		return XCB_WINDOW_NONE;
+	return found[0];
+}
+
+
+std::vector<xcb_window_t>
+X11TestClient::WindowsTitled(const std::string& title)
+{
+	std::vector<xcb_window_t> found;
+	FindTitled(fRoot, title, 3, SIZE_MAX, &found);
 	return found;
 }
 

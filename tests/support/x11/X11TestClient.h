@@ -38,6 +38,8 @@ public:
 	// A viewable top-level window titled title (_NET_WM_NAME or WM_NAME),
 	// also inside a window manager's frame; waits up to timeoutMs for it.
 	xcb_window_t WaitForWindow(const std::string& title, int timeoutMs);
+	// Every viewable top-level window titled title, as it is now.
+	std::vector<xcb_window_t> WindowsTitled(const std::string& title);
 	// Whether window still exists and is mapped.
 	bool IsViewable(xcb_window_t window);
 	// Whether window still exists (destroyed, it is gone from the server).
@@ -122,8 +124,10 @@ public:
 	void Sync();
 
 private:
-	xcb_window_t FindTitled(xcb_window_t parent, const std::string& title,
-		int depth);
+	// Adds the viewable windows titled title under parent to *found until
+	// it holds limit of them.
+	void FindTitled(xcb_window_t parent, const std::string& title, int depth,
+		size_t limit, std::vector<xcb_window_t>* found);
 
 	xcb_connection_t* fConnection;
 	xcb_screen_t* fScreen;
