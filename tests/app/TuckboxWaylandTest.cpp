@@ -187,6 +187,9 @@ protected:
 	static const int kHolderTop = 300;
 	static const int kTargetLeft = 650;
 	static const int kTargetTop = 300;
+	// What the stand-in file manager's window and the shelf host's draw.
+	static const uint32_t kPanelGrey = 0xd8d8d8;
+	static const uint32_t kShelfWhite = 0xffffff;
 
 	bool CreatorGone()
 	{
@@ -539,9 +542,13 @@ TEST_F(TuckboxWaylandTest, RowDroppedOnAPlatformFileManagerMovesItsFileThere)
 	ASSERT_EQ("ready", peer.NextLine());
 	SwayServer::Toplevel window;
 	ASSERT_TRUE(fServer.WaitForToplevel("Move target", &window));
-	// Wherever sway put it, a point of it that no other window covers.
+	// Wherever sway put it, a point of it that no other window covers,
+	// once the window is drawn at the size sway gave it: until then its
+	// surface takes no drag there.
 	int toX = window.x + window.width - 60;
 	int toY = window.y + 60;
+	ASSERT_TRUE(fServer.WaitForPixel(window, toX - window.x, toY - window.y,
+		kPanelGrey));
 
 	ASSERT_NO_FATAL_FAILURE(
 		DragTo(kHolderLeft + 10, kHolderTop + 24, toX, toY));
@@ -587,9 +594,12 @@ TEST_F(TuckboxWaylandTest, DraggerTearsTheViewOffIntoTheShelfHost)
 	ASSERT_TRUE(shelf.Start({helper_path("shelfhost"), file.string()}));
 	SwayServer::Toplevel window;
 	ASSERT_TRUE(fServer.WaitForToplevel("Shelf", &window));
-	// Wherever sway put it, a point of it that no other window covers.
+	// Wherever sway put it, a point of it that no other window covers,
+	// once the shelf is drawn at the size sway gave it.
 	int toX = window.x + window.width - 60;
 	int toY = window.y + 60;
+	ASSERT_TRUE(fServer.WaitForPixel(window, toX - window.x, toY - window.y,
+		kShelfWhite));
 	ASSERT_NO_FATAL_FAILURE(DragTo(kHolderLeft + 3, kHolderTop + 3, toX, toY));
 	ASSERT_TRUE(fInput.Command("release"));
 	EXPECT_TRUE(
