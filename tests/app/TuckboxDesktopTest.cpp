@@ -59,9 +59,7 @@ protected:
 		ChildProcess again;
 		if (!again.Start({helper_path("tuckbox")}, true))
 			return -1;
-		std::string line;
-		while (again.ReadLine(&line, 20000))
-			*output += line + "\n";
+		*output += again.ReadRest();
 		return again.Wait(20000);
 	}
 };

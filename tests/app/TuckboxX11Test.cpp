@@ -231,9 +231,7 @@ TEST(TuckboxWithoutDisplay, SaysHowToRunAndFails)
 						  std::string("HOME=") + runtime,
 						  helper_path("tuckbox")},
 			true));
-	std::string output, line;
-	while (program.ReadLine(&line, 20000))
-		output += line + "\n";
+	std::string output = program.ReadRest();
 	EXPECT_NE(0, program.Wait(20000));
 	EXPECT_EQ(
 		"tuckbox: no display: set DISPLAY to run on X11, "

@@ -164,6 +164,16 @@ ChildProcess::NextLine(int timeoutMs)
 }
 
 
+std::string
+ChildProcess::ReadRest(int timeoutMs)
+{
+	std::string output, line;
+	while (ReadLine(&line, timeoutMs))
+		output += line + "\n";
+	return output;
+}
+
+
 bool
 ChildProcess::WriteLine(const std::string& line)
 {

@@ -36,6 +36,9 @@ public:
 	bool ReadLine(std::string* line, int timeoutMs);
 	// The same, "" when no line came.
 	std::string NextLine(int timeoutMs = 20000);
+	// The rest of its output, each line with its newline, up to its end or
+	// until no line came for timeoutMs.
+	std::string ReadRest(int timeoutMs = 20000);
 	bool WriteLine(const std::string& line);
 	// Its exit status (128 + the signal when a signal ended it); -1 when it
 	// did not end in time (it is killed then) or was waited for already.

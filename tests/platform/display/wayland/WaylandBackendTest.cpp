@@ -647,9 +647,7 @@ TEST(WaylandBackendChoice, ASessionWithBothDisplaysOpensOnTheCompositor)
 								"DISPLAY=:9999",
 								helper_path("display_settings_probe"), "open"},
 		true));
-	std::string output, line;
-	while (probe.ReadLine(&line, 20000))
-		output += line + "\n";
+	std::string output = probe.ReadRest();
 	EXPECT_EQ(0, probe.Wait(20000)) << output;
 	EXPECT_NE(std::string::npos, output.find("opened wayland\n")) << output;
 }

@@ -427,9 +427,7 @@ TEST(X11BackendChoice, WithoutADisplayTheProgramSaysSoAndFails)
 			arguments.push_back(std::string("DISPLAY=") + test.display);
 		arguments.push_back(helper_path("x11_window_probe"));
 		ASSERT_TRUE(probe.Start(arguments, true));
-		std::string output, line;
-		while (probe.ReadLine(&line, 20000))
-			output += line + "\n";
+		std::string output = probe.ReadRest();
 		EXPECT_NE(0, probe.Wait(20000));
 		EXPECT_NE(std::string::npos, output.find(test.expected)) << output;
 		EXPECT_EQ(std::string::npos, output.find("shown")) << output;
@@ -446,9 +444,7 @@ TEST(X11BackendChoice, AWaylandDisplayThatCannotBeUsedLeavesTheWindowsToX11)
 								"WAYLAND_DISPLAY=/nonexistent/wayland-0",
 								helper_path("display_settings_probe"), "open"},
 		true));
-	std::string output, line;
-	while (probe.ReadLine(&line, 20000))
-		output += line + "\n";
+	std::string output = probe.ReadRest();
 	EXPECT_EQ(0, probe.Wait(20000)) << output;
 	EXPECT_NE(std::string::npos, output.find("display wayland\n")) << output;
 	EXPECT_NE(std::string::npos, output.find("opened x11\n")) << output;
